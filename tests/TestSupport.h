@@ -1,0 +1,3 @@
+#pragma once
+// Shared helpers for tests that drive the processor like a host.
+#include "processor/PluginProcessor.h"
