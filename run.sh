@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the synth: installs what is missing, builds Release, installs the
+# VST3 and LV2 bundles for the current user, renders a demo phrase and starts the Standalone
+# when a display is present.
+set -euo pipefail
+cd "$(dirname "$0")"
+source ./scripts/common.sh
+
+install_deps
+build_release nolv_render NolvBassSynth_VST3 NolvBassSynth_LV2 NolvBassSynth_Standalone
+
+art="$BUILD_DIR/NolvBassSynth_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Nolv Bass Synth.vst3" "$HOME/.lv2/Nolv Bass Synth.lv2"
+cp -r "$art/VST3/Nolv Bass Synth.vst3" "$HOME/.vst3/"
+cp -r "$art/LV2/Nolv Bass Synth.lv2" "$HOME/.lv2/"
+echo "Installed: $HOME/.vst3/Nolv Bass Synth.vst3 and $HOME/.lv2/Nolv Bass Synth.lv2"
+
+demo="$PWD/out/demo.wav"
+mkdir -p out
+"$BUILD_DIR/nolv-render" --bpm 124 --seconds 8 --set clipOn=1 --out "$demo" > out/demo.json
+echo "Demo phrase: $demo ($(cat out/demo.json))"
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${NOLV_NO_STANDALONE:-}" ]; then
+    echo "Starting the Standalone (close its window to end)."
+    exec "$art/Standalone/Nolv Bass Synth"
+fi

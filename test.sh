@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source ./scripts/common.sh
+
+install_deps
+build_release all
+
+cd "$BUILD_DIR"
+# Tests that put windows on the desktop need an X server; Xvfb stands in when there is none.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

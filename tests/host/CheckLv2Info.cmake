@@ -1,0 +1,20 @@
+# lilv must load the bundle and see every parameter the plug-in declares as writable.
+set(ttl ${CMAKE_CURRENT_BINARY_DIR}/lv2info-plugin.ttl)
+file(REMOVE ${ttl})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}:/usr/lib/lv2" ${LV2INFO} -p ${ttl} ${URI}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${ttl})
+    message(FATAL_ERROR "lv2info failed (${rc}): ${err}")
+endif()
+file(READ ${ttl} text)
+# The writable list: "<patch#writable> <a> ,\n <b> ,\n ... <z> ;" (or ending with ".").
+string(REGEX MATCH "patch#writable> (<[^>]+> ,[ \t\r\n]+)*<[^>]+> [;.]" writable "${text}")
+if(writable STREQUAL "")
+    message(FATAL_ERROR "lv2info lists no writable parameters")
+endif()
+string(REGEX MATCHALL "<${URI}:[A-Za-z0-9_]+>" params "${writable}")
+list(LENGTH params n)
+message(STATUS "lv2info lists ${n} writable parameters")
+if(NOT n EQUAL ${EXPECTED})
+    message(FATAL_ERROR "lv2info lists ${n} parameters, expected ${EXPECTED}")
+endif()
