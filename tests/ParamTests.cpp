@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "params/ParamClasses.h"
 #include "params/ParameterLayout.h"
@@ -17,6 +18,7 @@ namespace
 class DummyProcessor final : public juce::AudioProcessor
 {
 public:
+    using juce::AudioProcessor::processBlock;
     const juce::String getName() const override { return "Dummy"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
@@ -368,10 +370,17 @@ TEST (TempoDivisions, TableIsLongestFirstWithDottedAndTripletRatios)
         const auto& n = names[i];
         const auto plain = names.indexOf (n.dropLastCharacters (2));
 
-        if (n.endsWith (" D") && plain >= 0)
+        if (plain < 0)
+            continue;
+
+        if (n.endsWith (" D"))
+        {
             EXPECT_DOUBLE_EQ (quarters (i), 1.5 * quarters (plain)) << n;
-        if (n.endsWith (" T") && plain >= 0)
+        }
+        else if (n.endsWith (" T"))
+        {
             EXPECT_DOUBLE_EQ (quarters (i), 2.0 / 3.0 * quarters (plain)) << n;
+        }
     }
 
     EXPECT_EQ (nolvparams::lfoDivision (3).bars, 16.0 / 3.0);
