@@ -1,5 +1,5 @@
 # lilv must load the bundle and see every parameter the plug-in declares as writable.
-set(ttl ${CMAKE_CURRENT_BINARY_DIR}/lv2info-plugin.ttl)
+set(ttl ${OUT_DIR}/lv2info-plugin.ttl)
 file(REMOVE ${ttl})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}:/usr/lib/lv2" ${LV2INFO} -p ${ttl} ${URI}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

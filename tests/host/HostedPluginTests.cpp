@@ -56,8 +56,13 @@ void expectLayout (juce::AudioPluginInstance& plugin, bool checkIds)
     const auto expected = loadExpectedParameters();
     ASSERT_EQ (expected.size(), 155u) << "tests/data/parameters.tsv";
 
+    // The wrappers add their own parameters after ours (VST3: bypass, program and the MIDI
+    // controller stand-ins that carry controllers to the plug-in; LV2: a latency/bypass control).
     const auto& params = plugin.getParameters();
-    ASSERT_EQ (params.size(), 155);
+    ASSERT_GE (params.size(), 155);
+    for (int i = 155; i < params.size(); ++i)
+        if (i < 160 || i == params.size() - 1)
+            std::cout << "wrapper parameter " << i << ": " << params[i]->getName (64) << std::endl;
 
     for (int i = 0; i < params.size(); ++i)
     {
