@@ -1,6 +1,7 @@
 // The built bundles, loaded through JUCE's hosting classes exactly as a host loads them.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <map>
 
 namespace
 {
@@ -51,30 +52,55 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2()
     return format.createInstanceFromDescription (*descs[0], 48000.0, 512, error);
 }
 
-void expectLayout (juce::AudioPluginInstance& plugin, bool checkIds)
+void expectSameParameter (juce::AudioProcessorParameter& p, const ExpectedParameter& want)
+{
+    EXPECT_EQ (p.getName (1024), want.name);
+    EXPECT_EQ (p.getText (p.getDefaultValue(), 1024), want.defaultText);
+    EXPECT_EQ (p.isAutomatable(), want.automatable);
+}
+
+// VST3 keeps the plug-in's order; the wrapper appends bypass, program and the MIDI controller
+// stand-ins that carry controllers to the plug-in (VST3 has no controller events).
+void expectVst3Layout (juce::AudioPluginInstance& plugin)
 {
     const auto expected = loadExpectedParameters();
     ASSERT_EQ (expected.size(), 155u) << "tests/data/parameters.tsv";
 
-    // The wrappers add their own parameters after ours (VST3: bypass, program and the MIDI
-    // controller stand-ins that carry controllers to the plug-in; LV2: a latency/bypass control).
     const auto& params = plugin.getParameters();
     ASSERT_GE (params.size(), 155);
-    for (int i = 155; i < params.size(); ++i)
-        if (i < 160 || i == params.size() - 1)
-            std::cout << "wrapper parameter " << i << ": " << params[i]->getName (64) << std::endl;
-
-    for (int i = 0; i < params.size(); ++i)
+    for (int i = 0; i < 155; ++i)
     {
-        auto* p = params[i];
-        const auto& want = expected[(size_t) i];
-        SCOPED_TRACE (juce::String (i) + " " + want.id);
-        if (checkIds)
-            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-                EXPECT_EQ (withId->getParameterID(), want.id);
-        EXPECT_EQ (p->getName (1024), want.name);
-        EXPECT_EQ (p->getText (p->getDefaultValue(), 1024), want.defaultText);
-        EXPECT_EQ (p->isAutomatable(), want.automatable);
+        SCOPED_TRACE (expected[(size_t) i].id.toStdString());
+        expectSameParameter (*params[i], expected[(size_t) i]);
+    }
+    for (int i = 155; i < params.size(); ++i)
+    {
+        const auto name = params[i]->getName (64);
+        EXPECT_TRUE (name == "Bypass" || name == "Program" || name.startsWith ("MIDI CC"))
+            << "unexpected parameter " << i << ": " << name;
+    }
+}
+
+// LV2 parameters are identified by URI, not position: every parameter must be there under
+// "<plug-in URI>:<ID>"; the host adds only its bypass control. LV2 carries neither value text
+// nor skew (its host normalises linearly), so names are what can be compared.
+void expectLv2Layout (juce::AudioPluginInstance& plugin)
+{
+    const auto expected = loadExpectedParameters();
+    ASSERT_EQ (expected.size(), 155u) << "tests/data/parameters.tsv";
+
+    std::map<juce::String, juce::AudioProcessorParameter*> byId;
+    for (auto* p : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            byId[hosted->getParameterID().fromLastOccurrenceOf (":", false, false)] = p;
+
+    EXPECT_EQ (plugin.getParameters().size(), 156) << "155 parameters and the host's bypass";
+    for (const auto& want : expected)
+    {
+        SCOPED_TRACE (want.id.toStdString());
+        const auto found = byId.find (want.id);
+        ASSERT_NE (found, byId.end());
+        EXPECT_EQ (found->second->getName (1024), want.name);
     }
 }
 } // namespace
@@ -87,15 +113,15 @@ TEST (HostedVst3, LoadsAndListsEveryParameterInLayoutOrder)
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
-    expectLayout (*plugin, true);
+    expectVst3Layout (*plugin);
 }
 
-TEST (HostedLv2, LoadsAndListsEveryParameterInLayoutOrder)
+TEST (HostedLv2, LoadsAndListsEveryParameter)
 {
     auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr) << NOLV_LV2_URI;
     EXPECT_EQ (plugin->getName(), "Nolv Bass Synth");
-    expectLayout (*plugin, false);
+    expectLv2Layout (*plugin);
 }
 
 TEST (HostedVst3, RendersFiniteAudioWithANote)
