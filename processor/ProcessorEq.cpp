@@ -1,6 +1,46 @@
-// The eight-band EQ.
+// The eight-band EQ after the effect chain.
 #include "processor/PluginProcessor.h"
 
-void NolvBassSynthAudioProcessor::prepareEq (double) {}
-void NolvBassSynthAudioProcessor::eqUpdate() {}
-void NolvBassSynthAudioProcessor::runEq (juce::AudioBuffer<float>&, int) {}
+void NolvBassSynthAudioProcessor::prepareEq (double sr)
+{
+    // Band coefficients (and so eqBands) carry over: the graph stays as it was until the first
+    // block takes the settings again.
+    eq.prepare (sr);
+}
+
+void NolvBassSynthAudioProcessor::eqUpdate()
+{
+    for (int b = 0; b < EQ8::kNumBands; ++b)
+    {
+        const auto i = (size_t) b;
+        eq.updateBand (b,
+                       eqFreqRaw[i]->load (std::memory_order_relaxed),
+                       eqGainRaw[i]->load (std::memory_order_relaxed),
+                       eqQRaw[i]->load (std::memory_order_relaxed),
+                       (int) eqModeRaw[i]->load (std::memory_order_relaxed),
+                       eqOnRaw[i]->load (std::memory_order_relaxed) > 0.5f);
+    }
+}
+
+void NolvBassSynthAudioProcessor::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i];
+        float r = right != nullptr ? right[i] : l;
+        eq.process (l, r);
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+
+    // One published copy per block for the editor's graph.
+    for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+        eqBands[b].store (eq.bands[b].left);
+}

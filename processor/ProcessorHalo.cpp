@@ -1,8 +1,268 @@
-// Halo: the eight-partial resonator after the amplitude stage.
+// Halo: the eight-partial resonator after the amplitude stage, with its bloom envelope, its
+// modulation by the LFO, the filter cutoff and the filter envelope, and its display values.
 #include "processor/PluginProcessor.h"
 
-void NolvBassSynthAudioProcessor::prepareHalo (double) {}
-void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams&, const BlockTransport&) {}
-float NolvBassSynthAudioProcessor::haloSample (float x) { return x; }
-void NolvBassSynthAudioProcessor::publishHaloMeters() {}
-void NolvBassSynthAudioProcessor::snapHaloSmoothers() {}
+namespace
+{
+inline float haloSwitch (float v) noexcept { return v > 0.5f ? 1.0f : 0.0f; }
+} // namespace
+
+void NolvBassSynthAudioProcessor::prepareHalo (double sr)
+{
+    auto& s = haloSmooth;
+    s.amount.reset (sr, 0.020);
+    s.res.reset (sr, 0.050);
+    s.tone.reset (sr, 0.050);
+    s.width.reset (sr, 0.050);
+    s.on.reset (sr, 0.020);
+    s.modLfo.reset (sr, 0.020);
+    s.modFilter.reset (sr, 0.020);
+    s.modEnv.reset (sr, 0.020);
+    s.pitch.reset (sr, 0.060);
+
+    s.amount.setCurrentAndTargetValue (raw ("haloAmount"));
+    s.res.setCurrentAndTargetValue (raw ("haloRes"));
+    s.tone.setCurrentAndTargetValue (raw ("haloTone"));
+    s.width.setCurrentAndTargetValue (raw ("haloWidth"));
+    s.on.setCurrentAndTargetValue (haloSwitch (raw ("haloOn")));
+    s.modLfo.setCurrentAndTargetValue (haloSwitch (raw ("haloModLfo")));
+    s.modFilter.setCurrentAndTargetValue (haloSwitch (raw ("haloModFilter")));
+    s.modEnv.setCurrentAndTargetValue (haloSwitch (raw ("haloModEnv")));
+    s.pitch.setCurrentAndTargetValue (haloPitchRaw->load (std::memory_order_relaxed));
+    haloPitchLast = 0.0f;
+    haloPitchRatio = 1.0f;
+
+    halo.prepare (sr);
+    haloOnsetStep = (float) (1.0 / juce::jmax (1.0, 0.008 * sr));
+    haloHoldTime = (float) (0.5 * sr);
+    haloBloomRate = (float) (1.0 / juce::jmax (1.0, 0.4 * sr));
+
+    haloGate = false;
+    haloRestart = false;
+    haloActive = false;
+    haloOnset = 0.0f;
+    haloSwell = 0.0f;
+    haloHold = 0.0f;
+    haloBloomLevel = 0.0f;
+
+    haloFollowCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
+    haloFollow = 0.0f;
+    haloFollowReady = false;
+    haloPostReady = false;
+    haloPostState.fill (0.0f);
+
+    haloOutL = haloOutR = 0.0f;
+    haloLevelNow = 0.0f;
+    haloFreqNow = -1.0f;
+}
+
+void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams& p, const BlockTransport& t)
+{
+    auto& s = haloSmooth;
+    s.amount.setTargetValue (p.haloAmount);
+    s.on.setTargetValue (haloSwitch (p.haloOn));
+    s.modLfo.setTargetValue (haloSwitch (p.haloModLfo));
+    s.modFilter.setTargetValue (haloSwitch (p.haloModFilter));
+    s.modEnv.setTargetValue (haloSwitch (p.haloModEnv));
+    s.res.setTargetValue (p.haloRes);
+    s.tone.setTargetValue (p.haloTone);
+    s.width.setTargetValue (p.haloWidth);
+    s.pitch.setTargetValue (p.haloPitch);
+
+    haloBloomRate = (float) (1.0 / juce::jmax (1.0, (double) p.haloBloom * sampleRate));
+    // A released note's halo holds for one beat, between a quarter and a whole second.
+    haloHoldTime = (float) (juce::jlimit (0.25, 1.0, 60.0 / juce::jmax (1.0, t.bpm)) * sampleRate);
+
+    haloLevelNow = 0.0f;
+    haloFreqNow = -1.0f;
+}
+
+void NolvBassSynthAudioProcessor::resetHaloResonator() noexcept
+{
+    halo.reset();
+    haloActive = false;
+}
+
+void NolvBassSynthAudioProcessor::silenceHalo() noexcept
+{
+    haloGate = false;
+    haloOnset = 0.0f;
+    haloSwell = 0.0f;
+    haloBloomLevel = 0.0f;
+    haloHold = 0.0f;
+    resetHaloResonator();
+}
+
+float NolvBassSynthAudioProcessor::haloSample (float x)
+{
+    auto& s = haloSmooth;
+    const float amount = s.amount.getNextValue();
+    const float on = s.on.getNextValue();
+    const float res = s.res.getNextValue();
+    const float toneKnob = s.tone.getNextValue();
+    const float width = s.width.getNextValue();
+    const float mLfo = s.modLfo.getNextValue();
+    const float mFilter = s.modFilter.getNextValue();
+    const float mEnv = s.modEnv.getNextValue();
+    const float pitch = s.pitch.getNextValue();
+
+    // Pitch offset in semitones.
+    float base = voiceBaseFreq;
+    if (pitch != 0.0f)
+    {
+        if (pitch != haloPitchLast)
+        {
+            haloPitchLast = pitch;
+            haloPitchRatio = std::exp2 (pitch / 12.0f);
+        }
+        base *= haloPitchRatio;
+    }
+
+    // Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it
+    // holds for one beat and then falls over the bloom time.
+    if (haloGate)
+    {
+        haloOnset = juce::jmin (1.0f, haloOnset + haloOnsetStep);
+        haloSwell = juce::jmin (1.0f, haloSwell + haloBloomRate);
+    }
+    else if (haloHold > 0.0f)
+    {
+        haloHold -= 1.0f;
+    }
+    else
+    {
+        haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
+        haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
+    }
+    haloBloomLevel = haloOnset <= 0.0f
+                         ? 0.0f
+                         : HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * HaloResonator::smoothStep (haloSwell));
+
+    const float a = amount * on;
+
+    float mod = 1.0f, tone = toneKnob, wPre = 0.45822f, wVoice = 0.3f;
+    if (mLfo + mFilter + mEnv > 0.0f)
+    {
+        const float lfoFactor = 1.0f - 0.5f * mLfo * lfoDepthNow * (1.0f - lfoSmoothed);
+        const float envFactor = 1.0f - mEnv * (1.0f - juce::jlimit (0.0f, 1.0f, filterEnvLevel));
+        mod = envFactor * lfoFactor;
+
+        // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
+        const float t = juce::jlimit (-1.0f, 1.0f, std::log2 (finalCutoff / 1000.0f) / 3.0f);
+        if (haloFollowReady)
+        {
+            haloFollow += (t - haloFollow) * haloFollowCoef;
+        }
+        else
+        {
+            haloFollow = t;
+            haloFollowReady = true;
+        }
+        tone = juce::jlimit (0.0f, 1.0f, toneKnob + haloFollow * mFilter);
+        wPre = 0.45822f * (1.0f - mFilter);
+        wVoice = 0.3f + 0.7f * mFilter;
+    }
+    else
+    {
+        haloFollowReady = false;
+    }
+
+    // Keep running while the amount or the switch fades in from zero.
+    const bool run = a > 0.0f || (s.amount.getTargetValue() > 0.0f && s.on.getTargetValue() > 0.0f);
+    if (! run)
+    {
+        if (haloActive)
+            resetHaloResonator();
+        haloPostReady = false;
+        haloOutL = haloOutR = 0.0f;
+        haloLevelNow = 0.0f;
+        haloFreqNow = base;
+        return x;
+    }
+
+    haloActive = true;
+
+    // Excited by the voice itself, following its amplitude envelope.
+    const float excitation = (voicePreFilter * wPre + voiceSignal * wVoice) * voiceOutGain;
+
+    float l = 0.0f, r = 0.0f;
+    halo.process (excitation, base, haloRestart, res, tone, width, l, r);
+    haloRestart = false;
+
+    if (mFilter > 0.0f)
+    {
+        float pl = l, pr = r;
+        haloPostFilter (pl, pr);
+        l += (pl - l) * mFilter;
+        r += (pr - r) * mFilter;
+    }
+
+    const float gain = a * 6.5f * haloBloomLevel * mod;
+    haloOutL = gain * l;
+    haloOutR = gain * r;
+    haloLevelNow = a * haloBloomLevel * mod;
+    haloFreqNow = halo.freq;
+    return x;
+}
+
+// The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
+// chosen like the ladder, and crossfaded like the ladder while it changes mode.
+void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
+{
+    if (! haloPostReady)
+    {
+        haloPostState.fill (0.0f);
+        haloPostReady = true;
+    }
+
+    const float sr = (float) sampleRate;
+    const float twice = 2.0f * finalCutoff;
+    const float fc = twice < 5.0f ? 5.0f : juce::jmin (twice, 0.45f * sr);
+    const float g = std::tan (juce::MathConstants<float>::pi * fc / sr);
+    constexpr float k = 2.0f;
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+
+    auto select = [] (const LadderFilter& f, float lp1, float lp2, float hp1, float hp2) noexcept
+    {
+        const bool four = f.poles >= 4;
+        return f.lowPass ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
+    };
+
+    float* st = haloPostState.data();
+    for (float* ch : { &l, &r })
+    {
+        const float u = *ch;
+        const auto s1 = HaloResonator::svfStep (u, a1, a2, a3, st[0], st[1]);
+        const float lp1 = s1.lp;
+        const float hp1 = u - k * s1.bp - s1.lp;
+        const auto s2 = HaloResonator::svfStep (lp1, a1, a2, a3, st[2], st[3]);
+        const float lp2 = s2.lp;
+        const auto s3 = HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
+        const float hp2 = hp1 - k * s3.bp - s3.lp;
+
+        float y = select (ladderA, lp1, lp2, hp1, hp2);
+        if (ladderFade < 1.0f)
+        {
+            const float angle = ladderFade * juce::MathConstants<float>::halfPi;
+            y = y * std::sin (angle) + select (ladderB, lp1, lp2, hp1, hp2) * std::cos (angle);
+        }
+        *ch = y;
+        st += 6;
+    }
+}
+
+void NolvBassSynthAudioProcessor::publishHaloMeters()
+{
+    haloLevelShown.store (juce::jlimit (0.0f, 1.0f, haloLevelNow), std::memory_order_relaxed);
+    if (haloFreqNow > 0.0f)
+        haloFreqShown.store (haloFreqNow, std::memory_order_relaxed);
+}
+
+void NolvBassSynthAudioProcessor::snapHaloSmoothers()
+{
+    auto& s = haloSmooth;
+    for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })
+        sm->setCurrentAndTargetValue (sm->getTargetValue());
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
+#include "HostLoading.h"
 
 namespace
 {
@@ -29,29 +30,46 @@ std::vector<ExpectedParameter> loadExpectedParameters()
     return rows;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadVst3()
+} // namespace
+
+// One format object and one scan per process, as a host keeps them: creating instances is then
+// what is measured, not the scan.
+template <typename FormatType, typename Scan>
+std::unique_ptr<juce::AudioPluginInstance> loadWith (Scan&& scan)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descs;
-    format.findAllTypesForFile (descs, NOLV_VST3_PATH);
+    static FormatType format;
+    static juce::OwnedArray<juce::PluginDescription> descs;
+    static bool scanned = false;
+    if (! scanned)
+    {
+        scan (format, descs);
+        scanned = true;
+    }
     if (descs.isEmpty())
         return {};
     juce::String error;
     return format.createInstanceFromDescription (*descs[0], 48000.0, 512, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3()
+{
+    return loadWith<juce::VST3PluginFormat> ([] (auto& format, auto& descs)
+    {
+        format.findAllTypesForFile (descs, NOLV_VST3_PATH);
+    });
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadLv2()
 {
-    juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (NOLV_LV2_DIR), true, false);
-    juce::OwnedArray<juce::PluginDescription> descs;
-    format.findAllTypesForFile (descs, NOLV_LV2_URI);
-    if (descs.isEmpty())
-        return {};
-    juce::String error;
-    return format.createInstanceFromDescription (*descs[0], 48000.0, 512, error);
+    return loadWith<juce::LV2PluginFormat> ([] (auto& format, auto& descs)
+    {
+        format.searchPathsForPlugins (juce::FileSearchPath (NOLV_LV2_DIR), true, false);
+        format.findAllTypesForFile (descs, NOLV_LV2_URI);
+    });
 }
 
+namespace
+{
 void expectSameParameter (juce::AudioProcessorParameter& p, const ExpectedParameter& want)
 {
     EXPECT_EQ (p.getName (1024), want.name);

@@ -1,0 +1,230 @@
+#include "processor/dsp/Equaliser.h"
+
+#include <algorithm>
+#include <cmath>
+
+void EQ8::prepare (double sampleRate)
+{
+    rate = (float) sampleRate;
+    for (auto& b : bands)
+    {
+        b.left.reset();
+        b.right.reset();
+        b.oldLeft.reset();
+        b.oldRight.reset();
+        b.freq.reset (sampleRate, 0.05);
+        b.gain.reset (sampleRate, 0.05);
+        b.q.reset (sampleRate, 0.05);
+        b.onAmount.reset (sampleRate, 0.015);
+        b.onAmount.setCurrentAndTargetValue (0.0f);
+        b.xfade = 1.0f;
+        b.mode = -1;
+        // A change queued before preparation must not fire in the new session.
+        b.pendingMode = -1;
+    }
+}
+
+float EQ8::designFreq (float freqHz) const noexcept
+{
+    if (! (freqHz >= 20.0f))   // also catches NaN
+        return 20.0f;
+    return std::min (freqHz, std::min (0.45f * rate, 20000.0f));
+}
+
+float EQ8::designQ (float q) noexcept
+{
+    if (! (q >= 0.1f))
+        return 0.1f;
+    return std::min (q, 18.0f);
+}
+
+void EQ8::applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, float q, float rate) noexcept
+{
+    if (mode < bell || mode > notch)
+        return;
+
+    const float w = 2.0f * juce::MathConstants<float>::pi * freqHz / rate;
+    const float cw = std::cos (w);
+    const float sw = std::sin (w);
+    const float A = std::pow (10.0f, gainDb / 40.0f);
+    const float alpha = sw / (2.0f * q);
+
+    float a0 = 1.0f, b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+    switch (mode)
+    {
+        case bell:
+            a0 = 1.0f + alpha / A;
+            b0 = 1.0f + alpha * A;
+            b1 = -2.0f * cw;
+            b2 = 1.0f - alpha * A;
+            a1 = -2.0f * cw;
+            a2 = 1.0f - alpha / A;
+            break;
+        case lowShelf:
+        case highShelf:
+        {
+            // Fixed shelf slope S = 0.7071 (0.41422713 = 1/S - 1); Q is not used.
+            const float beta = 2.0f * std::sqrt (A) * (sw * 0.5f) * std::sqrt ((A + 1.0f / A) * 0.41422713f + 2.0f);
+            if (mode == lowShelf)
+            {
+                a0 = (A + 1.0f) + (A - 1.0f) * cw + beta;
+                b0 = A * ((A + 1.0f) - (A - 1.0f) * cw + beta);
+                b1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * cw);
+                b2 = A * ((A + 1.0f) - (A - 1.0f) * cw - beta);
+                a1 = -2.0f * ((A - 1.0f) + (A + 1.0f) * cw);
+                a2 = (A + 1.0f) + (A - 1.0f) * cw - beta;
+            }
+            else
+            {
+                a0 = (A + 1.0f) - (A - 1.0f) * cw + beta;
+                b0 = A * ((A + 1.0f) + (A - 1.0f) * cw + beta);
+                b1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * cw);
+                b2 = A * ((A + 1.0f) + (A - 1.0f) * cw - beta);
+                a1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * cw);
+                a2 = (A + 1.0f) - (A - 1.0f) * cw - beta;
+            }
+            break;
+        }
+        case lowPass:
+            a0 = 1.0f + alpha;
+            b0 = (1.0f - cw) * 0.5f;
+            b1 = 1.0f - cw;
+            b2 = (1.0f - cw) * 0.5f;
+            a1 = -2.0f * cw;
+            a2 = 1.0f - alpha;
+            break;
+        case highPass:
+            a0 = 1.0f + alpha;
+            b0 = (1.0f + cw) * 0.5f;
+            b1 = -(1.0f + cw);
+            b2 = (1.0f + cw) * 0.5f;
+            a1 = -2.0f * cw;
+            a2 = 1.0f - alpha;
+            break;
+        case notch:
+            a0 = 1.0f + alpha;
+            b0 = 1.0f;
+            b1 = -2.0f * cw;
+            b2 = 1.0f;
+            a1 = -2.0f * cw;
+            a2 = 1.0f - alpha;
+            break;
+        default:
+            return;
+    }
+
+    f.b0 = b0 / a0;
+    f.b1 = b1 / a0;
+    f.b2 = b2 / a0;
+    f.a1 = a1 / a0;
+    f.a2 = a2 / a0;
+}
+
+void EQ8::startCrossfade (Band& b, int newMode) noexcept
+{
+    // The old pair keeps running from where it was; the new pair continues from the same states.
+    b.oldLeft = b.left;
+    b.oldRight = b.right;
+    b.mode = newMode;
+    b.pendingMode = -1;
+    const float f = designFreq (b.lastFreq);
+    const float q = designQ (b.lastQ);
+    applyMode (b.left, newMode, f, b.lastGain, q, rate);
+    applyMode (b.right, newMode, f, b.lastGain, q, rate);
+    b.xfade = 0.0f;
+    b.xfadeStep = (float) (1.0 / std::max (1.0, 0.05 * (double) rate));
+}
+
+void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, bool on)
+{
+    if (band < 0 || band >= kNumBands)
+        return;
+    auto& b = bands[(size_t) band];
+
+    b.onAmount.setTargetValue (on ? 1.0f : 0.0f);
+
+    if (b.mode < 0)
+    {
+        // First block after preparation: everything at once, no ramps, no crossfade.
+        b.mode = mode;
+        b.lastFreq = freqHz;
+        b.lastGain = gainDb;
+        b.lastQ = q;
+        b.freq.setCurrentAndTargetValue (freqHz);
+        b.gain.setCurrentAndTargetValue (gainDb);
+        b.q.setCurrentAndTargetValue (q);
+        const float f = designFreq (freqHz);
+        const float dq = designQ (q);
+        applyMode (b.left, mode, f, gainDb, dq, rate);
+        applyMode (b.right, mode, f, gainDb, dq, rate);
+        b.onAmount.setCurrentAndTargetValue (b.onAmount.getTargetValue());
+        return;
+    }
+
+    b.freq.setTargetValue (freqHz);
+    b.gain.setTargetValue (gainDb);
+    b.q.setTargetValue (q);
+
+    if (mode == b.mode)
+        b.pendingMode = -1;
+    else if (b.xfade >= 1.0f)
+        startCrossfade (b, mode);
+    else
+        b.pendingMode = mode;
+}
+
+void EQ8::process (float& l, float& r) noexcept
+{
+    float xL = l, xR = r;
+
+    for (auto& b : bands)
+    {
+        const float e = b.onAmount.getNextValue();
+
+        const bool ramping = b.freq.isSmoothing() || b.gain.isSmoothing() || b.q.isSmoothing();
+        b.lastFreq = b.freq.getNextValue();
+        b.lastGain = b.gain.getNextValue();
+        b.lastQ = b.q.getNextValue();
+        if (ramping)
+        {
+            const float f = designFreq (b.lastFreq);
+            const float q = designQ (b.lastQ);
+            applyMode (b.left, b.mode, f, b.lastGain, q, rate);
+            applyMode (b.right, b.mode, f, b.lastGain, q, rate);
+        }
+
+        float yL = b.left.process (xL);
+        float yR = b.right.process (xR);
+
+        if (b.xfade < 1.0f)
+        {
+            const float oL = b.oldLeft.process (xL);
+            const float oR = b.oldRight.process (xR);
+            const float angle = b.xfade * juce::MathConstants<float>::halfPi;
+            const float s = std::sin (angle), c = std::cos (angle);
+            yL = yL * s + oL * c;
+            yR = yR * s + oR * c;
+            b.xfade = std::min (1.0f, b.xfade + b.xfadeStep);
+            if (b.xfade >= 1.0f && b.pendingMode >= 0)
+                startCrossfade (b, b.pendingMode);
+        }
+
+        // A band that is off passes its input untouched, although its filters keep running.
+        if (e <= 0.00001f)
+            continue;
+        if (e >= 1.0f)
+        {
+            xL = yL;
+            xR = yR;
+        }
+        else
+        {
+            xL = xL + e * (yL - xL);
+            xR = xR + e * (yR - xR);
+        }
+    }
+
+    l = xL;
+    r = xR;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The eight-band parametric equaliser after the effect chain: eight biquad bands in series, each
+// with smoothed frequency, gain and Q, a 15 ms on/off fade and a 50 ms equal-power crossfade when
+// its mode changes (one further change may wait behind a running crossfade).
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+#include "processor/dsp/Biquad.h"
+
+class EQ8
+{
+public:
+    static constexpr int kNumBands = 8;
+
+    // Band modes ("eqMode0".."eqMode7").
+    enum Mode { bell = 0, lowShelf = 1, highShelf = 2, lowPass = 3, highPass = 4, notch = 5 };
+
+    struct Band
+    {
+        BiquadFilter left, right;        // the filter pair in the current mode
+        BiquadFilter oldLeft, oldRight;  // the pair in the previous mode, run during a crossfade
+        juce::SmoothedValue<float> freq { 1000.0f }, gain { 0.0f }, q { 0.7f }, onAmount { 0.0f };
+        float xfade = 1.0f;              // mode crossfade position; 1 = none running
+        float xfadeStep = 1.0f;
+        int mode = -1;                   // -1 until the first update after preparation
+        int pendingMode = -1;            // mode waiting for the running crossfade; -1 none
+        float lastFreq = 1000.0f, lastGain = 0.0f, lastQ = 0.7f;
+    };
+
+    std::array<Band, kNumBands> bands;
+    float rate = 44100.0f;
+
+    // Sets the rate, clears every filter state, gives the smoothers their ramps and forgets each
+    // band's mode, so the next update takes its settings at once. Coefficients stay as they are.
+    void prepare (double sampleRate);
+
+    // Once per block per band, with the band's plain parameter values.
+    void updateBand (int band, float freqHz, float gainDb, float q, int mode, bool on);
+
+    // Sets f's coefficients for the mode (cookbook forms, a0 normalised to 1); states untouched.
+    // A mode outside 0..5 leaves f unchanged.
+    static void applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, float q, float rate) noexcept;
+
+    // The design limits: 20 Hz .. min(0.45 x rate, 20 kHz), Q 0.1 .. 18.
+    float designFreq (float freqHz) const noexcept;
+    static float designQ (float q) noexcept;
+
+    // One stereo sample through the eight bands in series.
+    void process (float& l, float& r) noexcept;
+
+private:
+    void startCrossfade (Band& b, int newMode) noexcept;
+};
+
+// One band's coefficients as the editor's response graph reads them (a0 = 1). Written once per
+// block by the render thread, read by the message thread; relaxed atomics keep each value whole.
+struct EqBandShown
+{
+    std::atomic<float> b0 { 1.0f }, b1 { 0.0f }, b2 { 0.0f }, a1 { 0.0f }, a2 { 0.0f };
+
+    void store (const BiquadFilter& f) noexcept
+    {
+        b0.store (f.b0, std::memory_order_relaxed);
+        b1.store (f.b1, std::memory_order_relaxed);
+        b2.store (f.b2, std::memory_order_relaxed);
+        a1.store (f.a1, std::memory_order_relaxed);
+        a2.store (f.a2, std::memory_order_relaxed);
+    }
+
+    // b0, b1, b2, a1, a2.
+    std::array<float, 5> load() const noexcept
+    {
+        return { b0.load (std::memory_order_relaxed), b1.load (std::memory_order_relaxed),
+                 b2.load (std::memory_order_relaxed), a1.load (std::memory_order_relaxed),
+                 a2.load (std::memory_order_relaxed) };
+    }
+};

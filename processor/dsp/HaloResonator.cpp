@@ -1,0 +1,227 @@
+#include "processor/dsp/HaloResonator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+
+inline float flushTiny (float v) noexcept
+{
+    return std::abs (v) < 1.0e-18f ? 0.0f : v;
+}
+
+inline HaloResonator::Rotor rotorAt (double angle) noexcept
+{
+    return { (float) std::cos (angle), (float) std::sin (angle) };
+}
+
+// Complex product, then one Newton step towards unit magnitude so rounding cannot make the
+// rotor grow or shrink over hours of play.
+inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& step) noexcept
+{
+    const float re = z.re * step.re - z.im * step.im;
+    const float im = z.re * step.im + z.im * step.re;
+    const float fix = 1.5f - 0.5f * (re * re + im * im);
+    z.re = re * fix;
+    z.im = im * fix;
+}
+} // namespace
+
+HaloResonator::SvfOut HaloResonator::svfStep (float u, float a1, float a2, float a3, float& s1, float& s2) noexcept
+{
+    const float e = u - s2;
+    const float bp = a1 * s1 + a2 * e;
+    const float lp = s2 + a2 * s1 + a3 * e;
+    s1 = flushTiny (2.0f * bp - s1);
+    s2 = flushTiny (2.0f * lp - s2);
+    return { bp, lp };
+}
+
+float HaloResonator::ringTime (float res) noexcept
+{
+    // 5.64385605 = log2 50: 50 ms at 0, 2.5 s at 1.
+    return 0.05f * std::exp2 (5.64385605f * res);
+}
+
+HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float width) noexcept
+{
+    BankShape s;
+    s.ringTime = ringTime (res);
+    // 7.5 dB per octave of loss at tone 0, in log2 amplitude units (0.166096404 = log2(10)/20).
+    s.tilt = -0.166096404f * 7.5f * (1.0f - tone);
+    s.decayTilt = std::log2 (0.55f + 0.45f * tone);
+    const float theta = std::clamp (width, 0.0f, 1.0f) * 0.85f * kPi * 0.25f;
+    s.c = std::cos (theta);
+    s.sn = std::sin (theta);
+    return s;
+}
+
+HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, const BankShape& shape, float rate) noexcept
+{
+    PartialDesign d;
+    fk = std::min (fk, 0.45f * rate);
+    d.freq = fk;
+    d.g = std::tan (kPi * fk / rate);
+
+    const float oct = fk > 500.0f ? std::log2 (fk / 500.0f) : 0.0f;
+    const float low = fk < 500.0f ? std::max (1.0f, fk) / 500.0f : 1.0f;
+
+    // Silent below 200 Hz, in by 320 Hz, rising to 500 Hz, tilted above, out between 3 and 4.5 kHz.
+    const float b = smoothStep (std::clamp ((fk - 200.0f) / 120.0f, 0.0f, 1.0f));
+    const float h = smoothStep (std::clamp ((fk - 3000.0f) / 1500.0f, 0.0f, 1.0f));
+    d.amp = b * low * (1.0f - h) * std::exp2 (shape.tilt * oct);
+
+    // Q of a resonator whose energy falls 60 dB in the partial's ring time.
+    const float tk = shape.ringTime * std::exp2 (oct * shape.decayTilt);
+    d.q = 0.454545438f * fk * tk;
+    d.damp = d.q < 14.0f ? 1.0f / 14.0f : 1.0f / std::min (2000.0f, d.q);
+
+    d.gainL = d.amp * (shape.c - kSide[k] * shape.sn);
+    d.gainR = d.amp * (shape.c + kSide[k] * shape.sn);
+    return d;
+}
+
+void HaloResonator::prepare (double sampleRate)
+{
+    rate = (float) sampleRate;
+    glideCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
+    fadeInStep = (float) (1.0 / std::max (1.0, 0.03 * sampleRate));
+
+    for (int k = 0; k < kNumPartials; ++k)
+    {
+        const double twoPiOverRate = 2.0 * 3.14159265358979323846 * kUpdateInterval / sampleRate;
+        stepA[(size_t) k] = rotorAt (twoPiOverRate * kDriftRateA[k]);
+        stepB[(size_t) k] = rotorAt (twoPiOverRate * kDriftRateB[k]);
+    }
+
+    const double hpFreq = std::min (0.45 * sampleRate, 150.0);
+    hpG = (float) std::tan (3.14159265358979323846 * hpFreq / sampleRate);
+    for (int s = 0; s < 2; ++s)
+    {
+        hpA1[(size_t) s] = 1.0f / (1.0f + hpG * (hpG + kHpDamp[s]));
+        hpA2[(size_t) s] = hpG * hpA1[(size_t) s];
+        hpA3[(size_t) s] = hpG * hpA2[(size_t) s];
+    }
+
+    reset();
+}
+
+void HaloResonator::reset() noexcept
+{
+    ic1.fill (0.0f);
+    ic2.fill (0.0f);
+    g.fill (0.0f);
+    damp.fill (0.0f);
+    gainL.fill (0.0f);
+    gainR.fill (0.0f);
+    dG.fill (0.0f);
+    dDamp.fill (0.0f);
+    dGainL.fill (0.0f);
+    dGainR.fill (0.0f);
+    for (int k = 0; k < kNumPartials; ++k)
+    {
+        rotorA[(size_t) k] = rotorAt (0.7 * k);
+        rotorB[(size_t) k] = rotorAt (0.9 + 2.1 * k);
+    }
+    countdown = 0;
+    coefsReady = false;
+    fadeIn = 0.0f;
+    hpState.fill (0.0f);
+    freq = -1.0f;
+}
+
+void HaloResonator::computeCoefficients (float res, float tone, float width, bool ramped) noexcept
+{
+    const float f0 = std::max (5.0f, std::min (freq, 0.1f * rate));
+    const auto shape = bankShape (res, tone, width);
+
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        advanceRotor (rotorA[k], stepA[k]);
+        advanceRotor (rotorB[k], stepB[k]);
+
+        // Linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200): the rotors swing each
+        // partial by up to +-2 cents around its fixed detune.
+        const float fk = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
+        const auto d = designPartial ((int) k, fk, shape, rate);
+
+        if (ramped)
+        {
+            constexpr float r = 1.0f / (float) kUpdateInterval;
+            dG[k] = (d.g - g[k]) * r;
+            dDamp[k] = (d.damp - damp[k]) * r;
+            dGainL[k] = (d.gainL - gainL[k]) * r;
+            dGainR[k] = (d.gainR - gainR[k]) * r;
+        }
+        else
+        {
+            g[k] = d.g;
+            damp[k] = d.damp;
+            gainL[k] = d.gainL;
+            gainR[k] = d.gainR;
+            dG[k] = dDamp[k] = dGainL[k] = dGainR[k] = 0.0f;
+        }
+    }
+}
+
+void HaloResonator::process (float x, float baseFreq, bool restart, float res, float tone, float width,
+                             float& outL, float& outR) noexcept
+{
+    // Fundamental: a restart (or the first sample after a reset) jumps; otherwise a 5 ms glide,
+    // with the coefficients following on the eight-sample rhythm.
+    if (restart || freq < 0.0f)
+    {
+        freq = baseFreq;
+        countdown = 0;
+        coefsReady = false;
+        computeCoefficients (res, tone, width, false);
+        coefsReady = true;
+        countdown = 1;
+    }
+    else
+    {
+        freq += (baseFreq - freq) * glideCoef;
+        if (countdown == 0)
+        {
+            computeCoefficients (res, tone, width, coefsReady);
+            coefsReady = true;
+            countdown = 1;
+        }
+        else
+        {
+            countdown = countdown >= kUpdateInterval - 1 ? 0 : countdown + 1;
+        }
+    }
+
+    // Excitation: faded in after a reset so the bank does not start with a click, then a
+    // fourth-order high-pass at 150 Hz keeps the bass itself out of the resonators.
+    if (fadeIn < 1.0f)
+    {
+        fadeIn = std::min (1.0f, fadeIn + fadeInStep);
+        x *= smoothStep (fadeIn);
+    }
+    for (size_t s = 0; s < 2; ++s)
+    {
+        const auto o = svfStep (x, hpA1[s], hpA2[s], hpA3[s], hpState[2 * s], hpState[2 * s + 1]);
+        x = x - kHpDamp[s] * o.bp - o.lp;
+    }
+
+    float l = 0.0f, r = 0.0f;
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        g[k] += dG[k];
+        damp[k] += dDamp[k];
+        gainL[k] += dGainL[k];
+        gainR[k] += dGainR[k];
+
+        // Band-pass scaled by the damping: unity gain at the centre.
+        const auto o = svfStepGK (x, g[k], damp[k], ic1[k], ic2[k]);
+        const float out = damp[k] * o.bp;
+        l += gainL[k] * out;
+        r += gainR[k] * out;
+    }
+    outL = l;
+    outR = r;
+}
