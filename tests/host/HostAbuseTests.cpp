@@ -76,7 +76,9 @@ protected:
         for (auto* p : plugin.getParameters())
         {
             const auto name = p->getName (32);
-            if (name == "Bypass" || name == "Program")
+            // Controllers already arrive as random MIDI; the VST3 stand-ins for them would only
+            // multiply the run time.
+            if (name == "Bypass" || name == "Program" || name.startsWith ("MIDI CC"))
                 continue;
             p->setValue (rng.nextFloat());
         }
@@ -104,12 +106,15 @@ TEST_P (HostAbuse, EveryRateAndBlockSizeWithRandomPlayAndAutomation)
             plugin->setRateAndBufferSizeDetails (sr, block);
             plugin->prepareToPlay (sr, block);
 
-            // Larger than prepared (hosts do this), and empty blocks.
-            juce::AudioBuffer<float> buffer (2, block * 2 + 3);
+            // Short and empty blocks. Blocks longer than prepared break both formats' own
+            // contracts (VST3's maxSamplesPerBlock, LV2's bounded block length: the wrappers'
+            // buffers are sized to it), so they are fed to the processor directly in
+            // ProcessorRobustnessTests instead.
+            juce::AudioBuffer<float> buffer (2, block);
             const int blocks = juce::jlimit (4, 48, (int) (0.05 * sr / block));
             for (int b = 0; b < blocks; ++b)
             {
-                const int n = (b % 7 == 3) ? 0 : (b % 5 == 2 ? buffer.getNumSamples() : block);
+                const int n = (b % 7 == 3) ? 0 : (b % 5 == 2 ? juce::jmax (1, block / 3) : block);
                 buffer.clear();
                 randomMidi (rng, midi, n);
                 automateEverything (rng, *plugin);
@@ -170,9 +175,13 @@ TEST_P (HostAbuse, SilentAfterAllNotesOffAndTheTail)
     plugin->processBlock (buffer, midi);
     midi.clear();
 
-    const double tail = plugin->getTailLengthSeconds();
-    EXPECT_GT (tail, 0.0);
+    double tail = plugin->getTailLengthSeconds();
     EXPECT_LE (tail, 300.0);
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_GT (tail, 0.0);
+    else if (tail <= 0.0)
+        tail = 5.0; // LV2 has no way to tell the host a tail; the initial patch's is under 3 s
+
     const int tailBlocks = (int) std::ceil ((tail + 0.5) * sr / block);
     for (int b = 0; b < tailBlocks; ++b)
         plugin->processBlock (buffer, midi);

@@ -1,0 +1,109 @@
+#pragma once
+// Effect unit 4: feed-forward, stereo-linked peak compressor with a hard knee, makeup gain and a
+// dry/wet mix for parallel compression.
+#include "processor/dsp/FxCommon.h"
+
+namespace nolvfx
+{
+class CompressorUnit
+{
+public:
+    struct Settings
+    {
+        float on = 1.0f;
+        float threshold = 0.0f; // dB
+        float ratio = 4.0f;
+        float attack = 0.01f;  // s
+        float release = 0.1f;  // s
+        float makeup = 0.0f;   // dB
+        float mix = 1.0f;
+    };
+
+    float envelope = 0.0f; // detector level, linear
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    float threshold = 0.0f, slope = 0.75f;
+    Smoother onAmount, makeupDb, thresholdDb, ratio, mix;
+
+    void prepare (double sampleRate, const Settings& s) noexcept
+    {
+        envelope = 0.0f;
+        resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
+        resetSmoother (thresholdDb, sampleRate, 0.020, s.threshold);
+        resetSmoother (ratio, sampleRate, 0.020, s.ratio);
+        resetSmoother (makeupDb, sampleRate, 0.020, s.makeup);
+        resetSmoother (mix, sampleRate, 0.020, s.mix);
+    }
+
+    // Once per block: coefficients from the times, threshold and slope from the raw values.
+    void blockUpdate (const Settings& s, double sampleRate) noexcept
+    {
+        const float sr = (float) sampleRate;
+        attackCoef = std::exp (-1.0f / std::max (1.0f, s.attack * sr));
+        releaseCoef = std::exp (-1.0f / std::max (1.0f, s.release * sr));
+        threshold = s.threshold;
+        slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
+    }
+
+    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
+    void setRatioTarget (float r) noexcept { ratio.setTargetValue (r); }
+    void setThresholdTarget (float t) noexcept { thresholdDb.setTargetValue (t); }
+
+    void setTargets (const Settings& s) noexcept
+    {
+        makeupDb.setTargetValue (s.makeup);
+        mix.setTargetValue (s.mix);
+    }
+
+    void snapSmoothers() noexcept
+    {
+        for (auto* s : { &onAmount, &makeupDb, &thresholdDb, &ratio, &mix })
+            snap (*s);
+    }
+
+    // Gain reduction in dB (0 or more) for the detector's present level.
+    float gainReductionDb() const noexcept
+    {
+        const float over = (8.685889f * std::log (std::max (envelope, 0.000001f)) - threshold) * slope;
+        return over > 0.0f ? over : 0.0f;
+    }
+
+    void process (const StereoBlock& block, FxMeterRow& meters) noexcept
+    {
+        const int n = block.numSamples;
+        const float peakIn = blockPeak (block.left, block.right, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = onAmount.getNextValue();
+            const float makeup = std::exp (0.11512925f * makeupDb.getNextValue());
+            threshold = thresholdDb.getNextValue();
+            slope = 1.0f - 1.0f / std::max (1.0f, ratio.getNextValue());
+
+            const float dL = block.left[i];
+            const float dR = block.right != nullptr ? block.right[i] : dL;
+
+            const float p = std::max (std::abs (dL), std::abs (dR));
+            const float c = p <= envelope ? releaseCoef : attackCoef;
+            envelope = c * envelope + (1.0f - c) * p;
+
+            const float level = 8.685889f * std::log (std::max (envelope, 0.000001f));
+            const float over = level - threshold;
+            const float gain = over > 0.0f ? makeup * std::exp (-0.11512925f * slope * over) : makeup;
+
+            const float wetMix = mix.getNextValue();
+            const float wL = dL * gain;
+            const float wR = dR * gain;
+            const float yL = wetMix >= 1.0f ? wL : dL + wetMix * (wL - dL);
+            const float yR = wetMix >= 1.0f ? wR : dR + wetMix * (wR - dR);
+
+            block.left[i] = onOff (dL, yL, x);
+            if (block.right != nullptr)
+                block.right[i] = onOff (dR, yR, x);
+        }
+
+        storeMeter (meters, 0, peakIn);
+        storeMeter (meters, 1, blockPeak (block.left, block.right, n));
+        storeMeter (meters, 4, gainReductionDb());
+    }
+};
+} // namespace nolvfx

@@ -1,0 +1,206 @@
+#pragma once
+// Switchable low/high cut and the side-signal high-pass used on the wet signals of the delay,
+// chorus and reverb. Both are trapezoidal state-variable filters with Butterworth damping that
+// bring themselves into circuit (and out again) with a 10 ms fade when their control crosses the
+// "off" end of its range, so an untouched control costs one comparison per sample.
+#include <algorithm>
+#include <cmath>
+
+namespace nolvfx
+{
+struct SvfCore
+{
+    float g = 0.0f, k = 1.4142135f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float ic1eq = 0.0f, ic2eq = 0.0f;
+
+    // The cutoff is held between 1 Hz and 0.49 x the rate.
+    void setFrequency (float f, float rate) noexcept
+    {
+        constexpr double pi = 3.14159265358979323846;
+        const double w = f < 1.0f ? pi / (double) rate
+                                  : pi * (double) std::min (f, 0.49f * rate) / (double) rate;
+        g = (float) std::tan (w);
+        k = 1.4142135f;
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    void clear() noexcept { ic1eq = ic2eq = 0.0f; }
+
+    // One step; returns the low-pass output, band-pass through `band`.
+    float step (float x, float& band) noexcept
+    {
+        const float u = x - ic2eq;
+        band = a1 * ic1eq + a2 * u;
+        const float low = ic2eq + a2 * ic1eq + a3 * u;
+        ic1eq = 2.0f * band - ic1eq;
+        ic2eq = 2.0f * low - ic2eq;
+        return low;
+    }
+
+    float lowPass (float x) noexcept
+    {
+        float band;
+        return step (x, band);
+    }
+
+    float highPass (float x) noexcept
+    {
+        float band;
+        const float low = step (x, band);
+        return x - k * band - low;
+    }
+
+    void copyCoefficientsFrom (const SvfCore& o) noexcept
+    {
+        g = o.g;
+        k = o.k;
+        a1 = o.a1;
+        a2 = o.a2;
+        a3 = o.a3;
+    }
+};
+
+// Low cut (high-pass, in circuit above 20.5 Hz) or high cut (low-pass, in circuit below 19950 Hz).
+struct CutFilter
+{
+    SvfCore leftCore, rightCore;
+    bool highPass = true;
+    bool active = false;
+    float fade = 0.0f;
+    float fadeStep = 1.0f;
+    float lastFreq = -1.0f;
+    float rate = 44100.0f;
+
+    void prepare (double sampleRate, bool isHighPass) noexcept
+    {
+        rate = (float) sampleRate;
+        fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
+        highPass = isHighPass;
+        leftCore.clear();
+        rightCore.clear();
+        active = false;
+        fade = 0.0f;
+        lastFreq = -1.0f;
+    }
+
+    bool wanted (float f) const noexcept { return highPass ? f > 20.5f : f < 19950.0f; }
+
+    void process (float f, float& left, float& right) noexcept
+    {
+        const bool want = wanted (f);
+        if (! active)
+        {
+            if (! want)
+                return;
+            active = true;
+            leftCore.clear();
+            rightCore.clear();
+            fade = 0.0f;
+            lastFreq = -1.0f;
+        }
+
+        if (f != lastFreq)
+        {
+            leftCore.setFrequency (f, rate);
+            rightCore.copyCoefficientsFrom (leftCore);
+            lastFreq = f;
+        }
+
+        const float yl = highPass ? leftCore.highPass (left) : leftCore.lowPass (left);
+        const float yr = highPass ? rightCore.highPass (right) : rightCore.lowPass (right);
+
+        if (want)
+        {
+            fade = std::min (1.0f, fade + fadeStep);
+        }
+        else
+        {
+            fade -= fadeStep;
+            if (fade <= 0.0f)
+            {
+                fade = 0.0f;
+                active = false;
+                return;
+            }
+        }
+
+        if (fade >= 1.0f)
+        {
+            left = yl;
+            right = yr;
+        }
+        else
+        {
+            left += fade * (yl - left);
+            right += fade * (yr - right);
+        }
+    }
+};
+
+// High-pass on the side signal only (in circuit above 20.5 Hz): keeps the wet low end mono while
+// the mid signal passes untouched.
+struct BassMonoFilter
+{
+    SvfCore core;
+    bool active = false;
+    float fade = 0.0f;
+    float fadeStep = 1.0f;
+    float lastFreq = -1.0f;
+    float rate = 44100.0f;
+
+    void prepare (double sampleRate) noexcept
+    {
+        rate = (float) sampleRate;
+        fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
+        core.clear();
+        active = false;
+        fade = 0.0f;
+        lastFreq = -1.0f;
+    }
+
+    void process (float f, float& left, float& right) noexcept
+    {
+        const bool want = f > 20.5f;
+        if (! active)
+        {
+            if (! want)
+                return;
+            active = true;
+            core.clear();
+            fade = 0.0f;
+            lastFreq = -1.0f;
+        }
+
+        if (f != lastFreq)
+        {
+            core.setFrequency (f, rate);
+            lastFreq = f;
+        }
+
+        const float mid = (left + right) * 0.5f;
+        const float side = (left - right) * 0.5f;
+        const float h = core.highPass (side);
+
+        if (want)
+        {
+            fade = std::min (1.0f, fade + fadeStep);
+        }
+        else
+        {
+            fade -= fadeStep;
+            if (fade <= 0.0f)
+            {
+                fade = 0.0f;
+                active = false;
+                return;
+            }
+        }
+
+        const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
+        left = mid + sideOut;
+        right = mid - sideOut;
+    }
+};
+} // namespace nolvfx

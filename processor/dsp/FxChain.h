@@ -1,0 +1,54 @@
+#pragma once
+// The five effect units, run one after the other over a whole block in the order of the order
+// word. Every unit runs whether it is switched on or not; its on amount only fades its output.
+#include "processor/dsp/Chorus.h"
+#include "processor/dsp/Compressor.h"
+#include "processor/dsp/Delay.h"
+#include "processor/dsp/Distortion.h"
+#include "processor/dsp/FxOrder.h"
+#include "processor/dsp/ReverbUnit.h"
+
+namespace nolvfx
+{
+struct FxChain
+{
+    DelayUnit delay;
+    ChorusUnit chorus;
+    DistortionUnit distortion;
+    ReverbUnit reverb;
+    CompressorUnit compressor;
+
+    void snapSmoothers() noexcept
+    {
+        delay.snapSmoothers();
+        chorus.snapSmoothers();
+        distortion.snapSmoothers();
+        reverb.snapSmoothers();
+        compressor.snapSmoothers();
+    }
+
+    // One unit over the block; a unit number above 4 does nothing.
+    void runUnit (int unit, juce::AudioBuffer<float>& buffer, int numSamples, FxMeterTable& meters,
+                  juce::AudioBuffer<float>& scratch) noexcept
+    {
+        const auto block = StereoBlock::of (buffer, numSamples);
+        switch (unit)
+        {
+            case kFxDelay:       delay.process (block, meters[kFxDelay]); break;
+            case kFxChorus:      chorus.process (block, meters[kFxChorus]); break;
+            case kFxDistortion:  distortion.process (block, meters[kFxDistortion]); break;
+            case kFxReverb:      reverb.process (block, meters[kFxReverb], scratch); break;
+            case kFxCompressor:  compressor.process (block, meters[kFxCompressor]); break;
+            default: break;
+        }
+    }
+
+    // The order word is taken as it is (the editor only ever stores permutations of 0..4).
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters,
+                  juce::AudioBuffer<float>& scratch) noexcept
+    {
+        for (int p = 0; p < 5; ++p)
+            runUnit (unitAtPosition (order, p), buffer, numSamples, meters, scratch);
+    }
+};
+} // namespace nolvfx

@@ -1,0 +1,247 @@
+#pragma once
+// Effect unit 3: the framework reverb run fully wet on the block, then our own pre-delay, low cut,
+// high cut and bass-mono filter on the wet signal, added back to the untouched dry signal.
+#include <vector>
+
+#include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FxCommon.h"
+
+namespace nolvfx
+{
+// Pre-delay of the wet signal. A moving delay is not read continuously (that would bend the
+// pitch of the tail); it hops between settings with 20 ms equal-power crossfades, and changes
+// that arrive during a crossfade collapse into one pending value.
+struct PreDelay
+{
+    std::vector<float> left, right;
+    int length = 0;
+    int writePos = 0;
+    float rate = 44100.0f;
+    float prevDelay = 0.0f;
+    float curDelay = 0.0f;
+    float pendingDelay = -1.0f;
+    float fade = 1.0f;
+    float fadeStep = 1.0f;
+
+    void prepare (double sampleRate)
+    {
+        rate = (float) sampleRate;
+        length = (int) (0.3 * sampleRate) + 4;
+        left.assign ((size_t) length, 0.0f);
+        right.assign ((size_t) length, 0.0f);
+        writePos = 0;
+        prevDelay = curDelay = 0.0f;
+        pendingDelay = -1.0f;
+        fade = 1.0f;
+        fadeStep = 1.0f / std::max (1.0f, 0.02f * rate);
+    }
+
+    void read (float delay, float& l, float& r) const noexcept
+    {
+        double p = (double) writePos - (double) delay;
+        while (p < 0.0)
+            p += length;
+        int i0 = (int) p;
+        i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
+        const float f = (float) (p - i0);
+        const int i1 = (i0 + 1) % length;
+        l = left[(size_t) i0] + f * (left[(size_t) i1] - left[(size_t) i0]);
+        r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
+    }
+
+    void process (float seconds, float& wL, float& wR) noexcept
+    {
+        if (length <= 0)
+            return;
+
+        left[(size_t) writePos] = wL;
+        right[(size_t) writePos] = wR;
+
+        float t = std::min (seconds * rate, (float) (length - 3));
+        if (t < 0.0f)
+            t = 0.0f;
+
+        if (t != curDelay)
+        {
+            if (fade < 1.0f)
+            {
+                pendingDelay = t;
+            }
+            else
+            {
+                prevDelay = curDelay;
+                curDelay = t;
+                pendingDelay = -1.0f;
+                fade = 0.0f;
+            }
+        }
+
+        if (curDelay > 0.0f || fade < 1.0f)
+        {
+            float nL, nR;
+            read (curDelay, nL, nR);
+            if (fade < 1.0f)
+            {
+                float oL, oR;
+                read (prevDelay, oL, oR);
+                const float angle = fade * 1.5707963267948966f;
+                const float s = std::sin (angle), c = std::cos (angle);
+                wL = oL * c + nL * s;
+                wR = oR * c + nR * s;
+                fade = std::min (1.0f, fade + fadeStep);
+                if (fade >= 1.0f && pendingDelay >= 0.0f)
+                {
+                    prevDelay = curDelay;
+                    curDelay = pendingDelay;
+                    pendingDelay = -1.0f;
+                    fade = 0.0f;
+                }
+            }
+            else
+            {
+                wL = nL;
+                wR = nR;
+            }
+        }
+
+        writePos = (writePos + 1) % length;
+    }
+};
+
+class ReverbUnit
+{
+public:
+    struct Settings
+    {
+        float on = 1.0f;
+        float amount = 0.2f;
+        float size = 0.75f;
+        float damp = 0.78f;
+        float preDelay = 0.0f; // s
+        float lowCut = 20.0f;
+        float highCut = 20000.0f;
+        float bassMono = 20.0f;
+    };
+
+    juce::Reverb reverb;
+    juce::Reverb::Parameters params;
+    PreDelay preDelayLine;
+    CutFilter lowCut, highCut;
+    BassMonoFilter bassMono;
+    Smoother onAmount, preDelaySeconds, lowCutHz, highCutHz, bassMonoHz;
+
+    void prepare (double sampleRate, const Settings& s)
+    {
+        params.dryLevel = 0.0f;
+        reverb.setParameters (params);
+        reverb.setSampleRate (sampleRate);
+        reverb.reset();
+
+        preDelayLine.prepare (sampleRate);
+        lowCut.prepare (sampleRate, true);
+        highCut.prepare (sampleRate, false);
+        bassMono.prepare (sampleRate);
+
+        resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
+        resetSmoother (lowCutHz, sampleRate, 0.050, s.lowCut);
+        resetSmoother (highCutHz, sampleRate, 0.050, s.highCut);
+        resetSmoother (bassMonoHz, sampleRate, 0.050, s.bassMono);
+        resetSmoother (preDelaySeconds, sampleRate, 0.050, s.preDelay);
+
+        params.roomSize = 0.75f;
+        params.damping = 0.78f;
+        params.wetLevel = 0.2f;
+        params.dryLevel = 0.0f;
+        params.width = 1.0f;
+        params.freezeMode = 0.0f;
+        reverb.setParameters (params);
+    }
+
+    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
+
+    void setTargets (const Settings& s) noexcept
+    {
+        lowCutHz.setTargetValue (s.lowCut);
+        highCutHz.setTargetValue (s.highCut);
+        preDelaySeconds.setTargetValue (s.preDelay);
+        bassMonoHz.setTargetValue (s.bassMono);
+    }
+
+    // Given to the reverb once per block.
+    void setBlockValues (float amount, float size, float damp) noexcept
+    {
+        blockAmount = amount;
+        blockSize = size;
+        blockDamp = damp;
+    }
+
+    void snapSmoothers() noexcept
+    {
+        for (auto* s : { &onAmount, &preDelaySeconds, &lowCutHz, &highCutHz, &bassMonoHz })
+            snap (*s);
+    }
+
+    // `scratch` holds the dry copy (two channels). A block longer than its storage is worked
+    // through in pieces of that size: the result is the same and nothing is allocated here.
+    void process (const StereoBlock& block, FxMeterRow& meters, juce::AudioBuffer<float>& scratch) noexcept
+    {
+        params.roomSize = blockSize;
+        params.damping = blockDamp;
+        params.wetLevel = 0.36f * blockAmount;
+        params.dryLevel = 0.0f;
+        reverb.setParameters (params);
+
+        const int n = block.numSamples;
+        const int pieceMax = scratch.getNumChannels() >= 2 ? scratch.getNumSamples() : 0;
+        double sum = 0.0;
+
+        if (pieceMax > 0)
+        {
+            float* dryL = scratch.getWritePointer (0);
+            float* dryR = scratch.getWritePointer (1);
+
+            for (int start = 0; start < n; start += pieceMax)
+            {
+                const int m = std::min (pieceMax, n - start);
+                float* left = block.left + start;
+                float* right = block.right != nullptr ? block.right + start : nullptr;
+
+                std::copy (left, left + m, dryL);
+                std::copy (right != nullptr ? right : left, (right != nullptr ? right : left) + m, dryR);
+
+                if (right != nullptr)
+                    reverb.processStereo (left, right, m);
+                else
+                    reverb.processMono (left, m);
+
+                for (int i = 0; i < m; ++i)
+                {
+                    const float P = preDelaySeconds.getNextValue();
+                    float wL = left[i];
+                    float wR = right != nullptr ? right[i] : wL;
+
+                    preDelayLine.process (P, wL, wR);
+                    lowCut.process (lowCutHz.getNextValue(), wL, wR);
+                    highCut.process (highCutHz.getNextValue(), wL, wR);
+                    bassMono.process (bassMonoHz.getNextValue(), wL, wR);
+
+                    sum += (double) wL * wL + (double) wR * wR;
+
+                    const float x = onAmount.getNextValue();
+                    const float gain = x >= 1.0f ? 1.0f : x;
+                    left[i] = dryL[i] + gain * wL;
+                    if (right != nullptr)
+                        right[i] = dryR[i] + gain * wR;
+                }
+            }
+        }
+
+        const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));
+        storeMeter (meters, 2, level);
+        storeMeter (meters, 3, level);
+    }
+
+private:
+    float blockAmount = 0.2f, blockSize = 0.75f, blockDamp = 0.78f;
+};
+} // namespace nolvfx
