@@ -1,12 +1,185 @@
-// Ladder filter and saturator.
+// Ladder filter and saturator: the cutoff sum, the oversampled ladder with its mode/slope
+// crossfade, the oversampled table saturator, its mix, DC blocker and final smoothing.
 #include "processor/PluginProcessor.h"
 
-void NolvBassSynthAudioProcessor::buildSatCurveInitial() {}
-void NolvBassSynthAudioProcessor::prepareFilter (double) {}
-void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams&) {}
-void NolvBassSynthAudioProcessor::filterIntake2 (const BlockParams&) {}
-void NolvBassSynthAudioProcessor::satMixTarget (const BlockParams&) {}
-void NolvBassSynthAudioProcessor::voiceBlockConstants() {}
-void NolvBassSynthAudioProcessor::advanceCutoff() {}
-float NolvBassSynthAudioProcessor::filterAndSaturate (float x) { return x; }
-void NolvBassSynthAudioProcessor::snapFilterSmoothers() {}
+namespace
+{
+constexpr float kHalfPi = 1.57079632679489661923f;
+
+inline void snap (juce::SmoothedValue<float>& s) noexcept
+{
+    s.setCurrentAndTargetValue (s.getTargetValue());
+}
+} // namespace
+
+void NolvBassSynthAudioProcessor::buildSatCurveInitial()
+{
+    // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
+    saturator.satModeRequested = Saturator::soft;
+    saturator.buildSatCurve (18.7f);
+}
+
+void NolvBassSynthAudioProcessor::prepareFilter (double sr)
+{
+    cutoffSmooth.reset (sr, 0.020);
+    cutoffSmooth.setCurrentAndTargetValue (juce::jlimit (20.0f, 18000.0f, raw ("cutoff")));
+    cutoffNow = cutoffSmooth.getCurrentValue();
+    finalCutoff = cutoffNow;
+
+    satMixSmooth.reset (sr, 0.020);
+    satMixSmooth.setCurrentAndTargetValue (raw ("satMix"));
+    resonanceSmooth.reset (sr, 0.020);
+    resonanceSmooth.setCurrentAndTargetValue (raw ("resonance"));
+    filterBassCompSmooth.reset (sr, 0.020);
+    filterBassCompSmooth.setCurrentAndTargetValue (raw ("filterBassComp"));
+    filterBodySmooth.reset (sr, 0.100);
+    filterBodySmooth.setCurrentAndTargetValue (raw ("filterBody"));
+
+    // The filter in use keeps its mode and slope; a crossfade in flight ends here, and the copy
+    // gets the new rate too, so a later change fades between filters of the same rate.
+    ladderA.prepare (sr);
+    ladderB = ladderA;
+    ladderFade = 1.0f;
+    ladderFadeStep = 1.0f;
+    ladderPendingLP = ladderPendingPoles = -1;
+    cutoffCeiling = (float) std::min (0.42 * sr, 20000.0);
+
+    dcBlockIn = dcBlockOut = voiceTop = 0.0f;
+    saturator.prepare (sr);
+}
+
+void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams& p)
+{
+    cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p.cutoff));
+    filterLowPassNow = p.filterLP > 0.5f;
+
+    // Mode and slope: a change crossfades the new filter in over 20 ms from a copy of the old
+    // one; a change during a fade waits as one pending pair.
+    const int wantPoles = (int) p.filterSlope == 1 ? 4 : 2;
+    const bool wantLP = filterLowPassNow;
+
+    auto startChange = [&]
+    {
+        ladderB = ladderA;
+        ladderA.lowPass = wantLP;
+        ladderA.poles = wantPoles;
+        ladderFade = 0.0f;
+        ladderFadeStep = (float) (1.0 / std::max (1.0, 0.02 * sampleRate));
+        ladderPendingLP = ladderPendingPoles = -1;
+    };
+
+    if (ladderA.poles == wantPoles)
+    {
+        if (ladderFade >= 1.0f)
+        {
+            if (ladderA.lowPass != wantLP)
+                startChange();
+            else
+                ladderPendingLP = ladderPendingPoles = -1;
+        }
+        else if (ladderA.lowPass != wantLP)
+        {
+            ladderPendingLP = wantLP ? 1 : 0;
+            ladderPendingPoles = wantPoles;
+        }
+    }
+    else if (ladderFade >= 1.0f)
+    {
+        startChange();
+    }
+    else
+    {
+        ladderPendingLP = wantLP ? 1 : 0;
+        ladderPendingPoles = wantPoles;
+    }
+}
+
+void NolvBassSynthAudioProcessor::filterIntake2 (const BlockParams& p)
+{
+    saturator.blockUpdate ((int) p.satMode, p.drive);
+    resonanceSmooth.setTargetValue (p.resonance);
+    filterBassCompSmooth.setTargetValue (p.filterBassComp);
+    filterBodySmooth.setTargetValue (p.filterBody);
+}
+
+void NolvBassSynthAudioProcessor::satMixTarget (const BlockParams& p)
+{
+    satMixSmooth.setTargetValue (p.satMix);
+}
+
+void NolvBassSynthAudioProcessor::voiceBlockConstants()
+{
+    cutoffCeiling = (float) std::min (0.42 * sampleRate, 20000.0);
+    dcBlockCoef = (float) std::exp (-24.0017681 / sampleRate);     // corner near 3.82 Hz
+    voiceTopCoef = (float) std::exp (-125663.71 / sampleRate);     // one pole at 20 kHz
+}
+
+void NolvBassSynthAudioProcessor::advanceCutoff()
+{
+    cutoffNow = cutoffSmooth.getNextValue();
+}
+
+float NolvBassSynthAudioProcessor::filterAndSaturate (float pre)
+{
+    // Cutoff sum: the envelope sweeps up to five octaves (up in low-pass, down in high-pass), an
+    // accented clip note adds up to one more along the envelope, then the LFO multiplier and the
+    // mod-wheel term.
+    const float e = filterEnvLevel;
+    const bool lp = filterLowPassNow;
+    float c1 = cutoffNow * std::exp2 (filterEnvAmtNow * e * filterEnvVelScale * (lp ? 5.0f : -5.0f));
+    if (accentAmount > 0.0f)
+        c1 *= std::exp2 (accentAmount * (lp ? e : -e));
+    float cf = c1 * lfoFilterMult + modWheelCutoffScale * cutoffNow;
+    cf = std::min (cf, cutoffCeiling);
+    if (! (cf >= 20.0f))
+        cf = 20.0f;
+    finalCutoff = cf;
+
+    // Ladder, with the crossfade from the previous mode or slope while one runs.
+    const float q = resonanceSmooth.getNextValue();
+    const float bassComp = filterBassCompSmooth.getNextValue();
+    const float body = filterBodySmooth.getNextValue();
+
+    auto setLadderCoefficients = [&] (LadderFilter& f) { f.setCoefficients (bassComp, body, q, cf, cutoffCeiling); };
+
+    setLadderCoefficients (ladderA);
+    float y = ladderA.process (pre);
+
+    if (ladderFade < 1.0f)
+    {
+        setLadderCoefficients (ladderB);
+        const float yB = ladderB.process (pre);
+        const float theta = ladderFade * kHalfPi;
+        y = y * std::sin (theta) + yB * std::cos (theta);
+
+        ladderFade = std::min (1.0f, ladderFade + ladderFadeStep);
+        if (ladderFade >= 1.0f && ladderPendingPoles > 0)
+        {
+            ladderB = ladderA;
+            ladderA.lowPass = ladderPendingLP == 1;
+            ladderA.poles = ladderPendingPoles;
+            ladderFade = 0.0f;
+            ladderPendingLP = ladderPendingPoles = -1;
+        }
+    }
+
+    // Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
+    float dry = 0.0f;
+    const float wet = saturator.process (y, dry);
+    const float m = satMixSmooth.getNextValue();
+    const float w = dry * (1.0f - m) + wet * m;
+    const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
+    dcBlockIn = w;
+    dcBlockOut = out;
+    voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
+    return voiceTop;
+}
+
+void NolvBassSynthAudioProcessor::snapFilterSmoothers()
+{
+    // The cutoff is not snapped: it always moves in equal ratios over its ramp.
+    snap (resonanceSmooth);
+    snap (filterBassCompSmooth);
+    snap (filterBodySmooth);
+    snap (satMixSmooth);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "processor/dsp/Biquad.h"
+
+// The last steps of every block: a fixed 120 Hz high-pass on the side signal, so the low end
+// leaves in mono, and a soft clipper that keeps the output inside ±1.
+struct OutputStage
+{
+    BiquadFilter bassMono;   // first-order high-pass on the side signal
+
+    void prepare (double sr) noexcept
+    {
+        const double p = std::exp (-2.0 * 3.14159265358979323846 * 120.0 / sr);
+        bassMono.b0 = (float) ((1.0 + p) * 0.5);
+        bassMono.b1 = (float) (-(1.0 + p) * 0.5);
+        bassMono.b2 = 0.0f;
+        bassMono.a1 = (float) -p;
+        bassMono.a2 = 0.0f;
+        bassMono.reset();
+    }
+
+    // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in
+    // single precision its tail rounds to exactly 1 for inputs beyond about ±2.5.
+    static constexpr float kCeiling = 0.99999994f;
+
+    // Linear up to 0.75 after a gain of 1.15, then a tanh knee with slope 1 that never reaches ±1.
+    static inline float softClip (float s) noexcept
+    {
+        const float v = s * 1.15f;
+        const float a = std::abs (v);
+        if (a <= 0.75f)
+            return v;
+        const float y = std::min (0.75f + 0.25f * std::tanh (4.0f * (a - 0.75f)), kCeiling);
+        return v < 0.0f ? -y : y;
+    }
+
+    // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
+    // on every channel.
+    void process (float* left, float* right, int numSamples) noexcept
+    {
+        if (right != nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float mid = (left[i] + right[i]) * 0.5f;
+                const float side = bassMono.process ((left[i] - right[i]) * 0.5f);
+                left[i] = mid + side;
+                right[i] = mid - side;
+            }
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = softClip (left[i]);
+        if (right != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                right[i] = softClip (right[i]);
+    }
+};

@@ -1,0 +1,173 @@
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "processor/dsp/Biquad.h"
+
+// The voice saturator: a 1024-point transfer table read four times oversampled, with a
+// level-dependent bias that makes the curve asymmetric as the signal grows. A rebuilt table
+// replaces the old one with a 15 ms linear crossfade; a change during a fade waits as one pending
+// mode and drive.
+struct Saturator
+{
+    static constexpr int kTableSize = 1024;
+    enum Mode { soft = 0, hard = 1, tube = 2, fold = 3 };
+
+    std::array<float, kTableSize> satTable {};
+    std::array<float, kTableSize> satTableBefore {};
+    int satModeRequested = 0;
+    int satTableMode = -1;        // -1: no table yet
+    float satTableDrive = 0.0f;   // the drive (1..60) the table was built for
+    float satFade = 1.0f;         // 1: no crossfade
+    float satFadeStep = 1.0f;
+    int satPendingMode = -1;      // -1: nothing pending
+    float satPendingDrive = 0.0f;
+    std::array<BiquadFilter, 4> satUp, satDown;
+    float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
+    double sampleRate = 44100.0;
+
+    // The curve of a mode before normalisation, for the drive shape e (0..1).
+    static float curve (int mode, float e, float x) noexcept
+    {
+        const float f = e * std::sqrt (e);
+        switch (mode)
+        {
+            case hard: return std::clamp ((1.0f + 30.0f * f) * x, -1.0f, 1.0f);
+            case tube: return std::tanh ((1.0f + 14.0f * f) * x + 0.6f) - std::tanh (0.6f);
+            case fold: return std::sin ((1.0f + 8.0f * f) * x * 1.57079632679f);
+            default:   return std::tanh ((1.0f + 24.0f * f) * x + 0.25f) - std::tanh (0.25f);
+        }
+    }
+
+    // Rebuilds the table for drive d (1..60) in the mode satModeRequested, fading from the old
+    // table when there is one. The normaliser keeps an input of magnitude 0.3 at or below
+    // 0.3·(1 + 0.25e) whatever the drive, so the drive changes the character more than the level.
+    float buildSatCurve (float d) noexcept
+    {
+        if (satTableMode >= 0)
+        {
+            satTableBefore = satTable;
+            satFade = 0.0f;
+            satFadeStep = 1.0f / std::max (1.0f, 0.015f * (float) sampleRate);
+        }
+
+        const float e = std::clamp ((d - 1.0f) / 59.0f, 0.0f, 1.0f);
+        const int mode = satModeRequested;
+
+        float u = 1.0e-6f;
+        for (int i = -32; i <= 32; ++i)
+            u = std::max (u, std::abs (curve (mode, e, 0.3f * (float) i / 32.0f)));
+
+        const float scale = (1.0f + 0.25f * e) * 0.3f / u;
+        for (int j = 0; j < kTableSize; ++j)
+        {
+            const float x = 2.0f * (2.0f * (float) j / 1023.0f - 1.0f);
+            satTable[(size_t) j] = curve (mode, e, x) * scale;
+        }
+
+        satTableMode = mode;
+        satTableDrive = d;
+        return d;
+    }
+
+    // Once per block, before the samples: drive01 is "drive" (0..1), mode "satMode".
+    // Drive moves under 0.5 on the 1..60 scale do not rebuild.
+    void blockUpdate (int mode, float drive01) noexcept
+    {
+        satModeRequested = mode;
+        const float d = 1.0f + 59.0f * drive01;
+
+        if (std::abs (d - satTableDrive) > 0.5f || satTableMode != satModeRequested)
+        {
+            if (satFade >= 1.0f)
+            {
+                satPendingMode = -1;
+                buildSatCurve (d);
+            }
+            else
+            {
+                satPendingMode = satModeRequested;
+                satPendingDrive = d;
+            }
+        }
+        else if (satFade >= 1.0f && satPendingMode >= 0)
+        {
+            satModeRequested = satPendingMode;
+            satPendingMode = -1;
+            buildSatCurve (satPendingDrive);
+        }
+    }
+
+    // Oversampling sections (an eighth-order Butterworth at 0.45·sr for the rate 4·sr), the input
+    // follower's coefficients; states cleared. Tables, fade and pending change are kept.
+    void prepare (double sr) noexcept
+    {
+        sampleRate = sr;
+        static constexpr double twoQ[4] = { 1.0196, 1.20268, 1.79996, 5.12584 };
+        const double w = 2.0 * 3.14159265358979323846 * 0.45 / 4.0;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            satUp[i].setLowPass (w, twoQ[i]);
+            satDown[i].setLowPass (w, twoQ[i]);
+            satUp[i].reset();
+            satDown[i].reset();
+        }
+        satLevel = 0.0f;
+        satLevelRise = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
+        satLevelFall = (float) (1.0 - std::exp (-1.0 / (0.12 * sr)));
+    }
+
+    // Follows the input's magnitude (5 ms up, 120 ms down); returns the level.
+    inline float followLevel (float x) noexcept
+    {
+        const float a = std::abs (x);
+        satLevel += (a - satLevel) * (a > satLevel ? satLevelRise : satLevelFall);
+        return satLevel;
+    }
+
+    // One table read at v (input plus bias, -2..2), crossfaded from the previous table while a
+    // fade runs. Out-of-range and non-finite inputs read the table's ends.
+    inline float readTable (float v) const noexcept
+    {
+        float r = ((v * 0.5f) + 1.0f) * 0.5f * 1023.0f;
+        r = r > 0.0f ? (r < 1023.0f ? r : 1023.0f) : 0.0f;
+        int j = (int) r;
+        j = j > 1022 ? 1022 : j;
+        const float t = r - (float) j;
+        const size_t J = (size_t) j;
+        float s = satTable[J] + (satTable[J + 1] - satTable[J]) * t;
+        if (satFade < 1.0f)
+        {
+            const float sb = satTableBefore[J] + (satTableBefore[J + 1] - satTableBefore[J]) * t;
+            s = s * satFade + sb * (1.0f - satFade);
+        }
+        return s;
+    }
+
+    // The scaled and limited input the table sees (also the dry path of the mix).
+    static inline float inputOf (float y) noexcept { return std::clamp (0.6546f * y, -2.0f, 2.0f); }
+
+    // One sample: y is the ladder output; returns the saturated sample, with dry set to the
+    // scaled input for the mix.
+    inline float process (float y, float& dry) noexcept
+    {
+        const float x = inputOf (y);
+        dry = x;
+        const float bias = 0.1f * followLevel (x);
+        satFade = std::min (1.0f, satFade + satFadeStep);
+
+        float out = 0.0f;
+        for (int i = 0; i < 4; ++i)
+        {
+            // Zero stuffing; the factor 4 restores the level.
+            float v = i == 0 ? 4.0f * x : 0.0f;
+            v = satUp[3].process (satUp[2].process (satUp[1].process (satUp[0].process (v))));
+            const float s = readTable (v + bias);
+            const float o = satDown[3].process (satDown[2].process (satDown[1].process (satDown[0].process (s))));
+            if (i == 0)
+                out = o;
+        }
+        return out;
+    }
+};
