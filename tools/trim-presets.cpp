@@ -20,9 +20,11 @@
 // replace the row headers in presets/factory/FactoryPresets.cpp.
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/PlatformPaths.h"
@@ -370,21 +372,85 @@ int run (Measure how)
     }
     return 0;
 }
+
+// --check: every preset at the trim the bank gives it, against the same target. Prints the
+// spread and fails when a preset whose trim was derived sits more than 3 dB from the target.
+int check (Measure how)
+{
+    const auto bank = nolvfactory::makeFactoryPresets();
+    const int n = (int) bank.size();
+    std::vector<double> level ((size_t) n, 0.0);
+
+    // Each render has its own processor: spread them over the cores.
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> workers;
+    const int threads = (int) juce::jlimit (1u, 16u, std::thread::hardware_concurrency());
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back ([&]
+        {
+            for (int i = next++; i < n; i = next++)
+                level[(size_t) i] = measure (i, bank[(size_t) i].trim, how);
+        });
+    for (auto& w : workers)
+        w.join();
+
+    auto isNamed = [&] (int i, const auto& names)
+    {
+        for (auto* name : names)
+            if (bank[(size_t) i].name == name)
+                return true;
+        return false;
+    };
+
+    double sum = 0.0;
+    int references = 0;
+    for (int i = 0; i < n; ++i)
+        if (isNamed (i, kReferencePresets))
+        {
+            sum += level[(size_t) i];
+            ++references;
+        }
+    const double target = sum / juce::jmax (1, references);
+
+    int failures = 0;
+    double lo = 1.0e9, hi = -1.0e9;
+    std::printf ("# %-3s  %-18s %10s %8s\n", "idx", "name", "level", "off by");
+    for (int i = 0; i < n; ++i)
+    {
+        const double off = level[(size_t) i] - target;
+        const bool derived = ! isNamed (i, kReferencePresets) && ! isNamed (i, kFixedTrimPresets);
+        const bool bad = ! std::isfinite (off) || (derived && std::abs (off) > 3.0);
+        failures += bad ? 1 : 0;
+        if (std::isfinite (off))
+        {
+            lo = std::min (lo, off);
+            hi = std::max (hi, off);
+        }
+        std::printf ("  %3d  %-18s %10.2f %+8.2f%s%s\n", i, bank[(size_t) i].name.toRawUTF8(), level[(size_t) i], off,
+                     derived ? "" : "  (fixed trim)", bad ? "  OUTSIDE 3 dB" : "");
+    }
+    std::printf ("# Target %.2f dB; all %d presets lie from %+.2f to %+.2f dB of it; %d outside.\n", target, n, lo, hi,
+                 failures);
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     Measure how = Measure::rms;
+    bool checkOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
-        if (a == "--measure" && i + 1 < argc && juce::String (argv[i + 1]) == "rms")
+        if (a == "--check")
+            checkOnly = true;
+        else if (a == "--measure" && i + 1 < argc && juce::String (argv[i + 1]) == "rms")
             how = Measure::rms, ++i;
         else if (a == "--measure" && i + 1 < argc && juce::String (argv[i + 1]) == "k")
             how = Measure::kWeighted, ++i;
         else
         {
-            std::fprintf (stderr, "usage: trim-presets [--measure rms|k]   (rms, the default; k: K-weighted loudness)\n");
+            std::fprintf (stderr, "usage: trim-presets [--check] [--measure rms|k]   (rms, the default; k: K-weighted loudness;\n       --check: measure every preset at its bank trim and fail beyond 3 dB)\n");
             return 2;
         }
     }
@@ -397,7 +463,7 @@ int main (int argc, char** argv)
         juce::TemporaryFile scratch;
         scratch.getFile().createDirectory();
         nolvplatform::setApplicationDataDirectoryOverride (scratch.getFile());
-        const int rc = run (how);
+        const int rc = checkOnly ? check (how) : run (how);
         nolvplatform::setApplicationDataDirectoryOverride ({});
         scratch.getFile().deleteRecursively();
         return rc;

@@ -160,3 +160,44 @@ TEST (HostedVst3, RendersFiniteAudioWithANote)
     }
     plugin->releaseResources();
 }
+
+namespace
+{
+juce::StringArray expectedProgramNames()
+{
+    juce::StringArray names;
+    names.addLines (juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/data/factory-presets.txt").loadFileAsString().trimEnd());
+    return names;
+}
+} // namespace
+
+TEST (HostedVst3, OffersTheFactoryPresetsAsProgramsInBankOrder)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    const auto want = expectedProgramNames();
+    ASSERT_EQ (want.size(), 106);
+    ASSERT_EQ (plugin->getNumPrograms(), 106);
+    for (int i = 0; i < 106; ++i)
+        EXPECT_EQ (plugin->getProgramName (i), want[i]) << i;
+
+    plugin->setCurrentProgram (2);
+    EXPECT_EQ (plugin->getCurrentProgram(), 2);
+}
+
+TEST (HostedLv2, ListsTheFactoryPresets)
+{
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    const auto want = expectedProgramNames();
+    ASSERT_EQ (plugin->getNumPrograms(), 106);
+
+    // LV2 presets carry no order of their own: compare as sets of names.
+    juce::StringArray got;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        got.add (plugin->getProgramName (i));
+    got.sort (false);
+    auto sortedWant = want;
+    sortedWant.sort (false);
+    EXPECT_EQ (got, sortedWant);
+}
