@@ -1,6 +1,374 @@
-// Plug-in state and user preset files.
+// Plug-in state, preset selection and user preset files.
+//
+// The host's state blob and a user preset file carry the same XML: the parameter tree of apvts
+// with a few extra root attributes (MIDI learn, the clip and its view, UI settings, trim, clip
+// trigger and the preset selection). Both are outside input: they are read leniently, a blob or
+// file that cannot be used changes nothing, and no non-finite number gets through to a parameter,
+// the trim or the UI scale.
+//
+// Everything here runs on the message thread or on a host thread asking for state or programs,
+// under messageStateLock; the render thread sees the results only through atomics, parameter
+// values and the clip hand-over.
 #include "processor/PluginProcessor.h"
+#include "processor/presets/UserPresets.h"
 
-void NolvBassSynthAudioProcessor::loadUserPresets() {}
-void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void NolvBassSynthAudioProcessor::setStateInformation (const void*, int) {}
+#include <cmath>
+
+namespace
+{
+using nolvuserpresets::kStateType;
+constexpr juce::uint32 kStateMagic = 0x21324356;   // JUCE's binary XML wrapper
+
+// Root keys this file writes. The writers remove them first: the tree they start from is a copy
+// of whatever tree was last restored, and a key written only while a setting is on would
+// otherwise outlive the setting. Re-adding them also keeps the attribute order fixed, so saving
+// a restored state gives the same bytes.
+const char* const kOwnKeys[] = {
+    "midiLearn", "clipData", "clipSnap", "clipTriplet", "clipScale", "uiScale", "uiScaleChosen",
+    "uiTab", "presetTrim", "clipTrigger", "clipNoteSync", "selPresetIndex", "selPresetName",
+    "selPresetFile",
+};
+
+// A number attribute as it would reach a float member: absent, or not finite once it is a float
+// (NaN, infinities, magnitudes beyond float), counts as no value.
+bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, float& out)
+{
+    if (! tree.hasProperty (key))
+        return false;
+    const auto v = (float) (double) tree.getProperty (key);
+    if (! std::isfinite (v))
+        return false;
+    out = v;
+    return true;
+}
+
+// JUCE's binary wrapper (magic, little-endian length, the text, a zero byte), unwrapped the way
+// AudioProcessor::getXmlFromBinary does, with the careful XML reader.
+std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kStateMagic)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+    return nolvuserpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
+}
+
+float trimFrom (const juce::ValueTree& tree)
+{
+    float trim = 1.0f;
+    if (readFiniteFloat (tree, "presetTrim", trim))
+        return juce::jlimit (0.0f, 8.0f, trim);
+    return 1.0f;
+}
+} // namespace
+
+//==============================================================================
+juce::File NolvBassSynthAudioProcessor::userPresetsDir() const
+{
+    return nolvuserpresets::folder();
+}
+
+juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& presetName) const
+{
+    const auto fileName = nolvuserpresets::fileNameFor (presetName);
+    if (fileName.isEmpty())
+        return {};
+    const auto dir = userPresetsDir();
+    const auto file = dir.getChildFile (fileName);
+    // The cleaned name holds no separator; this only guards against a name that still resolves
+    // elsewhere.
+    if (file.getParentDirectory() != dir)
+        return {};
+    return file;
+}
+
+void NolvBassSynthAudioProcessor::loadUserPresets()
+{
+    for (const auto& file : nolvuserpresets::listFiles (userPresetsDir()))
+    {
+        Preset p;
+        p.name = nolvuserpresets::listedName (file);
+        p.isUser = true;
+        p.file = file;
+        p.category = "User";
+        presets.push_back (p);
+    }
+}
+
+//==============================================================================
+juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
+{
+    auto tree = apvts.copyState();
+    for (const auto* key : kOwnKeys)
+        tree.removeProperty (key, nullptr);
+    return tree;
+}
+
+void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& loaded)
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id");
+
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr)
+            continue;
+
+        bool present = false;
+        if (loaded.isValid())
+        {
+            for (const auto& child : loaded)
+            {
+                if (child.hasType (paramType) && child.getProperty (idKey).toString() == ranged->paramID)
+                {
+                    present = true;
+                    break;
+                }
+            }
+        }
+
+        if (! present)
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+    }
+}
+
+bool NolvBassSynthAudioProcessor::loadClipText (const juce::String& text)
+{
+    nolvclip::Clip decoded;
+    int patternIndex = 0;
+    int grid = 1;
+    if (! nolvclip::decode (text, decoded, patternIndex, grid))
+        return false;
+
+    clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
+    clip = decoded;
+    nolvclip::normalise (clip);
+    publishClip();
+    clipSnap.exchange (grid);
+    return true;
+}
+
+void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
+{
+    const auto name = tree.getProperty ("selPresetName").toString();
+    const auto fileName = tree.getProperty ("selPresetFile").toString();
+    const int count = (int) presets.size();
+    const int factoryEntries = juce::jmin (factoryCount, count);
+
+    int found = -1;
+    if (fileName.isNotEmpty())
+    {
+        for (int i = 0; i < count && found < 0; ++i)
+            if (presets[(size_t) i].isUser && presets[(size_t) i].file.getFileName() == fileName)
+                found = i;
+    }
+    else
+    {
+        const int idx = (int) tree.getProperty ("selPresetIndex");
+        if (idx >= 0 && idx < factoryEntries && presets[(size_t) idx].name == name)
+            found = idx;
+        for (int i = 0; i < factoryEntries && found < 0; ++i)
+            if (presets[(size_t) i].name == name)
+                found = i;
+    }
+
+    currentPreset = found;
+    if (found < 0)
+    {
+        missingPresetName = name;
+    }
+    else
+    {
+        missingPresetName = {};
+        if (found < factoryCount)
+            currentProgram = found;
+    }
+}
+
+//==============================================================================
+void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (messageStateLock);
+
+    auto tree = treeForWriting();
+    tree.setProperty ("midiLearn", serialiseMidiLearn(), nullptr);
+    tree.setProperty ("clipData", nolvclip::encode (clip, clipPatternIndex), nullptr);
+    writeClipView (tree);
+    tree.setProperty ("uiScale", (double) uiScale, nullptr);
+    if (uiScaleChosen)
+        tree.setProperty ("uiScaleChosen", true, nullptr);
+    tree.setProperty ("uiTab", uiTab, nullptr);
+    tree.setProperty ("presetTrim", (double) presetTrim.load (std::memory_order_relaxed), nullptr);
+    if (clipTrigger.load (std::memory_order_relaxed) == 1)
+        tree.setProperty ("clipTrigger", "note", nullptr);
+    if (clipNoteSync.load (std::memory_order_relaxed) == 1)
+        tree.setProperty ("clipNoteSync", "bar", nullptr);
+
+    const bool valid = currentPreset >= 0 && currentPreset < (int) presets.size();
+    const Preset* current = valid ? &presets[(size_t) currentPreset] : nullptr;
+    tree.setProperty ("selPresetIndex", currentPreset, nullptr);
+    tree.setProperty ("selPresetName", current != nullptr ? current->name : missingPresetName, nullptr);
+    tree.setProperty ("selPresetFile", current != nullptr && current->isUser ? current->file.getFileName() : juce::String(), nullptr);
+
+    if (auto xml = tree.createXml())
+    {
+        xml->setTagName (kStateType);
+        copyXmlToBinary (*xml, destData);
+    }
+}
+
+void NolvBassSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Everything that can refuse the blob is checked before anything changes.
+    auto xml = unwrapStateBlob (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const juce::ScopedLock lock (messageStateLock);
+
+    apvts.replaceState (tree);
+    defaultMissingParams (tree);
+
+    deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+
+    if (tree.hasProperty ("clipData"))
+        loadClipText (tree.getProperty ("clipData").toString());
+    readClipView (tree);   // a stored grid wins over the one the clip text implies
+
+    float scale = 1.0f;
+    if (readFiniteFloat (tree, "uiScale", scale))
+    {
+        uiScale = juce::jlimit (0.25f, 5.0f, scale);
+        uiScaleChosen = tree.hasProperty ("uiScaleChosen") || uiScale != 1.0f;
+    }
+
+    float tab = 0.0f;
+    if (readFiniteFloat (tree, "uiTab", tab))
+        uiTab = juce::jlimit (0, 3, (int) tree.getProperty ("uiTab"));
+
+    presetTrim.exchange (trimFrom (tree));
+
+    clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
+    clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
+
+    if (tree.hasProperty ("selPresetIndex"))
+        restoreSelection (tree);
+}
+
+//==============================================================================
+void NolvBassSynthAudioProcessor::selectPreset (int index)
+{
+    const juce::ScopedLock lock (messageStateLock);
+
+    if (presets.empty())
+        return;
+
+    missingPresetName = {};
+    const int i = juce::jlimit (0, (int) presets.size() - 1, index);
+    currentPreset = i;
+    if (i < factoryCount)
+        currentProgram = i;
+
+    if (! presets[(size_t) i].isUser)
+    {
+        applyPreset (i);
+        return;
+    }
+
+    auto xml = nolvuserpresets::readXmlFile (presets[(size_t) i].file);
+    if (xml == nullptr)
+        return;
+    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    apvts.replaceState (tree);
+    defaultMissingParams (tree);
+    presetTrim.exchange (trimFrom (tree));
+    deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+
+    if (tree.hasProperty ("clipData"))
+    {
+        clipCheckpoint (true);   // the clip as it was can be brought back by undo
+        loadClipText (tree.getProperty ("clipData").toString());
+        readClipView (tree);
+    }
+}
+
+bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
+{
+    const juce::ScopedLock lock (messageStateLock);
+
+    const auto trimmed = name.trim();
+    const auto file = userPresetFileFor (trimmed);
+    if (file == juce::File())
+        return false;
+
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    auto tree = treeForWriting();
+    tree.removeProperty ("presetName", nullptr);
+    tree.setProperty ("midiLearn", serialiseMidiLearn(), nullptr);
+    tree.setProperty ("clipData", nolvclip::encode (clip, clipPatternIndex), nullptr);
+    writeClipView (tree);
+    tree.setProperty ("uiScale", (double) uiScale, nullptr);
+    tree.setProperty ("uiTab", uiTab, nullptr);
+    // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
+    // trim an older tree happened to carry) instead of the level it was saved at.
+    tree.setProperty ("presetTrim", (double) presetTrim.load (std::memory_order_relaxed), nullptr);
+    tree.setProperty ("presetName", trimmed, nullptr);
+
+    auto xml = tree.createXml();
+    if (xml == nullptr)
+        return false;
+    xml->setTagName (kStateType);
+
+    // Written beside the target under a short hidden name, then renamed over it: a failed write
+    // never leaves half a preset, and the temporary name stays inside the file-name length limit
+    // even for the longest preset names (JUCE's own temporary file adds to the target's name).
+    const auto temp = file.getParentDirectory().getNonexistentChildFile (".nolv-saving", ".tmp", false);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp);
+        if (out.openedOk())
+        {
+            xml->writeTo (out);
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+    if (! written || ! temp.replaceFileIn (file))
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two
+    // files and two entries.
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i].isUser && presets[i].file == file)
+        {
+            presets[i].name = trimmed;
+            currentPreset = (int) i;
+            return true;
+        }
+    }
+
+    Preset entry;
+    entry.name = trimmed;
+    entry.isUser = true;
+    entry.file = file;
+    entry.category = "User";
+    presets.push_back (entry);
+    currentPreset = (int) presets.size() - 1;
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <memory>
+
+// User preset files: where they live, how a preset name becomes a file name, how the folder is
+// listed, and a careful XML reader shared with the plug-in state (files and state blobs come
+// from outside and may be damaged or hostile).
+namespace nolvuserpresets
+{
+inline constexpr const char* kExtension = ".nolvpreset";
+
+// <application data>/Tolm/Nolv Bass/Presets. Creates nothing.
+juce::File folder();
+
+// The file name (with extension) for a preset name: JUCE's legal-file-name cleaning, control
+// characters removed, blanks trimmed, at most 240 bytes of UTF-8 before the extension.
+// Empty when nothing usable is left.
+juce::String fileNameFor (const juce::String& presetName);
+
+// Every file directly in the folder whose extension is ".nolvpreset" in any letter case, hidden
+// files included, sorted by full path ignoring letter case. Empty when the folder is missing.
+juce::Array<juce::File> listFiles (const juce::File& presetFolder);
+
+// The name a listed file is shown under: its root "presetName" attribute when the file parses
+// and has one, else the file name without extension.
+juce::String listedName (const juce::File& presetFile);
+
+// Parses XML text, refusing what the plug-in never writes and the parser cannot take safely:
+// invalid UTF-8, a document type declaration (entity expansion) and deep element nesting.
+std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes);
+
+// Reads and parses a file with the same checks; null when missing, unreadable, over-large or
+// not acceptable XML.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+// The type of the processor's value-tree state: the root tag of state blobs and preset files.
+inline constexpr const char* kStateType = "NolvBassSynth";
+
+// The state tree from parsed XML, or an invalid tree when the root tag is not kStateType in any
+// letter case. The tree always gets kStateType itself, and PARAM values that are not finite
+// numbers are dropped so those parameters take their defaults. For every path that hands outside
+// XML to the value-tree state (state blobs, preset files, pasted patches).
+juce::ValueTree stateTreeFromXml (juce::XmlElement& xml);
+
+// Largest preset file that is read at all; real ones are a few kilobytes.
+inline constexpr juce::int64 kMaxFileBytes = 4 * 1024 * 1024;
+} // namespace nolvuserpresets

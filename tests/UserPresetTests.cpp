@@ -1,0 +1,563 @@
+// User preset files and preset selection: saving, replacing, file names, the start-up listing,
+// loading a user preset, failures reported by saving, and damaged preset files.
+#include "tests/StateTestSupport.h"
+#include "processor/presets/UserPresets.h"
+
+#include <fstream>
+
+using namespace statetest;
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& f)
+{
+    return juce::parseXML (f);
+}
+
+// A preset file written straight from a tree, the way another instance would have saved it.
+juce::File writePreset (const juce::File& folder, const juce::String& fileName, const juce::ValueTree& tree)
+{
+    folder.createDirectory();
+    const auto f = folder.getChildFile (fileName);
+    auto xml = tree.createXml();
+    EXPECT_TRUE (xml != nullptr && xml->writeTo (f));
+    return f;
+}
+
+juce::File writeText (const juce::File& folder, const juce::String& fileName, const juce::String& text)
+{
+    folder.createDirectory();
+    const auto f = folder.getChildFile (fileName);
+    EXPECT_TRUE (f.replaceWithText (text));
+    return f;
+}
+
+// The XML a user preset of this varied sound holds.
+juce::ValueTree variedPresetTree (const ScratchDataFolder& scratch)
+{
+    Proc source;
+    makeVaried (source);
+    EXPECT_TRUE (source.saveUserPreset ("Source"));
+    const auto f = scratch.presetFolder().getChildFile ("Source.nolvpreset");
+    auto xml = readXml (f);
+    f.deleteFile();
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+int indexOfFile (Proc& p, const juce::String& fileName)
+{
+    for (size_t i = 0; i < p.presets.size(); ++i)
+        if (p.presets[i].isUser && p.presets[i].file.getFileName() == fileName)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+//==============================================================================
+TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
+{
+    ScratchDataFolder scratch;
+    Proc a;
+    makeVaried (a);
+    a.presetTrim = 0.6f;
+    const int program = a.currentProgram;
+
+    ASSERT_TRUE (a.saveUserPreset ("  Deep Sub  "));
+    const auto file = scratch.presetFolder().getChildFile ("Deep Sub.nolvpreset");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (a.userPresetsDir(), scratch.presetFolder());
+    EXPECT_EQ (a.currentPreset, (int) a.presets.size() - 1);
+    EXPECT_EQ (a.currentProgram, program);
+    const auto& entry = a.presets.back();
+    EXPECT_EQ (entry.name, "Deep Sub");
+    EXPECT_TRUE (entry.isUser);
+    EXPECT_EQ (entry.category, "User");
+    EXPECT_EQ (entry.file, file);
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    auto xml = readXml (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "NolvBassSynth");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Deep Sub");
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), 0.6f);
+    EXPECT_EQ (xml->getStringAttribute ("midiLearn"), a.serialiseMidiLearn());
+    EXPECT_TRUE (a.serialiseMidiLearn().contains ("cutoff:74"));
+    for (auto key : { "clipData", "clipSnap", "clipTriplet", "clipScale", "uiScale", "uiTab" })
+        EXPECT_TRUE (xml->hasAttribute (key)) << key;
+    for (auto key : { "clipTrigger", "clipNoteSync", "uiScaleChosen", "selPresetIndex", "selPresetName", "selPresetFile" })
+        EXPECT_FALSE (xml->hasAttribute (key)) << key;
+
+    Proc b;
+    const int idx = indexOfFile (b, "Deep Sub.nolvpreset");
+    ASSERT_GE (idx, b.factoryCount);
+    EXPECT_EQ (b.presets[(size_t) idx].name, "Deep Sub");
+    b.selectPreset (idx);
+
+    auto pa = pictureOf (a);
+    auto pb = pictureOf (b);
+    EXPECT_EQ (pa.params, pb.params);
+    EXPECT_EQ (pa.cc, pb.cc);
+    EXPECT_EQ (pa.clipText, pb.clipText);
+    EXPECT_EQ (pa.clipSnap, pb.clipSnap);
+    EXPECT_EQ (pa.clipTriplet, pb.clipTriplet);
+    EXPECT_EQ (pa.clipScaleRoot, pb.clipScaleRoot);
+    EXPECT_EQ (pa.clipScaleType, pb.clipScaleType);
+    EXPECT_FLOAT_EQ (pb.presetTrim, 0.6f);
+    EXPECT_EQ (b.currentPreset, idx);
+    EXPECT_EQ (b.currentProgram, 0);
+    EXPECT_TRUE (renderPhrase (a) == renderPhrase (b));
+}
+
+TEST (UserPresetSave, SameFileReplacesAndRenamesTheEntry)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    ASSERT_TRUE (p.saveUserPreset ("Bass"));
+    const auto count = p.presets.size();
+    const auto file = scratch.presetFolder().getChildFile ("Bass.nolvpreset");
+
+    setPlain (p, "cutoff", 321.0f);
+    p.selectPreset (3);
+    setPlain (p, "cutoff", 321.0f);
+    // "Bass?" cleans to the same file name: the file is replaced and the entry takes the new name.
+    ASSERT_TRUE (p.saveUserPreset ("Bass?"));
+    EXPECT_EQ (p.presets.size(), count);
+    EXPECT_EQ (p.presets.back().name, "Bass?");
+    EXPECT_EQ (p.currentPreset, (int) count - 1);
+    auto xml = readXml (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Bass?");
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "cutoff")->getDoubleAttribute ("value"), 321.0, 0.01);
+    EXPECT_EQ (scratch.presetFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (UserPresetSave, NamesDifferingInLetterCaseAreTwoPresets)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    setPlain (p, "cutoff", 300.0f);
+    ASSERT_TRUE (p.saveUserPreset ("Bass"));
+    setPlain (p, "cutoff", 3000.0f);
+    ASSERT_TRUE (p.saveUserPreset ("bass"));
+    EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 2);
+
+    for (auto* q : { &p, (Proc*) nullptr })
+    {
+        std::unique_ptr<Proc> fresh;
+        if (q == nullptr)
+        {
+            fresh = std::make_unique<Proc>();   // the listing finds both files as well
+            q = fresh.get();
+        }
+        const int upper = indexOfFile (*q, "Bass.nolvpreset");
+        const int lower = indexOfFile (*q, "bass.nolvpreset");
+        ASSERT_GE (upper, 0);
+        ASSERT_GE (lower, 0);
+        ASSERT_NE (upper, lower);
+        q->selectPreset (upper);
+        EXPECT_NEAR (plain (*q, "cutoff"), 300.0f, 0.5f);
+        q->selectPreset (lower);
+        EXPECT_NEAR (plain (*q, "cutoff"), 3000.0f, 1.0f);
+    }
+}
+
+TEST (UserPresetSave, FailuresAreReportedAndAddNoEntry)
+{
+    auto expectRefused = [] (Proc& p, const juce::String& name, const char* why)
+    {
+        const auto count = p.presets.size();
+        const int current = p.currentPreset;
+        EXPECT_FALSE (p.saveUserPreset (name)) << why;
+        EXPECT_EQ (p.presets.size(), count) << why;
+        EXPECT_EQ (p.currentPreset, current) << why;
+    };
+
+    {
+        ScratchDataFolder scratch;
+        Proc p;
+        p.selectPreset (4);
+        for (auto name : { "", "   ", "\t\n", "///", ":*?<>|", "\x01\x02\x1f" })
+            expectRefused (p, juce::String::fromUTF8 (name), "name that cleans to nothing");
+        EXPECT_FALSE (scratch.presetFolder().exists());
+    }
+    {
+        // The folder cannot be created: a file stands where one of its parents should be.
+        ScratchDataFolder scratch;
+        ASSERT_TRUE (scratch.root().getChildFile ("Tolm").replaceWithText ("in the way"));
+        Proc p;
+        p.selectPreset (4);
+        expectRefused (p, "Fine Name", "folder not creatable");
+    }
+    {
+        // The file cannot be written: a folder with something in it has the preset's file name.
+        ScratchDataFolder scratch;
+        const auto blocker = scratch.presetFolder().getChildFile ("Blocked.nolvpreset");
+        ASSERT_TRUE (blocker.createDirectory().wasOk());
+        ASSERT_TRUE (blocker.getChildFile ("keep").replaceWithText ("x"));
+        Proc p;
+        p.selectPreset (4);
+        expectRefused (p, "Blocked", "file not writable");
+        EXPECT_TRUE (blocker.isDirectory());
+    }
+}
+
+TEST (UserPresetSave, TheFileKeepsTheTrimThatIsPlaying)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    // A restored state leaves its trim in the value tree; the preset saved later must not pick
+    // that one up instead of the trim of the factory preset selected since.
+    auto tree = treeOf (save (p));
+    tree.setProperty ("presetTrim", 2.0, nullptr);
+    restore (p, blobOf (tree));
+    ASSERT_FLOAT_EQ (p.presetTrim.load(), 2.0f);
+
+    p.selectPreset (5);
+    const float factoryTrim = p.presets[5].trim;
+    ASSERT_NE (factoryTrim, 2.0f);
+    ASSERT_FLOAT_EQ (p.presetTrim.load(), factoryTrim);
+    ASSERT_TRUE (p.saveUserPreset ("Trimmed"));
+
+    auto xml = readXml (scratch.presetFolder().getChildFile ("Trimmed.nolvpreset"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), factoryTrim);
+
+    p.presetTrim = 2.0f;
+    p.selectPreset (p.currentPreset);
+    EXPECT_FLOAT_EQ (p.presetTrim.load(), factoryTrim);
+}
+
+//==============================================================================
+TEST (UserPresetNames, FileNamesAreCleanedAndBounded)
+{
+    using nolvuserpresets::fileNameFor;
+    const struct { const char* name; const char* expected; } cases[] = {
+        { "  Deep Sub ", "Deep Sub.nolvpreset" },
+        { "a/b\\c:d", "abcd.nolvpreset" },
+        { "Acid\tLine\x7f", "AcidLine.nolvpreset" },
+        { "\x01 Low", "Low.nolvpreset" },
+        { "..", "...nolvpreset" },
+        { "../../etc/passwd", "....etcpasswd.nolvpreset" },
+        { "", "" },
+        { "?*", "" },
+        { "\x02\x03", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fileNameFor (juce::String::fromUTF8 (c.name)), juce::String::fromUTF8 (c.expected)) << c.name;
+
+    // Long names stay within 240 bytes before the extension, cut between whole characters.
+    for (const auto& unit : { juce::String ("x"), juce::String::fromUTF8 ("\xc3\xa9"), juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8") })
+    {
+        const auto name = juce::String::repeatedString (unit, 300);
+        const auto fileName = fileNameFor (name);
+        ASSERT_TRUE (fileName.endsWith (".nolvpreset"));
+        const auto stem = fileName.dropLastCharacters (11);
+        EXPECT_LE ((int) stem.getNumBytesAsUTF8(), 240);
+        EXPECT_GT ((int) stem.getNumBytesAsUTF8(), 100);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (stem.toRawUTF8(), (int) stem.getNumBytesAsUTF8()));
+        EXPECT_EQ (stem, juce::String::repeatedString (unit, stem.length()));
+    }
+
+    // Saving such a name works and keeps the name itself, uncleaned, in the entry and the file.
+    ScratchDataFolder scratch;
+    Proc p;
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), 100) + "?";
+    ASSERT_TRUE (p.saveUserPreset (longName));
+    EXPECT_EQ (p.presets.back().name, longName);
+    auto xml = readXml (p.presets.back().file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), longName);
+    EXPECT_EQ (p.userPresetFileFor (longName), p.presets.back().file);
+}
+
+TEST (UserPresetListing, FilesAreListedSortedIgnoringCaseUnderTheirStoredNames)
+{
+    ScratchDataFolder scratch;
+    const auto dir = scratch.presetFolder();
+    juce::ValueTree named ("NolvBassSynth");
+    named.setProperty ("presetName", "Zed Name", nullptr);
+    writePreset (dir, "Dz.nolvpreset", named);
+    writePreset (dir, "alpha.nolvpreset", juce::ValueTree ("NolvBassSynth"));
+    writeText (dir, "bass.NOLVPRESET", "not xml at all");
+    juce::ValueTree emptyName ("OtherTag");   // the tag plays no part in the listing
+    emptyName.setProperty ("presetName", "", nullptr);
+    writePreset (dir, "Beta.nolvpreset", emptyName);
+    writeText (dir, ".hidden.nolvpreset", "<NolvBassSynth presetName=\"Hidden\"/>");
+    writeText (dir, "notes.txt", "<NolvBassSynth presetName=\"Not A Preset\"/>");
+    dir.getChildFile ("folder.nolvpreset").createDirectory();
+
+    Proc p;
+    EXPECT_EQ (p.currentPreset, 0);
+    juce::StringArray files, names;
+    for (int i = p.factoryCount; i < (int) p.presets.size(); ++i)
+    {
+        const auto& e = p.presets[(size_t) i];
+        EXPECT_TRUE (e.isUser);
+        EXPECT_EQ (e.category, "User");
+        files.add (e.file.getFileName());
+        names.add (e.name);
+    }
+    EXPECT_EQ (files.joinIntoString ("|"), ".hidden.nolvpreset|alpha.nolvpreset|bass.NOLVPRESET|Beta.nolvpreset|Dz.nolvpreset");
+    EXPECT_EQ (names.joinIntoString ("|"), "Hidden|alpha|bass||Zed Name");
+
+    // Selecting the file that is not XML moves the selection and changes nothing else.
+    makeVaried (p);
+    auto before = pictureOf (p);
+    const int broken = indexOfFile (p, "bass.NOLVPRESET");
+    p.selectPreset (broken);
+    before.currentPreset = broken;
+    EXPECT_EQ (before.differences (pictureOf (p)), "");
+}
+
+//==============================================================================
+TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
+{
+    ScratchDataFolder scratch;
+    writePreset (scratch.presetFolder(), "Mine.nolvpreset", juce::ValueTree ("NolvBassSynth"));
+    Proc p;
+    const int last = (int) p.presets.size() - 1;
+    ASSERT_EQ (last, p.factoryCount);
+
+    p.missingPresetName = "Old";
+    p.selectPreset (-5);
+    EXPECT_EQ (p.currentPreset, 0);
+    EXPECT_EQ (p.missingPresetName, "");
+    p.selectPreset (3);
+    EXPECT_EQ (p.currentProgram, 3);
+    p.missingPresetName = "Old";
+    p.selectPreset (100000);
+    EXPECT_EQ (p.currentPreset, last);
+    EXPECT_EQ (p.currentProgram, 3);   // a user entry leaves the host program alone
+    EXPECT_EQ (p.missingPresetName, "");
+
+    // Host programs are the factory entries only.
+    p.setCurrentProgram (100000);
+    EXPECT_EQ (p.currentPreset, p.factoryCount - 1);
+    EXPECT_EQ (p.getCurrentProgram(), p.factoryCount - 1);
+}
+
+TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
+{
+    ScratchDataFolder scratch;
+    const auto base = variedPresetTree (scratch);
+    ASSERT_TRUE (base.isValid());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> edit;
+        std::function<void (Proc&, const Picture& before)> check;
+    };
+    const Case cases[] = {
+        { "whole preset", [] (juce::ValueTree&) {}, [] (Proc& p, const Picture&)
+          {
+              EXPECT_NEAR (plain (p, "cutoff"), 1234.0f, 0.5f);
+              EXPECT_FLOAT_EQ (p.presetTrim.load(), 0.7f);
+              EXPECT_EQ (p.serialiseMidiLearn().length(), juce::String ("cutoff:74,resonance:71").length());
+              EXPECT_TRUE (p.serialiseMidiLearn().contains ("cutoff:74"));
+              EXPECT_TRUE (p.serialiseMidiLearn().contains ("resonance:71"));
+              EXPECT_EQ (p.clipPatternIndex, 12);
+              EXPECT_EQ (p.clipSnap.load(), 3);
+              EXPECT_EQ (p.clipScaleType, 5);
+              EXPECT_EQ (p.clipUndo.size(), 1u);   // the clip before the load can be brought back
+              // UI settings in the file are not read.
+              EXPECT_FLOAT_EQ (p.uiScale, 1.0f);
+              EXPECT_EQ (p.uiTab, 0);
+          } },
+        { "no presetTrim", [] (juce::ValueTree& t) { t.removeProperty ("presetTrim", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f); } },
+        { "presetTrim 9.5", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", 9.5, nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 8.0f); } },
+        { "presetTrim nan", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "nan", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f); } },
+        { "no midiLearn", [] (juce::ValueTree& t) { t.removeProperty ("midiLearn", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_EQ (p.serialiseMidiLearn(), ""); } },
+        { "no clipData", [] (juce::ValueTree& t) { t.removeProperty ("clipData", nullptr); },
+          [] (Proc& p, const Picture& before)
+          {
+              EXPECT_EQ (nolvclip::encode (p.clip, p.clipPatternIndex), before.clipText);
+              EXPECT_EQ (p.clipSnap.load(), before.clipSnap);
+              EXPECT_EQ (p.clipScaleType, before.clipScaleType);
+              EXPECT_TRUE (p.clipUndo.empty());
+          } },
+        { "clipData does not decode", [] (juce::ValueTree& t) { t.setProperty ("clipData", "v3|", nullptr); },
+          [] (Proc& p, const Picture& before)
+          {
+              EXPECT_EQ (nolvclip::encode (p.clip, p.clipPatternIndex), before.clipText);
+              EXPECT_EQ (p.clipSnap.load(), 3);   // the view keys are still read
+          } },
+        { "PARAM missing or not finite", [] (juce::ValueTree& t)
+          {
+              t.removeChild (t.getChildWithProperty ("id", "cutoff"), nullptr);
+              t.getChildWithProperty ("id", "resonance").setProperty ("value", "nan", nullptr);
+              t.getChildWithProperty ("id", "delayMix").setProperty ("value", "-inf", nullptr);
+          },
+          [] (Proc& p, const Picture&)
+          {
+              for (auto id : { "cutoff", "resonance", "delayMix" })
+                  EXPECT_NEAR (plain (p, id), defaultPlain (p, id), 1.0e-4f * (1.0f + std::abs (defaultPlain (p, id)))) << id;
+              EXPECT_NEAR (plain (p, "lfoSync"), 1.0f, 1.0e-6f);
+          } },
+        { "other root tag", [] (juce::ValueTree& t)
+          {
+              juce::ValueTree other ("Patch");
+              other.copyPropertiesAndChildrenFrom (t, nullptr);
+              t = other;
+          },
+          [] (Proc& p, const Picture& before)
+          {
+              auto now = pictureOf (p);
+              now.currentPreset = before.currentPreset;
+              EXPECT_EQ (before.differences (now), "");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto tree = base.createCopy();
+        c.edit (tree);
+        writePreset (scratch.presetFolder(), "Case.nolvpreset", tree);
+
+        Proc p;
+        p.selectPreset (9);
+        p.deserialiseMidiLearn ("drive:20");
+        p.applyClipPattern (40);
+        const auto before = pictureOf (p);
+        const int idx = indexOfFile (p, "Case.nolvpreset");
+        ASSERT_GE (idx, 0);
+        p.selectPreset (idx);
+        EXPECT_EQ (p.currentPreset, idx);
+        EXPECT_EQ (p.currentProgram, 9);
+        c.check (p, before);
+    }
+}
+
+TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndDeletedFileChangesOnlyTheSelection)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    ASSERT_TRUE (p.saveUserPreset ("Soon Gone"));
+    p.deserialiseMidiLearn ("drive:20");
+    p.applyClipPattern (40);
+
+    p.selectPreset (6);
+    EXPECT_EQ (p.serialiseMidiLearn(), "drive:20");
+    EXPECT_EQ (p.clipPatternIndex, 40);
+
+    const int user = (int) p.presets.size() - 1;
+    ASSERT_TRUE (p.presets[(size_t) user].file.deleteFile());
+    auto before = pictureOf (p);
+    p.selectPreset (user);
+    before.currentPreset = user;
+    EXPECT_EQ (before.differences (pictureOf (p)), "");
+}
+
+//==============================================================================
+// Damaged preset files, listed at start-up and then selected: nothing crashes and nothing leaves
+// its range.
+TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
+{
+    ScratchDataFolder scratch;
+    const auto base = variedPresetTree (scratch);
+    const auto goodText = base.createXml()->toString();
+    auto file = scratch.presetFolder().getChildFile ("Fuzz.nolvpreset");
+
+    juce::Random rng (77031);
+    Proc p;
+    Preset entry;
+    entry.name = "Fuzz";
+    entry.isUser = true;
+    entry.file = file;
+    entry.category = "User";
+    p.presets.push_back (entry);
+    const int idx = (int) p.presets.size() - 1;
+
+    for (int n = 0; n < 1500; ++n)
+    {
+        juce::MemoryBlock bytes;
+        if (n % 3 == 0)
+        {
+            // The text with hostile attribute values.
+            juce::String text = goodText;
+            for (int k = rng.nextInt (10) + 1; --k >= 0;)
+            {
+                const int at = text.indexOf (rng.nextInt (text.length()), "=\"");
+                const int end = at < 0 ? -1 : text.indexOfChar (at + 2, '"');
+                if (end > at)
+                    text = text.replaceSection (at + 2, end - at - 2, randomToken (rng).replace ("\"", "&quot;").replace ("<", "&lt;"));
+            }
+            bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
+        else
+        {
+            // Raw bytes flipped, cut or inserted.
+            bytes.append (goodText.toRawUTF8(), goodText.getNumBytesAsUTF8());
+            auto* b = static_cast<juce::uint8*> (bytes.getData());
+            for (int k = rng.nextInt (16) + 1; --k >= 0;)
+                b[rng.nextInt ((int) bytes.getSize())] = (juce::uint8) rng.nextInt (256);
+            if (rng.nextBool())
+                bytes.setSize ((size_t) rng.nextInt ((int) bytes.getSize()));
+        }
+        // A new file per case: rewriting one file in place makes the file system flush each time.
+        file.deleteFile();
+        file = scratch.presetFolder().getChildFile ("Fuzz" + juce::String (n) + ".nolvpreset");
+        p.presets[(size_t) idx].file = file;
+        {
+            std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
+            out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
+            ASSERT_TRUE (out.good());
+        }
+
+        (void) nolvuserpresets::listedName (file);
+        p.selectPreset (idx);
+        expectSane (p, n);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 256, 40)));
+}
+
+//==============================================================================
+// The reader shared by state blobs and preset files keeps away from the parser what it cannot
+// take safely (deep recursion, entity expansion, invalid UTF-8), however the text hides it.
+TEST (SafeXml, RefusesWhatTheParserCannotTakeSafely)
+{
+    auto parses = [] (const std::string& text)
+    {
+        return nolvuserpresets::parseXmlText (text.data(), text.size()) != nullptr;
+    };
+    auto repeat = [] (const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string deep = repeat ("<a>", 2000) + repeat ("</a>", 2000);
+
+    const struct { const char* what; std::string text; bool accepted; } cases[] = {
+        { "plain state", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <NolvBassSynth a=\"1\"><PARAM id=\"x\" value=\"2\"/></NolvBassSynth>", true },
+        { "comment and CDATA", "<R><!-- <a><a><a> --><![CDATA[<b><b>]]><P v='&lt;'/></R>", true },
+        { "twenty levels", repeat ("<a>", 20) + repeat ("</a>", 20), true },
+        { "deep nesting", "<R>" + deep + "</R>", false },
+        { "nesting hidden by slashes in values", "<R>" + repeat ("<a b=\"/\">", 2000) + "</R>", false },
+        { "nesting after stray closing tags", "<R>" + repeat ("</x>", 3000) + repeat ("<a>", 2000) + "</R>", false },
+        { "document type", "<!DOCTYPE R [<!ENTITY a \"&b;&b;\"><!ENTITY b \"x\">]><R v=\"&a;\"/>", false },
+        { "document type in lower case", "<!doctype R><R/>", false },
+        { "invalid UTF-8", "<R v=\"\xc3\x28\"/>", false },
+        { "name starting with a digit", "<R 1v=\"2\"/>", false },
+        { "tag starting with a dot", "<.R/>", false },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parses (c.text), c.accepted) << c.what;
+
+    // A zero byte ends the text, as it does for every JUCE string.
+    const std::string withZero = std::string ("<R v=\"1\"/>") + '\0' + "garbage";
+    auto xml = nolvuserpresets::parseXmlText (withZero.data(), withZero.size());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("v"), 1);
+}
