@@ -40,14 +40,16 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
 
     keyboardState.addListener (this);
 
-    auto lookup = [this] (const juce::String& id) -> std::atomic<float>*
+    auto lookup = [this] (const juce::String& id) -> CachedParam
     {
-        if (auto* p = apvts.getRawParameterValue (id))
-            return p;
+        auto* param = apvts.getParameter (id);
+        auto* value = apvts.getRawParameterValue (id);
+        if (param != nullptr && value != nullptr)
+            return { value, param->convertFrom0to1 (param->getDefaultValue()) };
         // Every cached parameter exists in the layout; a missing one would be a build fault.
         jassertfalse;
         static std::atomic<float> zero { 0.0f };
-        return &zero;
+        return { &zero, 0.0f };
     };
 
     for (int b = 0; b < 8; ++b)
@@ -85,7 +87,14 @@ float NolvBassSynthAudioProcessor::raw (const char* parameterId) const noexcept
 {
     // StringRef keys: the lookup does not allocate on the render thread.
     if (auto* p = apvts.getRawParameterValue (parameterId))
-        return p->load (std::memory_order_relaxed);
+    {
+        const float v = p->load (std::memory_order_relaxed);
+        if (std::isfinite (v))
+            return v;
+        // A host automated a non-finite value: the audio path sees the default instead.
+        if (auto* param = apvts.getParameter (parameterId))
+            return param->convertFrom0to1 (param->getDefaultValue());
+    }
     return 0.0f;
 }
 
@@ -241,18 +250,18 @@ void NolvBassSynthAudioProcessor::readIntake1 (BlockParams& p) const
     p.distDrive = raw ("distDrive");
     p.distTone = raw ("distTone");
     p.distMix = raw ("distMix");
-    p.reverbLowCut = reverbLowCutRaw->load();
-    p.reverbHighCut = reverbHighCutRaw->load();
-    p.reverbPreDelay = reverbPreDelayRaw->load();
-    p.reverbBassMono = reverbBassMonoRaw->load();
-    p.delayLowCut = delayLowCutRaw->load();
-    p.delayHighCut = delayHighCutRaw->load();
-    p.delaySync = delaySyncRaw->load();
-    p.delayDiv = delayDivRaw->load();
-    p.delayBassMono = delayBassMonoRaw->load();
-    p.chorusBassMono = chorusBassMonoRaw->load();
-    p.distOut = distOutRaw->load();
-    p.compMix = compMixRaw->load();
+    p.reverbLowCut = reverbLowCutRaw.load();
+    p.reverbHighCut = reverbHighCutRaw.load();
+    p.reverbPreDelay = reverbPreDelayRaw.load();
+    p.reverbBassMono = reverbBassMonoRaw.load();
+    p.delayLowCut = delayLowCutRaw.load();
+    p.delayHighCut = delayHighCutRaw.load();
+    p.delaySync = delaySyncRaw.load();
+    p.delayDiv = delayDivRaw.load();
+    p.delayBassMono = delayBassMonoRaw.load();
+    p.chorusBassMono = chorusBassMonoRaw.load();
+    p.distOut = distOutRaw.load();
+    p.compMix = compMixRaw.load();
     p.delayOn = raw ("delayOn");
     p.chorusOn = raw ("chorusOn");
     p.distOn = raw ("distOn");
@@ -301,7 +310,7 @@ void NolvBassSynthAudioProcessor::readIntake2 (BlockParams& p) const
     p.haloModLfo = raw ("haloModLfo");
     p.haloModFilter = raw ("haloModFilter");
     p.haloModEnv = raw ("haloModEnv");
-    p.haloPitch = haloPitchRaw->load();
+    p.haloPitch = haloPitchRaw.load();
     p.haloBloom = raw ("haloBloom");
 }
 void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -436,6 +445,8 @@ void NolvBassSynthAudioProcessor::setCurrentProgram (int p)
 
 const juce::String NolvBassSynthAudioProcessor::getProgramName (int i)
 {
+    // Hosts ask from their own threads while the editor may be saving a preset.
+    const juce::ScopedLock lock (messageStateLock);
     if (i >= 0 && i < factoryCount && i < (int) presets.size())
         return presets[(size_t) i].name;
     return {};

@@ -405,22 +405,24 @@ private:
     //==============================================================================
     // Raw-value pointers looked up once by the constructor; the render thread reads these
     // parameters only through them.
-    std::array<std::atomic<float>*, 8> eqFreqRaw {}, eqGainRaw {}, eqQRaw {}, eqModeRaw {}, eqOnRaw {};
-    std::atomic<float>* reverbLowCutRaw = nullptr;
-    std::atomic<float>* reverbHighCutRaw = nullptr;
-    std::atomic<float>* reverbPreDelayRaw = nullptr;
-    std::atomic<float>* reverbBassMonoRaw = nullptr;
-    std::atomic<float>* delayLowCutRaw = nullptr;
-    std::atomic<float>* delayHighCutRaw = nullptr;
-    std::atomic<float>* delaySyncRaw = nullptr;
-    std::atomic<float>* delayDivRaw = nullptr;
-    std::atomic<float>* delayBassMonoRaw = nullptr;
-    std::atomic<float>* chorusBassMonoRaw = nullptr;
-    std::atomic<float>* distOutRaw = nullptr;
-    std::atomic<float>* compMixRaw = nullptr;
-    std::atomic<float>* haloPitchRaw = nullptr;
-    std::atomic<float>* lfoSyncRaw = nullptr;
-    std::atomic<float>* lfoDivRaw = nullptr;
+    // A parameter value as the render thread reads it: a host may automate a parameter with a
+    // non-finite value, which must not reach the audio path, so such a value reads as the default.
+    struct CachedParam
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+
+        float load() const noexcept
+        {
+            const float v = value->load (std::memory_order_relaxed);
+            return std::isfinite (v) ? v : fallback;
+        }
+    };
+
+    std::array<CachedParam, 8> eqFreqRaw {}, eqGainRaw {}, eqQRaw {}, eqModeRaw {}, eqOnRaw {};
+    CachedParam reverbLowCutRaw, reverbHighCutRaw, reverbPreDelayRaw, reverbBassMonoRaw;
+    CachedParam delayLowCutRaw, delayHighCutRaw, delaySyncRaw, delayDivRaw, delayBassMonoRaw;
+    CachedParam chorusBassMonoRaw, distOutRaw, compMixRaw, haloPitchRaw, lfoSyncRaw, lfoDivRaw;
 
     bool prepared = false;   // false until a successful prepareToPlay with a valid rate
 

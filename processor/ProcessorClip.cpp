@@ -20,10 +20,12 @@ float noteHz (int note) noexcept
 } // namespace
 
 //==============================================================================
-// Loading, drawing and the undo history (message thread).
+// Loading, drawing and the undo history (message thread). Each takes messageStateLock, which the
+// state and program calls of host threads take as well; the render thread never does.
 
 void NolvBassSynthAudioProcessor::applyClipPattern (int index)
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     const int idx = nolvclip::wrapPatternIndex (index);
     clipPatternIndex = idx;
     clip = nolvclip::patternClip (idx);
@@ -32,6 +34,7 @@ void NolvBassSynthAudioProcessor::applyClipPattern (int index)
 
 void NolvBassSynthAudioProcessor::publishClip()
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     // The slot copy must be visible before the render thread can pick the slot up: the exchange
     // releases it (and acquires the slot the render thread gave back last).
     clipSlots[(size_t) clipSlotBack] = clip;
@@ -49,6 +52,7 @@ void NolvBassSynthAudioProcessor::takePublishedClip()
 
 void NolvBassSynthAudioProcessor::clipDrawNote (int tick, int length, int pitch)
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     const int end = clip.endTick();
 
     auto startsAt = [this] (int t)
@@ -113,6 +117,7 @@ void NolvBassSynthAudioProcessor::clipDrawNote (int tick, int length, int pitch)
 
 void NolvBassSynthAudioProcessor::clipCheckpoint (bool)
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     // Loads that follow each other without an edit form one step: the first one records.
     if (clipCheckpointOpen)
         return;
@@ -125,6 +130,7 @@ void NolvBassSynthAudioProcessor::clipCheckpoint (bool)
 
 void NolvBassSynthAudioProcessor::endClipEdit()
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     if (clipBeforeEdit.patternIndex == clipPatternIndex && clipBeforeEdit.clip == clip)
         return;
     clipCheckpointOpen = false;
@@ -136,6 +142,7 @@ void NolvBassSynthAudioProcessor::endClipEdit()
 
 bool NolvBassSynthAudioProcessor::undoClip()
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     if (clipUndo.empty())
         return false;
     clipRedo.push_back ({ clip, clipPatternIndex });
@@ -150,6 +157,7 @@ bool NolvBassSynthAudioProcessor::undoClip()
 
 bool NolvBassSynthAudioProcessor::redoClip()
 {
+    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
     if (clipRedo.empty())
         return false;
     clipUndo.push_back ({ clip, clipPatternIndex });

@@ -14,11 +14,11 @@ void NolvBassSynthAudioProcessor::eqUpdate()
     {
         const auto i = (size_t) b;
         eq.updateBand (b,
-                       eqFreqRaw[i]->load (std::memory_order_relaxed),
-                       eqGainRaw[i]->load (std::memory_order_relaxed),
-                       eqQRaw[i]->load (std::memory_order_relaxed),
-                       (int) eqModeRaw[i]->load (std::memory_order_relaxed),
-                       eqOnRaw[i]->load (std::memory_order_relaxed) > 0.5f);
+                       eqFreqRaw[i].load(),
+                       eqGainRaw[i].load(),
+                       eqQRaw[i].load(),
+                       (int) eqModeRaw[i].load(),
+                       eqOnRaw[i].load() > 0.5f);
     }
 }
 

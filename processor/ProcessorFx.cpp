@@ -1,14 +1,6 @@
 // The five effect units, run in the user's order.
 #include "processor/PluginProcessor.h"
 
-namespace
-{
-float load (const std::atomic<float>* p) noexcept
-{
-    return p->load (std::memory_order_relaxed);
-}
-} // namespace
-
 void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
 {
     nolvfx::DelayUnit::Settings delay;
@@ -17,9 +9,9 @@ void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
     delay.feedback = raw ("delayFb");
     delay.mix = raw ("delayMix");
     delay.pingPong = raw ("delayPingPong");
-    delay.lowCut = load (delayLowCutRaw);
-    delay.highCut = load (delayHighCutRaw);
-    delay.bassMono = load (delayBassMonoRaw);
+    delay.lowCut = delayLowCutRaw.load();
+    delay.highCut = delayHighCutRaw.load();
+    delay.bassMono = delayBassMonoRaw.load();
     fx.delay.prepare (sr, delay);
 
     nolvfx::ChorusUnit::Settings chorus;
@@ -28,7 +20,7 @@ void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
     chorus.depth = raw ("chorusDepth");
     chorus.feedback = raw ("chorusFb");
     chorus.mix = raw ("chorusMix");
-    chorus.bassMono = load (chorusBassMonoRaw);
+    chorus.bassMono = chorusBassMonoRaw.load();
     fx.chorus.prepare (sr, chorus);
 
     nolvfx::DistortionUnit::Settings dist;
@@ -36,15 +28,15 @@ void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
     dist.drive = raw ("distDrive");
     dist.tone = raw ("distTone");
     dist.mix = raw ("distMix");
-    dist.outDb = load (distOutRaw);
+    dist.outDb = distOutRaw.load();
     fx.distortion.prepare (sr, dist);
 
     nolvfx::ReverbUnit::Settings reverb;
     reverb.on = raw ("reverbOn");
-    reverb.preDelay = load (reverbPreDelayRaw);
-    reverb.lowCut = load (reverbLowCutRaw);
-    reverb.highCut = load (reverbHighCutRaw);
-    reverb.bassMono = load (reverbBassMonoRaw);
+    reverb.preDelay = reverbPreDelayRaw.load();
+    reverb.lowCut = reverbLowCutRaw.load();
+    reverb.highCut = reverbHighCutRaw.load();
+    reverb.bassMono = reverbBassMonoRaw.load();
     fx.reverb.prepare (sr, reverb);
 
     nolvfx::CompressorUnit::Settings comp;
@@ -52,7 +44,7 @@ void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
     comp.threshold = raw ("compThr");
     comp.ratio = raw ("compRatio");
     comp.makeup = raw ("compMakeup");
-    comp.mix = load (compMixRaw);
+    comp.mix = compMixRaw.load();
     fx.compressor.prepare (sr, comp);
 }
 

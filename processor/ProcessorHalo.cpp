@@ -28,7 +28,7 @@ void NolvBassSynthAudioProcessor::prepareHalo (double sr)
     s.modLfo.setCurrentAndTargetValue (haloSwitch (raw ("haloModLfo")));
     s.modFilter.setCurrentAndTargetValue (haloSwitch (raw ("haloModFilter")));
     s.modEnv.setCurrentAndTargetValue (haloSwitch (raw ("haloModEnv")));
-    s.pitch.setCurrentAndTargetValue (haloPitchRaw->load (std::memory_order_relaxed));
+    s.pitch.setCurrentAndTargetValue (haloPitchRaw.load());
     haloPitchLast = 0.0f;
     haloPitchRatio = 1.0f;
 

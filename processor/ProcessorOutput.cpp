@@ -30,12 +30,7 @@ void NolvBassSynthAudioProcessor::runOutputStage (juce::AudioBuffer<float>& buff
 double NolvBassSynthAudioProcessor::getTailLengthSeconds() const
 {
     // Reads the parameter values only: the host may ask from any thread.
-    auto value = [this] (const char* id) -> double
-    {
-        if (auto* p = apvts.getRawParameterValue (id))
-            return (double) p->load (std::memory_order_relaxed);
-        return 0.0;
-    };
+    auto value = [this] (const char* id) -> double { return (double) raw (id); };
 
     constexpr double ln1000 = 6.907755278982137;
     double t = value ("release");

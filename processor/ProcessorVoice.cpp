@@ -237,12 +237,12 @@ void NolvBassSynthAudioProcessor::lfoTempoSync (const BlockParams& p, const Bloc
     voiceSampleIndex = 0;
 
     double r = p.lfoRate;
-    lfoSynced = lfoSyncRaw->load (std::memory_order_relaxed) > 0.5f;
+    lfoSynced = lfoSyncRaw.load() > 0.5f;
     lfoFollowHost = false;
 
     if (lfoSynced)
     {
-        const auto& div = nolvparams::lfoDivision ((int) lfoDivRaw->load (std::memory_order_relaxed));
+        const auto& div = nolvparams::lfoDivision ((int) lfoDivRaw.load());
         lfoPeriodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
         r = juce::jmax (1.0, hostBpm) / (60.0 * lfoPeriodQuarters);
         lfoSyncInc = r / sampleRate;

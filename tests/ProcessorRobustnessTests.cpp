@@ -109,3 +109,25 @@ TEST (ProcessorRobustness, ResetAndBypassAtAnyTime)
         expectFiniteAndInsideFullScale (small);
     }
 }
+
+// A host that automates non-finite values: the audio and the reported tail stay finite.
+TEST (ProcessorRobustness, NonFiniteAutomationNeverReachesTheAudio)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        Host host (48000.0, 256);
+        for (auto* p : host.p().getParameters())
+            p->setValue (bad);   // as a host's automation reaches the parameter
+
+        juce::MidiBuffer midi;
+        nolvtest::noteOn (midi, 0, 40, 120);
+        nolvtest::noteOff (midi, 12000, 40);
+        host.render (24000, midi);
+        EXPECT_TRUE (nolvtest::allFinite (host.left)) << bad;
+        EXPECT_TRUE (nolvtest::allFinite (host.right)) << bad;
+        EXPECT_LE (nolvtest::peak (host.left, 0, host.size()), 1.0);
+        const double tail = host.p().getTailLengthSeconds();
+        EXPECT_TRUE (std::isfinite (tail) && tail > 0.0 && tail <= 300.0) << tail;
+    }
+}
