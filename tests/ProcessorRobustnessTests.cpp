@@ -118,7 +118,11 @@ TEST (ProcessorRobustness, NonFiniteAutomationNeverReachesTheAudio)
     {
         Host host (48000.0, 256);
         for (auto* p : host.p().getParameters())
-            p->setValue (bad);   // as a host's automation reaches the parameter
+        {
+            // What the plug-in wrappers do with a host's automation value.
+            p->setValue (bad);
+            p->sendValueChangedMessageToListeners (bad);
+        }
 
         juce::MidiBuffer midi;
         nolvtest::noteOn (midi, 0, 40, 120);
