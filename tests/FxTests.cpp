@@ -648,7 +648,7 @@ TEST (FxCutFilters, EngageFadeAndBassMono)
             ASSERT_EQ (l, inL);
             ASSERT_EQ (r, inR);
         }
-        EXPECT_FALSE (low.active || high.active || mono.active);
+        EXPECT_FALSE (low.active() || high.active() || mono.active());
     }
 
     // Just inside the range they come in over 10 ms; a high cut at 19949 Hz is in circuit.
@@ -659,20 +659,20 @@ TEST (FxCutFilters, EngageFadeAndBassMono)
         float l = 0.5f, r = 0.5f;
         low.process (20.6f, l, r);
         high.process (19949.0f, l, r);
-        EXPECT_TRUE (low.active);
-        EXPECT_TRUE (high.active);
+        EXPECT_TRUE (low.active());
+        EXPECT_TRUE (high.active());
         const int steps = (int) std::ceil (0.01 * kRate);
         for (int i = 1; i < steps - 2; ++i)
             low.process (20.6f, l, r);
-        EXPECT_LT (low.fade, 1.0f);
+        EXPECT_LT (low.fade(), 1.0f);
         for (int i = 0; i < 3; ++i)
             low.process (20.6f, l, r);
-        EXPECT_EQ (low.fade, 1.0f);
+        EXPECT_EQ (low.fade(), 1.0f);
 
         // Back to the off end: fades out over 10 ms and drops out.
         for (int i = 0; i < steps + 1; ++i)
             low.process (20.0f, l, r);
-        EXPECT_FALSE (low.active);
+        EXPECT_FALSE (low.active());
     }
 
     // Bass mono at 300 Hz: the side of a 100 Hz tone loses about 19 dB, the mid is untouched.

@@ -62,44 +62,83 @@ struct SvfCore
     }
 };
 
+// The 10 ms fade that brings a filter into circuit when its control leaves the "off" end and takes
+// it out again once it is back there and faded.
+struct SelfSwitch
+{
+    bool active = false;
+    float fade = 0.0f;
+    float fadeStep = 1.0f;
+
+    void prepare (float rate) noexcept
+    {
+        fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
+        active = false;
+        fade = 0.0f;
+    }
+
+    // True when the filter comes into circuit at this sample: its state must start clean.
+    bool switchesOn (bool want) noexcept
+    {
+        if (active || ! want)
+            return false;
+        active = true;
+        fade = 0.0f;
+        return true;
+    }
+
+    // Moves the fade one sample; false once an unwanted filter has faded out and left the circuit.
+    bool step (bool want) noexcept
+    {
+        if (want)
+        {
+            fade = std::min (1.0f, fade + fadeStep);
+            return true;
+        }
+        fade -= fadeStep;
+        if (fade > 0.0f)
+            return true;
+        fade = 0.0f;
+        active = false;
+        return false;
+    }
+};
+
 // Low cut (high-pass, in circuit above 20.5 Hz) or high cut (low-pass, in circuit below 19950 Hz).
 struct CutFilter
 {
     SvfCore leftCore, rightCore;
     bool highPass = true;
-    bool active = false;
-    float fade = 0.0f;
-    float fadeStep = 1.0f;
+    SelfSwitch inCircuit;
     float lastFreq = -1.0f;
     float rate = 44100.0f;
 
     void prepare (double sampleRate, bool isHighPass) noexcept
     {
         rate = (float) sampleRate;
-        fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
         highPass = isHighPass;
         leftCore.clear();
         rightCore.clear();
-        active = false;
-        fade = 0.0f;
+        inCircuit.prepare (rate);
         lastFreq = -1.0f;
     }
+
+    bool active() const noexcept { return inCircuit.active; }
+    float fade() const noexcept { return inCircuit.fade; }
 
     bool wanted (float f) const noexcept { return highPass ? f > 20.5f : f < 19950.0f; }
 
     void process (float f, float& left, float& right) noexcept
     {
         const bool want = wanted (f);
-        if (! active)
+        if (inCircuit.switchesOn (want))
         {
-            if (! want)
-                return;
-            active = true;
             leftCore.clear();
             rightCore.clear();
-            fade = 0.0f;
             lastFreq = -1.0f;
         }
+        if (! inCircuit.active)
+            return;
 
         if (f != lastFreq)
         {
@@ -111,20 +150,9 @@ struct CutFilter
         const float yl = highPass ? leftCore.highPass (left) : leftCore.lowPass (left);
         const float yr = highPass ? rightCore.highPass (right) : rightCore.lowPass (right);
 
-        if (want)
-        {
-            fade = std::min (1.0f, fade + fadeStep);
-        }
-        else
-        {
-            fade -= fadeStep;
-            if (fade <= 0.0f)
-            {
-                fade = 0.0f;
-                active = false;
-                return;
-            }
-        }
+        if (! inCircuit.step (want))
+            return;
+        const float fade = inCircuit.fade;
 
         if (fade >= 1.0f)
         {
@@ -144,34 +172,30 @@ struct CutFilter
 struct BassMonoFilter
 {
     SvfCore core;
-    bool active = false;
-    float fade = 0.0f;
-    float fadeStep = 1.0f;
+    SelfSwitch inCircuit;
     float lastFreq = -1.0f;
     float rate = 44100.0f;
 
     void prepare (double sampleRate) noexcept
     {
         rate = (float) sampleRate;
-        fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
         core.clear();
-        active = false;
-        fade = 0.0f;
+        inCircuit.prepare (rate);
         lastFreq = -1.0f;
     }
+
+    bool active() const noexcept { return inCircuit.active; }
 
     void process (float f, float& left, float& right) noexcept
     {
         const bool want = f > 20.5f;
-        if (! active)
+        if (inCircuit.switchesOn (want))
         {
-            if (! want)
-                return;
-            active = true;
             core.clear();
-            fade = 0.0f;
             lastFreq = -1.0f;
         }
+        if (! inCircuit.active)
+            return;
 
         if (f != lastFreq)
         {
@@ -183,20 +207,9 @@ struct BassMonoFilter
         const float side = (left - right) * 0.5f;
         const float h = core.highPass (side);
 
-        if (want)
-        {
-            fade = std::min (1.0f, fade + fadeStep);
-        }
-        else
-        {
-            fade -= fadeStep;
-            if (fade <= 0.0f)
-            {
-                fade = 0.0f;
-                active = false;
-                return;
-            }
-        }
+        if (! inCircuit.step (want))
+            return;
+        const float fade = inCircuit.fade;
 
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
         left = mid + sideOut;
