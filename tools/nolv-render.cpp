@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "tools/FixedTempoPlayHead.h"
 
 namespace
 {
@@ -81,31 +82,6 @@ struct Options
     std::vector<std::pair<juce::String, double>> sets;
     std::optional<int> preset;
     juce::File stateIn, stateOut;
-};
-
-// A transport that plays from position 0 in 4/4 at a fixed tempo.
-class RenderPlayHead final : public juce::AudioPlayHead
-{
-public:
-    RenderPlayHead (double bpmIn, double sampleRateIn) : bpm (bpmIn), sampleRate (sampleRateIn) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double ppq = (double) samplePosition / sampleRate * bpm / 60.0;
-        info.setIsPlaying (true);
-        info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples ((int64_t) samplePosition);
-        info.setTimeInSeconds ((double) samplePosition / sampleRate);
-        info.setPpqPosition (ppq);
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-        info.setIsLooping (false);
-        return info;
-    }
-
-    double bpm, sampleRate;
-    int64_t samplePosition = 0;
 };
 
 bool parseOptions (const juce::StringArray& args, Options& o, juce::String& error)
@@ -308,7 +284,7 @@ int run (const juce::StringArray& args)
     const double seconds = o.seconds ? *o.seconds : (lastEvent > 0.0 ? lastEvent + 1.0 : 2.0);
     const int64_t total = (int64_t) std::llround (seconds * o.sampleRate);
 
-    RenderPlayHead playHead (o.bpm, o.sampleRate);
+    FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
     processor->setPlayHead (&playHead);
     processor->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
     processor->prepareToPlay (o.sampleRate, o.blockSize);

@@ -30,6 +30,7 @@
 #include "platform/PlatformPaths.h"
 #include "presets/factory/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "tools/FixedTempoPlayHead.h"
 
 namespace
 {
@@ -66,27 +67,6 @@ const PhraseNote kPhrase[] = {
 constexpr int kPhraseSixteenths = 32;
 
 enum class Measure { kWeighted, rms };
-
-// A transport that plays from position 0 in 4/4 at the phrase tempo.
-class PhrasePlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        const double ppq = (double) samplePosition / kSampleRate * kBpm / 60.0;
-        info.setIsPlaying (true);
-        info.setBpm (kBpm);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples ((int64_t) samplePosition);
-        info.setTimeInSeconds ((double) samplePosition / kSampleRate);
-        info.setPpqPosition (ppq);
-        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-        return info;
-    }
-
-    int64_t samplePosition = 0;
-};
 
 struct Biquad
 {
@@ -170,7 +150,7 @@ double rmsLoudness (const juce::AudioBuffer<float>& audio)
 double measure (int index, float trim, Measure how)
 {
     NolvBassSynthAudioProcessor proc;
-    PhrasePlayHead playHead;
+    FixedTempoPlayHead playHead (kBpm, kSampleRate);
     proc.setPlayHead (&playHead);
     proc.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
     proc.prepareToPlay (kSampleRate, kBlockSize);
