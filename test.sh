@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. Exits non-zero on any failure.
+# ./test.sh --asan | --tsan [ctest args]: the tests under AddressSanitizer or ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./scripts/common.sh
 
 install_deps
+# --asan or --tsan first: the same tests under a sanitizer, in build-asan or build-tsan.
+case "${1:-}" in
+    --asan|--tsan) sanitizer_tests "$@"; exit ;;
+esac
 build_release all
 
 cd "$BUILD_DIR"

@@ -1,21 +1,50 @@
-// Whole-block render cost at 48 kHz in 512-sample blocks: the INIT sound with a held note, and a
-// heavy patch with every stage working. Reports samples per second and the realtime factor
-// (seconds of audio rendered per second of CPU time).
+// Render cost at 48 kHz in 512-sample blocks with a held note.
+//
+// Whole blocks (BM_ProcessBlock_*): the INIT sound, the heavy patch with every stage working, and
+// a ladder of patches that adds one stage at a time on top of the voice alone, so the difference
+// between two rows is what that stage costs when it is switched on:
+//   Stage/00_Voice          every effect unit, the halo and the EQ bands off, saturator mix 0
+//   Stage/01_Unison8        + eight unison copies
+//   Stage/02_Ladder24Res    + a resonant 24 dB ladder moved by envelope and LFO
+//   Stage/03_Saturator      + the saturator fully wet
+//   Stage/04_Halo           + the halo with its three modulations
+//   Stage/05..09_<effect>   + one effect unit (on, mix up, its filters in circuit), one at a time
+//   Stage/10_Eq8            + all eight EQ bands
+//   Stage/11_Full           the heavy patch (every stage at once)
+// Effect units and EQ bands keep running while switched off (switching them on must bring in a
+// settled state), so their rows mostly show the cost of what only an engaged unit does (its cut
+// filters, its wet mix). The BM_Unit_* cases time each effect unit, the EQ, the output stage and
+// the voice's ladder, saturator and halo bank alone on a steady bass-like signal: that is what
+// each one costs in every block.
+//
+// Every case reports the time per block (µs), items_per_second (samples per second) and
+// realtime_x (seconds of audio rendered per second of CPU time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include <juce_events/juce_events.h>
 
 #include "platform/PlatformPaths.h"
 #include "processor/PluginProcessor.h"
+#include "processor/dsp/Equaliser.h"
+#include "processor/dsp/FxChain.h"
+#include "processor/dsp/HaloResonator.h"
+#include "processor/dsp/LadderFilter.h"
+#include "processor/dsp/OutputStage.h"
+#include "processor/dsp/Saturator.h"
 
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
+
+using Patch = std::function<void (NolvBassSynthAudioProcessor&)>;
 
 void set (NolvBassSynthAudioProcessor& proc, const juce::String& id, float plainValue)
 {
@@ -29,29 +58,54 @@ void set (NolvBassSynthAudioProcessor& proc, const juce::String& id, float plain
     p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
 }
 
-void applyHeavyPatch (NolvBassSynthAudioProcessor& proc)
+//==============================================================================
+// The stage ladder.
+
+void voiceOnly (NolvBassSynthAudioProcessor& proc)
 {
-    // Voice: eight unison copies, sub and noise, a resonant 24 dB ladder moved by the LFO,
-    // the saturator fully wet, the halo with all three modulations.
+    for (auto* id : { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn", "haloOn" })
+        set (proc, id, 0);
+    set (proc, "haloAmount", 0.0f);
+    for (int b = 0; b < 8; ++b)
+        set (proc, "eqOn" + juce::String (b), 0);
+    set (proc, "satMix", 0.0f);
+}
+
+void unison (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "unisonVoices", 8);
     set (proc, "unisonDetune", 0.6f);
     set (proc, "noise", 0.1f);
+}
+
+void ladder (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "filterSlope", 1);
     set (proc, "filterLP", 1);
     set (proc, "resonance", 16.0f);
     set (proc, "cutoff", 900.0f);
     set (proc, "filterEnvAmt", 0.6f);
     set (proc, "lfoDepth", 0.5f);
+}
+
+void saturator (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "drive", 0.85f);
     set (proc, "satMode", 2);
     set (proc, "satMix", 1.0f);
+}
+
+void halo (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "haloOn", 1);
     set (proc, "haloAmount", 0.8f);
     set (proc, "haloModLfo", 1);
     set (proc, "haloModFilter", 1);
     set (proc, "haloModEnv", 1);
+}
 
-    // Every effect on with its mix up, the cut and bass-mono filters engaged.
+void delay (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "delayOn", 1);
     set (proc, "delayMix", 0.4f);
     set (proc, "delayFb", 0.5f);
@@ -59,26 +113,45 @@ void applyHeavyPatch (NolvBassSynthAudioProcessor& proc)
     set (proc, "delayHighCut", 8000.0f);
     set (proc, "delayBassMono", 150.0f);
     set (proc, "delayPingPong", 1);
+}
+
+void chorus (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "chorusOn", 1);
     set (proc, "chorusMix", 0.5f);
     set (proc, "chorusFb", 0.3f);
     set (proc, "chorusBassMono", 150.0f);
+}
+
+void distortion (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "distOn", 1);
     set (proc, "distMix", 0.5f);
     set (proc, "distDrive", 0.7f);
+}
+
+void reverb (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "reverbOn", 1);
     set (proc, "reverb", 0.5f);
     set (proc, "reverbPreDelay", 0.03f);
     set (proc, "reverbLowCut", 150.0f);
     set (proc, "reverbHighCut", 9000.0f);
     set (proc, "reverbBassMono", 200.0f);
+}
+
+void compressor (NolvBassSynthAudioProcessor& proc)
+{
     set (proc, "compOn", 1);
     set (proc, "compThr", -24.0f);
     set (proc, "compRatio", 6.0f);
     set (proc, "compMix", 1.0f);
     set (proc, "compMakeup", 6.0f);
+}
 
-    // All eight EQ bands on, with gain where the mode uses it.
+void eq8 (NolvBassSynthAudioProcessor& proc)
+{
+    // All eight bands on, with gain where the mode uses it.
     for (int b = 0; b < 8; ++b)
     {
         const juce::String n (b);
@@ -87,11 +160,49 @@ void applyHeavyPatch (NolvBassSynthAudioProcessor& proc)
     }
 }
 
-void renderBlocks (benchmark::State& state, bool heavy)
+void voiceStages (NolvBassSynthAudioProcessor& proc)
+{
+    voiceOnly (proc);
+    unison (proc);
+    ladder (proc);
+    saturator (proc);
+    halo (proc);
+}
+
+// Every stage at once: the heavy patch.
+void heavy (NolvBassSynthAudioProcessor& proc)
+{
+    voiceStages (proc);
+    delay (proc);
+    chorus (proc);
+    distortion (proc);
+    reverb (proc);
+    compressor (proc);
+    eq8 (proc);
+}
+
+Patch onTop (std::initializer_list<void (*) (NolvBassSynthAudioProcessor&)> steps)
+{
+    std::vector<void (*) (NolvBassSynthAudioProcessor&)> list (steps);
+    return [list] (NolvBassSynthAudioProcessor& proc)
+    {
+        for (auto* step : list)
+            step (proc);
+    };
+}
+
+void reportRate (benchmark::State& state)
+{
+    const double samples = (double) state.iterations() * kBlock;
+    state.SetItemsProcessed ((int64_t) samples);
+    state.counters["realtime_x"] = benchmark::Counter (samples / kRate, benchmark::Counter::kIsRate);
+}
+
+void renderBlocks (benchmark::State& state, const Patch& patch)
 {
     NolvBassSynthAudioProcessor proc;
-    if (heavy)
-        applyHeavyPatch (proc);
+    if (patch)
+        patch (proc);
     proc.setPlayConfigDetails (0, 2, kRate, kBlock);
     proc.prepareToPlay (kRate, kBlock);
 
@@ -120,17 +231,308 @@ void renderBlocks (benchmark::State& state, bool heavy)
                 return;
             }
 
-    const double samples = (double) state.iterations() * kBlock;
-    state.SetItemsProcessed ((int64_t) samples);
-    state.counters["realtime_x"] = benchmark::Counter (samples / kRate, benchmark::Counter::kIsRate);
+    reportRate (state);
 }
 
-void BM_ProcessBlock_Init (benchmark::State& state) { renderBlocks (state, false); }
-void BM_ProcessBlock_Heavy (benchmark::State& state) { renderBlocks (state, true); }
-} // namespace
+//==============================================================================
+// Single units on a steady input: a 55 Hz saw-like bass, slightly different on each side, at
+// about the level the voice hands the chain.
 
-BENCHMARK (BM_ProcessBlock_Init)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_ProcessBlock_Heavy)->Unit (benchmark::kMicrosecond);
+struct TestSignal
+{
+    std::vector<float> left, right;
+
+    TestSignal()
+    {
+        const int n = 1 << 15;
+        left.resize ((size_t) n);
+        right.resize ((size_t) n);
+        double phase = 0.0;
+        uint32_t seed = 1;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += 55.0 / kRate;
+            phase -= std::floor (phase);
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = (float) ((double) (int32_t) seed / 2147483648.0) * 0.02f;
+            const float saw = (float) (2.0 * phase - 1.0) * 0.4f;
+            left[(size_t) i] = saw + noise;
+            right[(size_t) i] = saw * 0.9f - noise;
+        }
+    }
+
+    // Fills the block from the next slice of the signal.
+    void fill (juce::AudioBuffer<float>& buffer, int& position) const
+    {
+        const int n = buffer.getNumSamples();
+        if (position + n > (int) left.size())
+            position = 0;
+        buffer.copyFrom (0, 0, left.data() + position, n);
+        buffer.copyFrom (1, 0, right.data() + position, n);
+        position += n;
+    }
+};
+
+const TestSignal& testSignal()
+{
+    static const TestSignal s;
+    return s;
+}
+
+// Runs `process` over one block per iteration, refilled from the test signal each time (the
+// refill is a copy of 2 x 512 floats, the same in every unit case).
+template <typename Process>
+void unitBlocks (benchmark::State& state, Process&& process)
+{
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    int position = 0;
+    const auto& signal = testSignal();
+
+    // Settle lines, detectors and tails first.
+    for (int i = 0; i < (int) (kRate / kBlock); ++i)
+    {
+        signal.fill (buffer, position);
+        process (buffer);
+    }
+
+    for (auto _ : state)
+    {
+        signal.fill (buffer, position);
+        process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportRate (state);
+}
+
+nolvfx::FxMeterTable meters;
+
+template <typename Unit>
+void runUnit (benchmark::State& state, Unit& unit, int unitNumber)
+{
+    juce::AudioBuffer<float> scratch (2, 8192);
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        const auto block = nolvfx::StereoBlock::of (buffer, kBlock);
+        if constexpr (std::is_same_v<Unit, nolvfx::ReverbUnit>)
+            unit.process (block, meters[(size_t) unitNumber], scratch);
+        else
+            unit.process (block, meters[(size_t) unitNumber]);
+    });
+}
+
+// `on` switches the unit on with its heavy-patch settings; off is its default settings with the
+// unit switched off (which still runs it).
+void BM_Unit_Delay (benchmark::State& state)
+{
+    nolvfx::DelayUnit unit;
+    nolvfx::DelayUnit::Settings s;
+    s.on = (float) state.range (0);
+    if (state.range (0) != 0)
+    {
+        s.mix = 0.4f;
+        s.feedback = 0.5f;
+        s.lowCut = 120.0f;
+        s.highCut = 8000.0f;
+        s.bassMono = 150.0f;
+        s.pingPong = 1.0f;
+    }
+    unit.prepare (kRate, s);
+    unit.setBlockValues (s.time, s.pingPong);
+    runUnit (state, unit, nolvfx::kFxDelay);
+}
+
+void BM_Unit_Chorus (benchmark::State& state)
+{
+    nolvfx::ChorusUnit unit;
+    nolvfx::ChorusUnit::Settings s;
+    s.on = (float) state.range (0);
+    if (state.range (0) != 0)
+    {
+        s.mix = 0.5f;
+        s.feedback = 0.3f;
+        s.bassMono = 150.0f;
+    }
+    unit.prepare (kRate, s);
+    runUnit (state, unit, nolvfx::kFxChorus);
+}
+
+void BM_Unit_Distortion (benchmark::State& state)
+{
+    nolvfx::DistortionUnit unit;
+    nolvfx::DistortionUnit::Settings s;
+    s.on = (float) state.range (0);
+    if (state.range (0) != 0)
+    {
+        s.mix = 0.5f;
+        s.drive = 0.7f;
+    }
+    unit.prepare (kRate, s);
+    unit.updateTone (s.tone);
+    runUnit (state, unit, nolvfx::kFxDistortion);
+}
+
+void BM_Unit_Reverb (benchmark::State& state)
+{
+    nolvfx::ReverbUnit unit;
+    nolvfx::ReverbUnit::Settings s;
+    s.on = (float) state.range (0);
+    if (state.range (0) != 0)
+    {
+        s.amount = 0.5f;
+        s.preDelay = 0.03f;
+        s.lowCut = 150.0f;
+        s.highCut = 9000.0f;
+        s.bassMono = 200.0f;
+    }
+    unit.prepare (kRate, s);
+    unit.setBlockValues (s.amount, s.size, s.damp);
+    runUnit (state, unit, nolvfx::kFxReverb);
+}
+
+void BM_Unit_Compressor (benchmark::State& state)
+{
+    nolvfx::CompressorUnit unit;
+    nolvfx::CompressorUnit::Settings s;
+    s.on = (float) state.range (0);
+    if (state.range (0) != 0)
+    {
+        s.threshold = -24.0f;
+        s.ratio = 6.0f;
+        s.makeup = 6.0f;
+    }
+    unit.prepare (kRate, s);
+    unit.blockUpdate (s, kRate);
+    runUnit (state, unit, nolvfx::kFxCompressor);
+}
+
+// The EQ with every band on (1) or every band off (0), at the defaults' frequencies and modes.
+void BM_Unit_Eq8 (benchmark::State& state)
+{
+    EQ8 eq;
+    eq.prepare (kRate);
+    const float freqs[8] = { 80, 200, 500, 1000, 2000, 4000, 8000, 16000 };
+    const int modes[8] = { 4, 0, 0, 0, 0, 0, 0, 3 };
+    for (int b = 0; b < 8; ++b)
+        eq.updateBand (b, freqs[b], (b % 2 == 0) ? 4.0f : -3.0f, 0.7f, modes[b], state.range (0) != 0);
+
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        // As the render block runs it: the block path while nothing ramps.
+        float* l = buffer.getWritePointer (0);
+        float* r = buffer.getWritePointer (1);
+        if (eq.resting())
+            eq.processBlock (l, r, kBlock);
+        else
+            for (int i = 0; i < kBlock; ++i)
+                eq.process (l[i], r[i]);
+    });
+}
+
+// The voice's own stages on the left channel of the test signal: the ladder (24 dB, resonant,
+// body on, the cutoff resting as under a held note), the saturator (TUBE, driven), the halo bank.
+void BM_Unit_Ladder (benchmark::State& state)
+{
+    LadderFilter ladder;
+    ladder.prepare (kRate);
+    const float ceiling = (float) std::min (0.42 * kRate, 20000.0);
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        float* l = buffer.getWritePointer (0);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            ladder.setCoefficients (1.0f, 1.0f, 16.0f, 900.0f, ceiling);
+            l[i] = ladder.process (l[i]);
+        }
+    });
+}
+
+void BM_Unit_Saturator (benchmark::State& state)
+{
+    Saturator sat;
+    sat.prepare (kRate);
+    sat.satModeRequested = Saturator::tube;
+    sat.buildSatCurve (1.0f + 59.0f * 0.85f);
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        float* l = buffer.getWritePointer (0);
+        float dry = 0.0f;
+        for (int i = 0; i < kBlock; ++i)
+            l[i] = sat.process (l[i], dry);
+    });
+}
+
+void BM_Unit_HaloBank (benchmark::State& state)
+{
+    HaloResonator bank;
+    bank.prepare (kRate);
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        float* l = buffer.getWritePointer (0);
+        float* r = buffer.getWritePointer (1);
+        for (int i = 0; i < kBlock; ++i)
+            bank.process (l[i], 65.4f, false, 0.5f, 0.5f, 0.6f, l[i], r[i]);
+    });
+}
+
+void BM_Unit_OutputStage (benchmark::State& state)
+{
+    OutputStage out;
+    out.prepare (kRate);
+    unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        out.process (buffer.getWritePointer (0), buffer.getWritePointer (1), kBlock);
+    });
+}
+
+// With --benchmark_repetitions, the fastest repetition besides mean, median and spread: on a
+// machine shared with other work, time taken away by others only ever adds.
+double fastest (const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element (v.begin(), v.end());
+}
+
+benchmark::internal::Benchmark* configure (benchmark::internal::Benchmark* b)
+{
+    return b->Unit (benchmark::kMicrosecond)->ComputeStatistics ("min", fastest);
+}
+
+void registerBenchmarks()
+{
+    auto block = [] (const char* name, Patch patch)
+    {
+        configure (benchmark::RegisterBenchmark (name, [patch] (benchmark::State& s) { renderBlocks (s, patch); }));
+    };
+
+    block ("BM_ProcessBlock_Init", nullptr);
+    block ("BM_ProcessBlock_Heavy", heavy);
+
+    block ("BM_ProcessBlock_Stage/00_Voice", voiceOnly);
+    block ("BM_ProcessBlock_Stage/01_Unison8", onTop ({ voiceOnly, unison }));
+    block ("BM_ProcessBlock_Stage/02_Ladder24Res", onTop ({ voiceOnly, unison, ladder }));
+    block ("BM_ProcessBlock_Stage/03_Saturator", onTop ({ voiceOnly, unison, ladder, saturator }));
+    block ("BM_ProcessBlock_Stage/04_Halo", voiceStages);
+    block ("BM_ProcessBlock_Stage/05_Delay", onTop ({ voiceStages, delay }));
+    block ("BM_ProcessBlock_Stage/06_Chorus", onTop ({ voiceStages, chorus }));
+    block ("BM_ProcessBlock_Stage/07_Distortion", onTop ({ voiceStages, distortion }));
+    block ("BM_ProcessBlock_Stage/08_Reverb", onTop ({ voiceStages, reverb }));
+    block ("BM_ProcessBlock_Stage/09_Compressor", onTop ({ voiceStages, compressor }));
+    block ("BM_ProcessBlock_Stage/10_Eq8", onTop ({ voiceStages, eq8 }));
+    block ("BM_ProcessBlock_Stage/11_Full", heavy);
+
+    const std::pair<const char*, void (*) (benchmark::State&)> units[] = {
+        { "BM_Unit_Delay", BM_Unit_Delay },           { "BM_Unit_Chorus", BM_Unit_Chorus },
+        { "BM_Unit_Distortion", BM_Unit_Distortion }, { "BM_Unit_Reverb", BM_Unit_Reverb },
+        { "BM_Unit_Compressor", BM_Unit_Compressor }, { "BM_Unit_Eq8", BM_Unit_Eq8 },
+    };
+    for (const auto& [name, fn] : units)
+        configure (benchmark::RegisterBenchmark (name, fn)->ArgName ("on")->Arg (0)->Arg (1));
+    configure (benchmark::RegisterBenchmark ("BM_Unit_Ladder", BM_Unit_Ladder));
+    configure (benchmark::RegisterBenchmark ("BM_Unit_Saturator", BM_Unit_Saturator));
+    configure (benchmark::RegisterBenchmark ("BM_Unit_HaloBank", BM_Unit_HaloBank));
+    configure (benchmark::RegisterBenchmark ("BM_Unit_OutputStage", BM_Unit_OutputStage));
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -142,6 +544,10 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        // The render thread runs with denormals flushed (the block frame sets it); the unit cases
+        // call the units directly, so they set it here for the whole run.
+        juce::ScopedNoDenormals noDenormals;
+        registerBenchmarks();
         benchmark::Initialize (&argc, argv);
         if (benchmark::ReportUnrecognizedArguments (argc, argv))
             result = 1;

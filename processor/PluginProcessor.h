@@ -203,6 +203,7 @@ public:
     void endClipEdit();                      // closes an edit gesture started from clipBeforeEdit
     bool undoClip();
     bool redoClip();
+    bool stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to);
     void writeClipView (juce::ValueTree& tree) const;
     void readClipView (const juce::ValueTree& tree);
 
@@ -324,6 +325,7 @@ public:
     // All sound off (controller 120): gate, bloom envelope and hold cleared, resonator reset.
     void silenceHalo() noexcept;
     void haloPostFilter (float& l, float& r) noexcept;   // the halo's copy of the voice filter
+    HaloPathCache haloCache;         // per-sample values kept while their inputs rest
     //==== end halo ====
 
     //==== voice: oscillators, unison, envelopes, LFO, modulation, pan (ProcessorVoice.cpp) ====
@@ -393,6 +395,7 @@ public:
     float voiceOutGain = 0.0f;            // envelope * output * trim * LFO amp of this sample
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
+    nolvvoice::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
     //==== end voice ====
 
     //==== effects chain (ProcessorFx.cpp) ==========================================

@@ -142,30 +142,27 @@ void NolvBassSynthAudioProcessor::endClipEdit()
 
 bool NolvBassSynthAudioProcessor::undoClip()
 {
-    const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
-    if (clipUndo.empty())
-        return false;
-    clipRedo.push_back ({ clip, clipPatternIndex });
-    clipPatternIndex = clipUndo.back().patternIndex;
-    clip = clipUndo.back().clip;
-    nolvclip::normalise (clip);
-    publishClip();
-    clipUndo.pop_back();
-    clipCheckpointOpen = false;
-    return true;
+    return stepClipHistory (clipUndo, clipRedo);
 }
 
 bool NolvBassSynthAudioProcessor::redoClip()
 {
+    return stepClipHistory (clipRedo, clipUndo);
+}
+
+// Undo and redo are the same move in opposite directions: the newest entry of one history becomes
+// the working clip, and the clip it replaces goes onto the other.
+bool NolvBassSynthAudioProcessor::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to)
+{
     const juce::ScopedLock lock (messageStateLock);   // host threads save and restore the clip too
-    if (clipRedo.empty())
+    if (from.empty())
         return false;
-    clipUndo.push_back ({ clip, clipPatternIndex });
-    clipPatternIndex = clipRedo.back().patternIndex;
-    clip = clipRedo.back().clip;
+    to.push_back ({ clip, clipPatternIndex });
+    clipPatternIndex = from.back().patternIndex;
+    clip = from.back().clip;
     nolvclip::normalise (clip);
     publishClip();
-    clipRedo.pop_back();
+    from.pop_back();
     clipCheckpointOpen = false;
     return true;
 }

@@ -30,14 +30,21 @@ void NolvBassSynthAudioProcessor::runEq (juce::AudioBuffer<float>& buffer, int n
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (right != nullptr && eq.resting())
     {
-        float l = left[i];
-        float r = right != nullptr ? right[i] : l;
-        eq.process (l, r);
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+        eq.processBlock (left, right, numSamples);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = left[i];
+            float r = right != nullptr ? right[i] : l;
+            eq.process (l, r);
+            left[i] = l;
+            if (right != nullptr)
+                right[i] = r;
+        }
     }
 
     // One published copy per block for the editor's graph.

@@ -126,7 +126,7 @@ float NolvBassSynthAudioProcessor::filterAndSaturate (float pre)
     // mod-wheel term.
     const float e = filterEnvLevel;
     const bool lp = filterLowPassNow;
-    float c1 = cutoffNow * std::exp2 (filterEnvAmtNow * e * filterEnvVelScale * (lp ? 5.0f : -5.0f));
+    float c1 = cutoffNow * nolvvoice::exp2OrOne (filterEnvAmtNow * e * filterEnvVelScale * (lp ? 5.0f : -5.0f));
     if (accentAmount > 0.0f)
         c1 *= std::exp2 (accentAmount * (lp ? e : -e));
     float cf = c1 * lfoFilterMult + modWheelCutoffScale * cutoffNow;

@@ -54,6 +54,7 @@ void NolvBassSynthAudioProcessor::prepareHalo (double sr)
     haloOutL = haloOutR = 0.0f;
     haloLevelNow = 0.0f;
     haloFreqNow = -1.0f;
+    haloCache = {};
 }
 
 void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams& p, const BlockTransport& t)
@@ -148,7 +149,10 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
         mod = envFactor * lfoFactor;
 
         // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
-        const float t = juce::jlimit (-1.0f, 1.0f, std::log2 (finalCutoff / 1000.0f) / 3.0f);
+        const float t = haloCache.follow.get (finalCutoff, [] (float cutoff)
+        {
+            return juce::jlimit (-1.0f, 1.0f, std::log2 (cutoff / 1000.0f) / 3.0f);
+        });
         if (haloFollowReady)
         {
             haloFollow += (t - haloFollow) * haloFollowCoef;
@@ -218,11 +222,15 @@ void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
     const float sr = (float) sampleRate;
     const float twice = 2.0f * finalCutoff;
     const float fc = twice < 5.0f ? 5.0f : juce::jmin (twice, 0.45f * sr);
-    const float g = std::tan (juce::MathConstants<float>::pi * fc / sr);
     constexpr float k = 2.0f;
-    const float a1 = 1.0f / (1.0f + g * (g + k));
-    const float a2 = g * a1;
-    const float a3 = g * a2;
+    // The coefficients follow the cutoff; while it rests they stay as they are.
+    const auto [a1, a2, a3] = haloCache.post.get (fc, [sr] (float corner)
+    {
+        const float g = std::tan (juce::MathConstants<float>::pi * corner / sr);
+        const float c1 = 1.0f / (1.0f + g * (g + k));
+        const float c2 = g * c1;
+        return std::array<float, 3> { c1, c2, g * c2 };
+    });
 
     auto select = [] (const LadderFilter& f, float lp1, float lp2, float hp1, float hp2) noexcept
     {

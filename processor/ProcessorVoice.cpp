@@ -28,12 +28,17 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
     s.setCurrentAndTargetValue (s.getTargetValue());
 }
 
-// One step of an envelope-like value towards a target, at most maxStep.
+// One step of an envelope-like value towards a target, at most maxStep. (The comparisons pick
+// what fmin and fmax would for these finite values, without the library calls.)
 inline float slewTowards (float value, float target, float maxStep) noexcept
 {
     if (value < target)
-        return std::fmin (target, value + maxStep);
-    return std::fmax (target, value - maxStep);
+    {
+        const float up = value + maxStep;
+        return target < up ? target : up;
+    }
+    const float down = value - maxStep;
+    return target > down ? target : down;
 }
 
 inline float lfoShapeValue (int shape, double phase, float held) noexcept
@@ -156,6 +161,7 @@ void NolvBassSynthAudioProcessor::prepareVoice (double sr, int)
 
     pwNow[0] = pwNow[1] = -1.0f;
     randomSeed = 12345;
+    voiceCache = {};
 
     ampEnvStage = filterEnvStage = envIdle;
     ampEnvLevel = ampEnvReleaseFrom = ampEnvAttackFrom = 0.0f;
@@ -404,7 +410,7 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
     const float rateNow = lfoRateSmooth.getNextValue();
     if (! lfoSynced)
     {
-        lfoPhase += rateNow / sr;
+        lfoPhase += voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
         if (lfoPhase >= 1.0)
         {
             lfoPhase -= 1.0;
@@ -455,7 +461,6 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
     vibratoPhase += 6.0 / sr;
     if (vibratoPhase >= 1.0)
         vibratoPhase -= 1.0;
-    const float vib = (float) std::sin (kTwoPi * vibratoPhase);
 
     const float wheel = modwheelAmtSmooth.getNextValue() * modWheel;
     const float wDepth = modWheelDestWeight[0].getNextValue();
@@ -466,7 +471,17 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
     const float depth = juce::jlimit (0.0f, 1.0f, lfoDepthSmooth.getNextValue() + wheel * wDepth);
     lfoDepthNow = depth;
     modWheelCutoffScale = wCutoff * wheel * 1.5f;
-    vibratoMult = std::exp2 (vib * wheel * wVibrato / 12.0f);
+    // With the wheel down or routed elsewhere the vibrato term is 0 and its multiplier exactly 1:
+    // its sine is only needed otherwise.
+    if (wheel == 0.0f || wVibrato == 0.0f)
+    {
+        vibratoMult = 1.0f;
+    }
+    else
+    {
+        const float vib = (float) std::sin (kTwoPi * vibratoPhase);
+        vibratoMult = std::exp2 (vib * wheel * wVibrato / 12.0f);
+    }
     subLevelNow = juce::jlimit (0.0f, 1.0f, subSmooth.getNextValue() + wheel * wSub);
 
     const float lfo = lfoSmoothed;
@@ -474,8 +489,8 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
     const float wPitch = lfoDestWeight[1].getNextValue();
     const float wAmp = lfoDestWeight[2].getNextValue();
     const float wPan = lfoDestWeight[3].getNextValue();
-    lfoFilterMult = std::exp2 (3.5f * depth * depth * lfo * wFilter);
-    lfoPitchMult = std::exp2 (depth * lfo * wPitch / 12.0f);
+    lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfo * wFilter);
+    lfoPitchMult = exp2OrOne (depth * lfo * wPitch / 12.0f);
     lfoAmpMult = 1.0f + 0.5f * depth * lfo * wAmp;
     lfoPanOffset = 0.5f * depth * lfo * wPan;
 
@@ -498,7 +513,7 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
                 }
                 else
                 {
-                    filterEnvLevel = filterEnvAttackFrom + (1.0f - filterEnvAttackFrom) * envCurve ((float) filterEnvPos, atkCrv);
+                    filterEnvLevel = filterEnvAttackFrom + (1.0f - filterEnvAttackFrom) * envCurve ((float) filterEnvPos, atkCrv, voiceCache.curve[3].get (atkCrv, envCurveDenominator));
                 }
                 break;
             case envDecay:
@@ -510,7 +525,7 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
                 }
                 else
                 {
-                    filterEnvLevel = 1.0f + (fs - 1.0f) * envCurve ((float) filterEnvPos, decCrv);
+                    filterEnvLevel = 1.0f + (fs - 1.0f) * envCurve ((float) filterEnvPos, decCrv, voiceCache.curve[4].get (decCrv, envCurveDenominator));
                 }
                 break;
             case envSustain:
@@ -525,7 +540,7 @@ float NolvBassSynthAudioProcessor::renderVoiceSample (const BlockTransport& t)
                 }
                 else
                 {
-                    filterEnvLevel = filterEnvReleaseFrom * (1.0f - envCurve ((float) filterEnvPos, relCrv));
+                    filterEnvLevel = filterEnvReleaseFrom * (1.0f - envCurve ((float) filterEnvPos, relCrv, voiceCache.curve[5].get (relCrv, envCurveDenominator)));
                 }
                 break;
             default:
@@ -627,7 +642,7 @@ float NolvBassSynthAudioProcessor::ampStage (float x)
             }
             else
             {
-                ampEnvLevel = ampEnvAttackFrom + (peak - ampEnvAttackFrom) * envCurve ((float) ampEnvPos, atkCrv);
+                ampEnvLevel = ampEnvAttackFrom + (peak - ampEnvAttackFrom) * envCurve ((float) ampEnvPos, atkCrv, voiceCache.curve[0].get (atkCrv, envCurveDenominator));
             }
             break;
         case envDecay:
@@ -639,7 +654,7 @@ float NolvBassSynthAudioProcessor::ampStage (float x)
             }
             else
             {
-                ampEnvLevel = peak + (sus - peak) * envCurve ((float) ampEnvPos, decCrv);
+                ampEnvLevel = peak + (sus - peak) * envCurve ((float) ampEnvPos, decCrv, voiceCache.curve[1].get (decCrv, envCurveDenominator));
             }
             break;
         case envSustain:
@@ -654,7 +669,7 @@ float NolvBassSynthAudioProcessor::ampStage (float x)
             }
             else
             {
-                ampEnvLevel = ampEnvReleaseFrom * (1.0f - envCurve ((float) ampEnvPos, relCrv));
+                ampEnvLevel = ampEnvReleaseFrom * (1.0f - envCurve ((float) ampEnvPos, relCrv, voiceCache.curve[2].get (relCrv, envCurveDenominator)));
             }
             break;
         default:
@@ -671,9 +686,12 @@ float NolvBassSynthAudioProcessor::ampStage (float x)
 void NolvBassSynthAudioProcessor::panAndWrite (float x, float* left, float* right, int i)
 {
     const float position = juce::jlimit (0.0f, 1.0f, panSmooth.getNextValue() * 0.5f + 0.5f + lfoPanOffset);
-    const double theta = (double) position * kPi * 0.5;
-    const float gl = (float) std::cos (theta);
-    const float gr = (float) std::sin (theta);
+    // The gains change only when the position does (a pan move or LFO pan).
+    const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
+    {
+        const double theta = (double) pos * kPi * 0.5;
+        return std::pair<float, float> { (float) std::cos (theta), (float) std::sin (theta) };
+    });
 
     left[i] = x * gl + haloOutL * gl;
     if (right != nullptr)

@@ -31,3 +31,35 @@ build_release()
         return 1
     fi
 }
+
+# test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of
+# nolv_tests) or ThreadSanitizer (the tests that run two threads), each in its own build tree.
+# Host tests and benchmarks are left out of these trees: they add build time and no coverage.
+TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn'
+
+sanitizer_tests()
+{
+    local mode="$1"; shift
+    local dir sanitize filter=()
+    case "$mode" in
+        --asan) dir="$PWD/build-asan"; sanitize=address ;;
+        --tsan) dir="$PWD/build-tsan"; sanitize=thread; filter=(-R "$TSAN_TEST_FILTER") ;;
+        *) echo "unknown mode $mode" >&2; return 2 ;;
+    esac
+    # The first error ends the process with a report and a failing exit code. LeakSanitizer is
+    # on; the test discovery at build time runs the instrumented binary too, so these are set
+    # before building.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
+          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
+    if ! cmake --build "$dir" --target nolv_tests nolv_render > "$dir/build.log" 2>&1; then
+        cat "$dir/build.log"
+        echo "Build failed." >&2
+        return 1
+    fi
+    cd "$dir"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$(nproc)" "${filter[@]}" "$@"
+}

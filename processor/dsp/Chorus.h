@@ -105,7 +105,8 @@ public:
 
             line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
             line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
-            line.writePos = (line.writePos + 1) % length;
+            // writePos stays in 0..length-1: the wrap needs no division.
+            line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
 
             bassMono.process (bm, wL, wR);
             sum += (double) wL * wL + (double) wR * wR;
@@ -128,13 +129,14 @@ private:
         double p = (double) line.writePos - (double) delaySamples;
         while (p < 0.0)
             p += length;
-        int i0 = (int) std::floor (p);
+        // p >= 0 here, where truncation is the floor (and needs no library call).
+        int i0 = (int) p;
         const float f = (float) (p - i0);
         if (i0 < 0)
             i0 += length;
         else if (i0 >= length)
             i0 -= length;
-        const int i1 = (i0 + 1) % length;
+        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
         return buf[(size_t) i0] * (1.0f - f) + buf[(size_t) i1] * f;
     }
 };

@@ -2,6 +2,7 @@
 // Effect unit 4: feed-forward, stereo-linked peak compressor with a hard knee, makeup gain and a
 // dry/wet mix for parallel compression.
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/Memo.h"
 
 namespace nolvfx
 {
@@ -23,6 +24,9 @@ public:
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     float threshold = 0.0f, slope = 0.75f;
     Smoother onAmount, makeupDb, thresholdDb, ratio, mix;
+
+    // Makeup gain and slope for the last smoothed makeup and ratio: they rest most of the time.
+    nolvdsp::Memo<float> makeupGain, slopeOfRatio;
 
     void prepare (double sampleRate, const Settings& s) noexcept
     {
@@ -75,22 +79,33 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const float x = onAmount.getNextValue();
-            const float makeup = std::exp (0.11512925f * makeupDb.getNextValue());
+            const float makeup = makeupGain.get (makeupDb.getNextValue(), [] (float db) { return std::exp (0.11512925f * db); });
             threshold = thresholdDb.getNextValue();
-            slope = 1.0f - 1.0f / std::max (1.0f, ratio.getNextValue());
+            slope = slopeOfRatio.get (ratio.getNextValue(), [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            const float wetMix = mix.getNextValue();
 
             const float dL = block.left[i];
             const float dR = block.right != nullptr ? block.right[i] : dL;
 
+            // The detector always runs, so that switching on finds it settled.
             const float p = std::max (std::abs (dL), std::abs (dR));
             const float c = p <= envelope ? releaseCoef : attackCoef;
             envelope = c * envelope + (1.0f - c) * p;
+
+            // Switched off and faded out, or mixed fully dry, the output is the input whatever the
+            // gain (d + (y - d) * 0 = d), so the gain's logarithm and exponential are skipped.
+            if (x == 0.0f || wetMix == 0.0f)
+            {
+                block.left[i] = dL;
+                if (block.right != nullptr)
+                    block.right[i] = dR;
+                continue;
+            }
 
             const float level = 8.685889f * std::log (std::max (envelope, 0.000001f));
             const float over = level - threshold;
             const float gain = over > 0.0f ? makeup * std::exp (-0.11512925f * slope * over) : makeup;
 
-            const float wetMix = mix.getNextValue();
             const float wL = dL * gain;
             const float wR = dR * gain;
             const float yL = wetMix >= 1.0f ? wL : dL + wetMix * (wL - dL);

@@ -150,7 +150,7 @@ public:
             int i0 = (int) r;
             i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
             const float f = (float) (r - i0);
-            const int i1 = (i0 + 1) % length;
+            const int i1 = i0 + 1 < length ? i0 + 1 : 0;
 
             float wL = line.left[(size_t) i0] + f * (line.left[(size_t) i1] - line.left[(size_t) i0]);
             float wR = line.right[(size_t) i0] + f * (line.right[(size_t) i1] - line.right[(size_t) i0]);
@@ -168,7 +168,8 @@ public:
                 line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
                 line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
             }
-            line.writePos = (line.writePos + 1) % length;
+            // writePos stays in 0..length-1: the wrap needs no division.
+            line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
 
             bassMono.process (bm, wL, wR);
 

@@ -174,6 +174,57 @@ void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, b
         b.pendingMode = mode;
 }
 
+bool EQ8::resting() const noexcept
+{
+    for (const auto& b : bands)
+        if (b.freq.isSmoothing() || b.gain.isSmoothing() || b.q.isSmoothing() || b.onAmount.isSmoothing()
+            || b.xfade < 1.0f)
+            return false;
+    return true;
+}
+
+void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    // What process() stores and reads on every sample of a band whose smoothers rest.
+    float amount[kNumBands];
+    for (size_t k = 0; k < bands.size(); ++k)
+    {
+        auto& b = bands[k];
+        b.lastFreq = b.freq.getTargetValue();
+        b.lastGain = b.gain.getTargetValue();
+        b.lastQ = b.q.getTargetValue();
+        amount[k] = b.onAmount.getTargetValue();
+    }
+
+    // Sample after sample, so that the sixteen filter recursions overlap instead of one band's
+    // recursion running the length of the block on its own.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float xL = left[i], xR = right[i];
+        for (size_t k = 0; k < bands.size(); ++k)
+        {
+            auto& b = bands[k];
+            const float yL = b.left.process (xL);
+            const float yR = b.right.process (xR);
+            const float e = amount[k];
+            if (e <= 0.00001f)
+                continue;
+            if (e >= 1.0f)
+            {
+                xL = yL;
+                xR = yR;
+            }
+            else
+            {
+                xL = xL + e * (yL - xL);
+                xR = xR + e * (yR - xR);
+            }
+        }
+        left[i] = xL;
+        right[i] = xR;
+    }
+}
+
 void EQ8::process (float& l, float& r) noexcept
 {
     float xL = l, xR = r;

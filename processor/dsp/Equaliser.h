@@ -51,6 +51,15 @@ public:
     // One stereo sample through the eight bands in series.
     void process (float& l, float& r) noexcept;
 
+    // True while nothing moves: no band's frequency, gain, Q or on amount ramps and no mode
+    // crossfade runs. A block that starts resting stays so to its end (only updateBand, between
+    // blocks, starts ramps).
+    bool resting() const noexcept;
+
+    // A resting block of two channels: the same steps on the same values as process() on each
+    // sample, without the per-sample ramp and fade checks.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
 private:
     void startCrossfade (Band& b, int newMode) noexcept;
 };

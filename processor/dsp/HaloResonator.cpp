@@ -7,11 +7,6 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-inline float flushTiny (float v) noexcept
-{
-    return std::abs (v) < 1.0e-18f ? 0.0f : v;
-}
-
 inline HaloResonator::Rotor rotorAt (double angle) noexcept
 {
     return { (float) std::cos (angle), (float) std::sin (angle) };
@@ -28,16 +23,6 @@ inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& s
     z.im = im * fix;
 }
 } // namespace
-
-HaloResonator::SvfOut HaloResonator::svfStep (float u, float a1, float a2, float a3, float& s1, float& s2) noexcept
-{
-    const float e = u - s2;
-    const float bp = a1 * s1 + a2 * e;
-    const float lp = s2 + a2 * s1 + a3 * e;
-    s1 = flushTiny (2.0f * bp - s1);
-    s2 = flushTiny (2.0f * lp - s2);
-    return { bp, lp };
-}
 
 float HaloResonator::ringTime (float res) noexcept
 {
@@ -135,7 +120,14 @@ void HaloResonator::reset() noexcept
 void HaloResonator::computeCoefficients (float res, float tone, float width, bool ramped) noexcept
 {
     const float f0 = std::max (5.0f, std::min (freq, 0.1f * rate));
-    const auto shape = bankShape (res, tone, width);
+    const std::array<uint32_t, 3> key { nolvdsp::floatBits (res), nolvdsp::floatBits (tone), nolvdsp::floatBits (width) };
+    if (! shapeValid || key != shapeKey)
+    {
+        shapeCache = bankShape (res, tone, width);
+        shapeKey = key;
+        shapeValid = true;
+    }
+    const auto& shape = shapeCache;
 
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {

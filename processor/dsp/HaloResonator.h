@@ -5,6 +5,10 @@
 // processor (ProcessorHalo.cpp); this class owns only the bank and its excitation shaping.
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "processor/dsp/Memo.h"
 
 class HaloResonator
 {
@@ -44,7 +48,17 @@ public:
     {
         float bp, lp;
     };
-    static SvfOut svfStep (float u, float a1, float a2, float a3, float& ic1, float& ic2) noexcept;
+    // Inline: it runs up to 24 times per sample (bank, excitation high-pass, post filter).
+    static SvfOut svfStep (float u, float a1, float a2, float a3, float& ic1, float& ic2) noexcept
+    {
+        const float e = u - ic2;
+        const float bp = a1 * ic1 + a2 * e;
+        const float lp = ic2 + a2 * ic1 + a3 * e;
+        ic1 = flushTiny (2.0f * bp - ic1);
+        ic2 = flushTiny (2.0f * lp - ic2);
+        return { bp, lp };
+    }
+    static float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-18f ? 0.0f : v; }
     static SvfOut svfStepGK (float u, float g, float k, float& ic1, float& ic2) noexcept
     {
         const float a1 = 1.0f / (1.0f + g * (g + k));
@@ -102,6 +116,19 @@ public:
     float freq = -1.0f;
     float glideCoef = 1.0f;
 
+    // The bank shape for the last res, tone and width (compared bit for bit): it only changes
+    // when they do, and costs four transcendental functions.
+    BankShape shapeCache {};
+    std::array<uint32_t, 3> shapeKey {};
+    bool shapeValid = false;
+
     // Damping of the two high-pass sections: a fourth-order Butterworth.
     static constexpr float kHpDamp[2] = { 1.84775913f, 0.765366912f };
+};
+
+// Values of the processor's per-sample halo path kept while their inputs rest.
+struct HaloPathCache
+{
+    nolvdsp::Memo<float> follow;                 // final cutoff -> tone follow target
+    nolvdsp::Memo<std::array<float, 3>> post;    // post filter corner -> a1, a2, a3
 };

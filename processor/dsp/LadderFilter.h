@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "processor/dsp/Biquad.h"
 
@@ -93,6 +94,17 @@ struct LadderFilter
     float bodyLevel = 0.0f;
     float bodyAttack = 0.0f, bodyRelease = 0.0f;
 
+    // The last table look-ups and tangent, with what they were computed from: the coefficients
+    // are set every sample, but Q, mode and frequency usually rest for many samples, and the
+    // look-ups (logarithms) and the tangent give the same values for the same inputs.
+    float tableQ = std::numeric_limits<float>::quiet_NaN();
+    int tablePoles = -1;
+    bool tableLowPass = true;
+    float tableMult = 1.0f, tableK = 0.0f;
+    float tanFreq = std::numeric_limits<float>::quiet_NaN();
+    float tanRate = 0.0f;
+    float tanG = 0.0f;
+
     // For the host rate sr: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
     void prepare (double sr) noexcept
@@ -126,11 +138,25 @@ struct LadderFilter
     {
         bassComp = newBassComp;
         body = newBody;
-        const float mult = lowPass ? ladderCutoffMult (q) : ladderHpCutoffMult (q);
-        const float kq = ladderKFromQ (q, poles);
+        if (! (q == tableQ && poles == tablePoles && lowPass == tableLowPass))
+        {
+            tableMult = lowPass ? ladderCutoffMult (q) : ladderHpCutoffMult (q);
+            tableK = ladderKFromQ (q, poles);
+            tableQ = q;
+            tablePoles = poles;
+            tableLowPass = lowPass;
+        }
+        const float mult = tableMult;
+        const float kq = tableK;
         float f = std::min (1.6f * ceiling, mult * cutoff);
         f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
-        g = std::tan ((float) ladder_detail::kPi * f / rate);
+        if (! (f == tanFreq && rate == tanRate))
+        {
+            tanG = std::tan ((float) ladder_detail::kPi * f / rate);
+            tanFreq = f;
+            tanRate = rate;
+        }
+        g = tanG;
         G = g / (g + 1.0f);
         H = 1.0f - G;
         k = std::max (kq, 0.0f);

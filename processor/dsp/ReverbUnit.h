@@ -44,7 +44,7 @@ struct PreDelay
         int i0 = (int) p;
         i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
         const float f = (float) (p - i0);
-        const int i1 = (i0 + 1) % length;
+        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
         l = left[(size_t) i0] + f * (left[(size_t) i1] - left[(size_t) i0]);
         r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
     }
@@ -104,7 +104,8 @@ struct PreDelay
             }
         }
 
-        writePos = (writePos + 1) % length;
+        // writePos stays in 0..length-1: the wrap needs no division.
+        writePos = writePos + 1 < length ? writePos + 1 : 0;
     }
 };
 

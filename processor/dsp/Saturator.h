@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/BiquadChain4.h"
 
 // The voice saturator: a 1024-point transfer table read four times oversampled, with a
 // level-dependent bias that makes the curve asymmetric as the signal grows. A rebuilt table
@@ -23,7 +24,7 @@ struct Saturator
     float satFadeStep = 1.0f;
     int satPendingMode = -1;      // -1: nothing pending
     float satPendingDrive = 0.0f;
-    std::array<BiquadFilter, 4> satUp, satDown;
+    BiquadChain4 satUp, satDown;   // four sections each, section j in lane j
     float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
     double sampleRate = 44100.0;
 
@@ -106,12 +107,12 @@ struct Saturator
         sampleRate = sr;
         static constexpr double twoQ[4] = { 1.0196, 1.20268, 1.79996, 5.12584 };
         const double w = 2.0 * 3.14159265358979323846 * 0.45 / 4.0;
-        for (size_t i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i)
         {
-            satUp[i].setLowPass (w, twoQ[i]);
-            satDown[i].setLowPass (w, twoQ[i]);
-            satUp[i].reset();
-            satDown[i].reset();
+            BiquadFilter section;
+            section.setLowPass (w, twoQ[i]);
+            satUp.setSection (i, section);
+            satDown.setSection (i, section);
         }
         satLevel = 0.0f;
         satLevelRise = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
@@ -157,17 +158,17 @@ struct Saturator
         const float bias = 0.1f * followLevel (x);
         satFade = std::min (1.0f, satFade + satFadeStep);
 
-        float out = 0.0f;
+        // Zero stuffing (the factor 4 restores the level), up through the four sections, the
+        // table, down through the other four. The up chain does not depend on the down chain,
+        // so the four sub-samples go through each chain in one run; each section still sees
+        // them in order. The saturated sample is the first; the other three only advance the
+        // filters.
+        const float in[4] = { 4.0f * x, 0.0f, 0.0f, 0.0f };
+        float up[4], shaped[4], down[4];
+        satUp.run (in, up);
         for (int i = 0; i < 4; ++i)
-        {
-            // Zero stuffing; the factor 4 restores the level.
-            float v = i == 0 ? 4.0f * x : 0.0f;
-            v = satUp[3].process (satUp[2].process (satUp[1].process (satUp[0].process (v))));
-            const float s = readTable (v + bias);
-            const float o = satDown[3].process (satDown[2].process (satDown[1].process (satDown[0].process (s))));
-            if (i == 0)
-                out = o;
-        }
-        return out;
+            shaped[i] = readTable (up[i] + bias);
+        satDown.run (shaped, down);
+        return down[0];
     }
 };

@@ -2,8 +2,12 @@
 // Building blocks of the voice: band-limited oscillator waves, the wave crossfade record, the
 // held-increment rule, the envelope curve law and the shared noise generator. Everything here is
 // allocation-free and safe on the render thread.
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include "processor/dsp/Memo.h"
 
 namespace nolvvoice
 {
@@ -226,6 +230,36 @@ inline float envCurve (float p, float c) noexcept
         return p;
     return (float) ((std::exp (6.0 * c * p) - 1.0) / (std::exp (6.0 * c) - 1.0));
 }
+
+// The curve law's denominator e^(6c) - 1, which depends on the curve control alone.
+inline double envCurveDenominator (float c) noexcept
+{
+    return std::exp (6.0 * c) - 1.0;
+}
+
+// envCurve with the denominator for c given (the render path keeps it while c rests).
+inline float envCurve (float p, float c, double denominator) noexcept
+{
+    if (std::abs (c) < 0.001f)
+        return p;
+    return (float) ((std::exp (6.0 * c * p) - 1.0) / denominator);
+}
+
+// 2^x, answering the common x = 0 (a modulation at zero depth or weight) without the call:
+// 2^(+-0) is exactly 1.
+inline float exp2OrOne (float x) noexcept
+{
+    return x == 0.0f ? 1.0f : std::exp2 (x);
+}
+
+// Values of the per-sample voice path kept while their inputs rest.
+struct VoiceCache
+{
+    nolvdsp::Memo<std::pair<float, float>> pan;   // pan position -> (cos, sin) gains
+    // Curve denominators: amplitude attack, decay, release, then filter attack, decay, release.
+    std::array<nolvdsp::Memo<double>, 6> curve;
+    nolvdsp::Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
+};
 
 // The shared 32-bit linear-congruential generator (noise and sample-and-hold).
 inline float nextRandom (uint32_t& seed) noexcept

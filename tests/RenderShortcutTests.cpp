@@ -1,0 +1,227 @@
+// The render path's shortcuts must not change a single bit of what they stand in for: the
+// saturator's oversampling filters stepped as a wavefront, the EQ's resting-block path, the
+// ladder's kept look-ups and tangent, the compressor skipping its gain while it cannot be heard,
+// and the kept results of transcendental functions. Each is compared here with the plain way of
+// doing the same thing, bit for bit. (The golden render covers them together, inside the voice.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "processor/dsp/BiquadChain4.h"
+#include "processor/dsp/Compressor.h"
+#include "processor/dsp/Equaliser.h"
+#include "processor/dsp/LadderFilter.h"
+#include "processor/dsp/Memo.h"
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return nolvdsp::floatBits (a) == nolvdsp::floatBits (b);
+}
+
+// A reproducible signal with steps, silence and a loud stretch.
+std::vector<float> testSignal (int n, uint32_t seed)
+{
+    std::vector<float> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = (float) ((double) (int32_t) seed / 2147483648.0);
+        const float tone = std::sin (0.013f * (float) i) * (i % 3000 < 1500 ? 0.4f : 1.7f);
+        x[(size_t) i] = (i / 700) % 5 == 3 ? 0.0f : tone + 0.2f * noise;
+    }
+    return x;
+}
+} // namespace
+
+TEST (RenderShortcut, WavefrontFilterChainMatchesFourSectionsStepByStep)
+{
+    // The saturator's eighth-order design and a resonant, unusual one.
+    for (const auto& twoQ : { std::vector<double> { 1.0196, 1.20268, 1.79996, 5.12584 },
+                              std::vector<double> { 0.3, 9.0, 1.0, 2.0 } })
+    {
+        BiquadChain4 chain;
+        BiquadFilter plain[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            plain[j].setLowPass (2.0 * 3.14159265358979 * (0.05 + 0.1 * j), twoQ[(size_t) j]);
+            chain.setSection (j, plain[j]);
+        }
+
+        const auto x = testSignal (20000, 7);
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            // Zero-stuffed like the saturator's input, and a full four-sample input.
+            const float in[4] = { 4.0f * x[n], 0.0f, n % 2 ? x[n] : 0.0f, 0.0f };
+            float out[4];
+            chain.run (in, out);
+            for (int i = 0; i < 4; ++i)
+            {
+                float v = in[i];
+                for (auto& s : plain)
+                    v = s.process (v);
+                ASSERT_TRUE (sameBits (out[i], v)) << "sample " << n << " sub-sample " << i << ": " << out[i] << " vs " << v;
+            }
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            EXPECT_TRUE (sameBits (chain.section (j).z1, plain[j].z1));
+            EXPECT_TRUE (sameBits (chain.section (j).z2, plain[j].z2));
+        }
+    }
+}
+
+TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
+{
+    // Every mode, bands on and off, one band with a gain far up: the block path and the
+    // per-sample path must leave the same samples and the same filter states.
+    auto configure = [] (EQ8& eq)
+    {
+        eq.prepare (48000.0);
+        for (int b = 0; b < EQ8::kNumBands; ++b)
+            eq.updateBand (b, 60.0f * std::pow (2.2f, (float) b), b == 3 ? 15.0f : -4.0f + (float) b, 0.5f + 0.4f * (float) b,
+                           b % 6, b != 2 && b != 5);
+    };
+    EQ8 block, single;
+    configure (block);
+    configure (single);
+    ASSERT_TRUE (block.resting());
+
+    const auto x = testSignal (4096, 3);
+    std::vector<float> bl (x), br (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        br[i] = -0.7f * x[(x.size() - 1) - i];
+    std::vector<float> sl (bl), sr (br);
+
+    for (size_t start = 0; start < x.size(); start += 512)
+    {
+        block.processBlock (bl.data() + start, br.data() + start, 512);
+        for (size_t i = start; i < start + 512; ++i)
+            single.process (sl[i], sr[i]);
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i;
+        ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
+    }
+    for (int b = 0; b < EQ8::kNumBands; ++b)
+    {
+        EXPECT_TRUE (sameBits (block.bands[(size_t) b].left.z1, single.bands[(size_t) b].left.z1)) << "band " << b;
+        EXPECT_TRUE (sameBits (block.bands[(size_t) b].right.z2, single.bands[(size_t) b].right.z2)) << "band " << b;
+    }
+
+    // A band whose gain moves ramps: that block is not resting and takes the per-sample path.
+    block.updateBand (1, 200.0f, 6.0f, 0.7f, 0, true);
+    EXPECT_FALSE (block.resting());
+}
+
+TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)
+{
+    // One filter set again and again as the settings wander, against a fresh filter each time.
+    LadderFilter kept;
+    kept.prepare (48000.0);
+    const float qs[] = { 4.0f, 4.0f, 16.0f, 0.5f, 16.0f, 18.0f };
+    const float cutoffs[] = { 800.0f, 800.0f, 5.0f, 12000.0f, 12000.0f, 800.0f };
+    for (int round = 0; round < 4; ++round)
+        for (size_t i = 0; i < std::size (qs); ++i)
+        {
+            kept.poles = round % 2 == 0 ? 4 : 2;
+            kept.lowPass = round < 2;
+            kept.setCoefficients (0.7f, 0.3f, qs[i], cutoffs[i], 20000.0f);
+
+            LadderFilter fresh;
+            fresh.prepare (48000.0);
+            fresh.poles = kept.poles;
+            fresh.lowPass = kept.lowPass;
+            fresh.setCoefficients (0.7f, 0.3f, qs[i], cutoffs[i], 20000.0f);
+
+            EXPECT_TRUE (sameBits (kept.g, fresh.g)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (kept.k, fresh.k)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (kept.outGain, fresh.outGain)) << round << "/" << i;
+        }
+
+    // A new rate takes a new tangent.
+    kept.prepare (96000.0);
+    LadderFilter fresh;
+    fresh.prepare (96000.0);
+    fresh.poles = kept.poles;
+    fresh.lowPass = kept.lowPass;
+    kept.setCoefficients (0.7f, 0.3f, 18.0f, 800.0f, 20000.0f);
+    fresh.setCoefficients (0.7f, 0.3f, 18.0f, 800.0f, 20000.0f);
+    EXPECT_TRUE (sameBits (kept.g, fresh.g));
+}
+
+TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
+{
+    nolvfx::CompressorUnit::Settings s;
+    s.threshold = -30.0f;
+    s.ratio = 8.0f;
+    s.makeup = 6.0f;
+    s.attack = 0.005f;
+    s.release = 0.05f;
+
+    // Unit A is switched off, unit B on with the mix at 0; unit C is on and wet and decides
+    // nothing about the others, it only shows the detector's level for the same input.
+    nolvfx::CompressorUnit off, dry, wet;
+    auto prepare = [&] (nolvfx::CompressorUnit& u, float on, float mix)
+    {
+        auto settings = s;
+        settings.on = on;
+        settings.mix = mix;
+        u.prepare (48000.0, settings);
+        u.blockUpdate (settings, 48000.0);
+    };
+    prepare (off, 0.0f, 1.0f);
+    prepare (dry, 1.0f, 0.0f);
+    prepare (wet, 1.0f, 1.0f);
+
+    nolvfx::FxMeterTable meters {};
+    const auto x = testSignal (512 * 20, 11);
+    for (size_t start = 0; start < x.size(); start += 512)
+    {
+        juce::AudioBuffer<float> a (2, 512), b (2, 512), c (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = x[start + (size_t) i] * (ch == 0 ? 1.0f : -0.5f);
+                a.setSample (ch, i, v);
+                b.setSample (ch, i, v);
+                c.setSample (ch, i, v);
+            }
+        off.process (nolvfx::StereoBlock::of (a, 512), meters[0]);
+        dry.process (nolvfx::StereoBlock::of (b, 512), meters[1]);
+        wet.process (nolvfx::StereoBlock::of (c, 512), meters[2]);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float v = x[start + (size_t) i] * (ch == 0 ? 1.0f : -0.5f);
+                ASSERT_EQ (a.getSample (ch, i), v);
+                ASSERT_EQ (b.getSample (ch, i), v);
+            }
+        EXPECT_TRUE (sameBits (off.envelope, wet.envelope));
+        EXPECT_TRUE (sameBits (dry.envelope, wet.envelope));
+    }
+    // The loud stretch drives the detector well over the threshold: it really was compressing.
+    EXPECT_GT (wet.gainReductionDb(), 3.0f);
+    EXPECT_EQ (meters[0][4].load(), meters[2][4].load()) << "the meter reads the same reduction";
+}
+
+TEST (RenderShortcut, KeptResultsTellSignedZerosAndNaNsApart)
+{
+    nolvdsp::Memo<float> inverse;
+    auto inv = [] (float x) { return 1.0f / x; };
+    EXPECT_EQ (inverse.get (0.0f, inv), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (inverse.get (-0.0f, inv), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (inverse.get (2.0f, inv), 0.5f);
+    EXPECT_EQ (inverse.get (2.0f, [] (float) { return -1.0f; }), 0.5f) << "an unchanged argument is not recomputed";
+    EXPECT_TRUE (std::isnan (inverse.get (std::nanf (""), inv)));
+    inverse.clear();
+    EXPECT_EQ (inverse.get (2.0f, [] (float) { return -1.0f; }), -1.0f) << "cleared, it computes again";
+}

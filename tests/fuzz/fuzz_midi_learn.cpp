@@ -1,0 +1,13 @@
+// libFuzzer target: MIDI-learn binding text.
+#include "tests/fuzz/FuzzTargets.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    nolvfuzz::initialiseFuzzProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    return fuzzMidiLearnText (data, size);
+}
