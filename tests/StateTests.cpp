@@ -463,3 +463,37 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
     expectSane (p, 0);
     EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 6);   // "Thread 0, 4, 1, 5, 2, 6"
 }
+
+// Two attributes of one name are not well-formed XML: such a blob is refused as a whole, instead
+// of loading one value and saving another.
+TEST (StateReading, DuplicateAttributeBlobIsRefused)
+{
+    NolvBassSynthAudioProcessor proc;
+    auto* decay = proc.apvts.getParameter ("ampDecCrv");
+    ASSERT_NE (decay, nullptr);
+    const float before = decay->getValue();
+
+    juce::MemoryBlock good;
+    proc.getStateInformation (good);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto tag = juce::String ("id=\"ampDecCrv\" value=\"");
+    ASSERT_TRUE (text.contains (tag));
+    text = text.replace (tag, "id=\"ampDecCrv\" value=\"5\" value=\"");
+
+    juce::MemoryBlock bad;
+    juce::MemoryOutputStream out (bad, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    out.flush();
+
+    proc.setStateInformation (bad.getData(), (int) bad.getSize());
+    EXPECT_EQ (decay->getValue(), before);
+
+    juce::MemoryBlock after;
+    proc.getStateInformation (after);
+    EXPECT_EQ (after, good);
+}

@@ -157,6 +157,20 @@ void stripTextElements (juce::XmlElement& xml)
     for (auto* child : xml.getChildIterator())
         stripTextElements (*child);
 }
+// Two attributes of one name make a document that is not well-formed XML. JUCE's parser keeps both;
+// a restore would read the first and the next save write the last, so one state would play one way
+// when loaded and another after a save and reload.
+bool hasDuplicateAttributes (const juce::XmlElement& e)
+{
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        for (int j = i + 1; j < e.getNumAttributes(); ++j)
+            if (e.getAttributeName (i) == e.getAttributeName (j))
+                return true;
+    for (auto* child : e.getChildIterator())
+        if (hasDuplicateAttributes (*child))
+            return true;
+    return false;
+}
 } // namespace
 
 juce::File folder()
@@ -245,7 +259,10 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numByte
     if (containsDoctype (utf8, numBytes) || ! structureAcceptable (utf8, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+    if (xml != nullptr && hasDuplicateAttributes (*xml))
+        return {};
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)

@@ -54,16 +54,25 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
 }
 
 // One processor for the whole run: constructing one per input would cost more than the reading.
+// Each input starts from the fresh instance's state, so that an input's outcome never depends on
+// the inputs before it (a refused blob would otherwise be checked against the last one taken).
 NolvBassSynthAudioProcessor& processor()
 {
-    // Never deleted: it outlives the JUCE runtime of the test program.
-    static auto* proc = []
+    struct Shared
     {
-        auto* p = new NolvBassSynthAudioProcessor();
-        p->prepareToPlay (48000.0, 256);
-        return p;
+        NolvBassSynthAudioProcessor proc;
+        juce::MemoryBlock freshState;
+    };
+    // Never deleted: it outlives the JUCE runtime of the test program.
+    static auto* shared = []
+    {
+        auto* s = new Shared();
+        s->proc.prepareToPlay (48000.0, 256);
+        s->proc.getStateInformation (s->freshState);
+        return s;
     }();
-    return *proc;
+    shared->proc.setStateInformation (shared->freshState.getData(), (int) shared->freshState.getSize());
+    return shared->proc;
 }
 
 //==============================================================================
