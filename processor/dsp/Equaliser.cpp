@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A band's on/off amount between its input and its filtered output. A band that is off passes its
+// input untouched, although its filters keep running.
+inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noexcept
+{
+    if (amount <= 0.00001f)
+        return;
+    if (amount >= 1.0f)
+    {
+        xL = yL;
+        xR = yR;
+    }
+    else
+    {
+        xL = xL + amount * (yL - xL);
+        xR = xR + amount * (yR - xR);
+    }
+}
+} // namespace
+
 void EQ8::prepare (double sampleRate)
 {
     rate = (float) sampleRate;
@@ -206,19 +227,7 @@ void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
             auto& b = bands[k];
             const float yL = b.left.process (xL);
             const float yR = b.right.process (xR);
-            const float e = amount[k];
-            if (e <= 0.00001f)
-                continue;
-            if (e >= 1.0f)
-            {
-                xL = yL;
-                xR = yR;
-            }
-            else
-            {
-                xL = xL + e * (yL - xL);
-                xR = xR + e * (yR - xR);
-            }
+            mixBand (amount[k], yL, yR, xL, xR);
         }
         left[i] = xL;
         right[i] = xR;
@@ -261,19 +270,7 @@ void EQ8::process (float& l, float& r) noexcept
                 startCrossfade (b, b.pendingMode);
         }
 
-        // A band that is off passes its input untouched, although its filters keep running.
-        if (e <= 0.00001f)
-            continue;
-        if (e >= 1.0f)
-        {
-            xL = yL;
-            xR = yR;
-        }
-        else
-        {
-            xL = xL + e * (yL - xL);
-            xR = xR + e * (yR - xR);
-        }
+        mixBand (e, yL, yR, xL, xR);
     }
 
     l = xL;
