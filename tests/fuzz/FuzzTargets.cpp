@@ -54,9 +54,10 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
 }
 
 // One processor for the whole run: constructing one per input would cost more than the reading.
-// Each input starts from the fresh instance's state, so that an input's outcome never depends on
-// the inputs before it (a refused blob would otherwise be checked against the last one taken).
-NolvBassSynthAudioProcessor& processor()
+// State and preset inputs start from the fresh instance's state, so that an input's outcome never
+// depends on the inputs before it (a refused blob would otherwise be checked against the last one
+// taken); the text readers' checks do not depend on it and skip the reload.
+NolvBassSynthAudioProcessor& processor (bool freshState = true)
 {
     struct Shared
     {
@@ -71,7 +72,8 @@ NolvBassSynthAudioProcessor& processor()
         s->proc.getStateInformation (s->freshState);
         return s;
     }();
-    shared->proc.setStateInformation (shared->freshState.getData(), (int) shared->freshState.getSize());
+    if (freshState)
+        shared->proc.setStateInformation (shared->freshState.getData(), (int) shared->freshState.getSize());
     return shared->proc;
 }
 
@@ -347,7 +349,7 @@ int fuzzMidiLearnText (const uint8_t* data, size_t size)
 {
     return guarded ("MIDI learn", [&]
     {
-        auto& p = processor();
+        auto& p = processor (false);
         p.deserialiseMidiLearn (textFromBytes (data, size));
         checkMidiLearnTable (p, "MIDI learn");
 
@@ -373,7 +375,7 @@ int fuzzParamText (const uint8_t* data, size_t size)
 {
     return guarded ("parameter text", [&]
     {
-        auto& p = processor();
+        auto& p = processor (false);
         const auto text = textFromBytes (data, size);
         for (auto* param : p.getParameters())
         {
