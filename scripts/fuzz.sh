@@ -9,8 +9,8 @@
 # tests/fuzz/corpus/<target> are read, never written; inputs found to add coverage collect in
 # build-fuzz/corpus/<target>, and a crashing input is saved in build-fuzz/crashes/<target>/.
 # To keep a crash as a regression case: minimise it (the target binary with -minimize_crash=1
-# -runs=10000 <file>), copy it into tests/fuzz/corpus/<target>/, and the FuzzCorpus tests replay
-# it in every ./test.sh run.
+# -max_total_time=60 -exact_artifact_path=min.bin <file>), copy min.bin into
+# tests/fuzz/corpus/<target>/, and the FuzzCorpus tests replay it in every ./test.sh run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source ./scripts/common.sh

@@ -54,7 +54,7 @@ TEST_P (FuzzCorpus, EveryFileReplaysCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzCorpus, ::testing::ValuesIn (kTargets),
-                          [] (const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string (info.param.folder); });
+                          [] (const ::testing::TestParamInfo<FuzzTarget>& target) { return std::string (target.param.folder); });
 } // namespace
 
 //==============================================================================

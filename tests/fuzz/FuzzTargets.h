@@ -24,3 +24,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size);     // a .nolvpreset file
 int fuzzClipText (const uint8_t* data, size_t size);       // clip decode, both text forms
 int fuzzMidiLearnText (const uint8_t* data, size_t size);  // MIDI-learn binding text
 int fuzzParamText (const uint8_t* data, size_t size);      // getValueForText of every parameter
+
+// libFuzzer's entry points, defined once per fuzz executable (fuzz_<target>.cpp).
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
