@@ -118,6 +118,17 @@ struct BlockParams
     float haloBloom = 0;
 };
 
+// Host positions are kept within these many quarter notes of zero (about 58 days at 120 BPM) and
+// bar lengths within a 1/16 to a 64/4 bar: the clip and LFO clocks turn positions into integer
+// bar and tick counts, which must not overflow whatever a host reports.
+inline constexpr double kMaxHostQuarters = 1.0e7;
+inline constexpr double kMinBarQuarters = 0.0625, kMaxBarQuarters = 64.0;
+
+inline double clampQuarters (double q) noexcept
+{
+    return q < -kMaxHostQuarters ? -kMaxHostQuarters : (q > kMaxHostQuarters ? kMaxHostQuarters : q);
+}
+
 // The host's transport as seen by this block.
 struct BlockTransport
 {

@@ -166,28 +166,30 @@ BlockTransport NolvBassSynthAudioProcessor::readPlayHead()
 
             t.playing = pos->getIsPlaying();
 
+            // Positions feed integer bar and tick counts: a host's value, however wild, is kept
+            // finite and within kMaxHostQuarters so that no cast can overflow.
             if (const auto ppq = pos->getPpqPosition(); ppq && std::isfinite (*ppq))
             {
-                t.ppqPosition = *ppq;
+                t.ppqPosition = clampQuarters (*ppq);
                 t.hasPpqPosition = true;
             }
             if (const auto bar = pos->getPpqPositionOfLastBarStart(); bar && std::isfinite (*bar))
             {
-                t.ppqLastBarStart = *bar;
+                t.ppqLastBarStart = clampQuarters (*bar);
                 t.hasLastBarStart = true;
             }
             if (pos->getIsLooping())
             {
-                t.looping = true;
-                if (const auto loop = pos->getLoopPoints())
+                if (const auto loop = pos->getLoopPoints(); loop && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
                 {
-                    t.loopStart = loop->ppqStart;
-                    t.loopEnd = loop->ppqEnd;
+                    t.looping = true;
+                    t.loopStart = clampQuarters (loop->ppqStart);
+                    t.loopEnd = clampQuarters (loop->ppqEnd);
                 }
             }
             if (const auto sig = pos->getTimeSignature())
                 if (sig->numerator > 0 && sig->denominator > 0)
-                    t.barLengthQuarters = sig->numerator * 4.0 / sig->denominator;
+                    t.barLengthQuarters = juce::jlimit (kMinBarQuarters, kMaxBarQuarters, sig->numerator * 4.0 / sig->denominator);
         }
     }
 

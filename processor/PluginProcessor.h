@@ -58,6 +58,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void*, int) override;
+    // setStateInformation that tells whether the blob was taken (false: nothing changed).
+    bool restoreState (const void* data, int sizeInBytes);
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
@@ -242,7 +244,9 @@ public:
     //==== presets, state, user preset files (ProcessorPresets.cpp, ProcessorState.cpp)
     void buildPresets();            // the factory bank (presets/factory)
     void loadUserPresets();         // lists the user preset folder after the factory entries
-    void selectPreset (int index);
+    // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
+    // included) when the file cannot be read as a preset.
+    bool selectPreset (int index);
     //==== end presets ====
 
     //==== state: plug-in state, preset selection, user preset files (ProcessorState.cpp) ====

@@ -11,6 +11,7 @@
 // values and the clip hand-over.
 #include "processor/PluginProcessor.h"
 #include "processor/presets/UserPresets.h"
+#include "platform/AtomicFile.h"
 
 #include <cmath>
 
@@ -88,14 +89,15 @@ juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& p
 
 void NolvBassSynthAudioProcessor::loadUserPresets()
 {
-    for (const auto& file : nolvuserpresets::listFiles (userPresetsDir()))
+    for (auto& listed : nolvuserpresets::listPresets (userPresetsDir()))
     {
         Preset p;
-        p.name = nolvuserpresets::listedName (file);
+        p.name = listed.name;
         p.isUser = true;
-        p.file = file;
+        p.file = listed.file;
+        p.nativePath = std::move (listed.nativePath);
         p.category = "User";
-        presets.push_back (p);
+        presets.push_back (std::move (p));
     }
 }
 
@@ -223,13 +225,18 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void NolvBassSynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     // Everything that can refuse the blob is checked before anything changes.
     auto xml = unwrapStateBlob (data, sizeInBytes);
     if (xml == nullptr)
-        return;
+        return false;
     auto tree = nolvuserpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
-        return;
+        return false;
 
     const juce::ScopedLock lock (messageStateLock);
 
@@ -260,35 +267,43 @@ void NolvBassSynthAudioProcessor::setStateInformation (const void* data, int siz
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
+    return true;
 }
 
 //==============================================================================
-void NolvBassSynthAudioProcessor::selectPreset (int index)
+bool NolvBassSynthAudioProcessor::selectPreset (int index)
 {
     const juce::ScopedLock lock (messageStateLock);
 
     if (presets.empty())
-        return;
+        return false;
 
-    missingPresetName = {};
     const int i = juce::jlimit (0, (int) presets.size() - 1, index);
-    currentPreset = i;
-    if (i < factoryCount)
-        currentProgram = i;
+    auto markCurrent = [this, i]
+    {
+        missingPresetName = {};
+        currentPreset = i;
+        if (i < factoryCount)
+            currentProgram = i;
+    };
 
     if (! presets[(size_t) i].isUser)
     {
+        markCurrent();
         applyPreset (i);
-        return;
+        return true;
     }
 
-    auto xml = nolvuserpresets::readXmlFile (presets[(size_t) i].file);
+    // A user file that cannot be read changes nothing, the selection included: otherwise the
+    // sound would stay as it was while a preset it is not was shown and saved as current.
+    auto xml = nolvuserpresets::readXmlFile (presets[(size_t) i].nativePath);
     if (xml == nullptr)
-        return;
+        return false;
     auto tree = nolvuserpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
-        return;
+        return false;
 
+    markCurrent();
     apvts.replaceState (tree);
     defaultMissingParams (tree);
     presetTrim.exchange (trimFrom (tree));
@@ -300,6 +315,7 @@ void NolvBassSynthAudioProcessor::selectPreset (int index)
         loadClipText (tree.getProperty ("clipData").toString());
         readClipView (tree);
     }
+    return true;
 }
 
 bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
@@ -331,25 +347,11 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         return false;
     xml->setTagName (kStateType);
 
-    // Written beside the target under a short hidden name, then renamed over it: a failed write
-    // never leaves half a preset, and the temporary name stays inside the file-name length limit
-    // even for the longest preset names (JUCE's own temporary file adds to the target's name).
-    const auto temp = file.getParentDirectory().getNonexistentChildFile (".nolv-saving", ".tmp", false);
-    bool written = false;
-    {
-        juce::FileOutputStream out (temp);
-        if (out.openedOk())
-        {
-            xml->writeTo (out);
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
-    }
-    if (! written || ! temp.replaceFileIn (file))
-    {
-        temp.deleteFile();
+    // Written beside the target and renamed over it only once complete and on disk: a full disk
+    // or a file-size limit never costs the preset that was there.
+    const auto text = xml->toString();
+    if (! nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return false;
-    }
 
     // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two
     // files and two entries.
@@ -358,6 +360,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         if (presets[i].isUser && presets[i].file == file)
         {
             presets[i].name = trimmed;
+            presets[i].nativePath = file.getFullPathName().toStdString();
             currentPreset = (int) i;
             return true;
         }
@@ -367,6 +370,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     entry.name = trimmed;
     entry.isUser = true;
     entry.file = file;
+    entry.nativePath = file.getFullPathName().toStdString();
     entry.category = "User";
     presets.push_back (entry);
     currentPreset = (int) presets.size() - 1;

@@ -14,11 +14,8 @@ struct RunResult
     juce::String output;
 };
 
-RunResult runTool (const juce::StringArray& options, int streams = juce::ChildProcess::wantStdOut)
+RunResult runCommand (const juce::StringArray& command, int streams)
 {
-    juce::StringArray command;
-    command.add (renderTool().getFullPathName());
-    command.addArray (options);
     juce::ChildProcess child;
     RunResult r;
     if (! child.start (command, streams))
@@ -28,6 +25,16 @@ RunResult runTool (const juce::StringArray& options, int streams = juce::ChildPr
     r.exitCode = (int) child.getExitCode();
     return r;
 }
+
+RunResult runTool (const juce::StringArray& options, int streams = juce::ChildProcess::wantStdOut)
+{
+    juce::StringArray command;
+    command.add (renderTool().getFullPathName());
+    command.addArray (options);
+    return runCommand (command, streams);
+}
+
+constexpr int kBothStreams = juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut;
 } // namespace
 
 TEST (RenderTool, RendersNote33At55HzWithoutBrokenSamples)
@@ -111,4 +118,96 @@ TEST (RenderTool, FloatOutputAndStateRoundTrip)
 
     r = runTool ({ "--state", stateFile.getFile().getFullPathName(), "--seconds", "0.1" });
     EXPECT_EQ (r.exitCode, 0) << r.output;
+}
+
+//==============================================================================
+// Inputs that once crashed the tool, rendered silence for minutes or died allocating: each is
+// refused with exit code 2 and a reason before anything is rendered or written.
+TEST (RenderTool, UnusableInputsAreRefusedBeforeRendering)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    const auto data = juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/data/outside-input");
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+
+    // SMPTE timing at 29.97 drop-frame, which JUCE would time at 29 frames per second.
+    juce::MemoryBlock smpte29;
+    {
+        juce::MemoryOutputStream out (smpte29, false);
+        out.write ("MThd", 4);
+        out.writeIntBigEndian (6);
+        out.writeShortBigEndian (0);
+        out.writeShortBigEndian (1);
+        out.writeShortBigEndian ((short) 0xe328);   // -29 frames, 40 subframes
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian (4);
+        out.write ("\x00\xff\x2f\x00", 4);
+    }
+    const auto smpteFile = dir.getChildFile ("smpte29.mid");
+    ASSERT_TRUE (smpteFile.replaceWithData (smpte29.getData(), smpte29.getSize()));
+    const auto garbageState = dir.getChildFile ("garbage.state");
+    ASSERT_TRUE (garbageState.replaceWithText ("not a state"));
+    const auto folderAsOut = dir.getChildFile ("a folder.wav");
+    ASSERT_TRUE (folderAsOut.createDirectory());
+    ASSERT_TRUE (folderAsOut.getChildFile ("keep.txt").replaceWithText ("kept"));
+
+    const struct { const char* what; juce::StringArray options; const char* says; } cases[] = {
+        { "end of track 89,479 s in (overflowed the buffer)", { "--midi", data.getChildFile ("wrap.mid").getFullPathName() }, "at most" },
+        { "time division 0 (ticks read as seconds)", { "--midi", data.getChildFile ("div0.mid").getFullPathName() }, "time division is 0" },
+        { "SMPTE at 29.97", { "--midi", smpteFile.getFullPathName() }, "SMPTE" },
+        { "an hour at 768 kHz (died allocating)", { "--sr", "768000", "--seconds", "3600" }, "at most" },
+        { "notes summing past the bound", { "--note", "33:100:600", "--note", "33:100:600", "--note", "33:100:600",
+                                            "--note", "33:100:600", "--note", "33:100:600", "--note", "33:100:600",
+                                            "--note", "33:100:1" }, "at most" },
+        { "--out is a folder", { "--out", folderAsOut.getFullPathName(), "--seconds", "0.1" }, "is a folder" },
+        { "--out in a folder that does not exist", { "--out", dir.getFullPathName() + "/missing/x.wav", "--seconds", "0.1" }, "cannot write" },
+        { "--save-state is a folder", { "--save-state", folderAsOut.getFullPathName(), "--seconds", "0.1" }, "is a folder" },
+        { "--state that is not a state", { "--state", garbageState.getFullPathName(), "--seconds", "0.1" }, "cannot read a plug-in state" },
+        { "--state that hung the reader", { "--state", data.getChildFile ("pi_hang.state").getFullPathName(), "--seconds", "0.1" }, "cannot read a plug-in state" },
+        { "--state with overlong UTF-8", { "--state", data.getChildFile ("learn_overflow.state").getFullPathName(), "--seconds", "0.1" }, "cannot read a plug-in state" },
+        // The shell hands over a raw byte 0xff (a JUCE string would be passed on as UTF-8).
+        { "an argument that is not UTF-8", { "/bin/sh", "-c", "exec \"$0\" --note \"$(printf '33\\377')\"", renderTool().getFullPathName() }, "not UTF-8" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = c.options[0] == "/bin/sh" ? runCommand (c.options, kBothStreams) : runTool (c.options, kBothStreams);
+        EXPECT_EQ (r.exitCode, 2) << r.output;
+        EXPECT_TRUE (r.output.contains (c.says)) << r.output;
+        EXPECT_FALSE (r.output.contains ("\"seconds\"")) << "rendered anyway";
+    }
+    EXPECT_TRUE (folderAsOut.getChildFile ("keep.txt").existsAsFile());
+    dir.deleteRecursively();
+}
+
+// A full disk (a file-size limit) while replacing a good WAV or state: the tool says it failed
+// and the old file is as it was, with no partial file left beside it.
+TEST (RenderTool, AWriteThatCannotCompleteKeepsTheOldFile)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto wav = dir.getChildFile ("old.wav");
+    const auto state = dir.getChildFile ("old.state");
+    ASSERT_EQ (runTool ({ "--seconds", "0.2", "--out", wav.getFullPathName(), "--save-state", state.getFullPathName() }).exitCode, 0);
+    const auto wavBefore = wav.loadFileAsString(), stateBefore = state.loadFileAsString();
+    ASSERT_GT (state.getSize(), 4096);
+
+    // ulimit -f counts 1024-byte blocks: 4 KB, less than a state or a second of audio.
+    auto limited = [&] (const juce::String& options)
+    {
+        return runCommand ({ "/bin/sh", "-c", "ulimit -f 4 && exec \"$0\" " + options, renderTool().getFullPathName() }, kBothStreams);
+    };
+    auto r = limited ("--seconds 2 --out '" + wav.getFullPathName() + "'");
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.contains ("failed")) << r.output;
+    r = limited ("--seconds 0.1 --set cutoff=3000 --save-state '" + state.getFullPathName() + "'");
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+
+    EXPECT_EQ (wav.loadFileAsString(), wavBefore);
+    EXPECT_EQ (state.loadFileAsString(), stateBefore);
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
+    dir.deleteRecursively();
 }

@@ -397,7 +397,7 @@ TEST (StateFuzz, RandomAndMutatedBlobsLeaveEverythingSane)
                     const int end = text.indexOfChar (at + 2, '"');
                     if (end < 0)
                         continue;
-                    text = text.replaceSection (at + 2, end - at - 2, randomToken (rng).replace ("\"", "&quot;").replace ("<", "&lt;"));
+                    text = text.replaceSection (at + 2, end - at - 2, randomToken (rng).replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;"));
                 }
                 blob = wrapText (text);
                 break;

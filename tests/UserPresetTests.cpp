@@ -302,12 +302,11 @@ TEST (UserPresetListing, FilesAreListedSortedIgnoringCaseUnderTheirStoredNames)
     EXPECT_EQ (files.joinIntoString ("|"), ".hidden.nolvpreset|alpha.nolvpreset|bass.NOLVPRESET|Beta.nolvpreset|Dz.nolvpreset");
     EXPECT_EQ (names.joinIntoString ("|"), "Hidden|alpha|bass||Zed Name");
 
-    // Selecting the file that is not XML moves the selection and changes nothing else.
+    // Selecting the file that is not XML is refused and changes nothing, the selection included.
     makeVaried (p);
-    auto before = pictureOf (p);
+    const auto before = pictureOf (p);
     const int broken = indexOfFile (p, "bass.NOLVPRESET");
-    p.selectPreset (broken);
-    before.currentPreset = broken;
+    EXPECT_FALSE (p.selectPreset (broken));
     EXPECT_EQ (before.differences (pictureOf (p)), "");
 }
 
@@ -408,9 +407,8 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
           },
           [] (Proc& p, const Picture& before)
           {
-              auto now = pictureOf (p);
-              now.currentPreset = before.currentPreset;
-              EXPECT_EQ (before.differences (now), "");
+              // Not a preset of ours: refused, the selection stays where it was.
+              EXPECT_EQ (before.differences (pictureOf (p)), "");
           } },
     };
 
@@ -428,14 +426,15 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
         const auto before = pictureOf (p);
         const int idx = indexOfFile (p, "Case.nolvpreset");
         ASSERT_GE (idx, 0);
-        p.selectPreset (idx);
-        EXPECT_EQ (p.currentPreset, idx);
+        const bool loaded = p.selectPreset (idx);
+        EXPECT_EQ (loaded, juce::String (c.what) != "other root tag");
+        EXPECT_EQ (p.currentPreset, loaded ? idx : 9);
         EXPECT_EQ (p.currentProgram, 9);
         c.check (p, before);
     }
 }
 
-TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndDeletedFileChangesOnlyTheSelection)
+TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndAnUnreadableFileChangesNothing)
 {
     ScratchDataFolder scratch;
     Proc p;
@@ -447,12 +446,14 @@ TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndDeletedFileChangesOnl
     EXPECT_EQ (p.serialiseMidiLearn(), "drive:20");
     EXPECT_EQ (p.clipPatternIndex, 40);
 
+    // A user file that can no longer be read changes nothing, the selection included, and the
+    // caller hears of it: the sound playing is not that preset.
     const int user = (int) p.presets.size() - 1;
     ASSERT_TRUE (p.presets[(size_t) user].file.deleteFile());
-    auto before = pictureOf (p);
-    p.selectPreset (user);
-    before.currentPreset = user;
+    const auto before = pictureOf (p);
+    EXPECT_FALSE (p.selectPreset (user));
     EXPECT_EQ (before.differences (pictureOf (p)), "");
+    EXPECT_EQ (p.currentPreset, 6);
 }
 
 //==============================================================================
@@ -505,59 +506,18 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
         file.deleteFile();
         file = scratch.presetFolder().getChildFile ("Fuzz" + juce::String (n) + ".nolvpreset");
         p.presets[(size_t) idx].file = file;
+        p.presets[(size_t) idx].nativePath = file.getFullPathName().toStdString();
         {
             std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
             out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
             ASSERT_TRUE (out.good());
         }
 
-        (void) nolvuserpresets::listedName (file);
+        (void) nolvuserpresets::listPresets (scratch.presetFolder());
         p.selectPreset (idx);
         expectSane (p, n);
         if (HasFatalFailure())
             return;
     }
     EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 256, 40)));
-}
-
-//==============================================================================
-// The reader shared by state blobs and preset files keeps away from the parser what it cannot
-// take safely (deep recursion, entity expansion, invalid UTF-8), however the text hides it.
-TEST (SafeXml, RefusesWhatTheParserCannotTakeSafely)
-{
-    auto parses = [] (const std::string& text)
-    {
-        return nolvuserpresets::parseXmlText (text.data(), text.size()) != nullptr;
-    };
-    auto repeat = [] (const std::string& s, int n)
-    {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += s;
-        return out;
-    };
-    const std::string deep = repeat ("<a>", 2000) + repeat ("</a>", 2000);
-
-    const struct { const char* what; std::string text; bool accepted; } cases[] = {
-        { "plain state", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <NolvBassSynth a=\"1\"><PARAM id=\"x\" value=\"2\"/></NolvBassSynth>", true },
-        { "comment and CDATA", "<R><!-- <a><a><a> --><![CDATA[<b><b>]]><P v='&lt;'/></R>", true },
-        { "twenty levels", repeat ("<a>", 20) + repeat ("</a>", 20), true },
-        { "deep nesting", "<R>" + deep + "</R>", false },
-        { "nesting hidden by slashes in values", "<R>" + repeat ("<a b=\"/\">", 2000) + "</R>", false },
-        { "nesting after stray closing tags", "<R>" + repeat ("</x>", 3000) + repeat ("<a>", 2000) + "</R>", false },
-        { "document type", "<!DOCTYPE R [<!ENTITY a \"&b;&b;\"><!ENTITY b \"x\">]><R v=\"&a;\"/>", false },
-        { "document type in lower case", "<!doctype R><R/>", false },
-        { "invalid UTF-8", "<R v=\"\xc3\x28\"/>", false },
-        { "name starting with a digit", "<R 1v=\"2\"/>", false },
-        { "tag starting with a dot", "<.R/>", false },
-        { "empty", "", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (parses (c.text), c.accepted) << c.what;
-
-    // A zero byte ends the text, as it does for every JUCE string.
-    const std::string withZero = std::string ("<R v=\"1\"/>") + '\0' + "garbage";
-    auto xml = nolvuserpresets::parseXmlText (withZero.data(), withZero.size());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getIntAttribute ("v"), 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct Preset
     juce::String name { "INIT" };
     bool isUser = false;
     juce::File file;                  // the user preset file; empty for factory entries
+    std::string nativePath;           // that file's path byte for byte (a name need not be UTF-8)
     juce::String category { "Bass" };
 
     // Base values, named after the parameter they feed. Nothing changes them after construction,

@@ -1,11 +1,15 @@
 #include "processor/presets/UserPresets.h"
+#include "platform/NativeFiles.h"
 #include "platform/PlatformPaths.h"
+#include "processor/presets/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstring>
-#include <limits>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace nolvuserpresets
 {
@@ -14,10 +18,6 @@ namespace
 // Longest file name stem in bytes: with the 11-byte extension it stays below the 255-byte name
 // limit of common file systems.
 constexpr int kMaxStemBytes = 240;
-
-// Our own files nest two levels (root and PARAM); anything much deeper is not ours and could
-// exhaust the stack of the recursive parser.
-constexpr int kMaxNesting = 32;
 
 bool isControl (juce::juce_wchar c) noexcept
 {
@@ -45,131 +45,11 @@ juce::String limitUtf8Bytes (juce::String s, int maxBytes)
     return s;
 }
 
-// Rough scan over the raw text for element depth and for tag and attribute names that cannot
-// start a name (which the parser would take). It follows quotes inside tags and skips comments,
-// CDATA and processing instructions, so ordinary text cannot fool it; it only has to bound the
-// depth and keep such names away from the parser, not validate.
-bool structureAcceptable (const char* text, size_t n)
-{
-    int depth = 0;
-    size_t i = 0;
-
-    auto skipPast = [&] (const char* terminator)
-    {
-        const size_t len = std::strlen (terminator);
-        while (i + len <= n && std::memcmp (text + i, terminator, len) != 0)
-            ++i;
-        i = juce::jmin (n, i + len);
-    };
-
-    while (i < n)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        ++i;
-        if (i >= n)
-            break;
-
-        if (text[i] == '/')
-        {
-            // Never below zero: stray closing tags must not buy room for deeper nesting later.
-            depth = juce::jmax (0, depth - 1);
-            skipPast (">");
-        }
-        else if (text[i] == '?')
-        {
-            skipPast ("?>");
-        }
-        else if (text[i] == '!')
-        {
-            if (i + 2 < n && text[i + 1] == '-' && text[i + 2] == '-')
-                skipPast ("-->");
-            else if (i + 7 < n && std::memcmp (text + i, "![CDATA[", 8) == 0)
-                skipPast ("]]>");
-            else
-                skipPast (">");
-        }
-        else
-        {
-            char quote = 0;
-            char last = 0;
-            bool tokenStart = true;   // right after '<', white space or a quoted value
-            for (; i < n; ++i)
-            {
-                const char c = text[i];
-                const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-                if (quote != 0)
-                {
-                    if (c == quote)
-                    {
-                        quote = 0;
-                        last = c;            // a '/' inside the value does not close the tag
-                        tokenStart = true;   // the next name may follow the value directly
-                        continue;
-                    }
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-                else if (tokenStart && ((c >= '0' && c <= '9') || c == '-' || c == '.'))
-                {
-                    // Not a legal start of a tag or attribute name: not well-formed XML.
-                    return false;
-                }
-                tokenStart = quote == 0 && space;
-                if (! space)
-                    last = c;
-            }
-            ++i;
-            if (last != '/' && ++depth > kMaxNesting)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool containsDoctype (const char* text, size_t n)
-{
-    static constexpr char kDoctype[] = "<!DOCTYPE";
-    constexpr size_t len = sizeof (kDoctype) - 1;
-    for (size_t i = 0; i + len <= n; ++i)
-    {
-        size_t k = 0;
-        while (k < len && std::toupper ((unsigned char) text[i + k]) == kDoctype[k])
-            ++k;
-        if (k == len)
-            return true;
-    }
-    return false;
-}
 void stripTextElements (juce::XmlElement& xml)
 {
     xml.deleteAllTextElements();
     for (auto* child : xml.getChildIterator())
         stripTextElements (*child);
-}
-// Two attributes of one name make a document that is not well-formed XML. JUCE's parser keeps both;
-// a restore would read the first and the next save write the last, so one state would play one way
-// when loaded and another after a save and reload.
-bool hasDuplicateAttributes (const juce::XmlElement& e)
-{
-    for (int i = 0; i < e.getNumAttributes(); ++i)
-        for (int j = i + 1; j < e.getNumAttributes(); ++j)
-            if (e.getAttributeName (i) == e.getAttributeName (j))
-                return true;
-    for (auto* child : e.getChildIterator())
-        if (hasDuplicateAttributes (*child))
-            return true;
-    return false;
 }
 } // namespace
 
@@ -193,36 +73,60 @@ juce::String fileNameFor (const juce::String& presetName)
     return stem + kExtension;
 }
 
-juce::Array<juce::File> listFiles (const juce::File& presetFolder)
+static juce::String nameFromFile (const std::string& nativePath, const juce::String& fileName)
 {
-    juce::Array<juce::File> found;
-    if (! presetFolder.isDirectory())
-        return found;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder, false, "*", juce::File::findFiles))
-    {
-        const auto& f = entry.getFile();
-        if (f.getFileName().endsWithIgnoreCase (kExtension))
-            found.add (f);
-    }
-
-    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const int byCase = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-        if (byCase != 0)
-            return byCase < 0;
-        // Names equal but for letter case: a fixed order keeps the listing reproducible.
-        return a.getFullPathName().compare (b.getFullPathName()) < 0;
-    });
-    return found;
-}
-
-juce::String listedName (const juce::File& presetFile)
-{
-    if (auto xml = readXmlFile (presetFile))
+    if (auto xml = readXmlFile (nativePath))
         if (xml->hasAttribute ("presetName"))
             return xml->getStringAttribute ("presetName");
-    return presetFile.getFileNameWithoutExtension();
+    return fileName.dropLastCharacters ((int) std::strlen (kExtension));
+}
+
+std::vector<ListedFile> listPresets (const juce::File& presetFolder)
+{
+    // What was read of each file, keyed by native path, per folder; a file is read again when
+    // anything about it changed. Shared by the instances of the process (a host may open dozens).
+    struct Known
+    {
+        int64_t size, modifiedNs, changedNs;
+        uint64_t inode;
+        juce::String name;
+    };
+    using FolderNames = std::unordered_map<std::string, Known>;
+    static std::mutex cacheLock;
+    static std::map<std::string, FolderNames> cache;
+
+    std::vector<ListedFile> listed;
+    const auto folderKey = presetFolder.getFullPathName().toStdString();
+    FolderNames fresh;
+    {
+        const std::lock_guard<std::mutex> guard (cacheLock);
+        auto& known = cache[folderKey];
+        for (auto& entry : nolvplatform::listFiles (presetFolder))
+        {
+            if (! entry.name.endsWithIgnoreCase (kExtension))
+                continue;
+
+            const auto hit = known.find (entry.nativePath);
+            const bool same = hit != known.end() && hit->second.size == entry.size
+                           && hit->second.modifiedNs == entry.modifiedNs
+                           && hit->second.changedNs == entry.changedNs && hit->second.inode == entry.inode;
+            const auto name = same ? hit->second.name : nameFromFile (entry.nativePath, entry.name);
+            fresh.emplace (entry.nativePath, Known { entry.size, entry.modifiedNs, entry.changedNs, entry.inode, name });
+            listed.push_back ({ presetFolder.getChildFile (entry.name), std::move (entry.nativePath), name });
+        }
+        known = std::move (fresh);   // files gone from the folder are forgotten
+    }
+
+    std::sort (listed.begin(), listed.end(), [] (const ListedFile& a, const ListedFile& b)
+    {
+        const int byCase = a.file.getFullPathName().compareIgnoreCase (b.file.getFullPathName());
+        if (byCase != 0)
+            return byCase < 0;
+        // Names equal but for letter case (or for bytes shown alike): a fixed order keeps the
+        // listing reproducible.
+        return a.nativePath < b.nativePath;
+    });
+    return listed;
 }
 
 juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
@@ -246,35 +150,13 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
-        return {};
-
-    // JUCE strings end at a zero byte; what follows one is not part of the text.
-    numBytes = ::strnlen (utf8, numBytes);
-    if (numBytes == 0)
-        return {};
-
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
-        return {};
-    if (containsDoctype (utf8, numBytes) || ! structureAcceptable (utf8, numBytes))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
-    if (xml != nullptr && hasDuplicateAttributes (*xml))
-        return {};
-    return xml;
+    return nolvxml::parse (utf8, numBytes);
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
-    if (! file.existsAsFile())
-        return {};
-    const auto size = file.getSize();
-    if (size <= 0 || size > kMaxFileBytes)
-        return {};
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.getSize() == 0)
+    if (! nolvplatform::readFile (nativePath, data, nolvxml::kMaxDocumentBytes + 3))
         return {};
 
     auto* bytes = static_cast<const char*> (data.getData());
@@ -287,5 +169,10 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
         n -= 3;
     }
     return parseXmlText (bytes, n);
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    return readXmlFile (file.getFullPathName().toStdString());
 }
 } // namespace nolvuserpresets

@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 // User preset files: where they live, how a preset name becomes a file name, how the folder is
 // listed, and a careful XML reader shared with the plug-in state (files and state blobs come
@@ -18,20 +20,28 @@ juce::File folder();
 // Empty when nothing usable is left.
 juce::String fileNameFor (const juce::String& presetName);
 
+// One preset file found in the folder.
+struct ListedFile
+{
+    juce::File file;          // for showing and comparing; its name has U+FFFD where the real one is not UTF-8
+    std::string nativePath;   // the path to open, byte for byte
+    juce::String name;        // what the list shows: the root "presetName" attribute when the file
+                              // reads as a preset and has one, else the file name without extension
+};
+
 // Every file directly in the folder whose extension is ".nolvpreset" in any letter case, hidden
 // files included, sorted by full path ignoring letter case. Empty when the folder is missing.
-juce::Array<juce::File> listFiles (const juce::File& presetFolder);
+// Names come from a listing shared by every instance in the process: a file is parsed again only
+// when its size, times or inode changed, so a host opening many instances reads each file once.
+std::vector<ListedFile> listPresets (const juce::File& presetFolder);
 
-// The name a listed file is shown under: its root "presetName" attribute when the file parses
-// and has one, else the file name without extension.
-juce::String listedName (const juce::File& presetFile);
-
-// Parses XML text, refusing what the plug-in never writes and the parser cannot take safely:
-// invalid UTF-8, a document type declaration (entity expansion) and deep element nesting.
+// Parses XML text through the careful reader (nolvxml), which refuses what the plug-in never
+// writes and the parser cannot take safely.
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes);
 
 // Reads and parses a file with the same checks; null when missing, unreadable, over-large or
 // not acceptable XML.
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath);
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
 // The type of the processor's value-tree state: the root tag of state blobs and preset files.
@@ -43,6 +53,4 @@ inline constexpr const char* kStateType = "NolvBassSynth";
 // XML to the value-tree state (state blobs, preset files, pasted patches).
 juce::ValueTree stateTreeFromXml (juce::XmlElement& xml);
 
-// Largest preset file that is read at all; real ones are a few kilobytes.
-inline constexpr juce::int64 kMaxFileBytes = 4 * 1024 * 1024;
 } // namespace nolvuserpresets

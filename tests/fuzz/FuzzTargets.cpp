@@ -2,6 +2,7 @@
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/Utf8.h"
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
 #include "processor/presets/UserPresets.h"
@@ -42,7 +43,8 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
     const auto* chars = reinterpret_cast<const char*> (data);
     if (n == 0)
         return {};
-    if (juce::CharPointer_UTF8::isValidString (chars, n))
+    // JUCE's own check passes overlong forms that its String then mishandles.
+    if (nolvplatform::isStrictUtf8 (chars, (size_t) n))
         return juce::String::fromUTF8 (chars, n);
 
     juce::String s;

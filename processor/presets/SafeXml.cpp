@@ -1,0 +1,329 @@
+#include "processor/presets/SafeXml.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace nolvxml
+{
+namespace
+{
+bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// ASCII names only: the plug-in writes no others, and these are exactly the characters JUCE's
+// parser reads as a name, so both see the same names.
+bool isNameStart (char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
+
+bool isNameChar (char c) noexcept
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+int digitValue (char c, bool hex) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One forward pass over the bytes; every loop advances, so the time is linear in the length
+// (plus sorting each element's attribute names).
+class Scanner
+{
+public:
+    Scanner (const char* text, size_t numBytes) : t (text), n (numBytes) {}
+
+    bool document()
+    {
+        // Before the root: white space, comments and processing instructions (the declaration
+        // among them). The parser's rollback loop only meets instructions inside an element.
+        if (! skipMisc (true))
+            return false;
+        if (! at ('<') || i + 1 >= n || ! isNameStart (t[i + 1]))
+            return false;
+
+        bool empty = false;
+        std::string_view rootName;
+        if (! startTag (rootName, empty))
+            return false;
+        if (! empty && ! content (rootName))
+            return false;
+
+        // After the root: white space and comments only.
+        return skipMisc (false) && i == n;
+    }
+
+private:
+    const char* t;
+    size_t n;
+    size_t i = 0;
+    int elements = 0, attributes = 0;
+    std::array<std::string_view, kMaxDepth> openNames {};
+    std::array<std::string_view, kMaxAttributesPerElement> attributeNames {};
+
+    bool at (char c) const noexcept { return i < n && t[i] == c; }
+
+    bool startsWith (std::string_view s) const noexcept
+    {
+        return n - i >= s.size() && std::memcmp (t + i, s.data(), s.size()) == 0;
+    }
+
+    void skipSpace() noexcept
+    {
+        while (i < n && isSpace (t[i]))
+            ++i;
+    }
+
+    // Moves past the next `terminator`; false when there is none.
+    bool skipPast (std::string_view terminator) noexcept
+    {
+        const std::string_view rest (t + i, n - i);
+        const auto found = rest.find (terminator);
+        if (found == std::string_view::npos)
+            return false;
+        i += found + terminator.size();
+        return true;
+    }
+
+    bool skipMisc (bool instructionsAllowed) noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+            if (startsWith ("<!--"))
+            {
+                i += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (instructionsAllowed && startsWith ("<?"))
+            {
+                i += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    bool name (std::string_view& out) noexcept
+    {
+        if (i >= n || ! isNameStart (t[i]))
+            return false;
+        const size_t start = i;
+        while (i < n && isNameChar (t[i]))
+            ++i;
+        out = std::string_view (t + start, i - start);
+        return true;
+    }
+
+    // At '&': the five named entities (as written, lower case) or a character reference to a
+    // character a string can hold. Anything else could make the parser swallow text up to the
+    // next ';' anywhere, read past the end, or put a zero or a surrogate into a string.
+    bool entity() noexcept
+    {
+        ++i;
+        for (std::string_view e : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (e))
+            {
+                i += e.size();
+                return true;
+            }
+        }
+        if (! at ('#'))
+            return false;
+        ++i;
+        const bool hex = at ('x');
+        if (hex)
+            ++i;
+        unsigned long value = 0;
+        int digits = 0;
+        for (; i < n && t[i] != ';'; ++i)
+        {
+            const int d = digitValue (t[i], hex);
+            if (d < 0 || ++digits > (hex ? 6 : 7))
+                return false;
+            value = value * (hex ? 16u : 10u) + (unsigned long) d;
+        }
+        if (! at (';') || digits == 0)
+            return false;
+        ++i;
+        return value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
+    }
+
+    bool quotedValue() noexcept
+    {
+        const char quote = t[i++];
+        const size_t start = i;
+        while (i < n && t[i] != quote)
+        {
+            if (t[i] == '<')
+                return false;
+            if (t[i] != '&')
+                ++i;
+            else if (! entity())
+                return false;
+            if (i - start > kMaxValueBytes)
+                return false;
+        }
+        if (! at (quote))
+            return false;
+        ++i;
+        return true;
+    }
+
+    // At '<' followed by a name start.
+    bool startTag (std::string_view& tagName, bool& empty) noexcept
+    {
+        ++i;
+        name (tagName);
+        if (++elements > kMaxElements)
+            return false;
+
+        int count = 0;
+        for (;;)
+        {
+            skipSpace();
+            if (at ('>'))
+            {
+                ++i;
+                empty = false;
+                break;
+            }
+            if (startsWith ("/>"))
+            {
+                i += 2;
+                empty = true;
+                break;
+            }
+            std::string_view attribute;
+            if (! name (attribute))
+                return false;
+            skipSpace();
+            if (! at ('='))
+                return false;
+            ++i;
+            skipSpace();
+            if (! at ('"') && ! at ('\''))
+                return false;
+            if (! quotedValue())
+                return false;
+            if (count == kMaxAttributesPerElement || ++attributes > kMaxAttributes)
+                return false;
+            attributeNames[(size_t) count++] = attribute;
+        }
+
+        // A name given twice is not well-formed, and the parser would keep both: a restore reads
+        // the first and the next save writes the last.
+        auto* first = attributeNames.data();
+        std::sort (first, first + count);
+        return std::adjacent_find (first, first + count) == first + count;
+    }
+
+    bool content (std::string_view rootName) noexcept
+    {
+        int depth = 1;
+        openNames[0] = rootName;
+
+        while (depth > 0)
+        {
+            if (i >= n)
+                return false;
+
+            if (t[i] != '<')
+            {
+                const size_t start = i;
+                while (i < n && t[i] != '<')
+                {
+                    if (t[i] != '&')
+                        ++i;
+                    else if (! entity())
+                        return false;
+                    if (i - start > kMaxValueBytes)
+                        return false;
+                }
+                continue;
+            }
+
+            if (startsWith ("</"))
+            {
+                i += 2;
+                std::string_view closing;
+                if (! name (closing) || closing != openNames[(size_t) depth - 1])
+                    return false;
+                skipSpace();
+                if (! at ('>'))
+                    return false;
+                ++i;
+                --depth;
+            }
+            else if (startsWith ("<!--"))
+            {
+                i += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                i += 9;
+                const size_t start = i;
+                if (! skipPast ("]]>") || i - start > kMaxValueBytes)
+                    return false;
+            }
+            else if (i + 1 < n && isNameStart (t[i + 1]))
+            {
+                bool empty = false;
+                std::string_view child;
+                if (! startTag (child, empty))
+                    return false;
+                if (! empty)
+                {
+                    if (depth == kMaxDepth)
+                        return false;
+                    openNames[(size_t) depth++] = child;
+                }
+            }
+            else
+            {
+                // A processing instruction (the parser loops forever on one followed by text),
+                // a document type or other declaration, or a stray '<'.
+                return false;
+            }
+        }
+        return true;
+    }
+};
+} // namespace
+
+bool documentAcceptable (const char* text, size_t numBytes) noexcept
+{
+    if (text == nullptr || numBytes == 0 || numBytes > kMaxDocumentBytes)
+        return false;
+    if (std::memchr (text, 0, numBytes) != nullptr || ! nolvplatform::isStrictUtf8 (text, numBytes))
+        return false;
+    return Scanner (text, numBytes).document();
+}
+
+std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
+{
+    if (text == nullptr)
+        return {};
+    numBytes = ::strnlen (text, numBytes);
+    if (! documentAcceptable (text, numBytes))
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+}
+} // namespace nolvxml
