@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 #include "params/ParameterLayout.h"
-#include "ui/editor/PluginEditor.h"
 
 // Threading: the host's render thread runs processBlock and nothing else of the processor; the
 // message thread (and the host's own threads for state and programs) run everything else. There is
@@ -416,19 +415,6 @@ void NolvBassSynthAudioProcessor::snapSmoothersToTargets()
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* NolvBassSynthAudioProcessor::createEditor()
-{
-    try
-    {
-        return new NolvBassSynthAudioProcessorEditor (*this);
-    }
-    catch (...)
-    {
-        // A host cannot handle an exception here; no editor is the safe answer.
-        return nullptr;
-    }
-}
-
 int NolvBassSynthAudioProcessor::getNumPrograms()
 {
     return juce::jmax (1, factoryCount);
@@ -452,10 +438,4 @@ const juce::String NolvBassSynthAudioProcessor::getProgramName (int i)
     if (i >= 0 && i < factoryCount && i < (int) presets.size())
         return presets[(size_t) i].name;
     return {};
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new NolvBassSynthAudioProcessor();
 }

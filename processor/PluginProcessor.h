@@ -49,8 +49,10 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     void reset() override;
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    // The engine alone has no editor; the plug-in's entry point (ui/editor/PluginEntry.cpp) makes
+    // a processor that adds it, so that the engine builds and runs without the editor's code.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int) override;

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers for the editor tests: the plug-in made as a host makes it, and snapshots written where
+// a developer looks at them.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+#include "processor/PluginProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace editortest
+{
+// The plug-in's processor through its entry point, with the editor the host would get.
+inline std::unique_ptr<NolvBassSynthAudioProcessor> makePlugin()
+{
+    return std::unique_ptr<NolvBassSynthAudioProcessor> (
+        dynamic_cast<NolvBassSynthAudioProcessor*> (createPluginFilter()));
+}
+
+// Writes a picture as build/tests/editor/snapshots/<name>.png and returns the file.
+inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File dir (NOLV_SNAPSHOT_DIR);
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+    return file;
+}
+} // namespace editortest
