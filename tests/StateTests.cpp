@@ -464,9 +464,10 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
     EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 6);   // "Thread 0, 4, 1, 5, 2, 6"
 }
 
-// Two attributes of one name are not well-formed XML: such a blob is refused as a whole, instead
-// of loading one value and saving another.
-TEST (StateReading, DuplicateAttributeBlobIsRefused)
+// Blobs that would load one value and save another are refused as a whole: two attributes of one
+// name (not well-formed XML), and two children carrying one parameter id (the value-tree state
+// binds the parameter to one of them and writes both back).
+TEST (StateReading, BlobsThatWouldLoadOneValueAndSaveAnotherAreRefused)
 {
     NolvBassSynthAudioProcessor proc;
     auto* decay = proc.apvts.getParameter ("ampDecCrv");
@@ -477,23 +478,33 @@ TEST (StateReading, DuplicateAttributeBlobIsRefused)
     proc.getStateInformation (good);
     auto xml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
     ASSERT_NE (xml, nullptr);
-    auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     const auto tag = juce::String ("id=\"ampDecCrv\" value=\"");
     ASSERT_TRUE (text.contains (tag));
-    text = text.replace (tag, "id=\"ampDecCrv\" value=\"5\" value=\"");
 
-    juce::MemoryBlock bad;
-    juce::MemoryOutputStream out (bad, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out << text;
-    out.writeByte (0);
-    out.flush();
+    const struct { const char* what; juce::String text; } cases[] = {
+        { "attribute given twice", text.replace (tag, "id=\"ampDecCrv\" value=\"5\" value=\"") },
+        { "parameter given twice", text.replace ("<PARAM " + tag, "<PARAM id=\"ampDecCrv\" value=\"0.5\"/><PARAM " + tag) },
+        { "parameter id on another element too", text.replace ("<PARAM " + tag, "<OTHER id=\"ampDecCrv\" value=\"0.5\"/><PARAM " + tag) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NE (c.text, text);
+        juce::MemoryBlock bad;
+        juce::MemoryOutputStream out (bad, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) c.text.getNumBytesAsUTF8() + 1);
+        out << c.text;
+        out.writeByte (0);
+        out.flush();
 
-    proc.setStateInformation (bad.getData(), (int) bad.getSize());
-    EXPECT_EQ (decay->getValue(), before);
+        EXPECT_FALSE (proc.restoreState (bad.getData(), (int) bad.getSize()));
+        EXPECT_EQ (decay->getValue(), before);
 
-    juce::MemoryBlock after;
-    proc.getStateInformation (after);
-    EXPECT_EQ (after, good);
+        juce::MemoryBlock after;
+        proc.getStateInformation (after);
+        EXPECT_EQ (after, good);
+    }
 }
+

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace nolvuserpresets
@@ -139,9 +140,17 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
     if (! tree.isValid())
         return {};
 
+    // Two children carrying one parameter id: the value-tree state binds a parameter to the first
+    // child with its id whatever the tag, and the next save writes both, so one state would play
+    // one value when loaded and another after a save and reload. Not something we write: refused.
+    static const juce::Identifier idKey ("id"), value ("value");
+    std::set<juce::String> ids;
+    for (const auto& child : tree)
+        if (child.hasProperty (idKey) && ! ids.insert (child.getProperty (idKey).toString()).second)
+            return {};
+
     // NaN or infinity would pass through the range conversion into the parameter and on to
     // the render thread; without a value the parameter takes its default.
-    static const juce::Identifier value ("value");
     for (auto child : tree)
         if (child.hasProperty (value) && ! std::isfinite ((float) (double) child.getProperty (value)))
             child.removeProperty (value, nullptr);

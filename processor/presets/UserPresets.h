@@ -49,7 +49,8 @@ inline constexpr const char* kStateType = "NolvBassSynth";
 
 // The state tree from parsed XML, or an invalid tree when the root tag is not kStateType in any
 // letter case. The tree always gets kStateType itself, and PARAM values that are not finite
-// numbers are dropped so those parameters take their defaults. For every path that hands outside
+// numbers are dropped so those parameters take their defaults. Invalid too when two children
+// carry one parameter id (one value would load and another save). For every path that hands outside
 // XML to the value-tree state (state blobs, preset files, pasted patches).
 juce::ValueTree stateTreeFromXml (juce::XmlElement& xml);
 
