@@ -1,4 +1,6 @@
 #include "processor/PluginProcessor.h"
+
+using P = nolvparams::ParamId;
 #include "params/ParameterLayout.h"
 
 // Threading: the host's render thread runs processBlock and nothing else of the processor; the
@@ -15,6 +17,8 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "NolvBassSynth", createParams())
 {
+    params.bind (apvts, getParameters());
+
     for (auto& m : ccMap)
         m.store (-1, std::memory_order_relaxed);
     for (auto& unit : fxMeters)
@@ -38,63 +42,11 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     applyClipPattern (0);
 
     keyboardState.addListener (this);
-
-    auto lookup = [this] (const juce::String& id) -> CachedParam
-    {
-        auto* param = apvts.getParameter (id);
-        auto* value = apvts.getRawParameterValue (id);
-        if (param != nullptr && value != nullptr)
-            return { value, param->convertFrom0to1 (param->getDefaultValue()) };
-        // Every cached parameter exists in the layout; a missing one would be a build fault.
-        jassertfalse;
-        static std::atomic<float> zero { 0.0f };
-        return { &zero, 0.0f };
-    };
-
-    for (int b = 0; b < 8; ++b)
-    {
-        const juce::String n (b);
-        eqFreqRaw[(size_t) b] = lookup ("eqFreq" + n);
-        eqGainRaw[(size_t) b] = lookup ("eqGain" + n);
-        eqQRaw[(size_t) b] = lookup ("eqQ" + n);
-        eqModeRaw[(size_t) b] = lookup ("eqMode" + n);
-        eqOnRaw[(size_t) b] = lookup ("eqOn" + n);
-    }
-    reverbLowCutRaw = lookup ("reverbLowCut");
-    reverbHighCutRaw = lookup ("reverbHighCut");
-    reverbPreDelayRaw = lookup ("reverbPreDelay");
-    reverbBassMonoRaw = lookup ("reverbBassMono");
-    delayLowCutRaw = lookup ("delayLowCut");
-    delayHighCutRaw = lookup ("delayHighCut");
-    delaySyncRaw = lookup ("delaySync");
-    delayDivRaw = lookup ("delayDiv");
-    delayBassMonoRaw = lookup ("delayBassMono");
-    chorusBassMonoRaw = lookup ("chorusBassMono");
-    distOutRaw = lookup ("distOut");
-    compMixRaw = lookup ("compMix");
-    haloPitchRaw = lookup ("haloPitch");
-    lfoSyncRaw = lookup ("lfoSync");
-    lfoDivRaw = lookup ("lfoDiv");
 }
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
 {
     keyboardState.removeListener (this);
-}
-
-float NolvBassSynthAudioProcessor::raw (const char* parameterId) const noexcept
-{
-    // StringRef keys: the lookup does not allocate on the render thread.
-    if (auto* p = apvts.getRawParameterValue (parameterId))
-    {
-        const float v = p->load (std::memory_order_relaxed);
-        if (std::isfinite (v))
-            return v;
-        // A host automated a non-finite value: the audio path sees the default instead.
-        if (auto* param = apvts.getParameter (parameterId))
-            return param->convertFrom0to1 (param->getDefaultValue());
-    }
-    return 0.0f;
 }
 
 //==============================================================================
@@ -197,123 +149,6 @@ BlockTransport NolvBassSynthAudioProcessor::readPlayHead()
     return t;
 }
 
-// The block frame's parameter intake, in the order the render stages expect their values.
-
-void NolvBassSynthAudioProcessor::readIntake1 (BlockParams& p) const
-{
-    p.osc1Wave = raw ("osc1Wave");
-    p.osc2Wave = raw ("osc2Wave");
-    p.oscMix = raw ("oscMix");
-    p.pulseWidth = raw ("pulseWidth");
-    p.pulseWidth2 = raw ("pulseWidth2");
-    p.octave = raw ("octave");
-    p.octave2 = raw ("octave2");
-    p.coarse1 = raw ("coarse1");
-    p.coarse = raw ("coarse");
-    p.detune1 = raw ("detune1");
-    p.detune = raw ("detune");
-    p.level1 = raw ("level1");
-    p.level2 = raw ("level2");
-    p.sub = raw ("sub");
-    p.noise = raw ("noise");
-    p.unisonVoices = raw ("unisonVoices");
-    p.unisonDetune = raw ("unisonDetune");
-    p.cutoff = raw ("cutoff");
-    p.resonance = raw ("resonance");
-    p.filterEnvAmt = raw ("filterEnvAmt");
-    p.filterLP = raw ("filterLP");
-    p.filterSlope = raw ("filterSlope");
-    p.glide = raw ("glide");
-    p.lfoRate = raw ("lfoRate");
-    p.lfoDepth = raw ("lfoDepth");
-    p.lfoShape = raw ("lfoShape");
-    p.lfoDest = raw ("lfoDest");
-    p.modwheelDest = raw ("modwheelDest");
-    p.modwheelAmt = raw ("modwheelAmt");
-    p.drive = raw ("drive");
-    p.satMix = raw ("satMix");
-    p.compThr = raw ("compThr");
-    p.compRatio = raw ("compRatio");
-    p.compAtk = raw ("compAtk");
-    p.compRel = raw ("compRel");
-    p.compMakeup = raw ("compMakeup");
-    p.reverb = raw ("reverb");
-    p.reverbSize = raw ("reverbSize");
-    p.reverbDamp = raw ("reverbDamp");
-    p.delayTime = raw ("delayTime");
-    p.delayFb = raw ("delayFb");
-    p.delayMix = raw ("delayMix");
-    p.delayPingPong = raw ("delayPingPong");
-    p.chorusRate = raw ("chorusRate");
-    p.chorusDepth = raw ("chorusDepth");
-    p.chorusFb = raw ("chorusFb");
-    p.chorusMix = raw ("chorusMix");
-    p.distDrive = raw ("distDrive");
-    p.distTone = raw ("distTone");
-    p.distMix = raw ("distMix");
-    p.reverbLowCut = reverbLowCutRaw.load();
-    p.reverbHighCut = reverbHighCutRaw.load();
-    p.reverbPreDelay = reverbPreDelayRaw.load();
-    p.reverbBassMono = reverbBassMonoRaw.load();
-    p.delayLowCut = delayLowCutRaw.load();
-    p.delayHighCut = delayHighCutRaw.load();
-    p.delaySync = delaySyncRaw.load();
-    p.delayDiv = delayDivRaw.load();
-    p.delayBassMono = delayBassMonoRaw.load();
-    p.chorusBassMono = chorusBassMonoRaw.load();
-    p.distOut = distOutRaw.load();
-    p.compMix = compMixRaw.load();
-    p.delayOn = raw ("delayOn");
-    p.chorusOn = raw ("chorusOn");
-    p.distOn = raw ("distOn");
-    p.reverbOn = raw ("reverbOn");
-    p.compOn = raw ("compOn");
-    p.output = raw ("output");
-    p.pan = raw ("pan");
-    p.attack = raw ("attack");
-    p.decay = raw ("decay");
-    p.sustain = raw ("sustain");
-    p.release = raw ("release");
-    p.velAmt = raw ("velAmt");
-    p.arpPattern = raw ("arpPattern");
-    p.arpRate = raw ("arpRate");
-    p.arpOctaves = raw ("arpOctaves");
-    p.arpGate = raw ("arpGate");
-    p.arpSwing = raw ("arpSwing");
-    p.arpLatch = raw ("arpLatch");
-    p.clipOn = raw ("clipOn");
-}
-
-void NolvBassSynthAudioProcessor::readIntake2 (BlockParams& p) const
-{
-    p.subPhaseReset = raw ("subPhaseReset");
-    p.satMode = raw ("satMode");
-    p.subWave = raw ("subWave");
-    p.subOct = raw ("subOct");
-    p.subOn = raw ("subOn");
-    p.ampAtkCrv = raw ("ampAtkCrv");
-    p.ampDecCrv = raw ("ampDecCrv");
-    p.ampRelCrv = raw ("ampRelCrv");
-    p.fAttack = raw ("fAttack");
-    p.fDecay = raw ("fDecay");
-    p.fSustain = raw ("fSustain");
-    p.fRelease = raw ("fRelease");
-    p.filtAtkCrv = raw ("filtAtkCrv");
-    p.filtDecCrv = raw ("filtDecCrv");
-    p.filtRelCrv = raw ("filtRelCrv");
-    p.filterBassComp = raw ("filterBassComp");
-    p.filterBody = raw ("filterBody");
-    p.haloAmount = raw ("haloAmount");
-    p.haloRes = raw ("haloRes");
-    p.haloTone = raw ("haloTone");
-    p.haloWidth = raw ("haloWidth");
-    p.haloOn = raw ("haloOn");
-    p.haloModLfo = raw ("haloModLfo");
-    p.haloModFilter = raw ("haloModFilter");
-    p.haloModEnv = raw ("haloModEnv");
-    p.haloPitch = haloPitchRaw.load();
-    p.haloBloom = raw ("haloBloom");
-}
 void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -325,8 +160,7 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! prepared || buffer.getNumChannels() < 1)
         return;
 
-    BlockParams p;
-    readIntake1 (p);
+    const auto p = BlockParams::of (params);
     voiceIntake1 (p);
     filterIntake1 (p);
 
@@ -339,7 +173,6 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     takePublishedClip();
     lfoTempoSync (p, transport);
 
-    readIntake2 (p);
     voiceIntake2 (p);
     filterIntake2 (p);
     haloIntake2 (p, transport);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "processor/BlockContext.h"
+#include "processor/ParamCache.h"
 #include "processor/dsp/FxChain.h"
 #include "processor/dsp/Equaliser.h"
 #include "processor/dsp/HaloResonator.h"
@@ -412,35 +413,14 @@ public:
 
 private:
     //==============================================================================
-    // Raw-value pointers looked up once by the constructor; the render thread reads these
-    // parameters only through them.
-    // A parameter value as the render thread reads it: a host may automate a parameter with a
-    // non-finite value, which must not reach the audio path, so such a value reads as the default.
-    struct CachedParam
-    {
-        std::atomic<float>* value = nullptr;
-        float fallback = 0.0f;
-
-        float load() const noexcept
-        {
-            const float v = value->load (std::memory_order_relaxed);
-            return std::isfinite (v) ? v : fallback;
-        }
-    };
-
-    std::array<CachedParam, 8> eqFreqRaw {}, eqGainRaw {}, eqQRaw {}, eqModeRaw {}, eqOnRaw {};
-    CachedParam reverbLowCutRaw, reverbHighCutRaw, reverbPreDelayRaw, reverbBassMonoRaw;
-    CachedParam delayLowCutRaw, delayHighCutRaw, delaySyncRaw, delayDivRaw, delayBassMonoRaw;
-    CachedParam chorusBassMonoRaw, distOutRaw, compMixRaw, haloPitchRaw, lfoSyncRaw, lfoDivRaw;
+    // Every parameter, bound by index at construction; all reads of parameter values go through it.
+    ParamCache params;
 
     bool prepared = false;   // false until a successful prepareToPlay with a valid rate
 
     //==============================================================================
     // Block frame helpers (PluginProcessor.cpp).
-    void readIntake1 (BlockParams&) const;
-    void readIntake2 (BlockParams&) const;
     BlockTransport readPlayHead();
-    float raw (const char* parameterId) const noexcept;
 
     //==============================================================================
     // Stage hooks, called by the block frame in render order. Each stage file owns its hooks.

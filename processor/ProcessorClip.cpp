@@ -1,6 +1,8 @@
 // Clip: editing with undo, hand-over to the render thread, and playback.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 #include <cmath>
 
 namespace
@@ -228,7 +230,7 @@ void NolvBassSynthAudioProcessor::clipTransportBlock (const BlockParams& p, cons
 {
     auto& b = clipBlock;
 
-    const bool clipOn = p.clipOn > 0.5f;
+    const bool clipOn = p[P::clipOn] > 0.5f;
     if (clipOnBefore && ! clipOn)
         clipPreview.store (false, std::memory_order_relaxed);
     clipOnBefore = clipOn;

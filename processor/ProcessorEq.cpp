@@ -1,6 +1,8 @@
 // The eight-band EQ after the effect chain.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 void NolvBassSynthAudioProcessor::prepareEq (double sr)
 {
     // Band coefficients (and so eqBands) carry over: the graph stays as it was until the first
@@ -10,16 +12,14 @@ void NolvBassSynthAudioProcessor::prepareEq (double sr)
 
 void NolvBassSynthAudioProcessor::eqUpdate()
 {
+    using nolvparams::eqBandParam;
     for (int b = 0; b < EQ8::kNumBands; ++b)
-    {
-        const auto i = (size_t) b;
         eq.updateBand (b,
-                       eqFreqRaw[i].load(),
-                       eqGainRaw[i].load(),
-                       eqQRaw[i].load(),
-                       (int) eqModeRaw[i].load(),
-                       eqOnRaw[i].load() > 0.5f);
-    }
+                       params[eqBandParam (P::eqFreq0, b)],
+                       params[eqBandParam (P::eqGain0, b)],
+                       params[eqBandParam (P::eqQ0, b)],
+                       (int) params[eqBandParam (P::eqMode0, b)],
+                       params[eqBandParam (P::eqOn0, b)] > 0.5f);
 }
 
 void NolvBassSynthAudioProcessor::runEq (juce::AudioBuffer<float>& buffer, int numSamples)

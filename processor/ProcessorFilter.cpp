@@ -2,6 +2,8 @@
 // crossfade, the oversampled table saturator, its mix, DC blocker and final smoothing.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 namespace
 {
 constexpr float kHalfPi = 1.57079632679489661923f;
@@ -22,18 +24,18 @@ void NolvBassSynthAudioProcessor::buildSatCurveInitial()
 void NolvBassSynthAudioProcessor::prepareFilter (double sr)
 {
     cutoffSmooth.reset (sr, 0.020);
-    cutoffSmooth.setCurrentAndTargetValue (juce::jlimit (20.0f, 18000.0f, raw ("cutoff")));
+    cutoffSmooth.setCurrentAndTargetValue (juce::jlimit (20.0f, 18000.0f, params[P::cutoff]));
     cutoffNow = cutoffSmooth.getCurrentValue();
     finalCutoff = cutoffNow;
 
     satMixSmooth.reset (sr, 0.020);
-    satMixSmooth.setCurrentAndTargetValue (raw ("satMix"));
+    satMixSmooth.setCurrentAndTargetValue (params[P::satMix]);
     resonanceSmooth.reset (sr, 0.020);
-    resonanceSmooth.setCurrentAndTargetValue (raw ("resonance"));
+    resonanceSmooth.setCurrentAndTargetValue (params[P::resonance]);
     filterBassCompSmooth.reset (sr, 0.020);
-    filterBassCompSmooth.setCurrentAndTargetValue (raw ("filterBassComp"));
+    filterBassCompSmooth.setCurrentAndTargetValue (params[P::filterBassComp]);
     filterBodySmooth.reset (sr, 0.100);
-    filterBodySmooth.setCurrentAndTargetValue (raw ("filterBody"));
+    filterBodySmooth.setCurrentAndTargetValue (params[P::filterBody]);
 
     // The filter in use keeps its mode and slope; a crossfade in flight ends here, and the copy
     // gets the new rate too, so a later change fades between filters of the same rate.
@@ -50,12 +52,12 @@ void NolvBassSynthAudioProcessor::prepareFilter (double sr)
 
 void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams& p)
 {
-    cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p.cutoff));
-    filterLowPassNow = p.filterLP > 0.5f;
+    cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p[P::cutoff]));
+    filterLowPassNow = p[P::filterLP] > 0.5f;
 
     // Mode and slope: a change crossfades the new filter in over 20 ms from a copy of the old
     // one; a change during a fade waits as one pending pair.
-    const int wantPoles = (int) p.filterSlope == 1 ? 4 : 2;
+    const int wantPoles = (int) p[P::filterSlope] == 1 ? 4 : 2;
     const bool wantLP = filterLowPassNow;
 
     auto startChange = [&]
@@ -96,15 +98,15 @@ void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams& p)
 
 void NolvBassSynthAudioProcessor::filterIntake2 (const BlockParams& p)
 {
-    saturator.blockUpdate ((int) p.satMode, p.drive);
-    resonanceSmooth.setTargetValue (p.resonance);
-    filterBassCompSmooth.setTargetValue (p.filterBassComp);
-    filterBodySmooth.setTargetValue (p.filterBody);
+    saturator.blockUpdate ((int) p[P::satMode], p[P::drive]);
+    resonanceSmooth.setTargetValue (p[P::resonance]);
+    filterBassCompSmooth.setTargetValue (p[P::filterBassComp]);
+    filterBodySmooth.setTargetValue (p[P::filterBody]);
 }
 
 void NolvBassSynthAudioProcessor::satMixTarget (const BlockParams& p)
 {
-    satMixSmooth.setTargetValue (p.satMix);
+    satMixSmooth.setTargetValue (p[P::satMix]);
 }
 
 void NolvBassSynthAudioProcessor::voiceBlockConstants()

@@ -2,6 +2,8 @@
 // modulation by the LFO, the filter cutoff and the filter envelope, and its display values.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 namespace
 {
 inline float haloSwitch (float v) noexcept { return v > 0.5f ? 1.0f : 0.0f; }
@@ -20,15 +22,15 @@ void NolvBassSynthAudioProcessor::prepareHalo (double sr)
     s.modEnv.reset (sr, 0.020);
     s.pitch.reset (sr, 0.060);
 
-    s.amount.setCurrentAndTargetValue (raw ("haloAmount"));
-    s.res.setCurrentAndTargetValue (raw ("haloRes"));
-    s.tone.setCurrentAndTargetValue (raw ("haloTone"));
-    s.width.setCurrentAndTargetValue (raw ("haloWidth"));
-    s.on.setCurrentAndTargetValue (haloSwitch (raw ("haloOn")));
-    s.modLfo.setCurrentAndTargetValue (haloSwitch (raw ("haloModLfo")));
-    s.modFilter.setCurrentAndTargetValue (haloSwitch (raw ("haloModFilter")));
-    s.modEnv.setCurrentAndTargetValue (haloSwitch (raw ("haloModEnv")));
-    s.pitch.setCurrentAndTargetValue (haloPitchRaw.load());
+    s.amount.setCurrentAndTargetValue (params[P::haloAmount]);
+    s.res.setCurrentAndTargetValue (params[P::haloRes]);
+    s.tone.setCurrentAndTargetValue (params[P::haloTone]);
+    s.width.setCurrentAndTargetValue (params[P::haloWidth]);
+    s.on.setCurrentAndTargetValue (haloSwitch (params[P::haloOn]));
+    s.modLfo.setCurrentAndTargetValue (haloSwitch (params[P::haloModLfo]));
+    s.modFilter.setCurrentAndTargetValue (haloSwitch (params[P::haloModFilter]));
+    s.modEnv.setCurrentAndTargetValue (haloSwitch (params[P::haloModEnv]));
+    s.pitch.setCurrentAndTargetValue (params[P::haloPitch]);
     haloPitchLast = 0.0f;
     haloPitchRatio = 1.0f;
 
@@ -60,17 +62,17 @@ void NolvBassSynthAudioProcessor::prepareHalo (double sr)
 void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams& p, const BlockTransport& t)
 {
     auto& s = haloSmooth;
-    s.amount.setTargetValue (p.haloAmount);
-    s.on.setTargetValue (haloSwitch (p.haloOn));
-    s.modLfo.setTargetValue (haloSwitch (p.haloModLfo));
-    s.modFilter.setTargetValue (haloSwitch (p.haloModFilter));
-    s.modEnv.setTargetValue (haloSwitch (p.haloModEnv));
-    s.res.setTargetValue (p.haloRes);
-    s.tone.setTargetValue (p.haloTone);
-    s.width.setTargetValue (p.haloWidth);
-    s.pitch.setTargetValue (p.haloPitch);
+    s.amount.setTargetValue (p[P::haloAmount]);
+    s.on.setTargetValue (haloSwitch (p[P::haloOn]));
+    s.modLfo.setTargetValue (haloSwitch (p[P::haloModLfo]));
+    s.modFilter.setTargetValue (haloSwitch (p[P::haloModFilter]));
+    s.modEnv.setTargetValue (haloSwitch (p[P::haloModEnv]));
+    s.res.setTargetValue (p[P::haloRes]);
+    s.tone.setTargetValue (p[P::haloTone]);
+    s.width.setTargetValue (p[P::haloWidth]);
+    s.pitch.setTargetValue (p[P::haloPitch]);
 
-    haloBloomRate = (float) (1.0 / juce::jmax (1.0, (double) p.haloBloom * sampleRate));
+    haloBloomRate = (float) (1.0 / juce::jmax (1.0, (double) p[P::haloBloom] * sampleRate));
     // A released note's halo holds for one beat, between a quarter and a whole second.
     haloHoldTime = (float) (juce::jlimit (0.25, 1.0, 60.0 / juce::jmax (1.0, t.bpm)) * sampleRate);
 

@@ -5,6 +5,8 @@
 // the trigger keys and the drained UI events live in fixed arrays.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,8 @@
 // Output stage: scope ring, bass-mono high-pass on the side signal, soft clipper; tail length.
 #include "processor/PluginProcessor.h"
 
+using P = nolvparams::ParamId;
+
 void NolvBassSynthAudioProcessor::prepareOutput (double sr)
 {
     outputStage.prepare (sr);
@@ -30,27 +32,27 @@ void NolvBassSynthAudioProcessor::runOutputStage (juce::AudioBuffer<float>& buff
 double NolvBassSynthAudioProcessor::getTailLengthSeconds() const
 {
     // Reads the parameter values only: the host may ask from any thread.
-    auto value = [this] (const char* id) -> double { return (double) raw (id); };
+    auto value = [this] (P id) -> double { return (double) params[id]; };
 
     constexpr double ln1000 = 6.907755278982137;
-    double t = value ("release");
+    double t = value (P::release);
 
     // Echoes falling by 60 dB; the free delay time is used even when the delay is synced.
-    if (value ("delayOn") > 0.5 && value ("delayMix") > 0.0)
+    if (value (P::delayOn) > 0.5 && value (P::delayMix) > 0.0)
     {
-        const double fb = value ("delayFb");
+        const double fb = value (P::delayFb);
         const double l = fb < 0.001 ? ln1000 : -std::log (std::min (fb, 0.999));
-        t += value ("delayTime") * 6.907755 / l;
+        t += value (P::delayTime) * 6.907755 / l;
     }
 
     // 60 dB of decay for the reverb's 37 ms comb loop at its feedback.
-    if (value ("reverbOn") > 0.5 && value ("reverb") > 0.0)
+    if (value (P::reverbOn) > 0.5 && value (P::reverb) > 0.0)
     {
-        const double g = value ("reverbSize") * 0.28 + 0.7;
+        const double g = value (P::reverbSize) * 0.28 + 0.7;
         t += 0.25558693499999996 / -std::log (std::min (g, 0.999));
     }
 
-    if (value ("chorusOn") > 0.5 && value ("chorusMix") > 0.0)
+    if (value (P::chorusOn) > 0.5 && value (P::chorusMix) > 0.0)
         t += 0.06;
 
     return t < 0.5 ? 0.5 : (t > 300.0 ? 300.0 : t);

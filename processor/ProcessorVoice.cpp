@@ -3,6 +3,8 @@
 // All of this runs on the render thread, once per block (intake and block steps) or once per
 // sample (renderVoiceSample, ampStage, panAndWrite); nothing here allocates.
 #include "processor/PluginProcessor.h"
+
+using P = nolvparams::ParamId;
 #include "params/TempoDivisions.h"
 
 #include <cmath>
@@ -101,19 +103,19 @@ void NolvBassSynthAudioProcessor::prepareVoice (double sr, int)
     vibratoPhase = 0.0;
     lfoHeldValue = 0.0f;
 
-    resetSmoother (lfoDepthSmooth, sr, 0.020, raw ("lfoDepth"));
-    resetSmoother (lfoRateSmooth, sr, 0.020, raw ("lfoRate"));
-    resetSmoother (modwheelAmtSmooth, sr, 0.020, raw ("modwheelAmt"));
-    resetSmoother (panSmooth, sr, 0.020, raw ("pan"));
-    resetSmoother (outputSmooth, sr, 0.020, raw ("output"));
+    resetSmoother (lfoDepthSmooth, sr, 0.020, params[P::lfoDepth]);
+    resetSmoother (lfoRateSmooth, sr, 0.020, params[P::lfoRate]);
+    resetSmoother (modwheelAmtSmooth, sr, 0.020, params[P::modwheelAmt]);
+    resetSmoother (panSmooth, sr, 0.020, params[P::pan]);
+    resetSmoother (outputSmooth, sr, 0.020, params[P::output]);
     resetSmoother (trimSmooth, sr, 0.020, presetTrim.load (std::memory_order_relaxed));
 
-    resetSmoother (ampAtkCrvSmooth, sr, 0.020, raw ("ampAtkCrv"));
-    resetSmoother (ampDecCrvSmooth, sr, 0.020, raw ("ampDecCrv"));
-    resetSmoother (ampRelCrvSmooth, sr, 0.020, raw ("ampRelCrv"));
-    resetSmoother (filtAtkCrvSmooth, sr, 0.020, raw ("filtAtkCrv"));
-    resetSmoother (filtDecCrvSmooth, sr, 0.020, raw ("filtDecCrv"));
-    resetSmoother (filtRelCrvSmooth, sr, 0.020, raw ("filtRelCrv"));
+    resetSmoother (ampAtkCrvSmooth, sr, 0.020, params[P::ampAtkCrv]);
+    resetSmoother (ampDecCrvSmooth, sr, 0.020, params[P::ampDecCrv]);
+    resetSmoother (ampRelCrvSmooth, sr, 0.020, params[P::ampRelCrv]);
+    resetSmoother (filtAtkCrvSmooth, sr, 0.020, params[P::filtAtkCrv]);
+    resetSmoother (filtDecCrvSmooth, sr, 0.020, params[P::filtDecCrv]);
+    resetSmoother (filtRelCrvSmooth, sr, 0.020, params[P::filtRelCrv]);
 
     for (size_t k = 0; k < 8; ++k)
     {
@@ -121,37 +123,37 @@ void NolvBassSynthAudioProcessor::prepareVoice (double sr, int)
         unisonSpread[k].reset (sr, 0.015);
     }
 
-    resetSmoother (sustainSmooth, sr, 0.020, raw ("sustain"));
-    resetSmoother (fSustainSmooth, sr, 0.020, raw ("fSustain"));
+    resetSmoother (sustainSmooth, sr, 0.020, params[P::sustain]);
+    resetSmoother (fSustainSmooth, sr, 0.020, params[P::fSustain]);
 
-    lfoShapeNow = lfoShapeBefore = (int) raw ("lfoShape");
+    lfoShapeNow = lfoShapeBefore = (int) params[P::lfoShape];
     lfoShapeFade = 1.0f;
     lfoShapeFadeStep = 1.0f;
     lfoSmoothed = 0.0f;
     lfoSyncDecay = std::exp (-1.0 / (0.025 * sr));
     lfoSyncRunning = false;
 
-    const int lfoDest = (int) raw ("lfoDest");
+    const int lfoDest = (int) params[P::lfoDest];
     for (int d = 0; d < 4; ++d)
         resetSmoother (lfoDestWeight[(size_t) d], sr, 0.015, d == lfoDest ? 1.0f : 0.0f);
 
-    resetSmoother (level1Smooth, sr, 0.020, raw ("level1"));
-    resetSmoother (level2Smooth, sr, 0.020, raw ("level2"));
-    resetSmoother (noiseSmooth, sr, 0.020, raw ("noise"));
-    resetSmoother (subSmooth, sr, 0.020, raw ("sub"));
-    resetSmoother (unisonWidth, sr, 0.020, 0.04f * raw ("unisonDetune"));
+    resetSmoother (level1Smooth, sr, 0.020, params[P::level1]);
+    resetSmoother (level2Smooth, sr, 0.020, params[P::level2]);
+    resetSmoother (noiseSmooth, sr, 0.020, params[P::noise]);
+    resetSmoother (subSmooth, sr, 0.020, params[P::sub]);
+    resetSmoother (unisonWidth, sr, 0.020, 0.04f * params[P::unisonDetune]);
 
-    resetSmoother (filterEnvAmtSmooth, sr, 0.020, raw ("filterEnvAmt"));
-    resetSmoother (detune1Smooth, sr, 0.020, 1.0f + 0.02f * raw ("detune1"));
-    resetSmoother (detune2Smooth, sr, 0.020, 1.0f + 0.02f * raw ("detune"));
+    resetSmoother (filterEnvAmtSmooth, sr, 0.020, params[P::filterEnvAmt]);
+    resetSmoother (detune1Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune1]);
+    resetSmoother (detune2Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune]);
 
-    const int wheelDest = (int) raw ("modwheelDest");
+    const int wheelDest = (int) params[P::modwheelDest];
     for (int d = 0; d < 4; ++d)
         resetSmoother (modWheelDestWeight[(size_t) d], sr, 0.020, d + 1 == wheelDest ? 1.0f : 0.0f);
 
     for (auto& s : unisonDrift)
         resetSmoother (s, sr, 0.050, 1.0f);
-    resetSmoother (subOnSmooth, sr, 0.020, raw ("subOn") > 0.5f ? 0.72f : 0.0f);
+    resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
     for (size_t k = 0; k < 8; ++k)
     {
@@ -203,21 +205,21 @@ void NolvBassSynthAudioProcessor::snapVoiceSmoothers()
 
 void NolvBassSynthAudioProcessor::voiceIntake1 (const BlockParams& p)
 {
-    osc1Fade.blockUpdate ((int) p.osc1Wave, sampleRate);
-    osc2Fade.blockUpdate ((int) p.osc2Wave, sampleRate);
-    pwTarget[0] = p.pulseWidth;
-    pwTarget[1] = p.pulseWidth2;
+    osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
+    osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
+    pwTarget[0] = p[P::pulseWidth];
+    pwTarget[1] = p[P::pulseWidth2];
 
-    osc1PitchFactor = std::exp2 ((float) (int) p.octave) * std::exp2 ((float) (int) p.coarse1 / 12.0f);
-    osc2PitchFactor = std::exp2 ((float) (int) p.octave2) * std::exp2 ((float) (int) p.coarse / 12.0f);
+    osc1PitchFactor = std::exp2 ((float) (int) p[P::octave]) * std::exp2 ((float) (int) p[P::coarse1] / 12.0f);
+    osc2PitchFactor = std::exp2 ((float) (int) p[P::octave2]) * std::exp2 ((float) (int) p[P::coarse] / 12.0f);
 
-    unisonCount = juce::jlimit (1, 8, (int) p.unisonVoices);
+    unisonCount = juce::jlimit (1, 8, (int) p[P::unisonVoices]);
 
-    lfoDepthSmooth.setTargetValue (p.lfoDepth);
-    lfoRateSmooth.setTargetValue (p.lfoRate);
-    modwheelAmtSmooth.setTargetValue (p.modwheelAmt);
+    lfoDepthSmooth.setTargetValue (p[P::lfoDepth]);
+    lfoRateSmooth.setTargetValue (p[P::lfoRate]);
+    modwheelAmtSmooth.setTargetValue (p[P::modwheelAmt]);
 
-    const int shape = (int) p.lfoShape;
+    const int shape = (int) p[P::lfoShape];
     if (shape != lfoShapeNow)
     {
         lfoShapeBefore = lfoShapeNow;
@@ -226,15 +228,15 @@ void NolvBassSynthAudioProcessor::voiceIntake1 (const BlockParams& p)
         lfoShapeFadeStep = (float) (1.0 / juce::jmax (1.0, 0.015 * sampleRate));
     }
 
-    const int dest = (int) p.lfoDest;
+    const int dest = (int) p[P::lfoDest];
     for (int d = 0; d < 4; ++d)
         lfoDestWeight[(size_t) d].setTargetValue (d == dest ? 1.0f : 0.0f);
 
     // Envelope times are read once per block and not smoothed.
     auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
-    ampAttackRate = rate (p.attack);
-    ampDecayRate = rate (p.decay);
-    ampReleaseRate = rate (p.release);
+    ampAttackRate = rate (p[P::attack]);
+    ampDecayRate = rate (p[P::decay]);
+    ampReleaseRate = rate (p[P::release]);
 }
 
 void NolvBassSynthAudioProcessor::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
@@ -242,13 +244,13 @@ void NolvBassSynthAudioProcessor::lfoTempoSync (const BlockParams& p, const Bloc
     voiceBlockLength = t.numSamples;
     voiceSampleIndex = 0;
 
-    double r = p.lfoRate;
-    lfoSynced = lfoSyncRaw.load() > 0.5f;
+    double r = p[P::lfoRate];
+    lfoSynced = params[P::lfoSync] > 0.5f;
     lfoFollowHost = false;
 
     if (lfoSynced)
     {
-        const auto& div = nolvparams::lfoDivision ((int) lfoDivRaw.load());
+        const auto& div = nolvparams::lfoDivision ((int) params[P::lfoDiv]);
         lfoPeriodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
         r = juce::jmax (1.0, hostBpm) / (60.0 * lfoPeriodQuarters);
         lfoSyncInc = r / sampleRate;
@@ -270,42 +272,42 @@ void NolvBassSynthAudioProcessor::lfoTempoSync (const BlockParams& p, const Bloc
     lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
 
     // Block copies for the note starts of this block.
-    glideTime = p.glide;
-    velAmount = p.velAmt;
+    glideTime = p[P::glide];
+    velAmount = p[P::velAmt];
 }
 
 void NolvBassSynthAudioProcessor::voiceIntake2 (const BlockParams& p)
 {
-    subPhaseResetOn = p.subPhaseReset > 0.5f;
-    subFade.blockUpdate ((int) p.subWave, sampleRate);
-    subOctFactor = std::exp2 ((float) (int) p.subOct);
-    subOnSmooth.setTargetValue (p.subOn > 0.5f ? 0.72f : 0.0f);
+    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
+    subFade.blockUpdate ((int) p[P::subWave], sampleRate);
+    subOctFactor = std::exp2 ((float) (int) p[P::subOct]);
+    subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
-    ampAtkCrvSmooth.setTargetValue (p.ampAtkCrv);
-    ampDecCrvSmooth.setTargetValue (p.ampDecCrv);
-    ampRelCrvSmooth.setTargetValue (p.ampRelCrv);
-    sustainSmooth.setTargetValue (p.sustain);
-    filtAtkCrvSmooth.setTargetValue (p.filtAtkCrv);
-    filtDecCrvSmooth.setTargetValue (p.filtDecCrv);
-    filtRelCrvSmooth.setTargetValue (p.filtRelCrv);
-    fSustainSmooth.setTargetValue (p.fSustain);
+    ampAtkCrvSmooth.setTargetValue (p[P::ampAtkCrv]);
+    ampDecCrvSmooth.setTargetValue (p[P::ampDecCrv]);
+    ampRelCrvSmooth.setTargetValue (p[P::ampRelCrv]);
+    sustainSmooth.setTargetValue (p[P::sustain]);
+    filtAtkCrvSmooth.setTargetValue (p[P::filtAtkCrv]);
+    filtDecCrvSmooth.setTargetValue (p[P::filtDecCrv]);
+    filtRelCrvSmooth.setTargetValue (p[P::filtRelCrv]);
+    fSustainSmooth.setTargetValue (p[P::fSustain]);
 
     auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
-    filtAttackRate = rate (p.fAttack);
-    filtDecayRate = rate (p.fDecay);
-    filtReleaseRate = rate (p.fRelease);
+    filtAttackRate = rate (p[P::fAttack]);
+    filtDecayRate = rate (p[P::fDecay]);
+    filtReleaseRate = rate (p[P::fRelease]);
     accentDecayRate = 2.0 * filtDecayRate;
 
-    detune1Smooth.setTargetValue (1.0f + 0.02f * p.detune1);
-    detune2Smooth.setTargetValue (1.0f + 0.02f * p.detune);
-    filterEnvAmtSmooth.setTargetValue (p.filterEnvAmt);
-    level1Smooth.setTargetValue (p.level1);
-    level2Smooth.setTargetValue (p.level2);
-    noiseSmooth.setTargetValue (p.noise);
-    subSmooth.setTargetValue (p.sub);
-    unisonWidth.setTargetValue (0.04f * p.unisonDetune);
+    detune1Smooth.setTargetValue (1.0f + 0.02f * p[P::detune1]);
+    detune2Smooth.setTargetValue (1.0f + 0.02f * p[P::detune]);
+    filterEnvAmtSmooth.setTargetValue (p[P::filterEnvAmt]);
+    level1Smooth.setTargetValue (p[P::level1]);
+    level2Smooth.setTargetValue (p[P::level2]);
+    noiseSmooth.setTargetValue (p[P::noise]);
+    subSmooth.setTargetValue (p[P::sub]);
+    unisonWidth.setTargetValue (0.04f * p[P::unisonDetune]);
 
-    const int wheelDest = (int) p.modwheelDest;
+    const int wheelDest = (int) p[P::modwheelDest];
     for (int d = 0; d < 4; ++d)
         modWheelDestWeight[(size_t) d].setTargetValue (d + 1 == wheelDest ? 1.0f : 0.0f);
 }
@@ -376,8 +378,8 @@ void NolvBassSynthAudioProcessor::unisonBlockStep (const BlockParams&)
 
 void NolvBassSynthAudioProcessor::outputTargets (const BlockParams& p)
 {
-    panSmooth.setTargetValue (p.pan);
-    outputSmooth.setTargetValue (p.output);
+    panSmooth.setTargetValue (p[P::pan]);
+    outputSmooth.setTargetValue (p[P::output]);
     trimSmooth.setTargetValue (presetTrim.load (std::memory_order_relaxed));
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The parameters as the engine reads them: one pointer per parameter, looked up once by index when
+// the processor is built, so that no thread looks a parameter up by its ID text while playing.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+
+#include "params/ParamIds.h"
+
+class ParamCache
+{
+public:
+    using ParamId = nolvparams::ParamId;
+
+    // Message thread, once: binds every entry to its parameter. The parameter at each index must
+    // carry the table's ID there (a layout that disagrees stops the plug-in here, in every build).
+    void bind (juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& inOrder);
+
+    // Any thread: a parameter's plain value. A host may automate a non-finite value, which must not
+    // reach the audio path: such a value reads as the parameter's default.
+    float operator[] (ParamId p) const noexcept
+    {
+        const auto& e = entries[(size_t) p];
+        const float v = e.value->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : e.fallback;
+    }
+
+    bool on (ParamId p) const noexcept { return (*this)[p] > 0.5f; }
+
+    juce::RangedAudioParameter& parameter (ParamId p) const noexcept { return *entries[(size_t) p].parameter; }
+
+private:
+    struct Entry
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+        juce::RangedAudioParameter* parameter = nullptr;
+    };
+    std::array<Entry, (size_t) nolvparams::kNumParameters> entries {};
+};
+
+// Every parameter's plain value for one block, taken once at the block's start (render thread).
+struct BlockParams
+{
+    using ParamId = nolvparams::ParamId;
+
+    static BlockParams of (const ParamCache& cache) noexcept
+    {
+        BlockParams b;
+        for (int i = 0; i < nolvparams::kNumParameters; ++i)
+            b.values[(size_t) i] = cache[(ParamId) i];
+        return b;
+    }
+
+    float operator[] (ParamId p) const noexcept { return values[(size_t) p]; }
+    bool on (ParamId p) const noexcept { return values[(size_t) p] > 0.5f; }
+
+    std::array<float, (size_t) nolvparams::kNumParameters> values {};
+};
