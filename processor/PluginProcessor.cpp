@@ -1,12 +1,18 @@
+// The processor: construction, the host interface around the render engine, programs, the
+// keyboard queue and the tail length. State and presets are in ProcessorState.cpp and
+// ProcessorPresets.cpp; the sound itself in processor/engine.
+//
+// Threading: the host's render thread runs processBlock (and so the engine) and nothing else of the
+// processor; the message thread and the host's own threads for state and programs run everything
+// else. There is no lock between them: values that cross are atomics, keyboard notes travel
+// through a lock-free queue and clips through a three-slot hand-over (EngineShared).
 #include "processor/PluginProcessor.h"
+#include "params/ParameterLayout.h"
+#include "processor/engine/RenderEngine.h"
+
+#include <cmath>
 
 using P = nolvparams::ParamId;
-#include "params/ParameterLayout.h"
-
-// Threading: the host's render thread runs processBlock and nothing else of the processor; the
-// message thread (and the host's own threads for state and programs) run everything else. There is
-// no lock between them: scalars shared across threads are relaxed atomics, keyboard notes travel
-// through a lock-free queue and clips through a three-slot hand-over.
 
 juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor::createParams()
 {
@@ -18,28 +24,14 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
       apvts (*this, nullptr, "NolvBassSynth", createParams())
 {
     params.bind (apvts, getParameters());
-
-    for (auto& m : ccMap)
-        m.store (-1, std::memory_order_relaxed);
-    for (auto& unit : fxMeters)
-        for (auto& v : unit)
-            v.store (0.0f, std::memory_order_relaxed);
-
-    buildSatCurveInitial();
-
-    for (auto* param : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
-            if (withId->paramID.isNotEmpty())
-                learnableIds.push_back (withId->paramID);
-
-    learnArmed.store (-1, std::memory_order_relaxed);
+    midiLearn.bind (getParameters());
+    engine = std::make_unique<RenderEngine> (params, shared, midiLearn);
 
     buildPresets();
     factoryCount = (int) presets.size();
     loadUserPresets();
 
-    constructVoice();
-    applyClipPattern (0);
+    clipDocument.applyClipPattern (0);
 
     keyboardState.addListener (this);
 }
@@ -61,26 +53,7 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     try
     {
         sampleRate = newSampleRate;
-        const int blockSize = juce::jmax (0, samplesPerBlock);
-        const int scratchSize = juce::jmax (8192, blockSize);
-        if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != scratchSize)
-        {
-            scratchBuffer.setSize (2, scratchSize);
-            scratchBuffer.clear();
-        }
-
-        prepareFilter (sampleRate);        // cutoff smoother, ladder, saturator oversampling
-        prepareVoice (sampleRate, blockSize);
-        smoothersPrimed = false;
-        prepareHalo (sampleRate);
-        prepareNotes();
-        prepareClipPlayer();
-        prepareOutput (sampleRate);
-        prepareFx (sampleRate, blockSize);
-        prepareEq (sampleRate);
-
-        lastNote.store (-1, std::memory_order_relaxed);
-        arpStep.store (-1, std::memory_order_relaxed);
+        engine->prepare (sampleRate, samplesPerBlock);
         prepared = true;
     }
     catch (...)
@@ -93,12 +66,12 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
 
 void NolvBassSynthAudioProcessor::reset()
 {
-    resetRequested.store (true, std::memory_order_relaxed);
+    shared.resetRequested.store (true, std::memory_order_relaxed);
 }
 
 void NolvBassSynthAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    resetRequested.store (true, std::memory_order_relaxed);
+    shared.resetRequested.store (true, std::memory_order_relaxed);
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
@@ -160,91 +133,50 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! prepared || buffer.getNumChannels() < 1)
         return;
 
-    const auto p = BlockParams::of (params);
-    voiceIntake1 (p);
-    filterIntake1 (p);
-
     auto transport = readPlayHead();
     transport.numSamples = numSamples;
-
-    fxIntake1 (p, transport);   // delay sync needs the tempo
-
-    clipTransportBlock (p, transport);
-    takePublishedClip();
-    lfoTempoSync (p, transport);
-
-    voiceIntake2 (p);
-    filterIntake2 (p);
-    haloIntake2 (p, transport);
-    fxIntake2 (p);
-
-    unisonBlockStep (p);        // snaps the smoothers of the snap list on the first block
-
-    outputTargets (p);
-    satMixTarget (p);
-    compThrTarget (p);
-
-    voiceBlockConstants();
-    drainUiNotes();
-
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    auto midiIt = midi.cbegin();
-    const auto midiEnd = midi.cend();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        advanceCutoff();
-        uiEventsAtSample (i);
-
-        for (; midiIt != midiEnd; ++midiIt)
-        {
-            const auto meta = *midiIt;
-            if (meta.samplePosition > i)
-                break;
-            // Only short channel messages act; sysex and other long messages are ignored
-            // (and would need an allocation to wrap).
-            if (meta.numBytes > 0 && meta.numBytes <= 3 && meta.data[0] < 0xf0)
-                handleMidiMessage (juce::MidiMessage (meta.data, meta.numBytes));
-        }
-
-        clipStepAtSample (i, transport);
-
-        float x = renderVoiceSample (transport);
-        x = filterAndSaturate (x);
-        x = ampStage (x);
-        x = haloSample (x);
-        panAndWrite (x, left, right, i);
-    }
-
-    publishVoiceMeters();
-    publishHaloMeters();
-    fxBlockUpdate (p);
-    eqUpdate();
-
-    const int order = fxOrder.load (std::memory_order_relaxed);
-    modWheelShown.store (modWheel, std::memory_order_relaxed);
-
-    fxIntake3 (p);
-
-    if (! smoothersPrimed)
-    {
-        snapSmoothersToTargets();
-        smoothersPrimed = true;
-    }
-
-    runEffects (buffer, numSamples, order);
-    runEq (buffer, numSamples);
-    runOutputStage (buffer, numSamples);
+    engine->process (buffer, midi, transport);
 }
 
-void NolvBassSynthAudioProcessor::snapSmoothersToTargets()
+void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 {
-    snapVoiceSmoothers();
-    snapFilterSmoothers();
-    snapHaloSmoothers();
-    snapFxSmoothers();
+    shared.fxOrder.store (nolvfx::swapFxOrder (shared.fxOrder.load (std::memory_order_relaxed), from, to),
+                          std::memory_order_relaxed);
+}
+
+//==============================================================================
+// The on-screen keyboard (message thread) into the note queue.
+
+bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
+{
+    if (note < 0 || note > 127)
+        return false;
+
+    nolvnotes::UiNoteEvent e;
+    e.msCounter = juce::Time::getMillisecondCounter();
+    e.note = (int16_t) note;
+    e.velocity = (uint8_t) juce::jmin ((int) velocity, 127);
+    e.isOn = isOn ? 1 : 0;
+    e.audition = audition ? 1 : 0;
+    return shared.uiNoteFifo.push (e);
+}
+
+void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)
+{
+    if (keyMirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
+        return;
+
+    const float scaled = velocity >= 0.0f ? velocity * 127.0f : 0.0f;   // also catches NaN
+    const int v = juce::jlimit (0, 127, (int) std::nearbyint (juce::jmin (scaled, 127.0f)));
+    pushUiNote (midiNoteNumber, (uint8_t) v, true, false);
+}
+
+void NolvBassSynthAudioProcessor::handleNoteOff (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
+{
+    if (keyMirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
+        return;
+
+    pushUiNote (midiNoteNumber, 0, false, false);
 }
 
 //==============================================================================
@@ -271,4 +203,33 @@ const juce::String NolvBassSynthAudioProcessor::getProgramName (int i)
     if (i >= 0 && i < factoryCount && i < (int) presets.size())
         return presets[(size_t) i].name;
     return {};
+}
+
+double NolvBassSynthAudioProcessor::getTailLengthSeconds() const
+{
+    // Reads the parameter values only: the host may ask from any thread.
+    auto value = [this] (P id) -> double { return (double) params[id]; };
+
+    constexpr double ln1000 = 6.907755278982137;
+    double t = value (P::release);
+
+    // Echoes falling by 60 dB; the free delay time is used even when the delay is synced.
+    if (value (P::delayOn) > 0.5 && value (P::delayMix) > 0.0)
+    {
+        const double fb = value (P::delayFb);
+        const double l = fb < 0.001 ? ln1000 : -std::log (std::min (fb, 0.999));
+        t += value (P::delayTime) * 6.907755 / l;
+    }
+
+    // 60 dB of decay for the reverb's 37 ms comb loop at its feedback.
+    if (value (P::reverbOn) > 0.5 && value (P::reverb) > 0.0)
+    {
+        const double g = value (P::reverbSize) * 0.28 + 0.7;
+        t += 0.25558693499999996 / -std::log (std::min (g, 0.999));
+    }
+
+    if (value (P::chorusOn) > 0.5 && value (P::chorusMix) > 0.0)
+        t += 0.06;
+
+    return t < 0.5 ? 0.5 : (t > 300.0 ? 300.0 : t);
 }

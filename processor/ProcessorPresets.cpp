@@ -40,7 +40,7 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
 
     // The trim goes first, so that the render thread never plays the new sound at the old level
     // for longer than the parameters take to arrive.
-    presetTrim.exchange (p.trim);
+    shared.presetTrim.exchange (p.trim);
 
     for (const auto& [id, v] : p.overrides)
         if (id != nullptr)

@@ -138,21 +138,6 @@ void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& l
     }
 }
 
-bool NolvBassSynthAudioProcessor::loadClipText (const juce::String& text)
-{
-    nolvclip::Clip decoded;
-    int patternIndex = 0;
-    int grid = 1;
-    if (! nolvclip::decode (text, decoded, patternIndex, grid))
-        return false;
-
-    clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
-    clip = decoded;
-    nolvclip::normalise (clip);
-    publishClip();
-    clipSnap.exchange (grid);
-    return true;
-}
 
 void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
 {
@@ -197,17 +182,17 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     const juce::ScopedLock lock (messageStateLock);
 
     auto tree = treeForWriting();
-    tree.setProperty ("midiLearn", serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clip, clipPatternIndex), nullptr);
-    writeClipView (tree);
+    tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
+    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     if (uiScaleChosen)
         tree.setProperty ("uiScaleChosen", true, nullptr);
     tree.setProperty ("uiTab", uiTab, nullptr);
-    tree.setProperty ("presetTrim", (double) presetTrim.load (std::memory_order_relaxed), nullptr);
-    if (clipTrigger.load (std::memory_order_relaxed) == 1)
+    tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
+    if (shared.clipTrigger.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipTrigger", "note", nullptr);
-    if (clipNoteSync.load (std::memory_order_relaxed) == 1)
+    if (shared.clipNoteSync.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipNoteSync", "bar", nullptr);
 
     const bool valid = currentPreset >= 0 && currentPreset < (int) presets.size();
@@ -243,11 +228,11 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     apvts.replaceState (tree);
     defaultMissingParams (tree);
 
-    deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+    midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
 
     if (tree.hasProperty ("clipData"))
-        loadClipText (tree.getProperty ("clipData").toString());
-    readClipView (tree);   // a stored grid wins over the one the clip text implies
+        clipDocument.loadClipText (tree.getProperty ("clipData").toString());
+    clipDocument.readClipView (tree);   // a stored grid wins over the one the clip text implies
 
     float scale = 1.0f;
     if (readFiniteFloat (tree, "uiScale", scale))
@@ -260,10 +245,10 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     if (readFiniteFloat (tree, "uiTab", tab))
         uiTab = juce::jlimit (0, 3, (int) tree.getProperty ("uiTab"));
 
-    presetTrim.exchange (trimFrom (tree));
+    shared.presetTrim.exchange (trimFrom (tree));
 
-    clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
-    clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
+    shared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
+    shared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
@@ -306,14 +291,14 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     markCurrent();
     apvts.replaceState (tree);
     defaultMissingParams (tree);
-    presetTrim.exchange (trimFrom (tree));
-    deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+    shared.presetTrim.exchange (trimFrom (tree));
+    midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
 
     if (tree.hasProperty ("clipData"))
     {
-        clipCheckpoint (true);   // the clip as it was can be brought back by undo
-        loadClipText (tree.getProperty ("clipData").toString());
-        readClipView (tree);
+        clipDocument.clipCheckpoint (true);   // the clip as it was can be brought back by undo
+        clipDocument.loadClipText (tree.getProperty ("clipData").toString());
+        clipDocument.readClipView (tree);
     }
     return true;
 }
@@ -332,14 +317,14 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
 
     auto tree = treeForWriting();
     tree.removeProperty ("presetName", nullptr);
-    tree.setProperty ("midiLearn", serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clip, clipPatternIndex), nullptr);
-    writeClipView (tree);
+    tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
+    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     tree.setProperty ("uiTab", uiTab, nullptr);
     // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
     // trim an older tree happened to carry) instead of the level it was saved at.
-    tree.setProperty ("presetTrim", (double) presetTrim.load (std::memory_order_relaxed), nullptr);
+    tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
     tree.setProperty ("presetName", trimmed, nullptr);
 
     auto xml = tree.createXml();

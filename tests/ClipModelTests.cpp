@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/EngineAccess.h"
 
 #include <atomic>
 #include <random>
@@ -11,11 +12,6 @@
 using nolvclip::Clip;
 using nolvclip::Note;
 
-// Reaches the render thread's take step without running a whole block.
-struct NolvClipTestAccess
-{
-    static void take (NolvBassSynthAudioProcessor& p) { p.takePublishedClip(); }
-};
 
 namespace
 {
@@ -609,22 +605,22 @@ protected:
     // One edit gesture that draws a note, as the clip editor's pencil does.
     void drawGesture (int tick, int length, int pitch)
     {
-        proc.clipBeforeEdit = { proc.clip, proc.clipPatternIndex };
-        proc.clipDrawNote (tick, length, pitch);
-        proc.endClipEdit();
+        proc.clipDocument.clipBeforeEdit = { proc.clipDocument.clip, proc.clipDocument.clipPatternIndex };
+        proc.clipDocument.clipDrawNote (tick, length, pitch);
+        proc.clipDocument.endClipEdit();
     }
 
     const Clip& played()
     {
-        NolvClipTestAccess::take (proc);
-        return proc.clipSlots[(size_t) proc.clipSlotFront];
+        nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
+        return proc.shared.clipHandOver.clipSlots[(size_t) proc.shared.clipHandOver.clipSlotFront];
     }
 };
 
 TEST_F (ClipEditing, ConstructionLoadsBasslineZeroForTheFirstBlock)
 {
-    EXPECT_EQ (proc.clipPatternIndex, 0);
-    EXPECT_EQ (proc.clip, nolvclip::patternClip (0));
+    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 0);
+    EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (0));
     EXPECT_EQ (played(), nolvclip::patternClip (0));
 }
 
@@ -633,37 +629,37 @@ TEST_F (ClipEditing, LoadingWrapsTheIndex)
     const std::pair<int, int> cases[] = { { -1, 105 }, { 106, 0 }, { -107, 105 }, { 212, 0 }, { 36, 36 } };
     for (const auto& [asked, loaded] : cases)
     {
-        proc.applyClipPattern (asked);
-        EXPECT_EQ (proc.clipPatternIndex, loaded) << asked;
-        EXPECT_EQ (proc.clip, nolvclip::patternClip (loaded)) << asked;
-        EXPECT_EQ (played(), proc.clip) << asked;
+        proc.clipDocument.applyClipPattern (asked);
+        EXPECT_EQ (proc.clipDocument.clipPatternIndex, loaded) << asked;
+        EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (loaded)) << asked;
+        EXPECT_EQ (played(), proc.clipDocument.clip) << asked;
     }
 }
 
 TEST_F (ClipEditing, PencilTrimsReplacesAndShortens)
 {
-    proc.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31), makeNote (192, 24, 32) });
-    nolvclip::normalise (proc.clip);
+    proc.clipDocument.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31), makeNote (192, 24, 32) });
+    nolvclip::normalise (proc.clipDocument.clip);
 
     // A note sounding across the tick ends there; the new note ends where the next one starts.
-    proc.clipDrawNote (48, 500, 50);
-    ASSERT_EQ (proc.clip.count, 4);
-    EXPECT_EQ (proc.clip.notes[0], makeNote (0, 48, 30));
-    EXPECT_EQ (proc.clip.notes[1], makeNote (48, 48, 50));
-    EXPECT_EQ (played(), proc.clip);
+    proc.clipDocument.clipDrawNote (48, 500, 50);
+    ASSERT_EQ (proc.clipDocument.clip.count, 4);
+    EXPECT_EQ (proc.clipDocument.clip.notes[0], makeNote (0, 48, 30));
+    EXPECT_EQ (proc.clipDocument.clip.notes[1], makeNote (48, 48, 50));
+    EXPECT_EQ (played(), proc.clipDocument.clip);
 
     // On an existing start the note is replaced.
-    proc.clipDrawNote (96, 12, 60);
-    EXPECT_EQ (proc.clip.count, 4);
-    EXPECT_EQ (proc.clip.notes[2], makeNote (96, 12, 60));
-    EXPECT_TRUE (isNormalised (proc.clip));
+    proc.clipDocument.clipDrawNote (96, 12, 60);
+    EXPECT_EQ (proc.clipDocument.clip.count, 4);
+    EXPECT_EQ (proc.clipDocument.clip.notes[2], makeNote (96, 12, 60));
+    EXPECT_TRUE (isNormalised (proc.clipDocument.clip));
 }
 
 TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
 {
-    proc.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
-    nolvclip::normalise (proc.clip);
-    const auto before = proc.clip;
+    proc.clipDocument.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
+    nolvclip::normalise (proc.clipDocument.clip);
+    const auto before = proc.clipDocument.clip;
 
     struct Case
     {
@@ -682,9 +678,9 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.what);
-        proc.clipDrawNote (tc.tick, tc.length, tc.pitch);
-        EXPECT_TRUE (sameIncludingTable (proc.clip, before));
-        EXPECT_NE (proc.clipSlotShared.load() & 4, 0) << "no publish";
+        proc.clipDocument.clipDrawNote (tc.tick, tc.length, tc.pitch);
+        EXPECT_TRUE (sameIncludingTable (proc.clipDocument.clip, before));
+        EXPECT_NE (proc.shared.clipHandOver.clipSlotShared.load() & 4, 0) << "no publish";
         EXPECT_EQ (played(), before);
     }
 
@@ -694,102 +690,102 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     for (int i = 0; i < 256; ++i)
         full.notes[(size_t) full.count++] = makeNote (i * 6, 6, 40);
     nolvclip::normalise (full);
-    proc.clip = full;
-    proc.clipDrawNote (3, 2, 50);
-    EXPECT_TRUE (sameIncludingTable (proc.clip, full));
-    proc.clipDrawNote (6, 2, 50);
-    EXPECT_EQ (proc.clip.count, 256);
-    EXPECT_EQ (proc.clip.notes[1], makeNote (6, 2, 50));
+    proc.clipDocument.clip = full;
+    proc.clipDocument.clipDrawNote (3, 2, 50);
+    EXPECT_TRUE (sameIncludingTable (proc.clipDocument.clip, full));
+    proc.clipDocument.clipDrawNote (6, 2, 50);
+    EXPECT_EQ (proc.clipDocument.clip.count, 256);
+    EXPECT_EQ (proc.clipDocument.clip.notes[1], makeNote (6, 2, 50));
 }
 
 TEST_F (ClipEditing, HistoryKeepsTheLatestHundredSteps)
 {
     for (int k = 0; k < 150; ++k)
         drawGesture ((k * 7) % 384, 5, 20 + k % 100);
-    EXPECT_EQ (proc.clipUndo.size(), 100u);
+    EXPECT_EQ (proc.clipDocument.clipUndo.size(), 100u);
 
     for (int k = 0; k < 100; ++k)
-        ASSERT_TRUE (proc.undoClip()) << k;
-    EXPECT_FALSE (proc.undoClip());
-    EXPECT_EQ (proc.clipUndo.size() + proc.clipRedo.size(), 100u);
+        ASSERT_TRUE (proc.clipDocument.undoClip()) << k;
+    EXPECT_FALSE (proc.clipDocument.undoClip());
+    EXPECT_EQ (proc.clipDocument.clipUndo.size() + proc.clipDocument.clipRedo.size(), 100u);
 
     // A new edit after undoing drops what could have been redone.
     drawGesture (0, 5, 99);
-    EXPECT_TRUE (proc.clipRedo.empty());
-    EXPECT_FALSE (proc.redoClip());
+    EXPECT_TRUE (proc.clipDocument.clipRedo.empty());
+    EXPECT_FALSE (proc.clipDocument.redoClip());
 }
 
 TEST_F (ClipEditing, BrowsingIsOneUndoStep)
 {
-    proc.clip = makeClip (2, { makeNote (5, 7, 60) });
-    nolvclip::normalise (proc.clip);
-    proc.clipPatternIndex = 17;
-    const auto original = proc.clip;
+    proc.clipDocument.clip = makeClip (2, { makeNote (5, 7, 60) });
+    nolvclip::normalise (proc.clipDocument.clip);
+    proc.clipDocument.clipPatternIndex = 17;
+    const auto original = proc.clipDocument.clip;
 
-    proc.clipCheckpoint (true);
-    proc.applyClipPattern (3);
-    proc.clipCheckpoint (true);
-    proc.applyClipPattern (4);
+    proc.clipDocument.clipCheckpoint (true);
+    proc.clipDocument.applyClipPattern (3);
+    proc.clipDocument.clipCheckpoint (true);
+    proc.clipDocument.applyClipPattern (4);
 
-    ASSERT_TRUE (proc.undoClip());
-    EXPECT_EQ (proc.clip, original);
-    EXPECT_EQ (proc.clipPatternIndex, 17);
+    ASSERT_TRUE (proc.clipDocument.undoClip());
+    EXPECT_EQ (proc.clipDocument.clip, original);
+    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 17);
     EXPECT_EQ (played(), original);
-    EXPECT_FALSE (proc.undoClip());
+    EXPECT_FALSE (proc.clipDocument.undoClip());
 
-    ASSERT_TRUE (proc.redoClip());
-    EXPECT_EQ (proc.clip, nolvclip::patternClip (4));
-    EXPECT_EQ (proc.clipPatternIndex, 4);
+    ASSERT_TRUE (proc.clipDocument.redoClip());
+    EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (4));
+    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 4);
 
     // After the undo closed the step, the next load records again.
-    proc.clipCheckpoint (true);
-    proc.applyClipPattern (9);
-    ASSERT_TRUE (proc.undoClip());
-    EXPECT_EQ (proc.clipPatternIndex, 4);
+    proc.clipDocument.clipCheckpoint (true);
+    proc.clipDocument.applyClipPattern (9);
+    ASSERT_TRUE (proc.clipDocument.undoClip());
+    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 4);
 }
 
 TEST_F (ClipEditing, AGestureThatChangesNothingRecordsNothing)
 {
-    proc.clipCheckpoint (true);
-    proc.applyClipPattern (5);
-    const auto undoBefore = proc.clipUndo.size();
+    proc.clipDocument.clipCheckpoint (true);
+    proc.clipDocument.applyClipPattern (5);
+    const auto undoBefore = proc.clipDocument.clipUndo.size();
 
-    proc.clipBeforeEdit = { proc.clip, proc.clipPatternIndex };
-    proc.clipDrawNote (500, 24, 40);   // outside the clip: no change
-    proc.endClipEdit();
+    proc.clipDocument.clipBeforeEdit = { proc.clipDocument.clip, proc.clipDocument.clipPatternIndex };
+    proc.clipDocument.clipDrawNote (500, 24, 40);   // outside the clip: no change
+    proc.clipDocument.endClipEdit();
 
-    EXPECT_EQ (proc.clipUndo.size(), undoBefore);
-    EXPECT_TRUE (proc.clipCheckpointOpen);
+    EXPECT_EQ (proc.clipDocument.clipUndo.size(), undoBefore);
+    EXPECT_TRUE (proc.clipDocument.clipCheckpointOpen);
 }
 
 //==============================================================================
 TEST_F (ClipEditing, ViewSettingsAreWrittenOnlyWhenTheyDifferFromTheClip)
 {
     juce::ValueTree tree ("NolvBassSynth");
-    proc.applyClipPattern (0);
-    proc.clipSnap = 1;
-    proc.writeClipView (tree);
+    proc.clipDocument.applyClipPattern (0);
+    proc.clipDocument.clipSnap = 1;
+    proc.clipDocument.writeClipView (tree);
     EXPECT_FALSE (tree.hasProperty ("clipSnap"));
     EXPECT_FALSE (tree.hasProperty ("clipTriplet"));
     EXPECT_FALSE (tree.hasProperty ("clipScale"));
 
-    proc.clipSnap = 3;
-    proc.clipTriplet = true;
-    proc.clipScaleRoot = 9;
-    proc.clipScaleType = 4;
-    proc.writeClipView (tree);
+    proc.clipDocument.clipSnap = 3;
+    proc.clipDocument.clipTriplet = true;
+    proc.clipDocument.clipScaleRoot = 9;
+    proc.clipDocument.clipScaleType = 4;
+    proc.clipDocument.writeClipView (tree);
     EXPECT_EQ ((int) tree["clipSnap"], 3);
     EXPECT_EQ ((int) tree["clipTriplet"], 1);
     EXPECT_EQ (tree["clipScale"].toString(), "9,4");
 
     // A clip off the sixteenth grid implies thirty-seconds; snapping to those writes no key.
-    proc.clip = makeClip (1, { makeNote (12, 12, 40) });
-    nolvclip::normalise (proc.clip);
-    proc.clipSnap = 2;
-    proc.clipTriplet = false;
+    proc.clipDocument.clip = makeClip (1, { makeNote (12, 12, 40) });
+    nolvclip::normalise (proc.clipDocument.clip);
+    proc.clipDocument.clipSnap = 2;
+    proc.clipDocument.clipTriplet = false;
     juce::ValueTree fresh ("NolvBassSynth");
     fresh.setProperty ("clipTriplet", 1, nullptr);
-    proc.writeClipView (fresh);
+    proc.clipDocument.writeClipView (fresh);
     EXPECT_FALSE (fresh.hasProperty ("clipSnap"));
     EXPECT_TRUE (fresh.hasProperty ("clipTriplet"));   // keys are never removed
 }
@@ -811,35 +807,35 @@ TEST_F (ClipEditing, ViewSettingsAreReadLeniently)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.scale);
-        proc.clipSnap = 2;
-        proc.clipScaleRoot = 5;
-        proc.clipScaleType = 6;
-        proc.clipTriplet = true;
+        proc.clipDocument.clipSnap = 2;
+        proc.clipDocument.clipScaleRoot = 5;
+        proc.clipDocument.clipScaleType = 6;
+        proc.clipDocument.clipTriplet = true;
         juce::ValueTree tree ("NolvBassSynth");
         if (tc.snap != nullptr)
             tree.setProperty ("clipSnap", tc.snap, nullptr);
         tree.setProperty ("clipScale", tc.scale, nullptr);
-        proc.readClipView (tree);
-        EXPECT_EQ (proc.clipSnap.load(), tc.snapOut);
-        EXPECT_EQ (proc.clipScaleRoot.load(), tc.rootOut);
-        EXPECT_EQ (proc.clipScaleType.load(), tc.typeOut);
-        EXPECT_FALSE (proc.clipTriplet.load());
+        proc.clipDocument.readClipView (tree);
+        EXPECT_EQ (proc.clipDocument.clipSnap.load(), tc.snapOut);
+        EXPECT_EQ (proc.clipDocument.clipScaleRoot.load(), tc.rootOut);
+        EXPECT_EQ (proc.clipDocument.clipScaleType.load(), tc.typeOut);
+        EXPECT_FALSE (proc.clipDocument.clipTriplet.load());
     }
 }
 
 //==============================================================================
 TEST_F (ClipEditing, TheRenderThreadTakesOnlyTheNewestClipAtABlockBoundary)
 {
-    proc.applyClipPattern (10);
-    proc.applyClipPattern (21);
+    proc.clipDocument.applyClipPattern (10);
+    proc.clipDocument.applyClipPattern (21);
     EXPECT_EQ (played(), nolvclip::patternClip (21));
 
     // Nothing new: the same slot keeps playing.
-    const int front = proc.clipSlotFront;
-    NolvClipTestAccess::take (proc);
-    EXPECT_EQ (proc.clipSlotFront, front);
+    const int front = proc.shared.clipHandOver.clipSlotFront;
+    nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
+    EXPECT_EQ (proc.shared.clipHandOver.clipSlotFront, front);
 
-    const int slots[] = { proc.clipSlotBack, proc.clipSlotShared.load() & 3, proc.clipSlotFront };
+    const int slots[] = { proc.shared.clipHandOver.clipSlotBack, proc.shared.clipHandOver.clipSlotShared.load() & 3, proc.shared.clipHandOver.clipSlotFront };
     EXPECT_EQ (slots[0] + slots[1] + slots[2], 3);
     EXPECT_TRUE (slots[0] != slots[1] && slots[1] != slots[2] && slots[0] != slots[2]);
 }
@@ -878,8 +874,8 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
         return serial;
     };
 
-    proc.clip = clipFor (0);
-    proc.publishClip();
+    proc.clipDocument.clip = clipFor (0);
+    proc.clipDocument.publishClip();
 
     constexpr int kPublishes = 12000;
     std::atomic<bool> done { false };
@@ -887,8 +883,8 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     {
         for (int k = 1; k < kPublishes; ++k)
         {
-            proc.clip = clipFor (k);
-            proc.publishClip();
+            proc.clipDocument.clip = clipFor (k);
+            proc.clipDocument.publishClip();
         }
         done.store (true);
     });
@@ -897,8 +893,8 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     for (;;)
     {
         const bool finished = done.load();
-        NolvClipTestAccess::take (proc);
-        const int serial = whole (proc.clipSlots[(size_t) proc.clipSlotFront]);
+        nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
+        const int serial = whole (proc.shared.clipHandOver.clipSlots[(size_t) proc.shared.clipHandOver.clipSlotFront]);
         ++takes;
         if (serial < 0)
             ++torn;

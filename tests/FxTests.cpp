@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "tests/EngineAccess.h"
 #include "processor/dsp/FxChain.h"
 
 using namespace nolvfx;
@@ -154,15 +155,15 @@ TEST (FxOrder, FreshInstanceAndStateLoadKeepTheOrder)
     source.getStateInformation (state);
 
     NolvBassSynthAudioProcessor proc;
-    EXPECT_EQ (proc.fxOrder.load(), 0x4688);
+    EXPECT_EQ (proc.shared.fxOrder.load(), 0x4688);
 
-    proc.fxOrder.store (swapFxOrder (proc.fxOrder.load(), 0, 4));
+    proc.shared.fxOrder.store (swapFxOrder (proc.shared.fxOrder.load(), 0, 4));
     proc.setStateInformation (state.getData(), (int) state.getSize());
     proc.prepareToPlay (kRate, 512);
-    EXPECT_EQ (proc.fxOrder.load(), 0x068C);
+    EXPECT_EQ (proc.shared.fxOrder.load(), 0x068C);
 
     NolvBassSynthAudioProcessor another;
-    EXPECT_EQ (another.fxOrder.load(), 0x4688);
+    EXPECT_EQ (another.shared.fxOrder.load(), 0x4688);
 }
 
 //==============================================================================
@@ -589,16 +590,16 @@ TEST (FxReverb, ProcessorRendersAnOversizedBlockWithoutGrowingScratch)
 {
     NolvBassSynthAudioProcessor proc;
     proc.prepareToPlay (kRate, 512);
-    ASSERT_EQ (proc.scratchBuffer.getNumSamples(), 8192);
-    const float* storage = proc.scratchBuffer.getReadPointer (0);
+    ASSERT_EQ (nolvtest::engine (proc).scratchBuffer.getNumSamples(), 8192);
+    const float* storage = nolvtest::engine (proc).scratchBuffer.getReadPointer (0);
 
     juce::AudioBuffer<float> big (2, 20000);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
     proc.processBlock (big, midi);
 
-    EXPECT_EQ (proc.scratchBuffer.getNumSamples(), 8192);
-    EXPECT_EQ (proc.scratchBuffer.getReadPointer (0), storage);
+    EXPECT_EQ (nolvtest::engine (proc).scratchBuffer.getNumSamples(), 8192);
+    EXPECT_EQ (nolvtest::engine (proc).scratchBuffer.getReadPointer (0), storage);
     EXPECT_TRUE (allFinite (big));
 }
 
@@ -716,18 +717,18 @@ TEST (FxProcessor, DelayMeterAndFirstBlockSnap)
     juce::MidiBuffer midi;
     proc.processBlock (b, midi);
 
-    EXPECT_FLOAT_EQ (proc.fxMeters[0][4].load(), 0.5f);
-    EXPECT_EQ (proc.fxMeters[0][0].load(), 0.0f);
-    EXPECT_EQ (proc.fxMeters[0][1].load(), 0.0f);
-    EXPECT_FALSE (proc.fx.delay.mix.isSmoothing());
-    EXPECT_FLOAT_EQ (proc.fx.delay.mix.getCurrentValue(), 0.6f);
-    EXPECT_FLOAT_EQ (proc.fx.compressor.onAmount.getCurrentValue(), 0.0f);
+    EXPECT_FLOAT_EQ (proc.shared.fxMeters[0][4].load(), 0.5f);
+    EXPECT_EQ (proc.shared.fxMeters[0][0].load(), 0.0f);
+    EXPECT_EQ (proc.shared.fxMeters[0][1].load(), 0.0f);
+    EXPECT_FALSE (nolvtest::engine (proc).fx.delay.mix.isSmoothing());
+    EXPECT_FLOAT_EQ (nolvtest::engine (proc).fx.delay.mix.getCurrentValue(), 0.6f);
+    EXPECT_FLOAT_EQ (nolvtest::engine (proc).fx.compressor.onAmount.getCurrentValue(), 0.0f);
 
     // Later changes ramp: the delay's on amount takes 15 ms.
     setParam (proc, "delayOn", 0.0f);
     proc.processBlock (b, midi);
-    EXPECT_TRUE (proc.fx.delay.onAmount.isSmoothing());
-    EXPECT_NEAR (proc.fx.delay.onAmount.getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
+    EXPECT_TRUE (nolvtest::engine (proc).fx.delay.onAmount.isSmoothing());
+    EXPECT_NEAR (nolvtest::engine (proc).fx.delay.onAmount.getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
 }
 
 //==============================================================================

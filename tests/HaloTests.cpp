@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/HaloResonator.h"
 #include "tests/TestSupport.h"
+#include "tests/EngineAccess.h"
 
 #include <cmath>
 #include <random>
@@ -277,7 +278,7 @@ std::vector<float> levelsPerBlock (nolvtest::Host& host, int blocks, int block, 
             if (meta.samplePosition >= b * block && meta.samplePosition < (b + 1) * block)
                 m.addEvent (meta.data, meta.numBytes, meta.samplePosition - b * block);
         host.p().processBlock (buffer, m);
-        levels.push_back (host.p().haloLevelShown.load());
+        levels.push_back (host.p().shared.haloLevelShown.load());
     }
     return levels;
 }
@@ -357,24 +358,24 @@ TEST (HaloProcessor, BloomRisesHoldsForOneBeatAndFades)
 TEST (HaloProcessor, PublishedFrequencyFollowsNoteAndPitchOffset)
 {
     nolvtest::Host host (48000.0, 256);
-    EXPECT_FLOAT_EQ (host.p().haloFreqShown.load(), 55.0f);
+    EXPECT_FLOAT_EQ (host.p().shared.haloFreqShown.load(), 55.0f);
     haloVoice (host, true, 0.8f);
     host.prepare();
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);   // 110 Hz
     host.render (4800, midi);
-    EXPECT_NEAR (host.p().haloFreqShown.load(), 110.0f, 0.05f);
+    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 110.0f, 0.05f);
 
     // +12 semitones: the halo glides an octave up (60 ms pitch smoothing, 5 ms glide).
     host.set ("haloPitch", 12.0f);
     host.render (4800);
-    EXPECT_NEAR (host.p().haloFreqShown.load(), 220.0f, 0.1f);
+    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 220.0f, 0.1f);
 
     // With the halo off the display still shows the note it would follow.
     host.set ("haloOn", 0.0f);
     host.render (4800);
-    EXPECT_NEAR (host.p().haloFreqShown.load(), 220.0f, 0.1f);
-    EXPECT_EQ (host.p().haloLevelShown.load(), 0.0f);
+    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 220.0f, 0.1f);
+    EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
 }
 
 TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
@@ -386,16 +387,16 @@ TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);
     levelsPerBlock (host, 300, 48, midi);
-    EXPECT_NEAR (host.p().haloLevelShown.load(), 1.0f, 1.0e-3f);
-    EXPECT_TRUE (host.p().haloActive);
+    EXPECT_NEAR (host.p().shared.haloLevelShown.load(), 1.0f, 1.0e-3f);
+    EXPECT_TRUE (nolvtest::haloOf (host.p()).haloActive);
 
     host.set ("haloOn", 0.0f);
     const auto lv = levelsPerBlock (host, 30, 48, {});
     EXPECT_NEAR (lv[9], 0.5f, 0.03f);     // halfway through the 20 ms switch ramp
     EXPECT_EQ (lv[24], 0.0f);
-    EXPECT_FALSE (host.p().haloActive);
-    EXPECT_LT (host.p().halo.freq, 0.0f);
-    EXPECT_EQ (host.p().haloOutL, 0.0f);
+    EXPECT_FALSE (nolvtest::haloOf (host.p()).haloActive);
+    EXPECT_LT (nolvtest::haloOf (host.p()).halo.freq, 0.0f);
+    EXPECT_EQ (nolvtest::haloOf (host.p()).haloOutL, 0.0f);
 }
 
 TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
@@ -407,14 +408,14 @@ TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);
     host.render (24000, midi);
-    ASSERT_GT (host.p().haloLevelShown.load(), 0.9f);
+    ASSERT_GT (host.p().shared.haloLevelShown.load(), 0.9f);
 
     juce::MidiBuffer cc;
     nolvtest::controller (cc, 0, 120, 0);
     host.clearOutput();
     host.render (4800, cc);
-    EXPECT_EQ (host.p().haloLevelShown.load(), 0.0f);
-    EXPECT_EQ (host.p().haloBloomLevel, 0.0f);
+    EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
+    EXPECT_EQ (nolvtest::haloOf (host.p()).haloBloomLevel, 0.0f);
     // Nothing left ringing after the first 5 ms.
     EXPECT_LT (nolvtest::peak (host.left, 240, host.size()), 1.0e-3);
     EXPECT_LT (nolvtest::peak (host.right, 240, host.size()), 1.0e-3);
@@ -424,17 +425,17 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
 {
     nolvtest::Host host (48000.0, 256);
     auto& p = host.p();
-    p.finalCutoff = 500.0f;   // post filter at 1 kHz
+    nolvtest::filterOf (p).finalCutoff = 500.0f;   // post filter at 1 kHz
 
     // Steady-state gain of the post filter for a sine at f (left channel).
     auto gainAt = [&p] (double f)
     {
-        p.haloPostReady = false;
+        nolvtest::haloOf (p).haloPostReady = false;
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {
             float l = (float) std::sin (2.0 * kPi * f * i / 48000.0), r = l;
-            p.haloPostFilter (l, r);
+            nolvtest::haloOf (p).postFilter (l, r, nolvtest::filterOf (p));
             if (i >= 4800)
                 peak = std::max (peak, std::abs (l));
         }
@@ -456,20 +457,20 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
         { true, 4, 4000.0, 2.0 * lp (4000.0) },
         { true, 2, 4000.0, lp (4000.0) },
     };
-    p.ladderFade = 1.0f;
+    nolvtest::filterOf (p).ladderFade = 1.0f;
     for (const auto& c : cases)
     {
-        p.ladderA.lowPass = c.lowPass;
-        p.ladderA.poles = c.poles;
+        nolvtest::filterOf (p).ladderA.lowPass = c.lowPass;
+        nolvtest::filterOf (p).ladderA.poles = c.poles;
         EXPECT_NEAR (gainAt (c.f), c.expectedDb, 0.3) << (c.lowPass ? "LP" : "HP") << c.poles << " at " << c.f;
     }
 
     // During a ladder crossfade the two selections mix equal-power.
-    p.ladderA.lowPass = false;
-    p.ladderA.poles = 2;
-    p.ladderB.lowPass = true;
-    p.ladderB.poles = 4;
-    p.ladderFade = 0.5f;
+    nolvtest::filterOf (p).ladderA.lowPass = false;
+    nolvtest::filterOf (p).ladderA.poles = 2;
+    nolvtest::filterOf (p).ladderB.lowPass = true;
+    nolvtest::filterOf (p).ladderB.poles = 4;
+    nolvtest::filterOf (p).ladderFade = 0.5f;
     EXPECT_NEAR (gainAt (4000.0), hp (4000.0) + 20.0 * std::log10 (std::sin (kPi / 4.0)), 0.3);
 }
 
@@ -503,7 +504,7 @@ TEST (HaloProcessor, ExtremeSettingsStayFinite)
     });
     EXPECT_TRUE (nolvtest::allFinite (host.left) && nolvtest::allFinite (host.right));
     EXPECT_LE (nolvtest::peak (host.left, 0, host.size()), 1.0);
-    EXPECT_TRUE (std::isfinite (host.p().haloOutL) && std::isfinite (host.p().haloOutR));
-    EXPECT_LT (std::abs (host.p().haloOutL) + std::abs (host.p().haloOutR), 100.0f);
-    EXPECT_GT (host.p().haloLevelShown.load(), 0.0f);
+    EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).haloOutL) && std::isfinite (nolvtest::haloOf (host.p()).haloOutR));
+    EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).haloOutL) + std::abs (nolvtest::haloOf (host.p()).haloOutR), 100.0f);
+    EXPECT_GT (host.p().shared.haloLevelShown.load(), 0.0f);
 }

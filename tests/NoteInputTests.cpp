@@ -1,6 +1,7 @@
 // Note input: host MIDI dispatch, held notes and pedal, controllers, the on-screen note queue and
 // MIDI learn, driven through processBlock as a host would.
 #include "tests/TestSupport.h"
+#include "tests/EngineAccess.h"
 
 using nolvtest::Host;
 
@@ -8,12 +9,12 @@ namespace
 {
 int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
-    const auto& ids = p.learnableIds;
+    const auto& ids = p.midiLearn.learnableIds;
     const auto it = std::find (ids.begin(), ids.end(), id);
     return it == ids.end() ? -1 : (int) (it - ids.begin());
 }
 
-uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.midiKeyBits[(size_t) word].load(); }
+uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared.midiKeyBits[(size_t) word].load(); }
 
 // Renders one block with the given events at its start.
 void play (Host& h, const std::function<void (juce::MidiBuffer&)>& events, int samples = 64)
@@ -39,20 +40,20 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
         nolvtest::rawEvent (m, 2, { 0x80, 130, 0 });
         nolvtest::rawEvent (m, 3, { 0x90, 128, 0 });
     });
-    EXPECT_FALSE (p.voiceGate);
-    EXPECT_EQ (p.voiceNote, -1);
-    EXPECT_TRUE (p.heldNotes.empty());
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, -1);
+    EXPECT_TRUE (nolvtest::voiceOf (p).heldNotes.empty());
     EXPECT_EQ (keyBits (p, 0), 0u);
     EXPECT_EQ (keyBits (p, 1), 0u);
     // The members next to the key masks are untouched (an unchecked note would write past them).
-    EXPECT_EQ (p.lastNote.load(), -1);
-    EXPECT_EQ (p.arpStep.load(), -1);
+    EXPECT_EQ (p.shared.lastNote.load(), -1);
+    EXPECT_EQ (p.shared.arpStep.load(), -1);
     EXPECT_LT (nolvtest::peak (h.left, 0, h.size()), 1e-6);
 
     // Ordinary notes still play afterwards.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 127, 100); });
-    EXPECT_TRUE (p.voiceGate);
-    EXPECT_EQ (p.voiceNote, 127);
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 127);
     EXPECT_EQ (keyBits (p, 1), uint64_t { 1 } << 63);
 }
 
@@ -67,13 +68,13 @@ TEST (MidiDispatch, KeyMasksFollowHeldKeysOnEveryChannel)
     });
     EXPECT_EQ (keyBits (p, 0), uint64_t { 1 } << 5);
     EXPECT_EQ (keyBits (p, 1), uint64_t { 1 } << (100 - 64));
-    EXPECT_EQ (p.voiceNote, 100);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 100);
 
     // A note-on with velocity 0 is a note-off.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::rawEvent (m, 0, { 0x95, 100, 0 }); });
     EXPECT_EQ (keyBits (p, 1), 0u);
-    EXPECT_EQ (p.voiceNote, 5);   // back to the key still held
-    EXPECT_TRUE (p.voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 5);   // back to the key still held
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
 }
 
 TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
@@ -86,17 +87,17 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
         nolvtest::noteOn (m, 1, 45, 64);
         nolvtest::noteOn (m, 2, 40, 100);
     });
-    EXPECT_EQ (p.voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 40);
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 40); });
-    EXPECT_EQ (p.voiceNote, 45);
-    EXPECT_FLOAT_EQ (p.noteVelocity, 64.0f / 127.0f);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 64.0f / 127.0f);
 
     // Letting go of a held note that is not sounding changes nothing audible.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
-    EXPECT_EQ (p.voiceNote, 45);
-    EXPECT_TRUE (p.voiceGate);
-    ASSERT_EQ (p.heldNotes.size(), 1u);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 1u);
 
     // Pressing a held note again moves it to the end with its new velocity.
     play (h, [] (juce::MidiBuffer& m)
@@ -104,16 +105,16 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
         nolvtest::noteOn (m, 0, 33, 20);
         nolvtest::noteOn (m, 1, 45, 90);
     });
-    ASSERT_EQ (p.heldNotes.size(), 2u);
-    EXPECT_EQ (p.heldNotes.back().first, 45);
-    EXPECT_FLOAT_EQ (p.heldNotes.back().second, 90.0f / 127.0f);
+    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
+    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.back().first, 45);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).heldNotes.back().second, 90.0f / 127.0f);
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 45); });
-    EXPECT_EQ (p.voiceNote, 33);
-    EXPECT_FLOAT_EQ (p.noteVelocity, 20.0f / 127.0f);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 33);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 20.0f / 127.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
-    EXPECT_FALSE (p.voiceGate);
-    EXPECT_EQ (p.ampEnvStage, 4);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 4);
 }
 
 TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
@@ -130,11 +131,11 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::noteOff (m, 3, 52);
             nolvtest::noteOff (m, 4, 48);
         });
-        EXPECT_TRUE (p.voiceGate);
-        EXPECT_TRUE (p.sustainReleasePending);
+        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+        EXPECT_TRUE (nolvtest::voiceOf (p).sustainReleasePending);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_FALSE (p.voiceGate);
-        EXPECT_FALSE (p.sustainDown);
+        EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+        EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
     }
     // Hold 48, pedal down, play and release 52, lift: back to 48 at pedal-up.
     {
@@ -147,10 +148,10 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::noteOn (m, 2, 52);
             nolvtest::noteOff (m, 3, 52);
         });
-        EXPECT_EQ (p.voiceNote, 52);
+        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 52);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 63); });
-        EXPECT_EQ (p.voiceNote, 48);
-        EXPECT_TRUE (p.voiceGate);
+        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 48);
+        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
     }
     // A note-on clears a pending sustain release.
     {
@@ -162,12 +163,12 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::controller (m, 1, 64, 127);
             nolvtest::noteOff (m, 2, 48);
         });
-        EXPECT_TRUE (p.sustainReleasePending);
+        EXPECT_TRUE (nolvtest::voiceOf (p).sustainReleasePending);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 50); });
-        EXPECT_FALSE (p.sustainReleasePending);
+        EXPECT_FALSE (nolvtest::voiceOf (p).sustainReleasePending);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_TRUE (p.voiceGate) << "the new note is still held";
-        EXPECT_EQ (p.voiceNote, 50);
+        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate) << "the new note is still held";
+        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 50);
     }
 }
 
@@ -182,15 +183,15 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::controller (m, 2, 1, 127);
         nolvtest::controller (m, 3, 64, 127);
     });
-    EXPECT_FLOAT_EQ (p.modWheel, 1.0f);
-    EXPECT_FLOAT_EQ (p.modWheelShown.load(), 1.0f);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).modWheel, 1.0f);
+    EXPECT_FLOAT_EQ (p.shared.modWheelShown.load(), 1.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 121, 0); });
-    EXPECT_EQ (p.modWheel, 0.0f);
-    EXPECT_EQ (p.bendSemitones, 0.0f);
-    EXPECT_EQ (p.bendRatio, 1.0f);
-    EXPECT_FALSE (p.sustainDown);
-    EXPECT_TRUE (p.voiceGate);
-    EXPECT_EQ (p.voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceOf (p).modWheel, 0.0f);
+    EXPECT_EQ (nolvtest::voiceOf (p).bendSemitones, 0.0f);
+    EXPECT_EQ (nolvtest::voiceOf (p).bendRatio, 1.0f);
+    EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 40);
 
     // With a release pending under the pedal, 121 acts as pedal-up.
     play (h, [] (juce::MidiBuffer& m)
@@ -199,7 +200,7 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::noteOff (m, 1, 40);
         nolvtest::controller (m, 2, 121, 0);
     });
-    EXPECT_FALSE (p.voiceGate);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
 }
 
 TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
@@ -219,20 +220,20 @@ TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
         nolvtest::controller (m, at, c.cc, 0);
         h.render (at + h.samples (0.1), m);
 
-        EXPECT_FALSE (p.voiceGate);
-        EXPECT_TRUE (p.heldNotes.empty());
-        EXPECT_FALSE (p.sustainDown);
+        EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+        EXPECT_TRUE (nolvtest::voiceOf (p).heldNotes.empty());
+        EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
         EXPECT_EQ (keyBits (p, 0), 0u);
         const double after = nolvtest::peak (h.left, (size_t) at + 1, h.size());
         if (c.silentAtOnce)
         {
-            EXPECT_EQ (p.ampEnvStage, 0);
+            EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 0);
             EXPECT_LT (after, 1e-6) << "controller 120";
-            EXPECT_NE (p.filterEnvStage, 0) << "the filter envelope is left running";
+            EXPECT_NE (nolvtest::voiceOf (p).filterEnv.stage, 0) << "the filter envelope is left running";
         }
         else
         {
-            EXPECT_EQ (p.ampEnvStage, 4);
+            EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 4);
             EXPECT_GT (after, 0.01) << "controller 123 releases along the release time";
         }
     }
@@ -252,7 +253,7 @@ TEST (UiNoteQueue, HoldsSixtyThreeEventsAndRefusesBadNotes)
     EXPECT_FALSE (p.pushUiNote (40, 100, true, false));
 
     h.render (h.blockSize);   // one drain empties the queue
-    EXPECT_EQ (p.uiNoteFifo.numReady(), 0);
+    EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
     for (int i = 0; i < 63; ++i)
         ASSERT_TRUE (p.pushUiNote (40, 0, false, false)) << i;
 }
@@ -268,20 +269,20 @@ TEST (UiNoteQueue, StaleNoteOnsAreDroppedButNoteOffsAlwaysAct)
         e.note = (int16_t) note;
         e.velocity = on ? 100 : 0;
         e.isOn = on ? 1 : 0;
-        ASSERT_TRUE (p.uiNoteFifo.push (e));
+        ASSERT_TRUE (p.shared.uiNoteFifo.push (e));
     };
 
     pushAged (40, true, 800);
     h.render (h.blockSize);
-    EXPECT_FALSE (p.voiceGate) << "a note-on queued long before the block is dropped";
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "a note-on queued long before the block is dropped";
 
     pushAged (41, true, 100);
     h.render (h.blockSize);
-    EXPECT_EQ (p.voiceNote, 41);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 41);
 
     pushAged (41, false, 5000);
     h.render (h.blockSize);
-    EXPECT_FALSE (p.voiceGate) << "a note-off of any age acts";
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "a note-off of any age acts";
 }
 
 TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
@@ -291,22 +292,22 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     auto& p = h.p();
     p.keyboardState.noteOn (1, 60, 0.5f);   // 63.5 rounds to the even 64
     h.render (h.blockSize);
-    EXPECT_EQ (p.voiceNote, 60);
-    EXPECT_FLOAT_EQ (p.noteVelocity, 64.0f / 127.0f);
-    EXPECT_EQ (p.auditionNote, -1);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 60);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 64.0f / 127.0f);
+    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
     EXPECT_EQ (keyBits (p, 0), 0u) << "keyboard notes do not touch the MIDI-input masks";
 
     h.renderSeconds (2.0);
-    EXPECT_TRUE (p.voiceGate) << "a held key keeps sounding past the audition limit";
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate) << "a held key keeps sounding past the audition limit";
 
     p.keyboardState.noteOff (1, 60, 0.0f);
     h.render (h.blockSize);
-    EXPECT_FALSE (p.voiceGate);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
 
     // While the editor mirrors MIDI-input keys into the keyboard, nothing is queued.
     p.keyMirroring = true;
     p.keyboardState.noteOn (1, 62, 1.0f);
-    EXPECT_EQ (p.uiNoteFifo.numReady(), 0);
+    EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
     p.keyMirroring = false;
     p.keyboardState.noteOff (1, 62, 0.0f);
 }
@@ -317,11 +318,11 @@ TEST (UiNoteQueue, AnAuditionNoteEndsByItselfAfterOneAndAHalfSeconds)
     auto& p = h.p();
     ASSERT_TRUE (p.pushUiNote (45, 114, true));   // the clip editor's audition (default flag)
     h.render (71999);
-    EXPECT_TRUE (p.voiceGate);
-    EXPECT_EQ (p.auditionNote, 45);
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::engine (p).auditionNote, 45);
     h.render (1);
-    EXPECT_FALSE (p.voiceGate);
-    EXPECT_EQ (p.auditionNote, -1);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
 }
 
 TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
@@ -332,14 +333,14 @@ TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
     p.pushUiNote (45, 100, true, false);
     p.pushUiNote (45, 0, false, false);
     h.render (h.blockSize);
-    EXPECT_FALSE (p.voiceGate);
-    EXPECT_EQ (p.voiceNote, 45);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
 
     p.pushUiNote (47, 100, true, false);
     p.pushUiNote (48, 100, true, false);
     h.render (1);
-    EXPECT_EQ (p.voiceNote, 48);
-    EXPECT_EQ (p.heldNotes.size(), 2u);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 48);
+    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
 }
 
 TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
@@ -348,13 +349,13 @@ TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
     auto& p = h.p();
     p.pushUiNote (45, 100, true, false);
     h.render (1);
-    ASSERT_TRUE (p.voiceGate);
+    ASSERT_TRUE (nolvtest::voiceOf (p).voiceGate);
     p.pushUiNote (45, 0, false, false);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer none;
     p.processBlock (empty, none);
     h.render (1);
-    EXPECT_FALSE (p.voiceGate) << "the note-off must not be lost in a zero-length block";
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "the note-off must not be lost in a zero-length block";
 }
 
 TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
@@ -362,25 +363,25 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     Host h;
     auto& p = h.p();
     h.set ("clipOn", 1.0f);
-    p.clipTrigger = 1;
+    p.shared.clipTrigger = 1;
     h.render (h.blockSize);
 
     // An audition note plays the voice directly, even in note-trigger mode.
     p.pushUiNote (50, 114, true);
     h.render (1);
-    EXPECT_EQ (p.voiceNote, 50);
-    EXPECT_TRUE (p.voiceGate);
-    EXPECT_EQ (p.triggerKeyCount, 0);
+    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 50);
+    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 0);
     p.pushUiNote (50, 0, false);
     h.render (1);
-    EXPECT_FALSE (p.voiceGate);
+    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
 
     p.pushUiNote (40, 100, true, false);   // keyboard: drives the clip
     h.render (1);
-    ASSERT_EQ (p.triggerKeyCount, 1);
-    EXPECT_EQ (p.triggerKeys[0], 40);
-    EXPECT_EQ (p.clipRunTranspose, 40 - 33);
-    EXPECT_TRUE (std::none_of (p.heldNotes.begin(), p.heldNotes.end(), [] (auto n) { return n.first == 40; }));
+    ASSERT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 1);
+    EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeys[0], 40);
+    EXPECT_EQ (nolvtest::clipPlayerOf (p).clipRunTranspose, 40 - 33);
+    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 40; }));
 }
 
 TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
@@ -388,15 +389,15 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
     Host h;
     auto& p = h.p();
     h.set ("clipOn", 1.0f);
-    p.clipPreview = true;
-    p.clipPreviewRestart = true;
+    p.shared.clipPreview = true;
+    p.shared.clipPreviewRestart = true;
     h.render (h.blockSize);
-    ASSERT_EQ (p.clipPlayState.load(), 1);
+    ASSERT_EQ (p.shared.clipPlayState.load(), 1);
 
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
-    EXPECT_TRUE (std::none_of (p.heldNotes.begin(), p.heldNotes.end(), [] (auto n) { return n.first == 100; }));
-    EXPECT_EQ (p.auditionNote, -1);
+    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 100; }));
+    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
 }
 
 //==============================================================================
@@ -410,10 +411,10 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     ASSERT_GE (cutoff, 0);
     const float before = h.get ("cutoff");
 
-    p.learnArmed = cutoff;
+    p.midiLearn.learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 100); });
-    EXPECT_EQ (p.ccMap[74].load(), cutoff);
-    EXPECT_EQ (p.learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn.ccMap[74].load(), cutoff);
+    EXPECT_EQ (p.midiLearn.learnArmed.load(), -1);
     EXPECT_EQ (h.get ("cutoff"), before) << "the binding message is not applied";
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 127); });
@@ -422,18 +423,18 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 20.0f);
 
     // A second controller for the same parameter; then controller 74 re-pointed elsewhere.
-    p.learnArmed = cutoff;
+    p.midiLearn.learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 127); });
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    p.learnArmed = learnIndexOf (p, "subOn");
+    p.midiLearn.learnArmed = learnIndexOf (p, "subOn");
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 63); });
     EXPECT_EQ (h.get ("subOn"), 0.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 64); });
     EXPECT_EQ (h.get ("subOn"), 1.0f) << "a switch is on from 64 up";
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    EXPECT_EQ (p.ccMap[71].load(), cutoff);
+    EXPECT_EQ (p.midiLearn.ccMap[71].load(), cutoff);
 }
 
 TEST (MidiLearn, FixedControllersAreNeverLearned)
@@ -441,15 +442,15 @@ TEST (MidiLearn, FixedControllersAreNeverLearned)
     Host h;
     auto& p = h.p();
     const int cutoff = learnIndexOf (p, "cutoff");
-    p.learnArmed = cutoff;
+    p.midiLearn.learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m)
     {
         for (int cc : { 1, 64, 120, 121, 123 })
             nolvtest::controller (m, 0, cc, 100);
     });
     for (int cc = 0; cc < 128; ++cc)
-        EXPECT_EQ (p.ccMap[(size_t) cc].load(), -1) << cc;
-    EXPECT_EQ (p.learnArmed.load(), cutoff);
+        EXPECT_EQ (p.midiLearn.ccMap[(size_t) cc].load(), -1) << cc;
+    EXPECT_EQ (p.midiLearn.learnArmed.load(), cutoff);
 }
 
 TEST (MidiLearn, TextRoundTripsInControllerOrder)
@@ -457,17 +458,17 @@ TEST (MidiLearn, TextRoundTripsInControllerOrder)
     Host h;
     auto& p = h.p();
     // Written in ascending controller order, whatever order the text had.
-    p.deserialiseMidiLearn ("resonance:71,cutoff:74");
-    EXPECT_EQ (p.serialiseMidiLearn(), "resonance:71,cutoff:74");
-    p.deserialiseMidiLearn ("cutoff:74,resonance:71");
-    EXPECT_EQ (p.serialiseMidiLearn(), "resonance:71,cutoff:74");
-    p.deserialiseMidiLearn ("cutoff:74,cutoff:75,resonance:74");   // later pieces overwrite
-    EXPECT_EQ (p.serialiseMidiLearn(), "resonance:74,cutoff:75");
+    p.midiLearn.deserialiseMidiLearn ("resonance:71,cutoff:74");
+    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71,cutoff:74");
+    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71,cutoff:74");
+    p.midiLearn.deserialiseMidiLearn ("cutoff:74,cutoff:75,resonance:74");   // later pieces overwrite
+    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:74,cutoff:75");
 
-    p.learnArmed = 3;
-    p.deserialiseMidiLearn ("");
-    EXPECT_EQ (p.serialiseMidiLearn(), "");
-    EXPECT_EQ (p.learnArmed.load(), 3) << "reading leaves learning alone";
+    p.midiLearn.learnArmed = 3;
+    p.midiLearn.deserialiseMidiLearn ("");
+    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "");
+    EXPECT_EQ (p.midiLearn.learnArmed.load(), 3) << "reading leaves learning alone";
 }
 
 TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
@@ -486,12 +487,12 @@ TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
     const int cutoff = learnIndexOf (p, "cutoff");
     for (const auto& c : cases)
     {
-        p.deserialiseMidiLearn (c.text);
+        p.midiLearn.deserialiseMidiLearn (c.text);
         for (int cc = 0; cc < 128; ++cc)
-            EXPECT_EQ (p.ccMap[(size_t) cc].load(), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
+            EXPECT_EQ (p.midiLearn.ccMap[(size_t) cc].load(), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
 
         // Next to a good piece, the bad one does not stop the good one.
-        p.deserialiseMidiLearn (juce::String (c.text) + ",,resonance:71");
-        EXPECT_EQ (p.ccMap[71].load(), learnIndexOf (p, "resonance")) << c.text;
+        p.midiLearn.deserialiseMidiLearn (juce::String (c.text) + ",,resonance:71");
+        EXPECT_EQ (p.midiLearn.ccMap[71].load(), learnIndexOf (p, "resonance")) << c.text;
     }
 }

@@ -321,7 +321,7 @@ protected:
     {
         for (auto* p : proc.getParameters())
             p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.83f : 0.17f);
-        proc.presetTrim.store (5.0f);
+        proc.shared.presetTrim.store (5.0f);
     }
 
     std::map<juce::String, float> snapshot()
@@ -522,7 +522,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
     scrambleParameters();
     proc.selectPreset (0);
 
-    EXPECT_EQ (proc.presetTrim.load(), 1.1878f);
+    EXPECT_EQ (proc.shared.presetTrim.load(), 1.1878f);
     EXPECT_FLOAT_EQ (plain ("level1"), 0.5f);
     EXPECT_FLOAT_EQ (plain ("level2"), 0.5f);
 
@@ -554,7 +554,7 @@ TEST_F (PresetLoading, NamedPresetLoadsItsRowAndTrim)
         proc.selectPreset (i);
 
         const auto& p = proc.presets[(size_t) i];
-        EXPECT_EQ (proc.presetTrim.load(), p.trim) << name;
+        EXPECT_EQ (proc.shared.presetTrim.load(), p.trim) << name;
         for (const auto& [id, v] : p.overrides)
             EXPECT_TRUE (near (plain (id), v)) << name << " " << id << " " << plain (id) << " vs " << v;
 
@@ -601,11 +601,11 @@ TEST_F (PresetLoading, LoadingTwiceGivesTheSameSound)
 {
     proc.selectPreset (42);
     const auto first = snapshot();
-    const float trim = proc.presetTrim.load();
+    const float trim = proc.shared.presetTrim.load();
     scrambleParameters();
     proc.selectPreset (42);
     EXPECT_EQ (snapshot(), first);
-    EXPECT_EQ (proc.presetTrim.load(), trim);
+    EXPECT_EQ (proc.shared.presetTrim.load(), trim);
 }
 
 TEST_F (PresetLoading, RecordRules)
@@ -631,7 +631,7 @@ TEST_F (PresetLoading, RecordRules)
     EXPECT_NEAR (plain ("cutoff"), 650.0f, 0.05f);
     EXPECT_FLOAT_EQ (plain ("resonance"), 18.0f);
     EXPECT_FLOAT_EQ (plain ("delayFb"), 0.0f);
-    EXPECT_EQ (proc.presetTrim.load(), 0.5f);
+    EXPECT_EQ (proc.shared.presetTrim.load(), 0.5f);
 }
 
 TEST_F (PresetLoading, SelectionAndHostPrograms)
@@ -650,10 +650,10 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
 
     proc.setCurrentProgram (100000);
     EXPECT_EQ (proc.getCurrentProgram(), 105);
-    EXPECT_EQ (proc.presetTrim.load(), proc.presets[105].trim);
+    EXPECT_EQ (proc.shared.presetTrim.load(), proc.presets[105].trim);
     proc.setCurrentProgram (-5);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.presetTrim.load(), 1.1878f);
+    EXPECT_EQ (proc.shared.presetTrim.load(), 1.1878f);
 
     // Beyond the end of the list the last entry is taken; a non-factory entry leaves the host's
     // program alone.
@@ -664,5 +664,5 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     proc.selectPreset (1000);
     EXPECT_EQ (proc.currentPreset, (int) proc.presets.size() - 1);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.presetTrim.load(), 2.0f);
+    EXPECT_EQ (proc.shared.presetTrim.load(), 2.0f);
 }

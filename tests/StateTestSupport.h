@@ -137,20 +137,20 @@ inline Picture pictureOf (Proc& p)
     for (auto* ap : p.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (ap))
             s.params.emplace_back (r->paramID, r->getValue());
-    for (auto& c : p.ccMap)
+    for (auto& c : p.midiLearn.ccMap)
         s.cc.push_back (c.load());
-    s.clipText = nolvclip::encode (p.clip, p.clipPatternIndex);
-    s.clipPatternIndex = p.clipPatternIndex;
-    s.clipSnap = p.clipSnap.load();
-    s.clipScaleRoot = p.clipScaleRoot;
-    s.clipScaleType = p.clipScaleType;
-    s.clipTriplet = p.clipTriplet.load();
+    s.clipText = nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex);
+    s.clipPatternIndex = p.clipDocument.clipPatternIndex;
+    s.clipSnap = p.clipDocument.clipSnap.load();
+    s.clipScaleRoot = p.clipDocument.clipScaleRoot;
+    s.clipScaleType = p.clipDocument.clipScaleType;
+    s.clipTriplet = p.clipDocument.clipTriplet.load();
     s.uiScale = p.uiScale;
     s.uiScaleChosen = p.uiScaleChosen;
     s.uiTab = p.uiTab;
-    s.presetTrim = p.presetTrim.load();
-    s.clipTrigger = p.clipTrigger.load();
-    s.clipNoteSync = p.clipNoteSync.load();
+    s.presetTrim = p.shared.presetTrim.load();
+    s.clipTrigger = p.shared.clipTrigger.load();
+    s.clipNoteSync = p.shared.clipNoteSync.load();
     s.currentPreset = p.currentPreset;
     s.currentProgram = p.currentProgram;
     s.missingPresetName = p.missingPresetName;
@@ -167,19 +167,19 @@ inline void makeVaried (Proc& p)
     setPlain (p, "lfoSync", 1.0f);
     setPlain (p, "delayMix", 0.25f);
     setPlain (p, "osc1Wave", 1.0f);
-    p.deserialiseMidiLearn ("cutoff:74,resonance:71");
-    p.applyClipPattern (12);
-    p.clipDrawNote (24 * 5, 24, 40);
-    p.clipSnap = 3;
-    p.clipTriplet = true;
-    p.clipScaleRoot = 2;
-    p.clipScaleType = 5;
+    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+    p.clipDocument.applyClipPattern (12);
+    p.clipDocument.clipDrawNote (24 * 5, 24, 40);
+    p.clipDocument.clipSnap = 3;
+    p.clipDocument.clipTriplet = true;
+    p.clipDocument.clipScaleRoot = 2;
+    p.clipDocument.clipScaleType = 5;
     p.uiScale = 1.25f;
     p.uiScaleChosen = true;
     p.uiTab = 2;
-    p.presetTrim = 0.7f;
-    p.clipTrigger = 1;
-    p.clipNoteSync = 1;
+    p.shared.presetTrim = 0.7f;
+    p.shared.clipTrigger = 1;
+    p.shared.clipNoteSync = 1;
 }
 
 // A bassline phrase through the whole render path, both channels interleaved.
@@ -226,14 +226,14 @@ inline void expectSane (Proc& p, int caseNumber)
         const float v = ap->getValue();
         ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << "case " << caseNumber;
     }
-    const float trim = p.presetTrim.load();
+    const float trim = p.shared.presetTrim.load();
     ASSERT_TRUE (std::isfinite (trim) && trim >= 0.0f && trim <= 8.0f) << "case " << caseNumber;
     ASSERT_TRUE (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f) << "case " << caseNumber;
     ASSERT_TRUE (p.uiTab >= 0 && p.uiTab <= 3) << "case " << caseNumber;
-    ASSERT_TRUE (p.clip.bars == 1 || p.clip.bars == 2 || p.clip.bars == 4) << "case " << caseNumber;
-    ASSERT_TRUE (p.clip.count >= 0 && p.clip.count <= nolvclip::kMaxNotes) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipPatternIndex >= 0 && p.clipPatternIndex < nolvclip::kNumClipPatterns) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipSnap.load() >= 0 && p.clipSnap.load() <= 3) << "case " << caseNumber;
+    ASSERT_TRUE (p.clipDocument.clip.bars == 1 || p.clipDocument.clip.bars == 2 || p.clipDocument.clip.bars == 4) << "case " << caseNumber;
+    ASSERT_TRUE (p.clipDocument.clip.count >= 0 && p.clipDocument.clip.count <= nolvclip::kMaxNotes) << "case " << caseNumber;
+    ASSERT_TRUE (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns) << "case " << caseNumber;
+    ASSERT_TRUE (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3) << "case " << caseNumber;
 }
 
 inline juce::String randomToken (juce::Random& r)

@@ -109,7 +109,7 @@ TEST (StateRejects, UnusableBlobsChangeNothingAtAll)
         Proc p;
         makeVaried (p);
         p.uiTab = 1;
-        p.deserialiseMidiLearn ("drive:20");
+        p.midiLearn.deserialiseMidiLearn ("drive:20");
         const auto before = pictureOf (p);
 
         p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
@@ -134,7 +134,7 @@ TEST (StateRestore, TagInOtherLetterCaseIsAcceptedAndWrittenBackInItsOwnCase)
     Proc p;
     restore (p, blobOf (lower));
     EXPECT_EQ (p.uiTab, 3);
-    EXPECT_FLOAT_EQ (p.presetTrim.load(), 2.0f);
+    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 2.0f);
     EXPECT_FLOAT_EQ (plain (p, "cutoff"), 1234.0f);
     EXPECT_EQ (p.apvts.state.getType().toString(), "NolvBassSynth");
     EXPECT_EQ (treeOf (save (p)).getType().toString(), "NolvBassSynth");
@@ -157,10 +157,10 @@ TEST (StateRestore, KeysAreReadLeniently)
     auto drop = [] (const char* key) { return [key] (juce::ValueTree& t) { t.removeProperty (key, nullptr); }; };
 
     const Case cases[] = {
-        { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f); } },
-        { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 8.0f); } },
-        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 0.0f); } },
-        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 0.0f); } },
+        { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+        { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
+        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
+        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
         { "uiTab 7", set ("uiTab", 7), [] (Proc& p) { EXPECT_EQ (p.uiTab, 3); } },
         { "uiTab -2", set ("uiTab", -2), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
         { "no uiTab", drop ("uiTab"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 1); } },
@@ -172,21 +172,21 @@ TEST (StateRestore, KeysAreReadLeniently)
           [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 1.0f); EXPECT_TRUE (p.uiScaleChosen); } },
         { "no uiScale", [] (juce::ValueTree& t) { t.removeProperty ("uiScale", nullptr); t.removeProperty ("uiScaleChosen", nullptr); },
           [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 2.0f); EXPECT_TRUE (p.uiScaleChosen); } },
-        { "clipTrigger NOTE", set ("clipTrigger", "NOTE"), [] (Proc& p) { EXPECT_EQ (p.clipTrigger.load(), 0); } },
-        { "clipTrigger note", set ("clipTrigger", "note"), [] (Proc& p) { EXPECT_EQ (p.clipTrigger.load(), 1); } },
-        { "clipNoteSync bars", set ("clipNoteSync", "bars"), [] (Proc& p) { EXPECT_EQ (p.clipNoteSync.load(), 0); } },
-        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (auto& c : p.ccMap) EXPECT_EQ (c.load(), -1); } },
+        { "clipTrigger NOTE", set ("clipTrigger", "NOTE"), [] (Proc& p) { EXPECT_EQ (p.shared.clipTrigger.load(), 0); } },
+        { "clipTrigger note", set ("clipTrigger", "note"), [] (Proc& p) { EXPECT_EQ (p.shared.clipTrigger.load(), 1); } },
+        { "clipNoteSync bars", set ("clipNoteSync", "bars"), [] (Proc& p) { EXPECT_EQ (p.shared.clipNoteSync.load(), 0); } },
+        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (auto& c : p.midiLearn.ccMap) EXPECT_EQ (c.load(), -1); } },
         { "midiLearn", set ("midiLearn", "resonance:71"),
-          [] (Proc& p) { EXPECT_EQ (p.serialiseMidiLearn(), "resonance:71"); } },
+          [] (Proc& p) { EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71"); } },
         { "clipData does not decode", set ("clipData", "1,2,3"), [] (Proc& p)
           {
-              EXPECT_EQ (nolvclip::encode (p.clip, p.clipPatternIndex), nolvclip::encode (nolvclip::patternClip (30), 30));
-              EXPECT_EQ (p.clipSnap.load(), 3);   // the view keys still apply
-              EXPECT_TRUE (p.clipTriplet.load());
-              EXPECT_EQ (p.clipScaleType, 5);
+              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), nolvclip::encode (nolvclip::patternClip (30), 30));
+              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);   // the view keys still apply
+              EXPECT_TRUE (p.clipDocument.clipTriplet.load());
+              EXPECT_EQ (p.clipDocument.clipScaleType, 5);
           } },
-        { "no clipData", drop ("clipData"), [] (Proc& p) { EXPECT_EQ (p.clipPatternIndex, 30); } },
-        { "clipData index beyond the basslines", set ("clipData", "v3|1|400|0.24.33.90.0"), [] (Proc& p) { EXPECT_EQ (p.clipPatternIndex, 105); } },
+        { "no clipData", drop ("clipData"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 30); } },
+        { "clipData index beyond the basslines", set ("clipData", "v3|1|400|0.24.33.90.0"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 105); } },
         { "selection by name", [] (juce::ValueTree& t) { t.setProperty ("selPresetIndex", 5, nullptr); t.setProperty ("selPresetName", "", nullptr); },
           [] (Proc& p) { EXPECT_EQ (p.currentPreset, -1); } },
         { "no selection keys", [] (juce::ValueTree& t) { t.removeProperty ("selPresetIndex", nullptr); },
@@ -205,8 +205,8 @@ TEST (StateRestore, KeysAreReadLeniently)
         p.uiTab = 1;
         p.uiScale = 2.0f;
         p.uiScaleChosen = true;
-        p.deserialiseMidiLearn ("drive:20");
-        p.applyClipPattern (30);
+        p.midiLearn.deserialiseMidiLearn ("drive:20");
+        p.clipDocument.applyClipPattern (30);
         restore (p, blobOf (tree));
         c.check (p);
     }
@@ -259,28 +259,28 @@ TEST (StateRestore, SettingsTurnedOffStayOff)
 
     Proc b;
     restore (b, save (a));
-    ASSERT_EQ (b.clipTrigger.load(), 1);
+    ASSERT_EQ (b.shared.clipTrigger.load(), 1);
     ASSERT_TRUE (b.uiScaleChosen);
-    ASSERT_EQ (b.clipSnap.load(), 3);
+    ASSERT_EQ (b.clipDocument.clipSnap.load(), 3);
 
-    b.clipTrigger = 0;
-    b.clipNoteSync = 0;
+    b.shared.clipTrigger = 0;
+    b.shared.clipNoteSync = 0;
     b.uiScaleChosen = false;
-    b.clipTriplet = false;
-    b.clipScaleType = 0;
-    b.clipSnap = nolvclip::impliedGrid (b.clip);
+    b.clipDocument.clipTriplet = false;
+    b.clipDocument.clipScaleType = 0;
+    b.clipDocument.clipSnap = nolvclip::impliedGrid (b.clipDocument.clip);
 
     Proc c;
     restore (c, save (b));
-    EXPECT_EQ (c.clipTrigger.load(), 0);
-    EXPECT_EQ (c.clipNoteSync.load(), 0);
+    EXPECT_EQ (c.shared.clipTrigger.load(), 0);
+    EXPECT_EQ (c.shared.clipNoteSync.load(), 0);
     EXPECT_FALSE (c.uiScaleChosen);
-    EXPECT_FALSE (c.clipTriplet.load());
-    EXPECT_EQ (c.clipScaleType, 0);
-    EXPECT_EQ (c.clipSnap.load(), nolvclip::impliedGrid (c.clip));
+    EXPECT_FALSE (c.clipDocument.clipTriplet.load());
+    EXPECT_EQ (c.clipDocument.clipScaleType, 0);
+    EXPECT_EQ (c.clipDocument.clipSnap.load(), nolvclip::impliedGrid (c.clipDocument.clip));
     // The scale root is not kept while no scale is shown.
     auto pb = pictureOf (b);
-    pb.clipScaleRoot = c.clipScaleRoot;
+    pb.clipScaleRoot = c.clipDocument.clipScaleRoot;
     EXPECT_EQ (pb.differences (pictureOf (c)), "");
 }
 
@@ -300,7 +300,7 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
     p.uiScale = 1.5f;
     p.uiScaleChosen = true;
     p.uiTab = 2;
-    p.presetTrim = 0.5f;
+    p.shared.presetTrim = 0.5f;
     makeVaried (p);   // parameters away from their defaults
     p.uiScale = 1.5f;
     p.uiTab = 2;
@@ -313,7 +313,7 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
         EXPECT_TRUE (std::isfinite (r->getValue())) << r->paramID;
         EXPECT_NEAR (r->getValue(), r->getDefaultValue(), 1.0e-6f) << r->paramID;
     }
-    EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f);
+    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f);
     EXPECT_FLOAT_EQ (p.uiScale, 1.5f);
     EXPECT_EQ (p.uiTab, 2);
     EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 512, 20)));
@@ -404,9 +404,9 @@ TEST (StateFuzz, RandomAndMutatedBlobsLeaveEverythingSane)
             }
         }
 
-        p.presetTrim = 5.5f;   // every blob that is taken sets the trim to something else
+        p.shared.presetTrim = 5.5f;   // every blob that is taken sets the trim to something else
         p.setStateInformation (blob.getData(), (int) blob.getSize());
-        if (p.presetTrim.load() != 5.5f)
+        if (p.shared.presetTrim.load() != 5.5f)
             ++accepted;
         expectSane (p, n);
         if (HasFatalFailure())
@@ -451,7 +451,7 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
         p.selectPreset (i % 9);
         {
             const juce::ScopedLock lock (p.messageStateLock);
-            p.applyClipPattern (i);
+            p.clipDocument.applyClipPattern (i);
         }
         p.selectPreset ((int) p.presets.size() - 1);
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include "processor/PluginProcessor.h"
 
 namespace nolvtest

@@ -59,7 +59,7 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     ScratchDataFolder scratch;
     Proc a;
     makeVaried (a);
-    a.presetTrim = 0.6f;
+    a.shared.presetTrim = 0.6f;
     const int program = a.currentProgram;
 
     ASSERT_TRUE (a.saveUserPreset ("  Deep Sub  "));
@@ -82,8 +82,8 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     EXPECT_EQ (xml->getTagName(), "NolvBassSynth");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Deep Sub");
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), 0.6f);
-    EXPECT_EQ (xml->getStringAttribute ("midiLearn"), a.serialiseMidiLearn());
-    EXPECT_TRUE (a.serialiseMidiLearn().contains ("cutoff:74"));
+    EXPECT_EQ (xml->getStringAttribute ("midiLearn"), a.midiLearn.serialiseMidiLearn());
+    EXPECT_TRUE (a.midiLearn.serialiseMidiLearn().contains ("cutoff:74"));
     for (auto key : { "clipData", "clipSnap", "clipTriplet", "clipScale", "uiScale", "uiTab" })
         EXPECT_TRUE (xml->hasAttribute (key)) << key;
     for (auto key : { "clipTrigger", "clipNoteSync", "uiScaleChosen", "selPresetIndex", "selPresetName", "selPresetFile" })
@@ -212,21 +212,21 @@ TEST (UserPresetSave, TheFileKeepsTheTrimThatIsPlaying)
     auto tree = treeOf (save (p));
     tree.setProperty ("presetTrim", 2.0, nullptr);
     restore (p, blobOf (tree));
-    ASSERT_FLOAT_EQ (p.presetTrim.load(), 2.0f);
+    ASSERT_FLOAT_EQ (p.shared.presetTrim.load(), 2.0f);
 
     p.selectPreset (5);
     const float factoryTrim = p.presets[5].trim;
     ASSERT_NE (factoryTrim, 2.0f);
-    ASSERT_FLOAT_EQ (p.presetTrim.load(), factoryTrim);
+    ASSERT_FLOAT_EQ (p.shared.presetTrim.load(), factoryTrim);
     ASSERT_TRUE (p.saveUserPreset ("Trimmed"));
 
     auto xml = readXml (scratch.presetFolder().getChildFile ("Trimmed.nolvpreset"));
     ASSERT_NE (xml, nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), factoryTrim);
 
-    p.presetTrim = 2.0f;
+    p.shared.presetTrim = 2.0f;
     p.selectPreset (p.currentPreset);
-    EXPECT_FLOAT_EQ (p.presetTrim.load(), factoryTrim);
+    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), factoryTrim);
 }
 
 //==============================================================================
@@ -353,39 +353,39 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
         { "whole preset", [] (juce::ValueTree&) {}, [] (Proc& p, const Picture&)
           {
               EXPECT_NEAR (plain (p, "cutoff"), 1234.0f, 0.5f);
-              EXPECT_FLOAT_EQ (p.presetTrim.load(), 0.7f);
-              EXPECT_EQ (p.serialiseMidiLearn().length(), juce::String ("cutoff:74,resonance:71").length());
-              EXPECT_TRUE (p.serialiseMidiLearn().contains ("cutoff:74"));
-              EXPECT_TRUE (p.serialiseMidiLearn().contains ("resonance:71"));
-              EXPECT_EQ (p.clipPatternIndex, 12);
-              EXPECT_EQ (p.clipSnap.load(), 3);
-              EXPECT_EQ (p.clipScaleType, 5);
-              EXPECT_EQ (p.clipUndo.size(), 1u);   // the clip before the load can be brought back
+              EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.7f);
+              EXPECT_EQ (p.midiLearn.serialiseMidiLearn().length(), juce::String ("cutoff:74,resonance:71").length());
+              EXPECT_TRUE (p.midiLearn.serialiseMidiLearn().contains ("cutoff:74"));
+              EXPECT_TRUE (p.midiLearn.serialiseMidiLearn().contains ("resonance:71"));
+              EXPECT_EQ (p.clipDocument.clipPatternIndex, 12);
+              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);
+              EXPECT_EQ (p.clipDocument.clipScaleType, 5);
+              EXPECT_EQ (p.clipDocument.clipUndo.size(), 1u);   // the clip before the load can be brought back
               // UI settings in the file are not read.
               EXPECT_FLOAT_EQ (p.uiScale, 1.0f);
               EXPECT_EQ (p.uiTab, 0);
           } },
         { "no presetTrim", [] (juce::ValueTree& t) { t.removeProperty ("presetTrim", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "presetTrim 9.5", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", 9.5, nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 8.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
         { "presetTrim nan", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "nan", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "no midiLearn", [] (juce::ValueTree& t) { t.removeProperty ("midiLearn", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_EQ (p.serialiseMidiLearn(), ""); } },
+          [] (Proc& p, const Picture&) { EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), ""); } },
         { "no clipData", [] (juce::ValueTree& t) { t.removeProperty ("clipData", nullptr); },
           [] (Proc& p, const Picture& before)
           {
-              EXPECT_EQ (nolvclip::encode (p.clip, p.clipPatternIndex), before.clipText);
-              EXPECT_EQ (p.clipSnap.load(), before.clipSnap);
-              EXPECT_EQ (p.clipScaleType, before.clipScaleType);
-              EXPECT_TRUE (p.clipUndo.empty());
+              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), before.clipText);
+              EXPECT_EQ (p.clipDocument.clipSnap.load(), before.clipSnap);
+              EXPECT_EQ (p.clipDocument.clipScaleType, before.clipScaleType);
+              EXPECT_TRUE (p.clipDocument.clipUndo.empty());
           } },
         { "clipData does not decode", [] (juce::ValueTree& t) { t.setProperty ("clipData", "v3|", nullptr); },
           [] (Proc& p, const Picture& before)
           {
-              EXPECT_EQ (nolvclip::encode (p.clip, p.clipPatternIndex), before.clipText);
-              EXPECT_EQ (p.clipSnap.load(), 3);   // the view keys are still read
+              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), before.clipText);
+              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);   // the view keys are still read
           } },
         { "PARAM missing or not finite", [] (juce::ValueTree& t)
           {
@@ -421,8 +421,8 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
 
         Proc p;
         p.selectPreset (9);
-        p.deserialiseMidiLearn ("drive:20");
-        p.applyClipPattern (40);
+        p.midiLearn.deserialiseMidiLearn ("drive:20");
+        p.clipDocument.applyClipPattern (40);
         const auto before = pictureOf (p);
         const int idx = indexOfFile (p, "Case.nolvpreset");
         ASSERT_GE (idx, 0);
@@ -439,12 +439,12 @@ TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndAnUnreadableFileChang
     ScratchDataFolder scratch;
     Proc p;
     ASSERT_TRUE (p.saveUserPreset ("Soon Gone"));
-    p.deserialiseMidiLearn ("drive:20");
-    p.applyClipPattern (40);
+    p.midiLearn.deserialiseMidiLearn ("drive:20");
+    p.clipDocument.applyClipPattern (40);
 
     p.selectPreset (6);
-    EXPECT_EQ (p.serialiseMidiLearn(), "drive:20");
-    EXPECT_EQ (p.clipPatternIndex, 40);
+    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "drive:20");
+    EXPECT_EQ (p.clipDocument.clipPatternIndex, 40);
 
     // A user file that can no longer be read changes nothing, the selection included, and the
     // caller hears of it: the sound playing is not that preset.

@@ -63,27 +63,3 @@ public:
 private:
     void startCrossfade (Band& b, int newMode) noexcept;
 };
-
-// One band's coefficients as the editor's response graph reads them (a0 = 1). Written once per
-// block by the render thread, read by the message thread; relaxed atomics keep each value whole.
-struct EqBandShown
-{
-    std::atomic<float> b0 { 1.0f }, b1 { 0.0f }, b2 { 0.0f }, a1 { 0.0f }, a2 { 0.0f };
-
-    void store (const BiquadFilter& f) noexcept
-    {
-        b0.store (f.b0, std::memory_order_relaxed);
-        b1.store (f.b1, std::memory_order_relaxed);
-        b2.store (f.b2, std::memory_order_relaxed);
-        a1.store (f.a1, std::memory_order_relaxed);
-        a2.store (f.a2, std::memory_order_relaxed);
-    }
-
-    // b0, b1, b2, a1, a2.
-    std::array<float, 5> load() const noexcept
-    {
-        return { b0.load (std::memory_order_relaxed), b1.load (std::memory_order_relaxed),
-                 b2.load (std::memory_order_relaxed), a1.load (std::memory_order_relaxed),
-                 a2.load (std::memory_order_relaxed) };
-    }
-};

@@ -5,7 +5,7 @@
 #include "processor/dsp/Compressor.h"
 #include "processor/dsp/Delay.h"
 #include "processor/dsp/Distortion.h"
-#include "processor/dsp/FxOrder.h"
+#include "processor/FxOrder.h"
 #include "processor/dsp/ReverbUnit.h"
 
 namespace nolvfx

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "processor/dsp/FxOrder.h"
+#include "processor/FxOrder.h"
 
 namespace nolvfx
 {

@@ -117,10 +117,10 @@ void checkMidiLearnTable (NolvBassSynthAudioProcessor& p, const char* where)
     const juce::String w (where);
     for (int cc = 0; cc < 128; ++cc)
     {
-        const int index = p.ccMap[(size_t) cc].load();
-        FUZZ_CHECK (index == -1 || (index >= 0 && index < (int) p.learnableIds.size()),
+        const int index = p.midiLearn.ccMap[(size_t) cc].load();
+        FUZZ_CHECK (index == -1 || (index >= 0 && index < (int) p.midiLearn.learnableIds.size()),
                w + ": controller " + juce::String (cc) + " bound to a parameter that does not exist");
-        if (NolvBassSynthAudioProcessor::isRefusedController (cc))
+        if (MidiLearn::isRefusedController (cc))
             FUZZ_CHECK (index == -1, w + ": fixed controller " + juce::String (cc) + " was bound");
     }
 }
@@ -146,16 +146,16 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
         }
     }
 
-    const float trim = p.presetTrim.load();
+    const float trim = p.shared.presetTrim.load();
     FUZZ_CHECK (std::isfinite (trim) && trim >= 0.0f && trim <= 8.0f, w + ": preset trim " + juce::String (trim));
     FUZZ_CHECK (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f, w + ": UI scale " + juce::String (p.uiScale));
     FUZZ_CHECK (p.uiTab >= 0 && p.uiTab <= 3, w + ": UI tab " + juce::String (p.uiTab));
-    FUZZ_CHECK (p.clipPatternIndex >= 0 && p.clipPatternIndex < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
-    FUZZ_CHECK (p.clipSnap.load() >= 0 && p.clipSnap.load() <= 2, w + ": clip grid out of range");
-    FUZZ_CHECK (p.clipTrigger.load() == 0 || p.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
-    FUZZ_CHECK (p.clipNoteSync.load() == 0 || p.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
+    FUZZ_CHECK (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
+    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 2, w + ": clip grid out of range");
+    FUZZ_CHECK (p.shared.clipTrigger.load() == 0 || p.shared.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
+    FUZZ_CHECK (p.shared.clipNoteSync.load() == 0 || p.shared.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
     FUZZ_CHECK (p.currentPreset >= -1 && p.currentPreset < (int) p.presets.size(), w + ": current preset out of range");
-    checkStoredClip (p.clip, where);
+    checkStoredClip (p.clipDocument.clip, where);
     checkMidiLearnTable (p, where);
 }
 
@@ -191,14 +191,14 @@ juce::StringArray stateSnapshot (NolvBassSynthAudioProcessor& p)
     for (auto* param : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             lines.add (ranged->paramID + "=" + juce::String (ranged->getValue(), 9));
-    lines.add ("presetTrim=" + juce::String (p.presetTrim.load(), 9));
+    lines.add ("presetTrim=" + juce::String (p.shared.presetTrim.load(), 9));
     lines.add ("uiScale=" + juce::String (p.uiScale, 9) + (p.uiScaleChosen ? " chosen" : ""));
     lines.add ("uiTab=" + juce::String (p.uiTab));
-    lines.add ("clip=" + nolvclip::encode (p.clip, p.clipPatternIndex));
-    lines.add ("clipView=" + juce::String (p.clipSnap.load()) + " " + juce::String ((int) p.clipTriplet.load())
-               + " " + juce::String (p.clipScaleRoot.load()) + " " + juce::String (p.clipScaleType.load()));
-    lines.add ("clipTrigger=" + juce::String (p.clipTrigger.load()) + " " + juce::String (p.clipNoteSync.load()));
-    lines.add ("midiLearn=" + p.serialiseMidiLearn());
+    lines.add ("clip=" + nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex));
+    lines.add ("clipView=" + juce::String (p.clipDocument.clipSnap.load()) + " " + juce::String ((int) p.clipDocument.clipTriplet.load())
+               + " " + juce::String (p.clipDocument.clipScaleRoot.load()) + " " + juce::String (p.clipDocument.clipScaleType.load()));
+    lines.add ("clipTrigger=" + juce::String (p.shared.clipTrigger.load()) + " " + juce::String (p.shared.clipNoteSync.load()));
+    lines.add ("midiLearn=" + p.midiLearn.serialiseMidiLearn());
     return lines;
 }
 
@@ -352,23 +352,23 @@ int fuzzMidiLearnText (const uint8_t* data, size_t size)
     return guarded ("MIDI learn", [&]
     {
         auto& p = processor (false);
-        p.deserialiseMidiLearn (textFromBytes (data, size));
+        p.midiLearn.deserialiseMidiLearn (textFromBytes (data, size));
         checkMidiLearnTable (p, "MIDI learn");
 
         // The table written back reads as the same table.
-        const auto written = p.serialiseMidiLearn();
+        const auto written = p.midiLearn.serialiseMidiLearn();
         std::array<int, 128> before {};
         for (int cc = 0; cc < 128; ++cc)
-            before[(size_t) cc] = p.ccMap[(size_t) cc].load();
-        p.deserialiseMidiLearn (written);
+            before[(size_t) cc] = p.midiLearn.ccMap[(size_t) cc].load();
+        p.midiLearn.deserialiseMidiLearn (written);
         for (int cc = 0; cc < 128; ++cc)
-            FUZZ_CHECK (p.ccMap[(size_t) cc].load() == before[(size_t) cc], "MIDI learn: text round trip changed the table");
-        FUZZ_CHECK (p.serialiseMidiLearn() == written, "MIDI learn: serialise is not stable");
+            FUZZ_CHECK (p.midiLearn.ccMap[(size_t) cc].load() == before[(size_t) cc], "MIDI learn: text round trip changed the table");
+        FUZZ_CHECK (p.midiLearn.serialiseMidiLearn() == written, "MIDI learn: serialise is not stable");
 
         // Moving every bound controller to its top keeps every parameter in range.
         for (int cc = 0; cc < 128; ++cc)
             if (before[(size_t) cc] >= 0)
-                p.learnOrApplyController (cc, 127);
+                p.midiLearn.learnOrApplyController (cc, 127);
         checkProcessorSane (p, "MIDI learn");
     });
 }

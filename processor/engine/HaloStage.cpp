@@ -1,6 +1,9 @@
-// Halo: the eight-partial resonator after the amplitude stage, with its bloom envelope, its
-// modulation by the LFO, the filter cutoff and the filter envelope, and its display values.
-#include "processor/PluginProcessor.h"
+// The halo stage: the eight-partial resonator after the amplitude stage, with its bloom envelope,
+// its modulation by the LFO, the filter cutoff and the filter envelope, and its display values.
+// Render thread.
+#include "processor/engine/HaloStage.h"
+#include "processor/EngineShared.h"
+#include "processor/engine/FilterStage.h"
 
 using P = nolvparams::ParamId;
 
@@ -9,8 +12,11 @@ namespace
 inline float haloSwitch (float v) noexcept { return v > 0.5f ? 1.0f : 0.0f; }
 } // namespace
 
-void NolvBassSynthAudioProcessor::prepareHalo (double sr)
+HaloStage::HaloStage (const ParamCache& paramCache) : params (paramCache) {}
+
+void HaloStage::prepare (double sr)
 {
+    sampleRate = sr;
     auto& s = haloSmooth;
     s.amount.reset (sr, 0.020);
     s.res.reset (sr, 0.050);
@@ -59,7 +65,7 @@ void NolvBassSynthAudioProcessor::prepareHalo (double sr)
     haloCache = {};
 }
 
-void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams& p, const BlockTransport& t)
+void HaloStage::intake2 (const BlockParams& p, const BlockTransport& t)
 {
     auto& s = haloSmooth;
     s.amount.setTargetValue (p[P::haloAmount]);
@@ -80,23 +86,23 @@ void NolvBassSynthAudioProcessor::haloIntake2 (const BlockParams& p, const Block
     haloFreqNow = -1.0f;
 }
 
-void NolvBassSynthAudioProcessor::resetHaloResonator() noexcept
+void HaloStage::resetResonator() noexcept
 {
     halo.reset();
     haloActive = false;
 }
 
-void NolvBassSynthAudioProcessor::silenceHalo() noexcept
+void HaloStage::silence() noexcept
 {
     haloGate = false;
     haloOnset = 0.0f;
     haloSwell = 0.0f;
     haloBloomLevel = 0.0f;
     haloHold = 0.0f;
-    resetHaloResonator();
+    resetResonator();
 }
 
-float NolvBassSynthAudioProcessor::haloSample (float x)
+void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexcept
 {
     auto& s = haloSmooth;
     const float amount = s.amount.getNextValue();
@@ -110,7 +116,7 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
     const float pitch = s.pitch.getNextValue();
 
     // Pitch offset in semitones.
-    float base = voiceBaseFreq;
+    float base = v.voiceBaseFreq;
     if (pitch != 0.0f)
     {
         if (pitch != haloPitchLast)
@@ -146,12 +152,12 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
     float mod = 1.0f, tone = toneKnob, wPre = 0.45822f, wVoice = 0.3f;
     if (mLfo + mFilter + mEnv > 0.0f)
     {
-        const float lfoFactor = 1.0f - 0.5f * mLfo * lfoDepthNow * (1.0f - lfoSmoothed);
-        const float envFactor = 1.0f - mEnv * (1.0f - juce::jlimit (0.0f, 1.0f, filterEnvLevel));
+        const float lfoFactor = 1.0f - 0.5f * mLfo * v.lfoDepthNow * (1.0f - v.lfoSmoothed);
+        const float envFactor = 1.0f - mEnv * (1.0f - juce::jlimit (0.0f, 1.0f, v.filterEnvLevel));
         mod = envFactor * lfoFactor;
 
         // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
-        const float t = haloCache.follow.get (finalCutoff, [] (float cutoff)
+        const float t = haloCache.follow.get (filter.finalCutoff, [] (float cutoff)
         {
             return juce::jlimit (-1.0f, 1.0f, std::log2 (cutoff / 1000.0f) / 3.0f);
         });
@@ -178,18 +184,18 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
     if (! run)
     {
         if (haloActive)
-            resetHaloResonator();
+            resetResonator();
         haloPostReady = false;
         haloOutL = haloOutR = 0.0f;
         haloLevelNow = 0.0f;
         haloFreqNow = base;
-        return x;
+        return;
     }
 
     haloActive = true;
 
     // Excited by the voice itself, following its amplitude envelope.
-    const float excitation = (voicePreFilter * wPre + voiceSignal * wVoice) * voiceOutGain;
+    const float excitation = (v.voicePreFilter * wPre + v.voiceSignal * wVoice) * v.voiceOutGain;
 
     float l = 0.0f, r = 0.0f;
     halo.process (excitation, base, haloRestart, res, tone, width, l, r);
@@ -198,7 +204,7 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
     if (mFilter > 0.0f)
     {
         float pl = l, pr = r;
-        haloPostFilter (pl, pr);
+        postFilter (pl, pr, filter);
         l += (pl - l) * mFilter;
         r += (pr - r) * mFilter;
     }
@@ -208,12 +214,11 @@ float NolvBassSynthAudioProcessor::haloSample (float x)
     haloOutR = gain * r;
     haloLevelNow = a * haloBloomLevel * mod;
     haloFreqNow = halo.freq;
-    return x;
 }
 
 // The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
 // chosen like the ladder, and crossfaded like the ladder while it changes mode.
-void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
+void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexcept
 {
     if (! haloPostReady)
     {
@@ -222,7 +227,7 @@ void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
     }
 
     const float sr = (float) sampleRate;
-    const float twice = 2.0f * finalCutoff;
+    const float twice = 2.0f * filter.finalCutoff;
     const float fc = twice < 5.0f ? 5.0f : juce::jmin (twice, 0.45f * sr);
     constexpr float k = 2.0f;
     // The coefficients follow the cutoff; while it rests they stay as they are.
@@ -234,10 +239,10 @@ void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
         return std::array<float, 3> { c1, c2, g * c2 };
     });
 
-    auto select = [] (const LadderFilter& f, float lp1, float lp2, float hp1, float hp2) noexcept
+    auto select = [&filter] (bool fadingOne, float lp1, float lp2, float hp1, float hp2) noexcept
     {
-        const bool four = f.poles >= 4;
-        return f.lowPass ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
+        const bool four = filter.fourPole (fadingOne);
+        return filter.lowPass (fadingOne) ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
     };
 
     float* st = haloPostState.data();
@@ -252,27 +257,42 @@ void NolvBassSynthAudioProcessor::haloPostFilter (float& l, float& r) noexcept
         const auto s3 = HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
         const float hp2 = hp1 - k * s3.bp - s3.lp;
 
-        float y = select (ladderA, lp1, lp2, hp1, hp2);
-        if (ladderFade < 1.0f)
+        float y = select (false, lp1, lp2, hp1, hp2);
+        if (filter.ladderFade < 1.0f)
         {
-            const float angle = ladderFade * juce::MathConstants<float>::halfPi;
-            y = y * std::sin (angle) + select (ladderB, lp1, lp2, hp1, hp2) * std::cos (angle);
+            const float angle = filter.ladderFade * juce::MathConstants<float>::halfPi;
+            y = y * std::sin (angle) + select (true, lp1, lp2, hp1, hp2) * std::cos (angle);
         }
         *ch = y;
         st += 6;
     }
 }
 
-void NolvBassSynthAudioProcessor::publishHaloMeters()
+void HaloStage::publish (EngineShared& shared)
 {
-    haloLevelShown.store (juce::jlimit (0.0f, 1.0f, haloLevelNow), std::memory_order_relaxed);
+    shared.haloLevelShown.store (juce::jlimit (0.0f, 1.0f, haloLevelNow), std::memory_order_relaxed);
     if (haloFreqNow > 0.0f)
-        haloFreqShown.store (haloFreqNow, std::memory_order_relaxed);
+        shared.haloFreqShown.store (haloFreqNow, std::memory_order_relaxed);
 }
 
-void NolvBassSynthAudioProcessor::snapHaloSmoothers()
+void HaloStage::snapSmoothers()
 {
     auto& s = haloSmooth;
     for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })
         sm->setCurrentAndTargetValue (sm->getTargetValue());
+}
+
+// The bloom follows the voice's gate: a note from a silent halo restarts the resonator on its
+// pitch; a release holds the halo for one beat before it falls.
+void HaloStage::voiceGateOpened() noexcept
+{
+    if (haloOnset <= 0)
+        haloRestart = true;
+    haloGate = true;
+}
+
+void HaloStage::voiceGateClosed() noexcept
+{
+    haloGate = false;
+    haloHold = haloHoldTime;
 }

@@ -1,6 +1,7 @@
-// Ladder filter and saturator: the cutoff sum, the oversampled ladder with its mode/slope
-// crossfade, the oversampled table saturator, its mix, DC blocker and final smoothing.
-#include "processor/PluginProcessor.h"
+// The filter stage: the cutoff sum, the oversampled ladder with its mode/slope crossfade, the
+// oversampled table saturator, its mix, DC blocker and final smoothing. Render thread.
+#include "processor/engine/FilterStage.h"
+#include "processor/engine/Voice.h"
 
 using P = nolvparams::ParamId;
 
@@ -14,15 +15,16 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 }
 } // namespace
 
-void NolvBassSynthAudioProcessor::buildSatCurveInitial()
+FilterStage::FilterStage (const ParamCache& paramCache) : params (paramCache)
 {
     // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
     saturator.satModeRequested = Saturator::soft;
     saturator.buildSatCurve (18.7f);
 }
 
-void NolvBassSynthAudioProcessor::prepareFilter (double sr)
+void FilterStage::prepare (double sr)
 {
+    sampleRate = sr;
     cutoffSmooth.reset (sr, 0.020);
     cutoffSmooth.setCurrentAndTargetValue (juce::jlimit (20.0f, 18000.0f, params[P::cutoff]));
     cutoffNow = cutoffSmooth.getCurrentValue();
@@ -50,7 +52,7 @@ void NolvBassSynthAudioProcessor::prepareFilter (double sr)
     saturator.prepare (sr);
 }
 
-void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams& p)
+void FilterStage::intake1 (const BlockParams& p)
 {
     cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p[P::cutoff]));
     filterLowPassNow = p[P::filterLP] > 0.5f;
@@ -96,7 +98,7 @@ void NolvBassSynthAudioProcessor::filterIntake1 (const BlockParams& p)
     }
 }
 
-void NolvBassSynthAudioProcessor::filterIntake2 (const BlockParams& p)
+void FilterStage::intake2 (const BlockParams& p)
 {
     saturator.blockUpdate ((int) p[P::satMode], p[P::drive]);
     resonanceSmooth.setTargetValue (p[P::resonance]);
@@ -104,34 +106,29 @@ void NolvBassSynthAudioProcessor::filterIntake2 (const BlockParams& p)
     filterBodySmooth.setTargetValue (p[P::filterBody]);
 }
 
-void NolvBassSynthAudioProcessor::satMixTarget (const BlockParams& p)
+void FilterStage::satMixTarget (const BlockParams& p)
 {
     satMixSmooth.setTargetValue (p[P::satMix]);
 }
 
-void NolvBassSynthAudioProcessor::voiceBlockConstants()
+void FilterStage::blockConstants()
 {
     cutoffCeiling = (float) std::min (0.42 * sampleRate, 20000.0);
     dcBlockCoef = (float) std::exp (-24.0017681 / sampleRate);     // corner near 3.82 Hz
     voiceTopCoef = (float) std::exp (-125663.71 / sampleRate);     // one pole at 20 kHz
 }
 
-void NolvBassSynthAudioProcessor::advanceCutoff()
-{
-    cutoffNow = cutoffSmooth.getNextValue();
-}
-
-float NolvBassSynthAudioProcessor::filterAndSaturate (float pre)
+float FilterStage::process (float pre, const VoiceSample& v) noexcept
 {
     // Cutoff sum: the envelope sweeps up to five octaves (up in low-pass, down in high-pass), an
     // accented clip note adds up to one more along the envelope, then the LFO multiplier and the
     // mod-wheel term.
-    const float e = filterEnvLevel;
+    const float e = v.filterEnvLevel;
     const bool lp = filterLowPassNow;
-    float c1 = cutoffNow * nolvvoice::exp2OrOne (filterEnvAmtNow * e * filterEnvVelScale * (lp ? 5.0f : -5.0f));
-    if (accentAmount > 0.0f)
-        c1 *= std::exp2 (accentAmount * (lp ? e : -e));
-    float cf = c1 * lfoFilterMult + modWheelCutoffScale * cutoffNow;
+    float c1 = cutoffNow * nolvvoice::exp2OrOne (v.filterEnvAmtNow * e * v.filterEnvVelScale * (lp ? 5.0f : -5.0f));
+    if (v.accentAmount > 0.0f)
+        c1 *= std::exp2 (v.accentAmount * (lp ? e : -e));
+    float cf = c1 * v.lfoFilterMult + v.modWheelCutoffScale * cutoffNow;
     cf = std::min (cf, cutoffCeiling);
     if (! (cf >= 20.0f))
         cf = 20.0f;
@@ -177,7 +174,7 @@ float NolvBassSynthAudioProcessor::filterAndSaturate (float pre)
     return voiceTop;
 }
 
-void NolvBassSynthAudioProcessor::snapFilterSmoothers()
+void FilterStage::snapSmoothers()
 {
     // The cutoff is not snapped: it always moves in equal ratios over its ramp.
     snap (resonanceSmooth);

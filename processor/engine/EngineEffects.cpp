@@ -1,9 +1,44 @@
-// The five effect units, run in the user's order.
-#include "processor/PluginProcessor.h"
+// The effect units in the user's order, the eight-band EQ and the output stage (scope ring,
+// bass-mono high-pass on the side signal, soft clipper). Render thread.
+#include "processor/engine/RenderEngine.h"
+#include "processor/EngineShared.h"
 
 using P = nolvparams::ParamId;
 
-void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
+void RenderEngine::prepareEffects (double sr)
+{
+    prepareOutput (sr);
+    prepareFx (sr);
+    prepareEq (sr);
+}
+
+void RenderEngine::prepareOutput (double sr)
+{
+    outputStage.prepare (sr);
+    for (auto& v : shared.scopeRing)
+        v.store (0.0f, std::memory_order_relaxed);
+    shared.scopeWrite.store (0, std::memory_order_relaxed);
+}
+
+void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block).
+    int w = shared.scopeWrite.load (std::memory_order_relaxed);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
+        shared.scopeRing[(size_t) w].store (v, std::memory_order_relaxed);
+        w = (w + 1) & 2047;
+        shared.scopeWrite.store (w, std::memory_order_relaxed);
+    }
+
+    outputStage.process (left, right, numSamples);
+}
+
+void RenderEngine::prepareFx (double sr)
 {
     nolvfx::DelayUnit::Settings delay;
     delay.on = params[P::delayOn];
@@ -50,24 +85,20 @@ void NolvBassSynthAudioProcessor::prepareFx (double sr, int)
     fx.compressor.prepare (sr, comp);
 }
 
-void NolvBassSynthAudioProcessor::fxIntake1 (const BlockParams& p, const BlockTransport& t)
+void RenderEngine::fxIntake1 (const BlockParams& p, const BlockTransport& t)
 {
     fx.delay.setBlockValues (nolvfx::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm),
                              p[P::delayPingPong]);
     fx.reverb.setBlockValues (p[P::reverb], p[P::reverbSize], p[P::reverbDamp]);
 }
 
-void NolvBassSynthAudioProcessor::fxIntake2 (const BlockParams& p)
+void RenderEngine::fxIntake2 (const BlockParams& p)
 {
     fx.compressor.setRatioTarget (p[P::compRatio]);
 }
 
-void NolvBassSynthAudioProcessor::compThrTarget (const BlockParams& p)
-{
-    fx.compressor.setThresholdTarget (p[P::compThr]);
-}
 
-void NolvBassSynthAudioProcessor::fxBlockUpdate (const BlockParams& p)
+void RenderEngine::fxBlockUpdate (const BlockParams& p)
 {
     fx.distortion.updateTone (p[P::distTone]);
 
@@ -79,7 +110,7 @@ void NolvBassSynthAudioProcessor::fxBlockUpdate (const BlockParams& p)
     fx.compressor.blockUpdate (comp, sampleRate);
 }
 
-void NolvBassSynthAudioProcessor::fxIntake3 (const BlockParams& p)
+void RenderEngine::fxIntake3 (const BlockParams& p)
 {
     fx.delay.setOnTarget (p[P::delayOn]);
     fx.chorus.setOnTarget (p[P::chorusOn]);
@@ -123,12 +154,54 @@ void NolvBassSynthAudioProcessor::fxIntake3 (const BlockParams& p)
     fx.compressor.setTargets (comp);
 }
 
-void NolvBassSynthAudioProcessor::runEffects (juce::AudioBuffer<float>& buffer, int numSamples, int order)
+void RenderEngine::prepareEq (double sr)
 {
-    fx.process (buffer, numSamples, order, fxMeters, scratchBuffer);
+    // Band coefficients (and so eqBands) carry over: the graph stays as it was until the first
+    // block takes the settings again.
+    eq.prepare (sr);
 }
 
-void NolvBassSynthAudioProcessor::snapFxSmoothers()
+void RenderEngine::eqUpdate()
 {
-    fx.snapSmoothers();
+    using nolvparams::eqBandParam;
+    for (int b = 0; b < EQ8::kNumBands; ++b)
+        eq.updateBand (b,
+                       params[eqBandParam (P::eqFreq0, b)],
+                       params[eqBandParam (P::eqGain0, b)],
+                       params[eqBandParam (P::eqQ0, b)],
+                       (int) params[eqBandParam (P::eqMode0, b)],
+                       params[eqBandParam (P::eqOn0, b)] > 0.5f);
+}
+
+void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (right != nullptr && eq.resting())
+    {
+        eq.processBlock (left, right, numSamples);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = left[i];
+            float r = right != nullptr ? right[i] : l;
+            eq.process (l, r);
+            left[i] = l;
+            if (right != nullptr)
+                right[i] = r;
+        }
+    }
+
+    // One published copy per block for the editor's graph.
+    for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+    {
+        const auto& f = eq.bands[b].left;
+        shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
+    }
 }

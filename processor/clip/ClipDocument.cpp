@@ -1,0 +1,198 @@
+// The clip as the editor edits it: loading basslines, the pencil, undo and redo, view settings,
+// and publishing to the render thread (message thread; every operation takes the message-side lock).
+#include "processor/clip/ClipDocument.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr size_t kMaxUndoSteps = 100;
+} // namespace
+
+ClipDocument::ClipDocument (juce::CriticalSection& messageStateLock, ClipHandOver& clipHandOver)
+    : lock (messageStateLock), handOver (clipHandOver)
+{
+}
+
+void ClipDocument::applyClipPattern (int index)
+{
+    const juce::ScopedLock scoped (lock);
+    const int idx = nolvclip::wrapPatternIndex (index);
+    clipPatternIndex = idx;
+    clip = nolvclip::patternClip (idx);
+    publishClip();
+}
+
+void ClipDocument::publishClip()
+{
+    const juce::ScopedLock scoped (lock);
+    handOver.publish (clip);
+}
+
+void ClipDocument::clipDrawNote (int tick, int length, int pitch)
+{
+    const juce::ScopedLock scoped (lock);
+    const int end = clip.endTick();
+
+    auto startsAt = [this] (int t)
+    {
+        for (int i = 0; i < clip.count; ++i)
+            if (clip.notes[(size_t) i].start == t)
+                return i;
+        return -1;
+    };
+
+    // A note that could never be stored is refused before anything changes; drawing it would
+    // otherwise cut and remove the notes under the pencil and then drop the new note.
+    const bool drawable = tick >= 0 && tick < end && length > 0 && pitch >= 0 && pitch <= 127;
+
+    if (drawable && (clip.count < nolvclip::kMaxNotes || startsAt (tick) >= 0))
+    {
+        int before = -1;
+        for (int i = 0; i < clip.count; ++i)
+            if (clip.notes[(size_t) i].start <= tick
+                && (before < 0 || clip.notes[(size_t) i].start >= clip.notes[(size_t) before].start))
+                before = i;
+        if (before >= 0)
+        {
+            auto& n = clip.notes[(size_t) before];
+            if (n.start < tick && n.start + n.length > tick)
+                n.length = (int16_t) (tick - n.start);
+        }
+
+        if (const int same = startsAt (tick); same >= 0)
+        {
+            for (int i = same; i + 1 < clip.count; ++i)
+                clip.notes[(size_t) i] = clip.notes[(size_t) i + 1];
+            --clip.count;
+        }
+
+        nolvclip::normalise (clip);
+
+        int next = end;
+        for (int i = 0; i < clip.count; ++i)
+            if (clip.notes[(size_t) i].start > tick)
+            {
+                next = clip.notes[(size_t) i].start;
+                break;
+            }
+
+        if (clip.count < nolvclip::kMaxNotes)
+        {
+            nolvclip::Note n;
+            n.start = (int16_t) tick;
+            n.length = (int16_t) juce::jmin (length, next - tick);
+            n.pitch = (uint8_t) pitch;
+            n.velocity = 90;
+            n.flags = 0;
+            clip.notes[(size_t) clip.count++] = n;
+        }
+
+        nolvclip::normalise (clip);
+    }
+
+    publishClip();
+}
+
+void ClipDocument::clipCheckpoint (bool)
+{
+    const juce::ScopedLock scoped (lock);
+    // Loads that follow each other without an edit form one step: the first one records.
+    if (clipCheckpointOpen)
+        return;
+    clipCheckpointOpen = true;
+    clipUndo.push_back ({ clip, clipPatternIndex });
+    if (clipUndo.size() > kMaxUndoSteps)
+        clipUndo.erase (clipUndo.begin());
+    clipRedo.clear();
+}
+
+void ClipDocument::endClipEdit()
+{
+    const juce::ScopedLock scoped (lock);
+    if (clipBeforeEdit.patternIndex == clipPatternIndex && clipBeforeEdit.clip == clip)
+        return;
+    clipCheckpointOpen = false;
+    clipUndo.push_back (clipBeforeEdit);
+    if (clipUndo.size() > kMaxUndoSteps)
+        clipUndo.erase (clipUndo.begin());
+    clipRedo.clear();
+}
+
+bool ClipDocument::undoClip()
+{
+    return stepClipHistory (clipUndo, clipRedo);
+}
+
+bool ClipDocument::redoClip()
+{
+    return stepClipHistory (clipRedo, clipUndo);
+}
+
+// Undo and redo are the same move in opposite directions: the newest entry of one history becomes
+// the working clip, and the clip it replaces goes onto the other.
+bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to)
+{
+    const juce::ScopedLock scoped (lock);
+    if (from.empty())
+        return false;
+    to.push_back ({ clip, clipPatternIndex });
+    clipPatternIndex = from.back().patternIndex;
+    clip = from.back().clip;
+    nolvclip::normalise (clip);
+    publishClip();
+    from.pop_back();
+    clipCheckpointOpen = false;
+    return true;
+}
+
+//==============================================================================
+// Clip editor view settings kept with the state and in user presets.
+
+void ClipDocument::writeClipView (juce::ValueTree& tree) const
+{
+    // The grid is implied by the clip text; only a different choice needs a key.
+    const int snap = clipSnap.load (std::memory_order_relaxed);
+    if (snap != nolvclip::impliedGrid (clip))
+        tree.setProperty ("clipSnap", snap, nullptr);
+    if (clipTriplet.load (std::memory_order_relaxed))
+        tree.setProperty ("clipTriplet", 1, nullptr);
+    const int scaleType = clipScaleType.load (std::memory_order_relaxed);
+    if (scaleType != 0)
+        tree.setProperty ("clipScale",
+                          juce::String (clipScaleRoot.load (std::memory_order_relaxed)) + "," + juce::String (scaleType),
+                          nullptr);
+}
+
+void ClipDocument::readClipView (const juce::ValueTree& tree)
+{
+    if (tree.hasProperty ("clipSnap"))
+        clipSnap.exchange (juce::jlimit (0, 3, (int) tree.getProperty ("clipSnap")));
+    clipTriplet.exchange ((int) tree.getProperty ("clipTriplet", 0) != 0);
+
+    clipScaleType.store (0);
+    juce::StringArray fields;
+    fields.addTokens (tree.getProperty ("clipScale", juce::String()).toString(), ",", "");
+    if (fields.size() == 2)
+    {
+        clipScaleRoot.store (juce::jlimit (0, 11, nolvclip::readInt (fields[0])));
+        clipScaleType.store (juce::jlimit (0, 7, nolvclip::readInt (fields[1])));
+    }
+}
+
+bool ClipDocument::loadClipText (const juce::String& text)
+{
+    const juce::ScopedLock scoped (lock);
+    nolvclip::Clip decoded;
+    int patternIndex = 0;
+    int grid = 1;
+    if (! nolvclip::decode (text, decoded, patternIndex, grid))
+        return false;
+
+    clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
+    clip = decoded;
+    nolvclip::normalise (clip);
+    publishClip();
+    clipSnap.exchange (grid);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The clip as the editor edits it (message thread): the working clip, the bassline it came from,
+// the undo and redo histories, the editor's view settings, and handing finished edits to the
+// render thread. Every operation takes the processor's message-side lock, which host threads
+// take for state and program calls too; the render thread never does.
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <vector>
+
+#include "processor/clip/Clip.h"
+#include "processor/clip/ClipHandOver.h"
+
+class ClipDocument
+{
+public:
+    ClipDocument (juce::CriticalSection& messageStateLock, ClipHandOver& handOver);
+
+    // A clip with the bassline index that goes with it: one step of the undo history.
+    struct ClipSnapshot
+    {
+        nolvclip::Clip clip;
+        int32_t patternIndex = 0;
+    };
+
+    void applyClipPattern (int index);       // loads factory bassline index (wrapped) and publishes
+    void publishClip();                      // hands a copy of clip to the render thread
+    void clipDrawNote (int tick, int length, int pitch);   // the clip editor's pencil
+    void clipCheckpoint (bool);              // an undo step before a load (the argument is unused)
+    void endClipEdit();                      // closes an edit gesture started from clipBeforeEdit
+    bool undoClip();
+    bool redoClip();
+
+    // Decodes clip text into the working clip (clamped, normalised, published); false and nothing
+    // changed when the text is not a clip.
+    bool loadClipText (const juce::String& text);
+
+    // The view settings in a state or preset tree, and back.
+    void writeClipView (juce::ValueTree& tree) const;
+    void readClipView (const juce::ValueTree& tree);
+
+    nolvclip::Clip clip;
+    int clipPatternIndex = 0;
+    std::vector<ClipSnapshot> clipUndo, clipRedo;   // oldest first; at most 100 each
+    ClipSnapshot clipBeforeEdit;                    // the state at the start of an edit gesture
+    bool clipCheckpointOpen = false;                // a load's undo step is recorded and still open
+
+    // View settings. Atomics because the editor writes them by exchange; the render thread does
+    // not use them.
+    std::atomic<int> clipSnap { 1 };                // grid 0 "1/8", 1 "1/16", 2 "1/32", 3 "1/4"
+    std::atomic<bool> clipTriplet { false };
+    std::atomic<int> clipScaleRoot { 9 };
+    std::atomic<int> clipScaleType { 0 };
+
+private:
+    bool stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to);
+
+    juce::CriticalSection& lock;
+    ClipHandOver& handOver;
+};

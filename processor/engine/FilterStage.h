@@ -1,0 +1,51 @@
+#pragma once
+// The voice's filter stage (render thread only): the cutoff sum, the oversampled ladder with its
+// 20 ms mode and slope crossfade, the oversampled saturator, its mix, the DC blocker and the
+// 20 kHz smoothing that ends the voice path.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "processor/ParamCache.h"
+#include "processor/dsp/LadderFilter.h"
+#include "processor/dsp/Saturator.h"
+
+struct VoiceSample;
+
+class FilterStage
+{
+public:
+    explicit FilterStage (const ParamCache& params);
+
+    void prepare (double sampleRate);
+    void intake1 (const BlockParams&);   // cutoff target, mode and slope
+    void intake2 (const BlockParams&);   // saturator, resonance, bass compensation, body
+    void satMixTarget (const BlockParams&);
+    void blockConstants();
+    void snapSmoothers();
+
+    void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
+    float process (float pre, const VoiceSample& voice) noexcept;
+
+    // Whether the filter in use (A) and the one fading out (B) are low-pass and four-pole, and
+    // how far the fade has come (1: none): the halo's own filter follows them.
+    bool lowPass (bool fadingOne) const noexcept { return (fadingOne ? ladderB : ladderA).lowPass; }
+    bool fourPole (bool fadingOne) const noexcept { return (fadingOne ? ladderB : ladderA).poles >= 4; }
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmooth;
+    juce::SmoothedValue<float> resonanceSmooth, filterBassCompSmooth, filterBodySmooth, satMixSmooth;
+    double sampleRate = 44100.0;
+    float cutoffNow = 800.0f;             // c0: the smoothed "cutoff" of this sample (Hz)
+    float finalCutoff = 800.0f;           // the cutoff sum of this sample, handed to the ladder (Hz)
+    float cutoffCeiling = 20000.0f;       // min (0.42 * sampleRate, 20000), per block
+    bool filterLowPassNow = true;         // "filterLP" of this block
+    LadderFilter ladderA, ladderB;        // in use; copy taken at the last mode or slope change
+    float ladderFade = 1.0f;              // 1: no crossfade
+    float ladderFadeStep = 1.0f;
+    int ladderPendingLP = -1, ladderPendingPoles = -1;
+    Saturator saturator;
+    float dcBlockIn = 0.0f, dcBlockOut = 0.0f;
+    float voiceTop = 0.0f;                // the voice signal: saturated, DC-blocked, smoothed
+    float dcBlockCoef = 0.0f, voiceTopCoef = 0.0f;   // per block
+
+private:
+    const ParamCache& params;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The halo (render thread only): the eight-partial resonator after the amplitude stage, excited
+// by the voice, with its bloom envelope following the voice's gate, its modulation by the LFO,
+// the filter cutoff and the filter envelope, its copy of the voice filter, and its display values.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+#include "processor/BlockContext.h"
+#include "processor/dsp/HaloResonator.h"
+#include "processor/engine/Voice.h"
+
+class FilterStage;
+struct EngineShared;
+
+class HaloStage final : public VoiceGateListener
+{
+public:
+    explicit HaloStage (const ParamCache& params);
+
+    void prepare (double sampleRate);
+    void intake2 (const BlockParams&, const BlockTransport&);
+    void publish (EngineShared&);
+    void snapSmoothers();
+
+    // One sample: sets haloOutL and haloOutR from the voice's values of this sample.
+    void process (const VoiceSample& voice, const FilterStage& filter) noexcept;
+
+    // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
+    void resetResonator() noexcept;
+    // All sound off (controller 120): gate, bloom envelope and hold cleared, resonator reset.
+    void silence() noexcept;
+
+    void voiceGateOpened() noexcept override;
+    void voiceGateClosed() noexcept override;
+
+    double sampleRate = 44100.0;
+    HaloResonator halo;
+    bool haloRestart = false;        // next running sample jumps to the note instead of gliding
+    bool haloGate = false;           // note held: the bloom envelope rises
+    float haloOnset = 0.0f;          // 8 ms onset ramp 0..1
+    float haloSwell = 0.0f;          // swell over the bloom time 0..1
+    float haloOnsetStep = 1.0f;
+    float haloHold = 0.0f;           // samples a released note's halo still holds
+    float haloHoldTime = 22050.0f;   // one beat in samples (0.25 .. 1 s), set per block
+    float haloBloomLevel = 0.0f;
+    float haloBloomRate = 1.0f;      // per-sample swell step for this block
+    bool haloActive = false;
+    float haloFollow = 0.0f;         // slewed cutoff position for the filter modulation
+    float haloFollowCoef = 1.0f;
+    bool haloFollowReady = false;
+    std::array<float, 12> haloPostState {};
+    bool haloPostReady = false;
+    float haloPitchLast = 0.0f;
+    float haloPitchRatio = 1.0f;
+    float haloOutL = 0.0f, haloOutR = 0.0f;   // this sample's halo output; 0 when it does not run
+    float haloLevelNow = 0.0f;       // this sample's display level
+    float haloFreqNow = -1.0f;       // this sample's frequency, -1 before any sample
+    struct HaloSmoothers
+    {
+        juce::SmoothedValue<float> amount, on, modLfo, modFilter, modEnv, res, tone, width, pitch;
+    } haloSmooth;
+    HaloPathCache haloCache;         // per-sample values kept while their inputs rest
+
+    // The halo's copy of the voice filter (its filter modulation).
+    void postFilter (float& l, float& r, const FilterStage& filter) noexcept;
+
+private:
+    const ParamCache& params;
+};

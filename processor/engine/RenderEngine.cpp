@@ -1,0 +1,137 @@
+// The render thread's block, in render order. Nothing here allocates once prepared.
+#include "processor/engine/RenderEngine.h"
+#include "processor/EngineShared.h"
+#include "processor/MidiLearn.h"
+
+RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineShared, MidiLearn& learn)
+    : params (paramCache),
+      shared (engineShared),
+      midiLearn (learn),
+      voice (paramCache),
+      filter (paramCache),
+      halo (paramCache),
+      clipPlayer (engineShared, voice)
+{
+    voice.gateListener = &halo;
+}
+
+void RenderEngine::prepare (double sr, int maxBlockSize)
+{
+    sampleRate = sr;
+    const int blockSize = juce::jmax (0, maxBlockSize);
+    const int scratchSize = juce::jmax (8192, blockSize);
+    if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != scratchSize)
+    {
+        scratchBuffer.setSize (2, scratchSize);
+        scratchBuffer.clear();
+    }
+
+    filter.prepare (sr);        // cutoff smoother, ladder, saturator oversampling
+    voice.prepare (sr, shared.presetTrim.load (std::memory_order_relaxed));
+    smoothersPrimed = false;
+    halo.prepare (sr);
+    clipPlayer.prepare (sr);
+    // Queued keyboard events already drained but not yet acted on are kept for the next block.
+    auditionNote = -1;
+    auditionCountdown = 0.0;
+
+    shared.ampEnvLevelShown.store (0.0f, std::memory_order_relaxed);
+    shared.ampEnvStageShown.store (0, std::memory_order_relaxed);
+    shared.filterEnvLevelShown.store (0.0f, std::memory_order_relaxed);
+    shared.filterEnvStageShown.store (0, std::memory_order_relaxed);
+    shared.lastNote.store (-1, std::memory_order_relaxed);
+    shared.arpStep.store (-1, std::memory_order_relaxed);
+
+    prepareEffects (sr);
+}
+
+void RenderEngine::snapSmoothersToTargets()
+{
+    voice.snapSmoothers();
+    filter.snapSmoothers();
+    halo.snapSmoothers();
+    fx.snapSmoothers();
+}
+
+void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
+{
+    const int numSamples = buffer.getNumSamples();
+    const auto p = BlockParams::of (params);
+
+    voice.intake1 (p);
+    filter.intake1 (p);
+    fxIntake1 (p, transport);   // delay sync needs the tempo
+
+    clipPlayer.transportBlock (p, transport);
+    clipPlayer.takePublishedClip();
+    voice.lfoTempoSync (p, transport);
+
+    voice.intake2 (p);
+    filter.intake2 (p);
+    halo.intake2 (p, transport);
+    fxIntake2 (p);
+
+    voice.unisonCopies (smoothersPrimed);
+    if (! smoothersPrimed)
+        snapSmoothersToTargets();   // the first block after prepare starts at its settings
+    voice.unisonDriftStep();        // drift glides in even then
+
+    voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
+    filter.satMixTarget (p);
+    fx.compressor.setThresholdTarget (p[nolvparams::ParamId::compThr]);
+
+    filter.blockConstants();
+    drainUiNotes();
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    auto midiIt = midi.cbegin();
+    const auto midiEnd = midi.cend();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        filter.advanceCutoff();
+        uiEventsAtSample (i);
+
+        for (; midiIt != midiEnd; ++midiIt)
+        {
+            const auto meta = *midiIt;
+            if (meta.samplePosition > i)
+                break;
+            // Only short channel messages act; sysex and other long messages are ignored
+            // (and would need an allocation to wrap).
+            if (meta.numBytes > 0 && meta.numBytes <= 3 && meta.data[0] < 0xf0)
+                handleMidiMessage (juce::MidiMessage (meta.data, meta.numBytes));
+        }
+
+        clipPlayer.stepAtSample (i);
+
+        auto& v = voiceNow;
+        float x = voice.render (transport, v);
+        x = filter.process (x, v);
+        x = voice.ampStage (x, v);
+        halo.process (v, filter);
+        voice.panAndWrite (x, halo.haloOutL, halo.haloOutR, left, right, i);
+    }
+
+    voice.publish (shared);
+    halo.publish (shared);
+    fxBlockUpdate (p);
+    eqUpdate();
+
+    const int order = shared.fxOrder.load (std::memory_order_relaxed);
+    shared.modWheelShown.store (voice.modWheel, std::memory_order_relaxed);
+
+    fxIntake3 (p);
+
+    if (! smoothersPrimed)
+    {
+        snapSmoothersToTargets();
+        smoothersPrimed = true;
+    }
+
+    fx.process (buffer, numSamples, order, shared.fxMeters, scratchBuffer);
+    runEq (buffer, numSamples);
+    runOutputStage (buffer, numSamples);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Everything the render thread owns, and the block in render order: parameter intake, the clip
+// transport, then per sample the notes, the clip step, the voice, the filter stage, the amplitude
+// stage, the halo and the pan; then the effect units in the user's order, the EQ and the output
+// stage. The processor makes one, prepares it and calls process() from processBlock; nothing else
+// touches it while it plays. Values for other threads go out through EngineShared only.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+#include "processor/BlockContext.h"
+#include "processor/UiNoteQueue.h"
+#include "processor/dsp/Equaliser.h"
+#include "processor/dsp/FxChain.h"
+#include "processor/dsp/OutputStage.h"
+#include "processor/engine/ClipPlayer.h"
+#include "processor/engine/FilterStage.h"
+#include "processor/engine/HaloStage.h"
+#include "processor/engine/Voice.h"
+
+struct EngineShared;
+class MidiLearn;
+
+class RenderEngine
+{
+public:
+    RenderEngine (const ParamCache& params, EngineShared& shared, MidiLearn& midiLearn);
+
+    // Sizes and resets every stage for this rate; may allocate (never called while playing).
+    void prepare (double sampleRate, int maxBlockSize);
+
+    // One block: the buffer is cleared first; events act at their sample offsets.
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport);
+
+    const ParamCache& params;
+    EngineShared& shared;
+    MidiLearn& midiLearn;
+
+    Voice voice;
+    FilterStage filter;
+    HaloStage halo;
+    ClipPlayer clipPlayer;
+    nolvfx::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
+    EQ8 eq;
+    OutputStage outputStage;              // bass-mono high-pass and soft clipper
+    juce::AudioBuffer<float> scratchBuffer;
+
+    VoiceSample voiceNow;                 // what the voice handed the later stages this sample
+
+    double sampleRate = 44100.0;
+    bool smoothersPrimed = false;         // false until the first block after prepare snapped them
+
+    // Keyboard and audition notes drained from the queue, waiting for the block's first sample.
+    std::array<nolvnotes::UiNoteEvent, 64> uiBlockEvents {};
+    int uiBlockEventCount = 0;
+    int auditionNote = -1;                // audition note released after 1.5 s
+    double auditionCountdown = 0.0;       // samples
+
+    void snapSmoothersToTargets();
+
+    //== Notes (EngineNotes.cpp) =======================================================
+    void handleMidiMessage (const juce::MidiMessage&);
+    void noteOnEvent (int note, float velocity, bool direct);   // direct: past the clip's note mode
+    void noteOffEvent (int note, bool direct);
+    void drainUiNotes();
+    void uiEventsAtSample (int i);
+
+private:
+    //== Effects, EQ and output (EngineEffects.cpp) ===================================
+    void prepareEffects (double sampleRate);
+    void prepareOutput (double sampleRate);
+    void prepareFx (double sampleRate);
+    void prepareEq (double sampleRate);
+    void fxIntake1 (const BlockParams&, const BlockTransport&);
+    void fxIntake2 (const BlockParams&);
+    void fxBlockUpdate (const BlockParams&);
+    void fxIntake3 (const BlockParams&);
+    void eqUpdate();
+    void runEq (juce::AudioBuffer<float>&, int numSamples);
+    void runOutputStage (juce::AudioBuffer<float>&, int numSamples);
+};

@@ -1,0 +1,349 @@
+// The voice per block: preparation, parameter intake, unison and drift, display values.
+// Render thread; nothing here allocates.
+#include "processor/engine/Voice.h"
+#include "processor/EngineShared.h"
+#include "params/TempoDivisions.h"
+
+#include <cmath>
+
+using namespace nolvvoice;
+using P = nolvparams::ParamId;
+
+namespace
+{
+inline double fracD (double x) noexcept { return x - std::floor (x); }
+
+inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seconds, float value)
+{
+    s.reset (sr, seconds);
+    s.setCurrentAndTargetValue (value);
+}
+
+inline void snap (juce::SmoothedValue<float>& s) noexcept
+{
+    s.setCurrentAndTargetValue (s.getTargetValue());
+}
+
+} // namespace
+
+//==============================================================================
+Voice::Voice (const ParamCache& paramCache) : params (paramCache)
+{
+    for (size_t v = 0; v < unisonOsc.size(); ++v)
+    {
+        auto& u = unisonOsc[v];
+        u.phase1 = fracD (0.07 + 0.137 * (double) v);
+        u.phase2 = fracD (0.41 + 0.231 * (double) v);
+        u.heldInc1 = u.heldInc2 = 0.0;
+    }
+
+    // Room for every note number, so that playing never allocates.
+    heldNotes.reserve (128);
+}
+
+void Voice::prepare (double sr, float presetTrim)
+{
+    sampleRate = sr;
+    subPhase = 0.0;
+    subHeldInc = 0.0;
+    lfoPhase = 0.0;
+    vibratoPhase = 0.0;
+    lfoHeldValue = 0.0f;
+
+    resetSmoother (lfoDepthSmooth, sr, 0.020, params[P::lfoDepth]);
+    resetSmoother (lfoRateSmooth, sr, 0.020, params[P::lfoRate]);
+    resetSmoother (modwheelAmtSmooth, sr, 0.020, params[P::modwheelAmt]);
+    resetSmoother (panSmooth, sr, 0.020, params[P::pan]);
+    resetSmoother (outputSmooth, sr, 0.020, params[P::output]);
+    resetSmoother (trimSmooth, sr, 0.020, presetTrim);
+
+    resetSmoother (ampAtkCrvSmooth, sr, 0.020, params[P::ampAtkCrv]);
+    resetSmoother (ampDecCrvSmooth, sr, 0.020, params[P::ampDecCrv]);
+    resetSmoother (ampRelCrvSmooth, sr, 0.020, params[P::ampRelCrv]);
+    resetSmoother (filtAtkCrvSmooth, sr, 0.020, params[P::filtAtkCrv]);
+    resetSmoother (filtDecCrvSmooth, sr, 0.020, params[P::filtDecCrv]);
+    resetSmoother (filtRelCrvSmooth, sr, 0.020, params[P::filtRelCrv]);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        unisonGain[k].reset (sr, 0.015);
+        unisonSpread[k].reset (sr, 0.015);
+    }
+
+    resetSmoother (sustainSmooth, sr, 0.020, params[P::sustain]);
+    resetSmoother (fSustainSmooth, sr, 0.020, params[P::fSustain]);
+
+    lfoShapeNow = lfoShapeBefore = (int) params[P::lfoShape];
+    lfoShapeFade = 1.0f;
+    lfoShapeFadeStep = 1.0f;
+    lfoSmoothed = 0.0f;
+    lfoSyncDecay = std::exp (-1.0 / (0.025 * sr));
+    lfoSyncRunning = false;
+
+    const int lfoDest = (int) params[P::lfoDest];
+    for (int d = 0; d < 4; ++d)
+        resetSmoother (lfoDestWeight[(size_t) d], sr, 0.015, d == lfoDest ? 1.0f : 0.0f);
+
+    resetSmoother (level1Smooth, sr, 0.020, params[P::level1]);
+    resetSmoother (level2Smooth, sr, 0.020, params[P::level2]);
+    resetSmoother (noiseSmooth, sr, 0.020, params[P::noise]);
+    resetSmoother (subSmooth, sr, 0.020, params[P::sub]);
+    resetSmoother (unisonWidth, sr, 0.020, 0.04f * params[P::unisonDetune]);
+
+    resetSmoother (filterEnvAmtSmooth, sr, 0.020, params[P::filterEnvAmt]);
+    resetSmoother (detune1Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune1]);
+    resetSmoother (detune2Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune]);
+
+    const int wheelDest = (int) params[P::modwheelDest];
+    for (int d = 0; d < 4; ++d)
+        resetSmoother (modWheelDestWeight[(size_t) d], sr, 0.020, d + 1 == wheelDest ? 1.0f : 0.0f);
+
+    for (auto& s : unisonDrift)
+        resetSmoother (s, sr, 0.050, 1.0f);
+    resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        driftPhaseA[k] = 0.7891 * (double) k;
+        driftPhaseB[k] = 0.1234 * (double) k;
+    }
+
+    pwNow[0] = pwNow[1] = -1.0f;
+    randomSeed = 12345;
+    voiceCache = {};
+
+    ampEnv.clear();
+    filterEnv.clear();
+    filterEnvVelScale = 1.0f;
+    accentAmount = 0.0f;
+    lfoAmpMult = 1.0f;
+    lfoPanOffset = 0.0f;
+    voiceBlockLength = voiceSampleIndex = 0;
+
+    // The note state starts over too.
+    voiceGate = false;
+    voiceNote = -1;
+    bendSemitones = 0.0f;
+    bendRatio = 1.0f;
+    modWheel = 0.0f;
+    sustainDown = false;
+    sustainReleasePending = false;
+    accentActive = false;
+    accentTarget = 0.0f;
+    keepAmpLevel = false;
+    heldNotes.clear();
+}
+
+void Voice::snapSmoothers()
+{
+    for (auto* s : { &lfoDepthSmooth, &lfoRateSmooth, &modwheelAmtSmooth, &subOnSmooth,
+                     &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &sustainSmooth,
+                     &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth, &fSustainSmooth,
+                     &detune1Smooth, &detune2Smooth, &filterEnvAmtSmooth, &level1Smooth, &level2Smooth,
+                     &noiseSmooth, &subSmooth, &unisonWidth, &panSmooth, &outputSmooth, &trimSmooth })
+        snap (*s);
+
+    for (auto& s : lfoDestWeight)
+        snap (s);
+    for (auto& s : modWheelDestWeight)
+        snap (s);
+    for (auto& s : unisonDrift)
+        snap (s);
+}
+
+//==============================================================================
+// Per block.
+
+void Voice::intake1 (const BlockParams& p)
+{
+    osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
+    osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
+    pwTarget[0] = p[P::pulseWidth];
+    pwTarget[1] = p[P::pulseWidth2];
+
+    osc1PitchFactor = std::exp2 ((float) (int) p[P::octave]) * std::exp2 ((float) (int) p[P::coarse1] / 12.0f);
+    osc2PitchFactor = std::exp2 ((float) (int) p[P::octave2]) * std::exp2 ((float) (int) p[P::coarse] / 12.0f);
+
+    unisonCount = juce::jlimit (1, 8, (int) p[P::unisonVoices]);
+
+    lfoDepthSmooth.setTargetValue (p[P::lfoDepth]);
+    lfoRateSmooth.setTargetValue (p[P::lfoRate]);
+    modwheelAmtSmooth.setTargetValue (p[P::modwheelAmt]);
+
+    const int shape = (int) p[P::lfoShape];
+    if (shape != lfoShapeNow)
+    {
+        lfoShapeBefore = lfoShapeNow;
+        lfoShapeNow = shape;
+        lfoShapeFade = 0.0f;
+        lfoShapeFadeStep = (float) (1.0 / juce::jmax (1.0, 0.015 * sampleRate));
+    }
+
+    const int dest = (int) p[P::lfoDest];
+    for (int d = 0; d < 4; ++d)
+        lfoDestWeight[(size_t) d].setTargetValue (d == dest ? 1.0f : 0.0f);
+
+    // Envelope times are read once per block and not smoothed.
+    auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
+    ampAttackRate = rate (p[P::attack]);
+    ampDecayRate = rate (p[P::decay]);
+    ampReleaseRate = rate (p[P::release]);
+}
+
+void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
+{
+    voiceBlockLength = t.numSamples;
+    voiceSampleIndex = 0;
+
+    double r = p[P::lfoRate];
+    lfoSynced = params[P::lfoSync] > 0.5f;
+    lfoFollowHost = false;
+
+    if (lfoSynced)
+    {
+        const auto& div = nolvparams::lfoDivision ((int) params[P::lfoDiv]);
+        lfoPeriodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
+        r = juce::jmax (1.0, t.bpm) / (60.0 * lfoPeriodQuarters);
+        lfoSyncInc = r / sampleRate;
+
+        lfoFollowHost = t.playing && t.hasPpqPosition;
+        if (lfoFollowHost)
+        {
+            lfoSyncOffset = 0.0;
+            if (t.hasLastBarStart)
+            {
+                const double bar = t.barLengthQuarters;
+                lfoSyncOffset = std::round (t.ppqLastBarStart / bar) * bar - t.ppqLastBarStart;
+            }
+            if (! lfoSyncRunning)
+                lfoPhase = fracD ((t.ppqPosition + lfoSyncOffset) / lfoPeriodQuarters);
+        }
+    }
+
+    lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
+
+    // Block copies for the note starts of this block.
+    glideTime = p[P::glide];
+    velAmount = p[P::velAmt];
+}
+
+void Voice::intake2 (const BlockParams& p)
+{
+    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
+    subFade.blockUpdate ((int) p[P::subWave], sampleRate);
+    subOctFactor = std::exp2 ((float) (int) p[P::subOct]);
+    subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);
+
+    ampAtkCrvSmooth.setTargetValue (p[P::ampAtkCrv]);
+    ampDecCrvSmooth.setTargetValue (p[P::ampDecCrv]);
+    ampRelCrvSmooth.setTargetValue (p[P::ampRelCrv]);
+    sustainSmooth.setTargetValue (p[P::sustain]);
+    filtAtkCrvSmooth.setTargetValue (p[P::filtAtkCrv]);
+    filtDecCrvSmooth.setTargetValue (p[P::filtDecCrv]);
+    filtRelCrvSmooth.setTargetValue (p[P::filtRelCrv]);
+    fSustainSmooth.setTargetValue (p[P::fSustain]);
+
+    auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
+    filtAttackRate = rate (p[P::fAttack]);
+    filtDecayRate = rate (p[P::fDecay]);
+    filtReleaseRate = rate (p[P::fRelease]);
+    accentDecayRate = 2.0 * filtDecayRate;
+
+    detune1Smooth.setTargetValue (1.0f + 0.02f * p[P::detune1]);
+    detune2Smooth.setTargetValue (1.0f + 0.02f * p[P::detune]);
+    filterEnvAmtSmooth.setTargetValue (p[P::filterEnvAmt]);
+    level1Smooth.setTargetValue (p[P::level1]);
+    level2Smooth.setTargetValue (p[P::level2]);
+    noiseSmooth.setTargetValue (p[P::noise]);
+    subSmooth.setTargetValue (p[P::sub]);
+    unisonWidth.setTargetValue (0.04f * p[P::unisonDetune]);
+
+    const int wheelDest = (int) p[P::modwheelDest];
+    for (int d = 0; d < 4; ++d)
+        modWheelDestWeight[(size_t) d].setTargetValue (d + 1 == wheelDest ? 1.0f : 0.0f);
+}
+
+void Voice::unisonCopies (bool primed)
+{
+    const int c = unisonCount;
+    const int n = juce::jmin (8, c);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& gain = unisonGain[(size_t) k];
+        auto& spread = unisonSpread[(size_t) k];
+        const float gainTarget = k < c ? 1.0f : 0.0f;
+        float spreadTarget = spread.getTargetValue();   // inactive copies keep theirs
+        if (k < c)
+            spreadTarget = c >= 2 ? 2.0f * ((float) k / (float) (n - 1) - 0.5f) : 0.0f;
+
+        if (! primed)
+        {
+            gain.setCurrentAndTargetValue (gainTarget);
+            spread.setCurrentAndTargetValue (spreadTarget);
+        }
+        else
+        {
+            gain.setTargetValue (gainTarget);
+            spread.setTargetValue (spreadTarget);
+        }
+    }
+}
+
+void Voice::unisonDriftStep()
+{
+    const int c = unisonCount;
+    const int n = juce::jmin (8, c);
+
+    // Copies above the count keep sounding until they have faded out.
+    unisonRenderCount = n;
+    for (int k = 7; k >= c; --k)
+    {
+        if (unisonGain[(size_t) k].getCurrentValue() > 1.0e-5f)
+        {
+            unisonRenderCount = k + 1;
+            break;
+        }
+    }
+
+    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch.
+    const double blockSeconds = (double) voiceBlockLength / sampleRate;
+    float cents[8] {};
+    double weighted = 0.0, gainSum = 0.0;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        driftPhaseA[k] += (0.113 + 0.019 * (double) k) * blockSeconds;
+        driftPhaseB[k] += (0.071 + 0.013 * (double) k) * blockSeconds;
+        if (driftPhaseA[k] >= 1.0)
+            driftPhaseA[k] -= 1.0;
+        if (driftPhaseB[k] >= 1.0)
+            driftPhaseB[k] -= 1.0;
+
+        cents[k] = (float) (1.2 * (0.6 * std::sin (kTwoPi * driftPhaseA[k]) + std::sin (kTwoPi * driftPhaseB[k])) / 1.6
+                            + 0.6 * kVoiceTol[k]);
+        const double g = unisonGain[k].getCurrentValue();
+        weighted += cents[k] * g;
+        gainSum += g;
+    }
+    const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+        unisonDrift[k].setTargetValue (std::exp2 ((cents[k] - mean) / 1200.0f));
+}
+
+void Voice::outputTargets (const BlockParams& p, float presetTrim)
+{
+    panSmooth.setTargetValue (p[P::pan]);
+    outputSmooth.setTargetValue (p[P::output]);
+    trimSmooth.setTargetValue (presetTrim);
+}
+
+void Voice::publish (EngineShared& shared)
+{
+    const float shownLevel = velocityGain > 1.0e-6f ? juce::jlimit (0.0f, 1.0f, ampEnv.level / velocityGain) : 0.0f;
+    shared.ampEnvLevelShown.store (shownLevel, std::memory_order_relaxed);
+    shared.ampEnvStageShown.store (ampEnv.stage, std::memory_order_relaxed);
+    shared.filterEnvLevelShown.store (juce::jlimit (0.0f, 1.0f, filterEnv.level), std::memory_order_relaxed);
+    shared.filterEnvStageShown.store (filterEnv.stage, std::memory_order_relaxed);
+    lfoSyncRunning = true;
+}
+

@@ -1,0 +1,168 @@
+#pragma once
+// The one voice (render thread only): held notes with last-note priority, legato glide, pitch
+// bend, both oscillators over up to eight unison copies, sub and noise, the amplitude and filter
+// envelopes, the LFO and the mod wheel, the amplitude stage and the pan. Per sample it hands the
+// filter and the halo what they need in a VoiceSample.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "processor/BlockContext.h"
+#include "processor/dsp/Envelope.h"
+#include "processor/dsp/VoiceDsp.h"
+
+struct EngineShared;
+
+// The voice's values of one sample for the stages after it. Filled by render() and ampStage().
+struct VoiceSample
+{
+    // Modulation (render).
+    float lfoDepthNow = 0.0f;           // LFO depth D after the mod wheel
+    float lfoSmoothed = 0.0f;           // the LFO output L
+    float lfoFilterMult = 1.0f;         // cutoff multiplier m
+    float modWheelCutoffScale = 0.0f;   // mod-wheel cutoff term w = modWheelCutoffScale * smoothed cutoff
+    float filterEnvLevel = 0.0f;
+    float filterEnvAmtNow = 0.0f;       // smoothed "filterEnvAmt"
+    float filterEnvVelScale = 1.0f;     // velocity scale of the filter envelope depth
+    float accentAmount = 0.0f;          // an accented clip note's extra sweep, 0..1
+    float voiceBaseFreq = 220.0f;       // base frequency fb (Hz)
+    float voicePreFilter = 0.0f;        // the oscillator, sub and noise sum
+    // Amplitude stage (ampStage).
+    float voiceSignal = 0.0f;           // the filtered voice before its gain
+    float voiceOutGain = 0.0f;          // envelope * output * trim * LFO amp
+};
+
+// Told when the voice's gate opens and closes (the halo's bloom follows the gate).
+struct VoiceGateListener
+{
+    virtual ~VoiceGateListener() = default;
+    virtual void voiceGateOpened() noexcept = 0;
+    virtual void voiceGateClosed() noexcept = 0;
+};
+
+class Voice
+{
+public:
+    explicit Voice (const ParamCache& params);
+
+    //== Per block ==================================================================
+    void prepare (double sampleRate, float presetTrim);
+    void intake1 (const BlockParams&);                                 // before the play head
+    void lfoTempoSync (const BlockParams&, const BlockTransport&);     // after the clip transport
+    void intake2 (const BlockParams&);
+    void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
+    void unisonDriftStep();                 // copies still sounding, and their drift
+    void outputTargets (const BlockParams&, float presetTrim);
+    void publish (EngineShared&);           // envelope display values
+    void snapSmoothers();
+
+    //== Per sample =================================================================
+    float render (const BlockTransport&, VoiceSample&);   // LFO, mod wheel, filter env, pitch, oscillators
+    float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
+    void panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i);
+
+    //== Notes (VoiceNotes.cpp) =======================================================
+    void noteOn (int note, float velocity);    // into the held notes, last note sounds
+    void noteOff (int note);
+    void triggerNote (int note, float velocity);
+    void releaseVoice();
+    void pedal (bool down);                    // sustain pedal (controller 64)
+    void resetControllers();                   // controller 121: wheel, bend, pedal
+    void allNotesOff();                        // controller 123
+    void allSoundOff();                        // controller 120: silent at once
+    void pitchBend (int value14bit);
+
+    // The clip player's note forms: a slide moves the pitch of the sounding note without a new
+    // attack; an accent lifts the note's level and sweeps the filter further.
+    void slideTo (int note);
+    void accent();
+
+    VoiceGateListener* gateListener = nullptr;
+
+    //== State (render thread) ==========================================================
+    double sampleRate = 44100.0;
+    float modWheel = 0.0f;                // controller 1, 0..1
+
+    // Held notes, oldest first; the last entry has priority. Room for all 128 notes is reserved,
+    // so playing never allocates.
+    std::vector<std::pair<int, float>> heldNotes;
+    bool sustainDown = false;
+    bool sustainReleasePending = false;   // the sounding note was let go while the pedal was down
+    int voiceNote = -1;
+    bool voiceGate = false;
+    float glideTarget = 220.0f;           // Hz of the current note
+    float glideStart = 220.0f;            // Hz the current glide starts from
+    double glidePos = 0.0;                // samples into the glide
+    double glideLength = 0.0;             // 0: no glide
+    float noteVelocity = 0.85f;
+    float velocityGain = 0.85f;           // amplitude peak of the current note
+    float bendSemitones = 0.0f;
+    float bendRatio = 1.0f;
+    bool accentActive = false;            // set by the clip player, cleared by every triggerNote
+    float accentTarget = 0.0f;
+    bool keepAmpLevel = false;            // clip player: keep the envelope level of an accented note
+    float glideTime = 0.0f;               // "glide", this block
+    float velAmount = 0.5f;               // "velAmt", this block
+    bool subPhaseResetOn = true;          // "subPhaseReset", this block
+
+    // Oscillators, sub and noise.
+    std::array<nolvvoice::UnisonOsc, 8> unisonOsc {};
+    nolvvoice::WaveFade osc1Fade, osc2Fade, subFade;
+    float pwNow[2] { -1.0f, -1.0f };      // slewed pulse widths; -1: not set yet
+    float pwTarget[2] { 0.5f, 0.5f };
+    double subPhase = 0.0, subHeldInc = 0.0;
+    uint32_t randomSeed = 12345;          // shared by the noise and the LFO's sample-and-hold
+    std::array<juce::SmoothedValue<float>, 8> unisonGain, unisonSpread, unisonDrift;
+    juce::SmoothedValue<float> unisonWidth;
+    int unisonRenderCount = 1;
+    int unisonCount = 1;                  // copies "unisonVoices" asks for this block
+    std::array<double, 8> driftPhaseA {}, driftPhaseB {};
+    static constexpr float kVoiceTol[8] { 0.0f, -0.72f, 0.41f, -0.23f, 0.86f, 0.13f, -0.58f, 0.34f };
+    juce::SmoothedValue<float> level1Smooth, level2Smooth, subSmooth, noiseSmooth;
+    juce::SmoothedValue<float> detune1Smooth, detune2Smooth;   // 1 + 0.02 * detune
+    juce::SmoothedValue<float> subOnSmooth;                    // 0.72 while "subOn", else 0
+    float osc1PitchFactor = 1.0f, osc2PitchFactor = 1.0f;     // octave and coarse, per block
+    float subOctFactor = 0.5f;
+
+    // Envelopes (stages: 0 idle, 1 attack, 2 decay, 3 sustain, 4 release).
+    nolvvoice::Envelope ampEnv, filterEnv;
+    float filterEnvVelScale = 1.0f;       // velocity scale of the filter envelope depth (slewed)
+    float accentAmount = 0.0f;            // slewed towards accentTarget
+    double ampAttackRate = 1.0, ampDecayRate = 1.0, ampReleaseRate = 1.0;   // position per sample
+    double filtAttackRate = 1.0, filtDecayRate = 1.0, filtReleaseRate = 1.0, accentDecayRate = 1.0;
+    juce::SmoothedValue<float> sustainSmooth, fSustainSmooth;
+    juce::SmoothedValue<float> ampAtkCrvSmooth, ampDecCrvSmooth, ampRelCrvSmooth;
+    juce::SmoothedValue<float> filtAtkCrvSmooth, filtDecCrvSmooth, filtRelCrvSmooth;
+    juce::SmoothedValue<float> filterEnvAmtSmooth;
+
+    // LFO (shapes: 0 sine, 1 triangle, 2 saw, 3 square, 4 sample-and-hold) and mod wheel.
+    int lfoShapeNow = 0, lfoShapeBefore = 0;
+    float lfoShapeFade = 1.0f, lfoShapeFadeStep = 1.0f;
+    float lfoSmoothed = 0.0f;             // the LFO output L
+    float lfoSmoothCoef = 1.0f;
+    double lfoPhase = 0.0;
+    float lfoHeldValue = 0.0f;
+    double lfoSyncDecay = 0.0;
+    bool lfoSyncRunning = false;
+    bool lfoSynced = false, lfoFollowHost = false;
+    double lfoSyncInc = 0.0, lfoPeriodQuarters = 1.0, lfoSyncOffset = 0.0;
+    double vibratoPhase = 0.0;
+    juce::SmoothedValue<float> lfoDepthSmooth, lfoRateSmooth, modwheelAmtSmooth;
+    std::array<juce::SmoothedValue<float>, 4> lfoDestWeight;      // filter, pitch, amp, pan
+    std::array<juce::SmoothedValue<float>, 4> modWheelDestWeight; // LFO depth, cutoff, vibrato, sub
+    float lfoPanOffset = 0.0f;
+    float subLevelNow = 0.0f;
+    float lfoAmpMult = 1.0f;
+
+    // Output gain and pan.
+    juce::SmoothedValue<float> panSmooth, outputSmooth, trimSmooth;
+    int voiceBlockLength = 0;
+    int voiceSampleIndex = 0;
+    nolvvoice::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
+
+private:
+    const ParamCache& params;
+};
