@@ -39,6 +39,8 @@
 #include "processor/dsp/OutputStage.h"
 #include "processor/dsp/Saturator.h"
 
+using namespace nolvdsp;
+
 namespace
 {
 constexpr double kRate = 48000.0;
@@ -313,8 +315,8 @@ void runUnit (benchmark::State& state, Unit& unit, int unitNumber)
     juce::AudioBuffer<float> scratch (2, 8192);
     unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
     {
-        const auto block = nolvfx::StereoBlock::of (buffer, kBlock);
-        if constexpr (std::is_same_v<Unit, nolvfx::ReverbUnit>)
+        const auto block = nolvdsp::StereoBlock::of (buffer, kBlock);
+        if constexpr (std::is_same_v<Unit, nolvdsp::ReverbUnit>)
             unit.process (block, meters[(size_t) unitNumber], scratch);
         else
             unit.process (block, meters[(size_t) unitNumber]);
@@ -325,8 +327,8 @@ void runUnit (benchmark::State& state, Unit& unit, int unitNumber)
 // unit switched off (which still runs it).
 void BM_Unit_Delay (benchmark::State& state)
 {
-    nolvfx::DelayUnit unit;
-    nolvfx::DelayUnit::Settings s;
+    nolvdsp::DelayUnit unit;
+    nolvdsp::DelayUnit::Settings s;
     s.on = (float) state.range (0);
     if (state.range (0) != 0)
     {
@@ -344,8 +346,8 @@ void BM_Unit_Delay (benchmark::State& state)
 
 void BM_Unit_Chorus (benchmark::State& state)
 {
-    nolvfx::ChorusUnit unit;
-    nolvfx::ChorusUnit::Settings s;
+    nolvdsp::ChorusUnit unit;
+    nolvdsp::ChorusUnit::Settings s;
     s.on = (float) state.range (0);
     if (state.range (0) != 0)
     {
@@ -359,8 +361,8 @@ void BM_Unit_Chorus (benchmark::State& state)
 
 void BM_Unit_Distortion (benchmark::State& state)
 {
-    nolvfx::DistortionUnit unit;
-    nolvfx::DistortionUnit::Settings s;
+    nolvdsp::DistortionUnit unit;
+    nolvdsp::DistortionUnit::Settings s;
     s.on = (float) state.range (0);
     if (state.range (0) != 0)
     {
@@ -374,8 +376,8 @@ void BM_Unit_Distortion (benchmark::State& state)
 
 void BM_Unit_Reverb (benchmark::State& state)
 {
-    nolvfx::ReverbUnit unit;
-    nolvfx::ReverbUnit::Settings s;
+    nolvdsp::ReverbUnit unit;
+    nolvdsp::ReverbUnit::Settings s;
     s.on = (float) state.range (0);
     if (state.range (0) != 0)
     {
@@ -392,8 +394,8 @@ void BM_Unit_Reverb (benchmark::State& state)
 
 void BM_Unit_Compressor (benchmark::State& state)
 {
-    nolvfx::CompressorUnit unit;
-    nolvfx::CompressorUnit::Settings s;
+    nolvdsp::CompressorUnit unit;
+    nolvdsp::CompressorUnit::Settings s;
     s.on = (float) state.range (0);
     if (state.range (0) != 0)
     {

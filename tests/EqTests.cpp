@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace nolvdsp;
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;

@@ -15,10 +15,11 @@
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 
+using namespace nolvdsp;
+
 namespace
 {
 constexpr double kSr = 48000.0;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Gain of a sine at f through a per-sample function, by correlation over whole seconds after the
 // filter has settled.

@@ -12,11 +12,12 @@
 #include "processor/dsp/FxChain.h"
 
 using namespace nolvfx;
+using namespace nolvdsp;
 
 namespace
 {
 constexpr double kRate = 44100.0;
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float kTwoPiF = 6.28318530718f;
 
 juce::AudioBuffer<float> makeBuffer (int channels, int n, const std::function<float (int ch, int i)>& f)
 {
@@ -29,7 +30,7 @@ juce::AudioBuffer<float> makeBuffer (int channels, int n, const std::function<fl
 
 juce::AudioBuffer<float> sine (float freq, float amp, int n, int channels = 2)
 {
-    return makeBuffer (channels, n, [=] (int, int i) { return amp * std::sin (kTwoPi * freq * (float) i / (float) kRate); });
+    return makeBuffer (channels, n, [=] (int, int i) { return amp * std::sin (kTwoPiF * freq * (float) i / (float) kRate); });
 }
 
 float rms (const juce::AudioBuffer<float>& b, int ch, int from, int to)
@@ -181,7 +182,7 @@ TEST (FxChainSwitch, UnitSwitchedOffPassesInputAfterFade)
 
         fx.setOn (unit, 0.0f);
         const auto input = makeBuffer (2, n, [] (int ch, int i) {
-            return 0.7f * std::sin (kTwoPi * 97.0f * (float) i / (float) kRate + (float) ch);
+            return 0.7f * std::sin (kTwoPiF * 97.0f * (float) i / (float) kRate + (float) ch);
         });
         auto out = input;
         fx.run (unit, out);
@@ -431,7 +432,7 @@ TEST (FxChainOrder, ReorderingChangesTheSound)
 
         auto b = makeBuffer (2, 8192, [] (int, int i) {
             const float env = std::exp (-(float) i / 3000.0f);
-            return 0.8f * env * std::sin (kTwoPi * 55.0f * (float) i / (float) kRate);
+            return 0.8f * env * std::sin (kTwoPiF * 55.0f * (float) i / (float) kRate);
         });
         for (int start = 0; start < b.getNumSamples(); start += 512)
         {
@@ -684,8 +685,8 @@ TEST (FxCutFilters, EngageFadeAndBassMono)
         double sideIn = 0.0, sideOut = 0.0, midErr = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const float m = 0.3f * std::sin (kTwoPi * 100.0f * (float) i / (float) kRate);
-            const float s = 0.3f * std::sin (kTwoPi * 100.0f * (float) i / (float) kRate + 1.0f);
+            const float m = 0.3f * std::sin (kTwoPiF * 100.0f * (float) i / (float) kRate);
+            const float s = 0.3f * std::sin (kTwoPiF * 100.0f * (float) i / (float) kRate + 1.0f);
             float l = m + s, r = m - s;
             mono.process (300.0f, l, r);
             if (i >= n / 2)

@@ -11,9 +11,10 @@
 #include <random>
 #include <vector>
 
+using namespace nolvdsp;
+
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 
 float smooth (float t) { return t * t * (3.0f - 2.0f * t); }
 

@@ -9,6 +9,8 @@
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/OutputStage.h"
 
+using namespace nolvdsp;
+
 namespace
 {
 constexpr double kSr = 48000.0;

@@ -18,6 +18,8 @@
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Memo.h"
 
+using namespace nolvdsp;
+
 namespace
 {
 bool sameBits (float a, float b)
@@ -159,7 +161,7 @@ TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)
 
 TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
 {
-    nolvfx::CompressorUnit::Settings s;
+    nolvdsp::CompressorUnit::Settings s;
     s.threshold = -30.0f;
     s.ratio = 8.0f;
     s.makeup = 6.0f;
@@ -168,8 +170,8 @@ TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
 
     // Unit A is switched off, unit B on with the mix at 0; unit C is on and wet and decides
     // nothing about the others, it only shows the detector's level for the same input.
-    nolvfx::CompressorUnit off, dry, wet;
-    auto prepare = [&] (nolvfx::CompressorUnit& u, float on, float mix)
+    nolvdsp::CompressorUnit off, dry, wet;
+    auto prepare = [&] (nolvdsp::CompressorUnit& u, float on, float mix)
     {
         auto settings = s;
         settings.on = on;
@@ -194,9 +196,9 @@ TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
                 b.setSample (ch, i, v);
                 c.setSample (ch, i, v);
             }
-        off.process (nolvfx::StereoBlock::of (a, 512), meters[0]);
-        dry.process (nolvfx::StereoBlock::of (b, 512), meters[1]);
-        wet.process (nolvfx::StereoBlock::of (c, 512), meters[2]);
+        off.process (nolvdsp::StereoBlock::of (a, 512), meters[0]);
+        dry.process (nolvdsp::StereoBlock::of (b, 512), meters[1]);
+        wet.process (nolvdsp::StereoBlock::of (c, 512), meters[2]);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)

@@ -28,12 +28,12 @@ TEST (VoiceOscillator, PulseAtHalfWidthIsTheSquareAndWidthIsClamped)
     for (double d : { 0.001, 0.01, 0.1, 0.3 })
         for (double a = 0.0; a < 1.0; a += 0.0137)
         {
-            EXPECT_NEAR (nolvvoice::oscWave (a, d, nolvvoice::wavePulse, 0.5f),
-                         nolvvoice::oscWave (a, d, nolvvoice::waveSquare, 0.5f), 1e-6);
-            EXPECT_EQ (nolvvoice::oscWave (a, d, nolvvoice::wavePulse, 0.01f),
-                       nolvvoice::oscWave (a, d, nolvvoice::wavePulse, 0.05f));
-            EXPECT_EQ (nolvvoice::oscWave (a, d, nolvvoice::wavePulse, 0.99f),
-                       nolvvoice::oscWave (a, d, nolvvoice::wavePulse, 0.95f));
+            EXPECT_NEAR (nolvdsp::oscWave (a, d, nolvdsp::wavePulse, 0.5f),
+                         nolvdsp::oscWave (a, d, nolvdsp::waveSquare, 0.5f), 1e-6);
+            EXPECT_EQ (nolvdsp::oscWave (a, d, nolvdsp::wavePulse, 0.01f),
+                       nolvdsp::oscWave (a, d, nolvdsp::wavePulse, 0.05f));
+            EXPECT_EQ (nolvdsp::oscWave (a, d, nolvdsp::wavePulse, 0.99f),
+                       nolvdsp::oscWave (a, d, nolvdsp::wavePulse, 0.95f));
         }
 }
 
@@ -42,24 +42,24 @@ TEST (VoiceOscillator, IncrementsAtOrAboveNyquistGiveTheRawWave)
     for (double d : { 0.5, 0.7, 0.0, -0.1 })
         for (double a : { 0.0, 0.01, 0.49, 0.5, 0.51, 0.99 })
         {
-            EXPECT_FLOAT_EQ (nolvvoice::oscWave (a, d, nolvvoice::waveSaw, 0.5f), (float) (2.0 * a - 1.0));
-            EXPECT_FLOAT_EQ (nolvvoice::oscWave (a, d, nolvvoice::waveSquare, 0.5f), a < 0.5 ? 1.0f : -1.0f);
+            EXPECT_FLOAT_EQ (nolvdsp::oscWave (a, d, nolvdsp::waveSaw, 0.5f), (float) (2.0 * a - 1.0));
+            EXPECT_FLOAT_EQ (nolvdsp::oscWave (a, d, nolvdsp::waveSquare, 0.5f), a < 0.5 ? 1.0f : -1.0f);
         }
-    EXPECT_EQ (nolvvoice::oscWave (0.3, 0.01, 9, 0.5f), 0.0f);
+    EXPECT_EQ (nolvdsp::oscWave (0.3, 0.01, 9, 0.5f), 0.0f);
 }
 
 TEST (VoiceOscillator, BandLimitingCutsAliasingOfSawAndSquare)
 {
     // A 2.9 kHz tone at 48 kHz: the naive waves fold many harmonics back between the real ones.
     const double sr = 48000.0, f = 2900.0, d = f / sr;
-    for (int wave : { nolvvoice::waveSaw, nolvvoice::waveSquare })
+    for (int wave : { nolvdsp::waveSaw, nolvdsp::waveSquare })
     {
         std::vector<float> smooth, naive;
         double phase = 0.0;
         for (int i = 0; i < 48000; ++i)
         {
-            smooth.push_back (nolvvoice::oscWave (phase, d, wave, 0.5f));
-            naive.push_back (nolvvoice::oscWave (phase, 0.0, wave, 0.5f));
+            smooth.push_back (nolvdsp::oscWave (phase, d, wave, 0.5f));
+            naive.push_back (nolvdsp::oscWave (phase, 0.0, wave, 0.5f));
             phase += d;
             if (phase >= 1.0)
                 phase -= 1.0;
@@ -101,7 +101,7 @@ TEST (VoicePitch, NoteOctaveAndCoarseGiveTheRightFrequency)
     for (const auto& c : cases)
     {
         Host h;
-        h.cleanTone (nolvvoice::waveSine);
+        h.cleanTone (nolvdsp::waveSine);
         h.set ("octave", (float) c.octave);
         h.set ("octave2", (float) c.octave);
         h.set ("coarse1", (float) c.coarse);
@@ -127,7 +127,7 @@ TEST (VoicePitch, BendMovesThePitchByUpToTwoSemitones)
     for (const auto c : { Case { 0, -2.0 }, Case { 16383, 2.0 * 8191.0 / 8192.0 }, Case { 8192, 0.0 }, Case { 12288, 1.0 } })
     {
         Host h;
-        h.cleanTone (nolvvoice::waveSine);
+        h.cleanTone (nolvdsp::waveSine);
         juce::MidiBuffer m = heldNote (45);
         nolvtest::pitchWheel (m, 0, c.wheel);
         h.render (h.samples (0.5), m);
@@ -270,7 +270,7 @@ TEST (VoiceWaves, OscMixChangesNothing)
 TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
 {
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("glide", 0.2f);   // 0.1 s
     auto& p = h.p();
 
@@ -305,7 +305,7 @@ TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
 TEST (VoiceGlide, GlideAtOrBelowOnePercentJumps)
 {
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("glide", 0.01f);
     juce::MidiBuffer m = heldNote (33);
     nolvtest::noteOn (m, 1000, 45);
@@ -320,7 +320,7 @@ TEST (VoiceGlide, GlideAtOrBelowOnePercentJumps)
 TEST (VoiceUnison, CopiesSpreadEvenlyAndFadeInAndOut)
 {
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("unisonDetune", 1.0f);
     auto& p = h.p();
     h.render (h.blockSize, heldNote (69));
@@ -358,7 +358,7 @@ TEST (VoiceUnison, CopiesSpreadEvenlyAndFadeInAndOut)
 TEST (VoiceUnison, DriftWandersAroundTheNoteWithoutMovingIt)
 {
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("unisonVoices", 8.0f);
     auto& p = h.p();
     h.render (h.samples (0.2), heldNote (45));
@@ -489,7 +489,7 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
 TEST (VoiceLfo, SquareLfoToPitchStepsOneSemitone)
 {
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("lfoShape", 3.0f);
     h.set ("lfoDest", 1.0f);
     h.set ("lfoDepth", 1.0f);
@@ -557,7 +557,7 @@ TEST (VoiceOutput, PanHardLeftPutsTheVoiceOnTheLeft)
 {
     // A high tone, so that the output stage's bass-mono filter leaves the stereo image alone.
     Host h;
-    h.cleanTone (nolvvoice::waveSine);
+    h.cleanTone (nolvdsp::waveSine);
     h.set ("pan", -1.0f);
     h.render (h.samples (0.2), heldNote (93));
     const double l = nolvtest::rms (h.left, (size_t) h.samples (0.1), h.size());

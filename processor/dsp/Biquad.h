@@ -1,6 +1,8 @@
 #pragma once
 #include <cmath>
 
+namespace nolvdsp
+{
 // One second-order section (a0 normalised to 1), stepped in transposed direct form II.
 // Used for the EQ bands, the distortion's tone filter, the output bass-mono high-pass and the
 // oversampling filters of the ladder and the saturator.
@@ -33,3 +35,4 @@ struct BiquadFilter
         a2 = (float) ((1.0 - alpha) / a0);
     }
 };
+} // namespace nolvdsp

@@ -12,6 +12,8 @@
 
 #include "processor/dsp/Biquad.h"
 
+namespace nolvdsp
+{
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
  #define NOLV_BIQUAD_CHAIN4_SSE2 1
@@ -127,3 +129,4 @@ struct BiquadChain4
 #endif
     }
 };
+} // namespace nolvdsp

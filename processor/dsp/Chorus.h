@@ -6,7 +6,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 struct StereoChorus
 {
@@ -34,14 +34,14 @@ public:
     BassMonoFilter bassMono;
     Smoother onAmount, bassMonoHz, lfoRate, depth, feedback, mix;
 
-    void prepare (double sampleRate, const Settings& s)
+    void prepare (const ProcessSpec& spec, const Settings& s)
     {
+        const double sampleRate = spec.sampleRate;
         line.rate = (float) sampleRate;
         line.length = (int) (0.06 * sampleRate);
         line.left.assign ((size_t) std::max (0, line.length), 0.0f);
         line.right.assign ((size_t) std::max (0, line.length), 0.0f);
-        line.writePos = 0;
-        line.phase = 0.0;
+        reset();
         bassMono.prepare (sampleRate);
 
         resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
@@ -50,6 +50,15 @@ public:
         resetSmoother (feedback, sampleRate, 0.020, s.feedback);
         resetSmoother (depth, sampleRate, 0.150, s.depth);
         resetSmoother (bassMonoHz, sampleRate, 0.050, s.bassMono);
+    }
+
+    // Silence: the line empties and the chorus LFO starts over.
+    void reset() noexcept
+    {
+        std::fill (line.left.begin(), line.left.end(), 0.0f);
+        std::fill (line.right.begin(), line.right.end(), 0.0f);
+        line.writePos = 0;
+        line.phase = 0.0;
     }
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
@@ -140,4 +149,4 @@ private:
         return buf[(size_t) i0] * (1.0f - f) + buf[(size_t) i1] * f;
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

@@ -4,7 +4,7 @@
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Memo.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 class CompressorUnit
 {
@@ -26,17 +26,21 @@ public:
     Smoother onAmount, makeupDb, thresholdDb, ratio, mix;
 
     // Makeup gain and slope for the last smoothed makeup and ratio: they rest most of the time.
-    nolvdsp::Memo<float> makeupGain, slopeOfRatio;
+    Memo<float> makeupGain, slopeOfRatio;
 
-    void prepare (double sampleRate, const Settings& s) noexcept
+    void prepare (const ProcessSpec& spec, const Settings& s) noexcept
     {
-        envelope = 0.0f;
+        const double sampleRate = spec.sampleRate;
+        reset();
         resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
         resetSmoother (thresholdDb, sampleRate, 0.020, s.threshold);
         resetSmoother (ratio, sampleRate, 0.020, s.ratio);
         resetSmoother (makeupDb, sampleRate, 0.020, s.makeup);
         resetSmoother (mix, sampleRate, 0.020, s.mix);
     }
+
+    // Silence: the detector starts from rest.
+    void reset() noexcept { envelope = 0.0f; }
 
     // Once per block: coefficients from the times, threshold and slope from the raw values.
     void blockUpdate (const Settings& s, double sampleRate) noexcept
@@ -121,4 +125,4 @@ public:
         storeMeter (meters, 4, gainReductionDb());
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nolvfx
+namespace nolvdsp
 {
 struct SvfCore
 {
@@ -216,4 +216,4 @@ struct BassMonoFilter
         right = mid - sideOut;
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

@@ -8,7 +8,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 // Beats per division of the "delayDiv" list: 1/32, 1/16T, 1/16, 1/8T, 1/16D, 1/8, 1/4T, 1/8D,
 // 1/4, 1/2T, 1/4D, 1/2, 1/1.
@@ -65,14 +65,14 @@ public:
 
     // Sizes and clears the lines (may allocate), sets the filters and jumps every smoother to
     // its setting.
-    void prepare (double sampleRate, const Settings& s)
+    void prepare (const ProcessSpec& spec, const Settings& s)
     {
+        const double sampleRate = spec.sampleRate;
         line.rate = (float) sampleRate;
         line.length = (int) (2.5 * sampleRate);
         line.left.assign ((size_t) std::max (0, line.length), 0.0f);
         line.right.assign ((size_t) std::max (0, line.length), 0.0f);
-        line.writePos = 0;
-        line.smoothedDelay = -1.0f;
+        reset();
         line.smoothCoef = (float) (1.0 - std::exp (-1.0 / std::max (1.0, 0.05 * sampleRate)));
 
         lowCut.prepare (sampleRate, true);
@@ -87,6 +87,15 @@ public:
         resetSmoother (bassMonoHz, sampleRate, 0.050, s.bassMono);
         timeSeconds = s.time;
         pingPong = s.pingPong > 0.5f;
+    }
+
+    // Silence: the line empties and its read position starts over.
+    void reset() noexcept
+    {
+        std::fill (line.left.begin(), line.left.end(), 0.0f);
+        std::fill (line.right.begin(), line.right.end(), 0.0f);
+        line.writePos = 0;
+        line.smoothedDelay = -1.0f;
     }
 
     // The time and ping-pong switch are read at the top of the block.
@@ -187,4 +196,4 @@ public:
         storeMeter (meters, 4, T);
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

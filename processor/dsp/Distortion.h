@@ -4,7 +4,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FxCommon.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 // "distOut" in dB to a gain factor: exactly 1 near 0 dB, 0 at -100 dB and below.
 inline float distOutputGain (float db) noexcept
@@ -39,16 +39,23 @@ public:
     float rate = 44100.0f;
     Smoother onAmount, drive, mix, outputGain;
 
-    void prepare (double sampleRate, const Settings& s) noexcept
+    void prepare (const ProcessSpec& spec, const Settings& s) noexcept
     {
+        const double sampleRate = spec.sampleRate;
         rate = (float) sampleRate;
-        toneLeft.reset();
-        toneRight.reset();
+        reset();
         lastTone = -1.0f;
         resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
         resetSmoother (mix, sampleRate, 0.020, s.mix);
         resetSmoother (drive, sampleRate, 0.020, s.drive);
         resetSmoother (outputGain, sampleRate, 0.020, distOutputGain (s.outDb));
+    }
+
+    // Silence: the tone filters start from rest.
+    void reset() noexcept
+    {
+        toneLeft.reset();
+        toneRight.reset();
     }
 
     // Once per block; the coefficients move only when the tone did, without a ramp, and the
@@ -110,4 +117,4 @@ public:
         storeMeter (meters, 1, blockPeak (block.left, block.right, n));
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

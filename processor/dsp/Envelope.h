@@ -5,7 +5,7 @@
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/VoiceDsp.h"
 
-namespace nolvvoice
+namespace nolvdsp
 {
 // A stage ends when its position reaches 1. The margin keeps a stage of n samples n samples long
 // when its time, stored as a float parameter, lands a hair above n samples.
@@ -19,7 +19,7 @@ struct Envelope
     double pos = 0.0;   // position within the stage (0..1), summed in double so long stages keep their time
 
     // Curve denominators of attack, decay and release, kept while their controls rest.
-    std::array<nolvdsp::Memo<double>, 3> curve;
+    std::array<Memo<double>, 3> curve;
 
     // What shapes this sample: positions per sample of each stage, the peak and sustain levels
     // and the three curve controls.
@@ -113,4 +113,4 @@ struct Envelope
         return level;
     }
 };
-} // namespace nolvvoice
+} // namespace nolvdsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nolvdsp
+{
 namespace
 {
 // A band's on/off amount between its input and its filtered output. A band that is off passes its
@@ -24,15 +26,24 @@ inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noe
 }
 } // namespace
 
-void EQ8::prepare (double sampleRate)
+void EQ8::reset() noexcept
 {
-    rate = (float) sampleRate;
     for (auto& b : bands)
     {
         b.left.reset();
         b.right.reset();
         b.oldLeft.reset();
         b.oldRight.reset();
+    }
+}
+
+void EQ8::prepare (const ProcessSpec& spec)
+{
+    const double sampleRate = spec.sampleRate;
+    rate = (float) sampleRate;
+    reset();
+    for (auto& b : bands)
+    {
         b.freq.reset (sampleRate, 0.05);
         b.gain.reset (sampleRate, 0.05);
         b.q.reset (sampleRate, 0.05);
@@ -276,3 +287,4 @@ void EQ8::process (float& l, float& r) noexcept
     l = xL;
     r = xR;
 }
+} // namespace nolvdsp

@@ -8,8 +8,11 @@
 #include <array>
 #include <atomic>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 
+namespace nolvdsp
+{
 class EQ8
 {
 public:
@@ -35,7 +38,10 @@ public:
 
     // Sets the rate, clears every filter state, gives the smoothers their ramps and forgets each
     // band's mode, so the next update takes its settings at once. Coefficients stay as they are.
-    void prepare (double sampleRate);
+    void prepare (const ProcessSpec& spec);
+
+    // Silence: every band's filters start from rest.
+    void reset() noexcept;
 
     // Once per block per band, with the band's plain parameter values.
     void updateBand (int band, float freqHz, float gainDb, float q, int mode, bool on);
@@ -63,3 +69,4 @@ public:
 private:
     void startCrossfade (Band& b, int newMode) noexcept;
 };
+} // namespace nolvdsp

@@ -8,7 +8,7 @@
 #include "processor/FxOrder.h"
 #include "processor/dsp/ReverbUnit.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 struct FxChain
 {
@@ -51,4 +51,4 @@ struct FxChain
             runUnit (unitAtPosition (order, p), buffer, numSamples, meters, scratch);
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/FxOrder.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
+// The order word and meter rows the units fill are the hand-over types of processor/FxOrder.h.
+using namespace nolvfx;
+
 using Smoother = juce::SmoothedValue<float>;
 
 // Sets the ramp length and jumps to v with no ramp running.
@@ -69,4 +73,4 @@ struct StereoBlock
         return b;
     }
 };
-} // namespace nolvfx
+} // namespace nolvdsp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nolvdsp
+{
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
@@ -68,8 +70,9 @@ HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, cons
     return d;
 }
 
-void HaloResonator::prepare (double sampleRate)
+void HaloResonator::prepare (const ProcessSpec& spec)
 {
+    const double sampleRate = spec.sampleRate;
     rate = (float) sampleRate;
     glideCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
     fadeInStep = (float) (1.0 / std::max (1.0, 0.03 * sampleRate));
@@ -217,3 +220,4 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
     outL = l;
     outR = r;
 }
+} // namespace nolvdsp

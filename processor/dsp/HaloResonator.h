@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Memo.h"
 
+namespace nolvdsp
+{
 class HaloResonator
 {
 public:
@@ -85,7 +88,7 @@ public:
     static PartialDesign designPartial (int k, float fk, const BankShape& shape, float rate) noexcept;
 
     //==============================================================================
-    void prepare (double sampleRate);
+    void prepare (const ProcessSpec& spec);
 
     // Back to silence: states, coefficients and increments zeroed, rotors at their start angles,
     // fundamental forgotten, excitation fade-in restarted.
@@ -129,6 +132,7 @@ public:
 // Values of the processor's per-sample halo path kept while their inputs rest.
 struct HaloPathCache
 {
-    nolvdsp::Memo<float> follow;                 // final cutoff -> tone follow target
-    nolvdsp::Memo<std::array<float, 3>> post;    // post filter corner -> a1, a2, a3
+    Memo<float> follow;                 // final cutoff -> tone follow target
+    Memo<std::array<float, 3>> post;    // post filter corner -> a1, a2, a3
 };
+} // namespace nolvdsp

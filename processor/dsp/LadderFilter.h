@@ -3,8 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 
+namespace nolvdsp
+{
 // The voice filter: a zero-delay-feedback ladder of two or four one-pole stages, low-pass or
 // high-pass, with soft clipping at the feedback junction and at every stage input. It runs at
 // twice the host rate between fourth-order Butterworth up- and down-sampling filters.
@@ -105,10 +108,11 @@ struct LadderFilter
     float tanRate = 0.0f;
     float tanG = 0.0f;
 
-    // For the host rate sr: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
+    // For the host rate: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
-    void prepare (double sr) noexcept
+    void prepare (const ProcessSpec& spec) noexcept
     {
+        const double sr = spec.sampleRate;
         const double r = 2.0 * sr;
         rate = (float) r;
         bodyAttack = (float) (1.0 - std::exp (-1.0 / (0.001 * r)));
@@ -119,10 +123,11 @@ struct LadderFilter
         down1.setLowPass (w, 1.0824);
         up2.setLowPass (w, 2.61312);
         down2.setLowPass (w, 2.61312);
-        clearState();
+        reset();
     }
 
-    void clearState() noexcept
+    // Silence: the stages, the body envelope and the oversampling sections start from rest.
+    void reset() noexcept
     {
         std::fill (std::begin (s), std::end (s), 0.0f);
         bodyLevel = 0.0f;
@@ -249,3 +254,4 @@ struct LadderFilter
         return u - 2.0f * ys[0] + ys[1];
     }
 };
+} // namespace nolvdsp

@@ -2,24 +2,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 
+namespace nolvdsp
+{
 // The last steps of every block: a fixed 120 Hz high-pass on the side signal, so the low end
 // leaves in mono, and a soft clipper that keeps the output inside ±1.
 struct OutputStage
 {
     BiquadFilter bassMono;   // first-order high-pass on the side signal
 
-    void prepare (double sr) noexcept
+    void prepare (const ProcessSpec& spec) noexcept
     {
+        const double sr = spec.sampleRate;
         const double p = std::exp (-2.0 * 3.14159265358979323846 * 120.0 / sr);
         bassMono.b0 = (float) ((1.0 + p) * 0.5);
         bassMono.b1 = (float) (-(1.0 + p) * 0.5);
         bassMono.b2 = 0.0f;
         bassMono.a1 = (float) -p;
         bassMono.a2 = 0.0f;
-        bassMono.reset();
+        reset();
     }
+
+    void reset() noexcept { bassMono.reset(); }
 
     // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in
     // single precision its tail rounds to exactly 1 for inputs beyond about ±2.5.
@@ -58,3 +64,4 @@ struct OutputStage
                 right[i] = softClip (right[i]);
     }
 };
+} // namespace nolvdsp

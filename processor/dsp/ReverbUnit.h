@@ -6,7 +6,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 
-namespace nolvfx
+namespace nolvdsp
 {
 // Pre-delay of the wet signal. A moving delay is not read continuously (that would bend the
 // pitch of the tail); it hops between settings with 20 ms equal-power crossfades, and changes
@@ -131,8 +131,9 @@ public:
     BassMonoFilter bassMono;
     Smoother onAmount, preDelaySeconds, lowCutHz, highCutHz, bassMonoHz;
 
-    void prepare (double sampleRate, const Settings& s)
+    void prepare (const ProcessSpec& spec, const Settings& s)
     {
+        const double sampleRate = spec.sampleRate;
         params.dryLevel = 0.0f;
         reverb.setParameters (params);
         reverb.setSampleRate (sampleRate);
@@ -156,6 +157,14 @@ public:
         params.width = 1.0f;
         params.freezeMode = 0.0f;
         reverb.setParameters (params);
+    }
+
+    // Silence: the reverb's lines and the pre-delay empty.
+    void reset() noexcept
+    {
+        reverb.reset();
+        std::fill (preDelayLine.left.begin(), preDelayLine.left.end(), 0.0f);
+        std::fill (preDelayLine.right.begin(), preDelayLine.right.end(), 0.0f);
     }
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
@@ -245,4 +254,4 @@ public:
 private:
     float blockAmount = 0.2f, blockSize = 0.75f, blockDamp = 0.78f;
 };
-} // namespace nolvfx
+} // namespace nolvdsp

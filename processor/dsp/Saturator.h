@@ -3,9 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/BiquadChain4.h"
 
+namespace nolvdsp
+{
 // The voice saturator: a 1024-point transfer table read four times oversampled, with a
 // level-dependent bias that makes the curve asymmetric as the signal grows. A rebuilt table
 // replaces the old one with a 15 ms linear crossfade; a change during a fade waits as one pending
@@ -102,8 +105,9 @@ struct Saturator
 
     // Oversampling sections (an eighth-order Butterworth at 0.45·sr for the rate 4·sr), the input
     // follower's coefficients; states cleared. Tables, fade and pending change are kept.
-    void prepare (double sr) noexcept
+    void prepare (const ProcessSpec& spec) noexcept
     {
+        const double sr = spec.sampleRate;
         sampleRate = sr;
         static constexpr double twoQ[4] = { 1.0196, 1.20268, 1.79996, 5.12584 };
         const double w = 2.0 * 3.14159265358979323846 * 0.45 / 4.0;
@@ -114,9 +118,17 @@ struct Saturator
             satUp.setSection (i, section);
             satDown.setSection (i, section);
         }
-        satLevel = 0.0f;
         satLevelRise = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
         satLevelFall = (float) (1.0 - std::exp (-1.0 / (0.12 * sr)));
+        reset();
+    }
+
+    // Silence: the oversampling sections and the input follower start from rest.
+    void reset() noexcept
+    {
+        satUp.reset();
+        satDown.reset();
+        satLevel = 0.0f;
     }
 
     // Follows the input's magnitude (5 ms up, 120 ms down); returns the level.
@@ -172,3 +184,4 @@ struct Saturator
         return down[0];
     }
 };
+} // namespace nolvdsp

@@ -9,7 +9,7 @@
 
 #include "processor/dsp/Memo.h"
 
-namespace nolvvoice
+namespace nolvdsp
 {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -255,10 +255,10 @@ inline float exp2OrOne (float x) noexcept
 // Values of the per-sample voice path kept while their inputs rest.
 struct VoiceCache
 {
-    nolvdsp::Memo<std::pair<float, float>> pan;   // pan position -> (cos, sin) gains
+    Memo<std::pair<float, float>> pan;   // pan position -> (cos, sin) gains
     // Curve denominators: amplitude attack, decay, release, then filter attack, decay, release.
-    std::array<nolvdsp::Memo<double>, 6> curve;
-    nolvdsp::Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
+    std::array<Memo<double>, 6> curve;
+    Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
 };
 
 // The shared 32-bit linear-congruential generator (noise and sample-and-hold).
@@ -270,4 +270,4 @@ inline float nextRandom (uint32_t& seed) noexcept
 
 // Envelope stages.
 enum EnvStage { envIdle = 0, envAttack = 1, envDecay = 2, envSustain = 3, envRelease = 4 };
-} // namespace nolvvoice
+} // namespace nolvdsp

@@ -40,7 +40,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 
 void RenderEngine::prepareFx (double sr)
 {
-    nolvfx::DelayUnit::Settings delay;
+    nolvdsp::DelayUnit::Settings delay;
     delay.on = params[P::delayOn];
     delay.time = params[P::delayTime];
     delay.feedback = params[P::delayFb];
@@ -51,7 +51,7 @@ void RenderEngine::prepareFx (double sr)
     delay.bassMono = params[P::delayBassMono];
     fx.delay.prepare (sr, delay);
 
-    nolvfx::ChorusUnit::Settings chorus;
+    nolvdsp::ChorusUnit::Settings chorus;
     chorus.on = params[P::chorusOn];
     chorus.rate = params[P::chorusRate];
     chorus.depth = params[P::chorusDepth];
@@ -60,7 +60,7 @@ void RenderEngine::prepareFx (double sr)
     chorus.bassMono = params[P::chorusBassMono];
     fx.chorus.prepare (sr, chorus);
 
-    nolvfx::DistortionUnit::Settings dist;
+    nolvdsp::DistortionUnit::Settings dist;
     dist.on = params[P::distOn];
     dist.drive = params[P::distDrive];
     dist.tone = params[P::distTone];
@@ -68,7 +68,7 @@ void RenderEngine::prepareFx (double sr)
     dist.outDb = params[P::distOut];
     fx.distortion.prepare (sr, dist);
 
-    nolvfx::ReverbUnit::Settings reverb;
+    nolvdsp::ReverbUnit::Settings reverb;
     reverb.on = params[P::reverbOn];
     reverb.preDelay = params[P::reverbPreDelay];
     reverb.lowCut = params[P::reverbLowCut];
@@ -76,7 +76,7 @@ void RenderEngine::prepareFx (double sr)
     reverb.bassMono = params[P::reverbBassMono];
     fx.reverb.prepare (sr, reverb);
 
-    nolvfx::CompressorUnit::Settings comp;
+    nolvdsp::CompressorUnit::Settings comp;
     comp.on = params[P::compOn];
     comp.threshold = params[P::compThr];
     comp.ratio = params[P::compRatio];
@@ -87,7 +87,7 @@ void RenderEngine::prepareFx (double sr)
 
 void RenderEngine::fxIntake1 (const BlockParams& p, const BlockTransport& t)
 {
-    fx.delay.setBlockValues (nolvfx::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm),
+    fx.delay.setBlockValues (nolvdsp::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm),
                              p[P::delayPingPong]);
     fx.reverb.setBlockValues (p[P::reverb], p[P::reverbSize], p[P::reverbDamp]);
 }
@@ -102,7 +102,7 @@ void RenderEngine::fxBlockUpdate (const BlockParams& p)
 {
     fx.distortion.updateTone (p[P::distTone]);
 
-    nolvfx::CompressorUnit::Settings comp;
+    nolvdsp::CompressorUnit::Settings comp;
     comp.threshold = p[P::compThr];
     comp.ratio = p[P::compRatio];
     comp.attack = p[P::compAtk];
@@ -118,12 +118,12 @@ void RenderEngine::fxIntake3 (const BlockParams& p)
     fx.reverb.setOnTarget (p[P::reverbOn]);
     fx.compressor.setOnTarget (p[P::compOn]);
 
-    nolvfx::DistortionUnit::Settings dist;
+    nolvdsp::DistortionUnit::Settings dist;
     dist.mix = p[P::distMix];
     dist.drive = p[P::distDrive];
     fx.distortion.setTargets (dist);
 
-    nolvfx::DelayUnit::Settings delay;
+    nolvdsp::DelayUnit::Settings delay;
     delay.mix = p[P::delayMix];
     delay.feedback = p[P::delayFb];
     delay.lowCut = p[P::delayLowCut];
@@ -131,7 +131,7 @@ void RenderEngine::fxIntake3 (const BlockParams& p)
     delay.bassMono = p[P::delayBassMono];
     fx.delay.setTargets (delay);
 
-    nolvfx::ChorusUnit::Settings chorus;
+    nolvdsp::ChorusUnit::Settings chorus;
     chorus.mix = p[P::chorusMix];
     chorus.rate = p[P::chorusRate];
     chorus.depth = p[P::chorusDepth];
@@ -139,7 +139,7 @@ void RenderEngine::fxIntake3 (const BlockParams& p)
     chorus.bassMono = p[P::chorusBassMono];
     fx.chorus.setTargets (chorus);
 
-    nolvfx::ReverbUnit::Settings reverb;
+    nolvdsp::ReverbUnit::Settings reverb;
     reverb.lowCut = p[P::reverbLowCut];
     reverb.highCut = p[P::reverbHighCut];
     reverb.preDelay = p[P::reverbPreDelay];
@@ -148,7 +148,7 @@ void RenderEngine::fxIntake3 (const BlockParams& p)
 
     fx.distortion.setOutputGainTarget (p[P::distOut]);
 
-    nolvfx::CompressorUnit::Settings comp;
+    nolvdsp::CompressorUnit::Settings comp;
     comp.makeup = p[P::compMakeup];
     comp.mix = p[P::compMix];
     fx.compressor.setTargets (comp);
@@ -164,7 +164,7 @@ void RenderEngine::prepareEq (double sr)
 void RenderEngine::eqUpdate()
 {
     using nolvparams::eqBandParam;
-    for (int b = 0; b < EQ8::kNumBands; ++b)
+    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
         eq.updateBand (b,
                        params[eqBandParam (P::eqFreq0, b)],
                        params[eqBandParam (P::eqGain0, b)],
@@ -199,7 +199,7 @@ void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     }
 
     // One published copy per block for the editor's graph.
-    for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+    for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
     {
         const auto& f = eq.bands[b].left;
         shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);

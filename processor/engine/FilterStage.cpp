@@ -18,7 +18,7 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 FilterStage::FilterStage (const ParamCache& paramCache) : params (paramCache)
 {
     // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
-    saturator.satModeRequested = Saturator::soft;
+    saturator.satModeRequested = nolvdsp::Saturator::soft;
     saturator.buildSatCurve (18.7f);
 }
 
@@ -125,7 +125,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     // mod-wheel term.
     const float e = v.filterEnvLevel;
     const bool lp = filterLowPassNow;
-    float c1 = cutoffNow * nolvvoice::exp2OrOne (v.filterEnvAmtNow * e * v.filterEnvVelScale * (lp ? 5.0f : -5.0f));
+    float c1 = cutoffNow * nolvdsp::exp2OrOne (v.filterEnvAmtNow * e * v.filterEnvVelScale * (lp ? 5.0f : -5.0f));
     if (v.accentAmount > 0.0f)
         c1 *= std::exp2 (v.accentAmount * (lp ? e : -e));
     float cf = c1 * v.lfoFilterMult + v.modWheelCutoffScale * cutoffNow;
@@ -139,7 +139,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     const float bassComp = filterBassCompSmooth.getNextValue();
     const float body = filterBodySmooth.getNextValue();
 
-    auto setLadderCoefficients = [&] (LadderFilter& f) { f.setCoefficients (bassComp, body, q, cf, cutoffCeiling); };
+    auto setLadderCoefficients = [&] (nolvdsp::LadderFilter& f) { f.setCoefficients (bassComp, body, q, cf, cutoffCeiling); };
 
     setLadderCoefficients (ladderA);
     float y = ladderA.process (pre);
@@ -162,7 +162,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
         }
     }
 
-    // Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
+    // nolvdsp::Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
     float dry = 0.0f;
     const float wet = saturator.process (y, dry);
     const float m = satMixSmooth.getNextValue();

@@ -37,11 +37,11 @@ public:
     float finalCutoff = 800.0f;           // the cutoff sum of this sample, handed to the ladder (Hz)
     float cutoffCeiling = 20000.0f;       // min (0.42 * sampleRate, 20000), per block
     bool filterLowPassNow = true;         // "filterLP" of this block
-    LadderFilter ladderA, ladderB;        // in use; copy taken at the last mode or slope change
+    nolvdsp::LadderFilter ladderA, ladderB;        // in use; copy taken at the last mode or slope change
     float ladderFade = 1.0f;              // 1: no crossfade
     float ladderFadeStep = 1.0f;
     int ladderPendingLP = -1, ladderPendingPoles = -1;
-    Saturator saturator;
+    nolvdsp::Saturator saturator;
     float dcBlockIn = 0.0f, dcBlockOut = 0.0f;
     float voiceTop = 0.0f;                // the voice signal: saturated, DC-blocked, smoothed
     float dcBlockCoef = 0.0f, voiceTopCoef = 0.0f;   // per block

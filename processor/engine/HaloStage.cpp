@@ -145,7 +145,7 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
     }
     haloBloomLevel = haloOnset <= 0.0f
                          ? 0.0f
-                         : HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * HaloResonator::smoothStep (haloSwell));
+                         : nolvdsp::HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * nolvdsp::HaloResonator::smoothStep (haloSwell));
 
     const float a = amount * on;
 
@@ -249,12 +249,12 @@ void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexc
     for (float* ch : { &l, &r })
     {
         const float u = *ch;
-        const auto s1 = HaloResonator::svfStep (u, a1, a2, a3, st[0], st[1]);
+        const auto s1 = nolvdsp::HaloResonator::svfStep (u, a1, a2, a3, st[0], st[1]);
         const float lp1 = s1.lp;
         const float hp1 = u - k * s1.bp - s1.lp;
-        const auto s2 = HaloResonator::svfStep (lp1, a1, a2, a3, st[2], st[3]);
+        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1, a1, a2, a3, st[2], st[3]);
         const float lp2 = s2.lp;
-        const auto s3 = HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
+        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
         const float hp2 = hp1 - k * s3.bp - s3.lp;
 
         float y = select (false, lp1, lp2, hp1, hp2);

@@ -35,7 +35,7 @@ public:
     void voiceGateClosed() noexcept override;
 
     double sampleRate = 44100.0;
-    HaloResonator halo;
+    nolvdsp::HaloResonator halo;
     bool haloRestart = false;        // next running sample jumps to the note instead of gliding
     bool haloGate = false;           // note held: the bloom envelope rises
     float haloOnset = 0.0f;          // 8 ms onset ramp 0..1
@@ -60,7 +60,7 @@ public:
     {
         juce::SmoothedValue<float> amount, on, modLfo, modFilter, modEnv, res, tone, width, pitch;
     } haloSmooth;
-    HaloPathCache haloCache;         // per-sample values kept while their inputs rest
+    nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
     // The halo's copy of the voice filter (its filter modulation).
     void postFilter (float& l, float& r, const FilterStage& filter) noexcept;

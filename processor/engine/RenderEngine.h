@@ -40,9 +40,9 @@ public:
     FilterStage filter;
     HaloStage halo;
     ClipPlayer clipPlayer;
-    nolvfx::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
-    EQ8 eq;
-    OutputStage outputStage;              // bass-mono high-pass and soft clipper
+    nolvdsp::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
+    nolvdsp::EQ8 eq;
+    nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
     juce::AudioBuffer<float> scratchBuffer;
 
     VoiceSample voiceNow;                 // what the voice handed the later stages this sample

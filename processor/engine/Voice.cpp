@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace nolvvoice;
+using namespace nolvdsp;
 using P = nolvparams::ParamId;
 
 namespace

@@ -109,8 +109,8 @@ public:
     bool subPhaseResetOn = true;          // "subPhaseReset", this block
 
     // Oscillators, sub and noise.
-    std::array<nolvvoice::UnisonOsc, 8> unisonOsc {};
-    nolvvoice::WaveFade osc1Fade, osc2Fade, subFade;
+    std::array<nolvdsp::UnisonOsc, 8> unisonOsc {};
+    nolvdsp::WaveFade osc1Fade, osc2Fade, subFade;
     float pwNow[2] { -1.0f, -1.0f };      // slewed pulse widths; -1: not set yet
     float pwTarget[2] { 0.5f, 0.5f };
     double subPhase = 0.0, subHeldInc = 0.0;
@@ -128,7 +128,7 @@ public:
     float subOctFactor = 0.5f;
 
     // Envelopes (stages: 0 idle, 1 attack, 2 decay, 3 sustain, 4 release).
-    nolvvoice::Envelope ampEnv, filterEnv;
+    nolvdsp::Envelope ampEnv, filterEnv;
     float filterEnvVelScale = 1.0f;       // velocity scale of the filter envelope depth (slewed)
     float accentAmount = 0.0f;            // slewed towards accentTarget
     double ampAttackRate = 1.0, ampDecayRate = 1.0, ampReleaseRate = 1.0;   // position per sample
@@ -161,7 +161,7 @@ public:
     juce::SmoothedValue<float> panSmooth, outputSmooth, trimSmooth;
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
-    nolvvoice::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
+    nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
 
 private:
     const ParamCache& params;

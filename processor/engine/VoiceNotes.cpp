@@ -107,7 +107,7 @@ void Voice::pitchBend (int value14bit)
 void Voice::triggerNote (int note, float velocity)
 {
     const float f = noteHz (note);
-    const bool ampWasIdle = ampEnv.stage == nolvvoice::envIdle;
+    const bool ampWasIdle = ampEnv.stage == nolvdsp::envIdle;
 
     if (gateListener != nullptr)
         gateListener->voiceGateOpened();

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace nolvvoice;
+using namespace nolvdsp;
 
 namespace
 {
@@ -162,7 +162,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
         const float decCrv = filtDecCrvSmooth.getNextValue();
         const float relCrv = filtRelCrvSmooth.getNextValue();
 
-        const nolvvoice::Envelope::Shape shape { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
+        const nolvdsp::Envelope::Shape shape { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
                                                 1.0f, fs, atkCrv, decCrv, relCrv };
         out.filterEnvLevel = filterEnv.step (shape);
 
@@ -250,7 +250,7 @@ float Voice::ampStage (float x, VoiceSample& out)
     const float decCrv = ampDecCrvSmooth.getNextValue();
     const float relCrv = ampRelCrvSmooth.getNextValue();
 
-    const nolvvoice::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
+    const nolvdsp::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
     const float level = ampEnv.step (shape);
 
     const float gain = level * 1.5f * outputSmooth.getNextValue() * trimSmooth.getNextValue() * lfoAmpMult;
