@@ -20,9 +20,10 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
     const juce::uint32 stops[3][3] = { { 0xff2b1311, 0xff1c0b09, 0xff120504 },
                                        { 0xffe62d49, 0xffc41e3a, 0xff7c0c1d },
                                        { 0xfff2c060, 0xffe0a040, 0xff8a5a12 } };
-    const auto& family = stops[on ? (amber ? 2 : 1) : 0];
-    juce::ColourGradient body (juce::Colour (family[0]), 0.0f, r.getY(), juce::Colour (family[2]), 0.0f, r.getBottom(), false);
-    body.addColour (0.5, juce::Colour (family[1]));
+    const juce::uint32* family = stops[on ? (amber ? 2 : 1) : 0];
+    const juce::Colour top (family[0]), middle (family[1]), bottom (family[2]);
+    juce::ColourGradient body (top, 0.0f, r.getY(), bottom, 0.0f, r.getBottom(), false);
+    body.addColour (0.5, middle);
     g.setGradientFill (body);
     g.fillRoundedRectangle (r, 3.5f);
 

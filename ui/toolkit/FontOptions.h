@@ -9,8 +9,8 @@ namespace nolvfont
 class FontOptions
 {
 public:
-    explicit FontOptions (float height = 14.0f, int styleFlags = juce::Font::plain)
-        : height (height), flags (styleFlags) {}
+    explicit FontOptions (float fontHeight = 14.0f, int styleFlags = juce::Font::plain)
+        : height (fontHeight), flags (styleFlags) {}
 
     FontOptions withName (const juce::String& n) const    { auto o = *this; o.name = n; return o; }
     FontOptions withStyle (const juce::String& s) const   { auto o = *this; o.style = s; return o; }

@@ -19,4 +19,17 @@ public:
     // Labels with "engraved" draw their text engraved; all others (and labels being edited) as
     // the base look draws them.
     void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    // Seven knob looks chosen by "fxArt", "panelRole" and "waveIcons" (NolvLookAndFeelSliders.cpp).
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    // The cream panel fader for vertical sliders with "panelSlider"; the base look otherwise.
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+
+    // Tooltips beside the hovered control, clear of its siblings (NolvLookAndFeelTooltips.cpp).
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> mousePos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
