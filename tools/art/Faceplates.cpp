@@ -1,0 +1,268 @@
+// Faceplates of the five effect units and the distortion unit's two knob pictures.
+//
+// The plate geometry follows the faceplate layout the editor uses: the usable plate (inner
+// rectangle) is inset from the picture by the per-unit fractions below, the unit's display sits
+// centred in the band between the plate's top and displayBottom, and the knobs fill the area from
+// knobsTop down. Those areas are left plain; the title and effect type go in the band left of the
+// display, the maker's mark at its place near the bottom right.
+#include "tools/art/Pictures.h"
+
+#include <cmath>
+
+namespace art
+{
+namespace
+{
+struct PlateSpec
+{
+    const char* title;
+    const char* type;
+    int width, height;
+    float left, top, right, bottom, displayBottom, knobsTop;
+    float markX0, markY0, markX1, markY1; // fractions of the inner rectangle
+    juce::uint32 metal, ink, accent;
+    float streak, grain;
+};
+
+const PlateSpec kPlates[5] = {
+    { "ECHO CHAMBER", "DELAY", 1240, 827, 0.0492f, 0.0193f, 0.0492f, 0.0834f, 0.4015f, 0.4559f,
+      0.94f, 0.957f, 0.982f, 0.974f, 0xff3d4045, 0xffeee3cb, 0xfff2b866, 0.10f, 0.035f },
+    { "DRIFT", "CHORUS", 1052, 1240, 0.0618f, 0.0218f, 0.0618f, 0.0935f, 0.3871f, 0.5129f,
+      0.83f, 0.957f, 0.94f, 0.973f, 0xffd3d6da, 0xff17171a, 0xff4a9cf0, 0.05f, 0.02f },
+    { "FOUNDRY", "DISTORTION", 1184, 1240, 0.0617f, 0.0218f, 0.0617f, 0.0839f, 0.3597f, 0.5081f,
+      0.878f, 0.953f, 0.966f, 0.972f, 0xff3a2a21, 0xfff1e4c8, 0xffffa047, 0.14f, 0.06f },
+    { "CATHEDRAL", "REVERB", 1240, 897, 0.0435f, 0.0245f, 0.0435f, 0.1304f, 0.3802f, 0.4649f,
+      0.937f, 0.93f, 0.979f, 0.948f, 0xff6b4527, 0xfff4ead4, 0xff62d6a6, 0.16f, 0.04f },
+    { "ANVIL", "COMPRESSOR", 1240, 854, 0.0387f, 0.0141f, 0.0387f, 0.1323f, 0.4016f, 0.4696f,
+      0.935f, 0.94f, 0.98f, 0.96f, 0xff1c1c1e, 0xfff6f4ef, 0xffff4a46, 0.18f, 0.03f },
+};
+
+// Rust and scale spots for the distortion plate: darker blotches from low-frequency noise.
+void rustSpots (juce::Image& image, juce::Rectangle<int> area, uint32_t seed)
+{
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto rust = juce::Colour (0xff6e3418);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto n = artkit::valueNoise ((float) x * 0.012f, (float) y * 0.012f, seed) * 0.7f
+                         + artkit::valueNoise ((float) x * 0.05f, (float) y * 0.05f, seed + 3) * 0.3f;
+            const auto k = juce::jlimit (0.0f, 1.0f, (n - 0.56f) * 2.2f);
+            if (k > 0.0f)
+                data.setPixelColour (x, y, data.getPixelColour (x, y).interpolatedWith (rust, 0.45f * k));
+        }
+}
+} // namespace
+
+Pair faceplate (int unit, const artkit::Faces& faces)
+{
+    const auto& s = kPlates[juce::jlimit (0, 4, unit)];
+    const auto W = (float) s.width, H = (float) s.height;
+    const auto inner = juce::Rectangle<float> (s.left * W, s.top * H, (1.0f - s.left - s.right) * W,
+                                               (1.0f - s.top - s.bottom) * H);
+    // The physical plate reaches a little beyond the usable area; the rest of the picture is
+    // outside the plate (transparent through the mask).
+    const auto plate = juce::Rectangle<float> (0.45f * s.left * W, 0.45f * s.top * H,
+                                               W - 0.45f * (s.left + s.right) * W,
+                                               H - 0.45f * s.top * H - 0.3f * s.bottom * H);
+    const auto B = 0.025f * W;
+    const auto corner = 0.02f * W;
+    const auto metal = juce::Colour (s.metal), ink = juce::Colour (s.ink), accent = juce::Colour (s.accent);
+    const bool lightPlate = metal.getPerceivedBrightness() > 0.5f;
+
+    Pair out;
+    out.colour = juce::Image (juce::Image::RGB, s.width, s.height, true);
+    {
+        juce::Graphics g (out.colour);
+        g.fillAll (juce::Colour (0xff101010));
+    }
+    artkit::brushedFill (out.colour, plate.getSmallestIntegerContainer(), metal, s.streak, s.grain,
+                         (uint32_t) (101 + unit));
+    if (unit == 2)
+        rustSpots (out.colour, plate.getSmallestIntegerContainer(), 77);
+
+    juce::Graphics g (out.colour);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    // Bevelled plate edge: light along the top left, shade along the bottom right.
+    {
+        juce::Path edge;
+        edge.addRoundedRectangle (plate.reduced (1.5f), corner);
+        juce::ColourGradient bevel (juce::Colours::white.withAlpha (lightPlate ? 0.55f : 0.28f),
+                                    plate.getX(), plate.getY(),
+                                    juce::Colours::black.withAlpha (0.6f), plate.getRight(), plate.getBottom(), false);
+        g.setGradientFill (bevel);
+        g.strokePath (edge, juce::PathStrokeType (0.006f * W));
+    }
+
+    // Engraved line around the usable plate, and a second one between display band and knobs.
+    const auto engrave = [&] (juce::Path p)
+    {
+        g.setColour (juce::Colours::black.withAlpha (lightPlate ? 0.35f : 0.55f));
+        g.strokePath (p, juce::PathStrokeType (0.0022f * W));
+        p.applyTransform (juce::AffineTransform::translation (0.0016f * W, 0.0016f * W));
+        g.setColour (juce::Colours::white.withAlpha (lightPlate ? 0.5f : 0.12f));
+        g.strokePath (p, juce::PathStrokeType (0.0014f * W));
+    };
+    {
+        juce::Path p;
+        p.addRoundedRectangle (inner, corner * 0.6f);
+        engrave (p);
+        const auto ySplit = 0.5f * (s.displayBottom + s.knobsTop) * H;
+        juce::Path line;
+        line.startNewSubPath (inner.getX() + B, ySplit);
+        line.lineTo (inner.getRight() - B, ySplit);
+        engrave (line);
+    }
+
+    // Screws in the four corners of the plate border.
+    const auto sr = juce::jmax (6.0f, 0.012f * W);
+    const auto screwMetal = lightPlate ? juce::Colour (0xff9a9ea4) : metal.brighter (0.9f);
+    const float angles[4] = { 0.5f, -0.9f, 1.2f, -0.3f };
+    const juce::Point<float> corners[4] = {
+        { plate.getX() + 0.5f * (inner.getX() - plate.getX()) + sr * 0.2f, plate.getY() + 2.4f * sr },
+        { plate.getRight() - 0.5f * (plate.getRight() - inner.getRight()) - sr * 0.2f, plate.getY() + 2.4f * sr },
+        { plate.getX() + 0.5f * (inner.getX() - plate.getX()) + sr * 0.2f, plate.getBottom() - 2.4f * sr },
+        { plate.getRight() - 0.5f * (plate.getRight() - inner.getRight()) - sr * 0.2f, plate.getBottom() - 2.4f * sr } };
+    for (int i = 0; i < 4; ++i)
+        artkit::screw (g, corners[i], sr, angles[(i + unit) % 4], screwMetal);
+
+    // Title and effect type in the band left of the display.
+    const auto bandTop = inner.getY() + 1.5f * B;
+    const auto bandBottom = s.displayBottom * H - 0.8f * B;
+    const auto zoneW = 0.2f * inner.getWidth() - 0.5f * B;
+    const auto zone = juce::Rectangle<float> (inner.getX() + B, bandTop, zoneW, bandBottom - bandTop);
+    const juce::String title (s.title);
+    const auto words = juce::StringArray::fromTokens (title, " ", "");
+    auto titleH = juce::jmin (zone.getHeight() * 0.24f, 0.05f * W);
+    for (const auto& w : words)
+        while (titleH > 8.0f && faces.font (faces.bold, titleH, 0.06f).getStringWidthFloat (w) > zone.getWidth())
+            titleH *= 0.95f;
+    const auto titleFont = faces.font (faces.bold, titleH, 0.06f);
+    const auto typeFont = faces.font (faces.medium, titleH * 0.42f, 0.32f);
+    const auto lineH = titleH * 1.02f;
+    const auto blockH = lineH * (float) words.size() + titleH * 0.25f + typeFont.getHeight() * 1.6f;
+    auto y = zone.getY() + juce::jmax (0.0f, (zone.getHeight() - blockH) * 0.5f);
+    for (const auto& w : words)
+    {
+        const juce::Rectangle<float> r (zone.getX(), y, zone.getWidth(), lineH);
+        g.setFont (titleFont);
+        g.setColour (juce::Colours::black.withAlpha (lightPlate ? 0.18f : 0.6f));
+        g.drawText (w, r.translated (0.002f * W, 0.002f * W), juce::Justification::centredLeft, false);
+        g.setColour (ink);
+        g.drawText (w, r, juce::Justification::centredLeft, false);
+        y += lineH;
+    }
+    y += titleH * 0.12f;
+    g.setColour (accent);
+    g.fillRect (zone.getX(), y, zone.getWidth() * 0.42f, juce::jmax (2.0f, 0.004f * W));
+    y += titleH * 0.25f;
+    g.setFont (typeFont);
+    g.setColour (ink.withAlpha (0.85f));
+    g.drawText (s.type, juce::Rectangle<float> (zone.getX(), y, zone.getWidth(), typeFont.getHeight() * 1.4f),
+                juce::Justification::centredLeft, false);
+
+    // The maker's mark.
+    const juce::Rectangle<float> mark (inner.getX() + s.markX0 * inner.getWidth(), inner.getY() + s.markY0 * inner.getHeight(),
+                                       (s.markX1 - s.markX0) * inner.getWidth(), (s.markY1 - s.markY0) * inner.getHeight());
+    g.setColour (ink.withAlpha (0.75f));
+    g.setFont (faces.font (faces.semi, mark.getHeight() * 1.15f, 0.2f));
+    g.drawFittedText ("TOLM", mark.getSmallestIntegerContainer(), juce::Justification::centred, 1, 0.5f);
+
+    // The mask: the plate's rounded outline.
+    out.mask = juce::Image (juce::Image::ARGB, s.width, s.height, true);
+    juce::Graphics m (out.mask);
+    m.fillAll (juce::Colours::black);
+    m.setColour (juce::Colours::white);
+    m.fillRoundedRectangle (plate, corner);
+    return out;
+}
+
+Pair foundryKnob (bool main)
+{
+    constexpr int n = 512;
+    const auto c = juce::Point<float> (256.0f, 256.0f);
+    const auto r0 = (main ? 0.7962f : 0.7732f) * 256.0f; // the face radius the knob painter turns
+
+    juce::Path outline, notch;
+    if (main)
+    {
+        // A gear: 20 teeth around a round body.
+        constexpr int teeth = 20;
+        const auto rOut = r0 - 1.5f, rRoot = r0 * 0.9f;
+        for (int i = 0; i < teeth * 4; ++i)
+        {
+            const auto a = juce::MathConstants<float>::twoPi * (float) i / (float) (teeth * 4);
+            const auto r = (i % 4 == 1 || i % 4 == 2) ? rOut : rRoot;
+            const auto p = c + juce::Point<float> (std::sin (a), -std::cos (a)) * r;
+            if (i == 0) outline.startNewSubPath (p); else outline.lineTo (p);
+        }
+        outline.closeSubPath();
+    }
+    else
+    {
+        // A hexagonal nut with a flat at the top, notched at 12 o'clock.
+        const auto rHex = r0 - 1.5f;
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto a = juce::MathConstants<float>::pi * (1.0f / 6.0f + (float) i / 3.0f);
+            const auto p = c + juce::Point<float> (std::sin (a), -std::cos (a)) * rHex;
+            if (i == 0) outline.startNewSubPath (p); else outline.lineTo (p);
+        }
+        outline.closeSubPath();
+        const auto flatY = c.y - rHex * std::cos (juce::MathConstants<float>::pi / 6.0f);
+        notch.addTriangle (c.x - 0.09f * r0, flatY - 2.0f, c.x + 0.09f * r0, flatY - 2.0f, c.x, flatY + 0.14f * r0);
+    }
+
+    Pair out;
+    out.colour = juce::Image (juce::Image::RGB, n, n, true);
+    artkit::brushedFill (out.colour, out.colour.getBounds(), juce::Colour (main ? 0xff6a5648 : 0xff5e5852),
+                         0.05f, 0.05f, main ? 11u : 12u);
+    juce::Graphics g (out.colour);
+
+    // Machined body: a radial shade, turning rings, and a raised centre boss.
+    juce::ColourGradient shade (juce::Colours::transparentBlack, c.x, c.y,
+                                juce::Colours::black.withAlpha (0.4f), c.x + r0, c.y, true);
+    g.setGradientFill (shade);
+    g.fillEllipse (juce::Rectangle<float> (2 * r0, 2 * r0).withCentre (c));
+    for (float r = 0.2f * r0; r < 0.86f * r0; r += 0.035f * r0)
+    {
+        g.setColour ((int) (r / (0.035f * r0)) % 2 == 0 ? juce::Colours::white.withAlpha (0.05f)
+                                                        : juce::Colours::black.withAlpha (0.08f));
+        g.drawEllipse (juce::Rectangle<float> (2 * r, 2 * r).withCentre (c), 1.6f);
+    }
+    const auto boss = main ? 0.62f * r0 : 0.58f * r0;
+    juce::ColourGradient bossFill (juce::Colour (main ? 0xff8a7564 : 0xff85796e), c.x - boss, c.y - boss,
+                                   juce::Colour (0xff1e1812), c.x + boss, c.y + boss, false);
+    g.setGradientFill (bossFill);
+    g.fillEllipse (juce::Rectangle<float> (2 * boss, 2 * boss).withCentre (c));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawEllipse (juce::Rectangle<float> (2 * boss, 2 * boss).withCentre (c), 3.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.strokePath (outline, juce::PathStrokeType (4.0f));
+
+    if (main)
+    {
+        // The light pointer stripe, from the boss out to the teeth, at 12 o'clock.
+        const auto w = 0.075f * r0;
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.fillRoundedRectangle (c.x - w / 2 + 3, c.y - 0.93f * r0 + 3, w, 0.68f * r0, w / 2);
+        g.setColour (juce::Colour (0xfff1e4c8));
+        g.fillRoundedRectangle (c.x - w / 2, c.y - 0.93f * r0, w, 0.68f * r0, w / 2);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xff0c0a08));
+        g.fillPath (notch);
+    }
+
+    out.mask = juce::Image (juce::Image::ARGB, n, n, true);
+    juce::Graphics m (out.mask);
+    m.fillAll (juce::Colours::black);
+    m.setColour (juce::Colours::white);
+    m.fillPath (outline);
+    m.setColour (juce::Colours::black);
+    m.fillPath (notch);
+    return out;
+}
+} // namespace art

@@ -1,0 +1,22 @@
+#pragma once
+// The editor's pictures, drawn procedurally at their exact pixel sizes. Each colour picture that
+// needs transparency comes with a grey mask of the same size (grey level = alpha, opaque PNG).
+#include "tools/art/ArtKit.h"
+
+namespace art
+{
+struct Pair
+{
+    juce::Image colour; // opaque RGB
+    juce::Image mask;   // opaque ARGB, equal red, green and blue
+};
+
+// Effect unit faceplates, units 0..4 (delay, chorus, distortion, reverb, compressor).
+Pair faceplate (int unit, const artkit::Faces& faces);
+// The distortion unit's knob art: the gear-shaped large knob and the hexagonal small one.
+Pair foundryKnob (bool main);
+
+juce::Image panelBackground();                         // 3312 x 2480, RGB
+juce::Image rearPanel (const artkit::Faces& faces);    // 1620 x 1200, RGB
+juce::Image logo (const artkit::Faces& faces);         // 1500 x 1080, white with the shape in alpha
+} // namespace art

@@ -1,0 +1,108 @@
+// make-art: draws the editor's pictures and writes them into the resources folder.
+//
+//   make-art <resources folder> [<preview folder>]
+//
+// With a preview folder it also writes each picture as a PNG with its mask applied, at most
+// 1200 pixels wide, for looking at.
+// The pictures are committed; the build embeds what is in the folder and never runs this tool.
+// Run it again after changing a drawing, then look at the pictures before committing them.
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdio>
+
+#include "tools/art/Pictures.h"
+
+namespace
+{
+bool writeImage (const juce::Image& image, const juce::File& file, bool jpeg)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    if (jpeg)
+    {
+        juce::JPEGImageFormat format;
+        format.setQuality (0.86f);
+        return format.writeImageToStream (image, out);
+    }
+    juce::PNGImageFormat format;
+    return format.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2 && argc != 3)
+    {
+        std::fprintf (stderr, "usage: make-art <resources folder> [<preview folder>]\n");
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])));
+    artkit::Faces faces;
+    if (! faces.load (dir))
+    {
+        std::fprintf (stderr, "make-art: the font files were not found under %s\n", dir.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    const juce::File previews = argc == 3 ? juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[2]))
+                                          : juce::File();
+    if (previews != juce::File())
+        previews.createDirectory();
+    const auto preview = [&] (const juce::Image& colour, const juce::Image& mask, const juce::String& name)
+    {
+        if (previews == juce::File())
+            return;
+        const auto scale = juce::jmin (1.0f, 1200.0f / (float) colour.getWidth());
+        const auto w = juce::roundToInt ((float) colour.getWidth() * scale), h = juce::roundToInt ((float) colour.getHeight() * scale);
+        juce::Image out (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (out);
+        g.fillCheckerBoard (out.getBounds().toFloat(), 24.0f, 24.0f, juce::Colour (0xff808080), juce::Colour (0xffa0a0a0));
+        juce::Image masked = colour.convertedToFormat (juce::Image::ARGB);
+        if (mask.isValid())
+            for (int y = 0; y < masked.getHeight(); ++y)
+                for (int x = 0; x < masked.getWidth(); ++x)
+                    masked.setPixelAt (x, y, masked.getPixelAt (x, y).withAlpha (mask.getPixelAt (x, y).getRed()));
+        g.drawImage (masked, out.getBounds().toFloat());
+        writeImage (out, previews.getChildFile (name + ".png"), false);
+    };
+
+    bool ok = true;
+    const auto put = [&] (const juce::Image& image, const char* name, bool jpeg)
+    {
+        const auto file = dir.getChildFile (name);
+        const bool written = writeImage (image, file, jpeg);
+        std::printf ("%-28s %5d x %-5d %8lld bytes%s\n", name, image.getWidth(), image.getHeight(),
+                     (long long) file.getSize(), written ? "" : "  FAILED");
+        ok = ok && written;
+    };
+
+    const char* units[5] = { "echo_chamber", "drift", "foundry", "cathedral", "anvil" };
+    const auto logo = art::logo (faces), rear = art::rearPanel (faces), panel = art::panelBackground();
+    put (logo, "logo.png", false);
+    put (rear, "rear_panel.jpg", true);
+    put (panel, "panel_bg.jpg", true);
+    preview (logo, {}, "logo");
+    preview (rear, {}, "rear_panel");
+    preview (panel, {}, "panel_bg");
+    for (int u = 0; u < 5; ++u)
+    {
+        const auto pair = art::faceplate (u, faces);
+        const juce::String base = juce::String ("fxp_") + units[u];
+        put (pair.colour, (base + ".jpg").toRawUTF8(), true);
+        put (pair.mask, (base + "_a.png").toRawUTF8(), false);
+        preview (pair.colour, pair.mask, base);
+    }
+    for (const bool main : { true, false })
+    {
+        const auto pair = art::foundryKnob (main);
+        const juce::String base = main ? "fxk_foundry_main" : "fxk_foundry_small";
+        put (pair.colour, (base + ".jpg").toRawUTF8(), true);
+        put (pair.mask, (base + "_a.png").toRawUTF8(), false);
+        preview (pair.colour, pair.mask, base);
+    }
+    return ok ? 0 : 1;
+}

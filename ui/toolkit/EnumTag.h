@@ -1,0 +1,29 @@
+#pragma once
+// A label bound to a slider that shows the slider's value text on a dark pill; used under list
+// knobs. It follows the slider as a listener and through refresh(). Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class EnumTag : public juce::Label, private juce::Slider::Listener
+{
+public:
+    EnumTag (juce::Slider& slider, float fontSize);
+    ~EnumTag() override;
+
+    // Shows the slider's value text (its getTextFromValue at its value) when it changed. Does
+    // nothing once the slider is gone: a tag that outlives its slider never touches it.
+    void refresh();
+
+    void paint (juce::Graphics&) override;
+
+    bool fullWidth = false;   // the pill spans the whole width (value windows)
+    float pillWidth = 0.0f;   // worked out by the last paint; kept while the text is empty
+
+protected:
+    juce::Component::SafePointer<juce::Slider> slider;
+    const float fontSize;
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnumTag)
+};
