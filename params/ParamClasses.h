@@ -17,6 +17,7 @@ public:
     ~NolvFloatParam() override;
 
     juce::String getName (int maximumStringLength) const override;
+    const juce::String& getShortName() const noexcept { return shortName; }
 
 private:
     const juce::String shortName;
@@ -37,6 +38,7 @@ public:
     ~NolvIntParam() override;
 
     juce::String getName (int maximumStringLength) const override;
+    const juce::String& getShortName() const noexcept { return shortName; }
 
 private:
     const juce::String shortName;
@@ -70,6 +72,7 @@ public:
     float getValueForText (const juce::String& text) const override;
     bool isAutomatable() const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
+    const juce::String& getShortName() const noexcept { return shortName; }
 
 private:
     const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };
