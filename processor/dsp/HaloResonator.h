@@ -2,7 +2,7 @@
 // The halo's resonator bank: eight band-pass partials tuned to harmonics 2..24 of the note, each
 // slowly detuned by two drift rotors, fed through a 150 Hz high-pass so that only the voice's
 // upper content excites them. The envelope, modulation and post filter around it live in the
-// processor (ProcessorHalo.cpp); this class owns only the bank and its excitation shaping.
+// halo stage (engine/HaloStage.cpp); this class owns only the bank and its excitation shaping.
 
 #include <array>
 #include <cmath>

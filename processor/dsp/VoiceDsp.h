@@ -223,21 +223,14 @@ struct UnisonOsc
     double heldInc1 = 0.0, heldInc2 = 0.0;
 };
 
-// Segment shape of the envelopes: linear near c = 0, otherwise an exponential bend.
-inline float envCurve (float p, float c) noexcept
-{
-    if (std::abs (c) < 0.001f)
-        return p;
-    return (float) ((std::exp (6.0 * c * p) - 1.0) / (std::exp (6.0 * c) - 1.0));
-}
-
 // The curve law's denominator e^(6c) - 1, which depends on the curve control alone.
 inline double envCurveDenominator (float c) noexcept
 {
     return std::exp (6.0 * c) - 1.0;
 }
 
-// envCurve with the denominator for c given (the render path keeps it while c rests).
+// Segment shape of the envelopes: linear near c = 0, otherwise an exponential bend; the
+// denominator for c is given (the render path keeps it while c rests).
 inline float envCurve (float p, float c, double denominator) noexcept
 {
     if (std::abs (c) < 0.001f)
@@ -256,8 +249,6 @@ inline float exp2OrOne (float x) noexcept
 struct VoiceCache
 {
     Memo<std::pair<float, float>> pan;   // pan position -> (cos, sin) gains
-    // Curve denominators: amplitude attack, decay, release, then filter attack, decay, release.
-    std::array<Memo<double>, 6> curve;
     Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
 };
 
