@@ -2,7 +2,8 @@
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev)
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libcurl4-gnutls-dev python3)
 
 install_deps()
 {
