@@ -58,60 +58,71 @@ void expectTheRequestOfACheck (const updatetest::Request& r, int port)
 }
 } // namespace
 
-TEST (UpdateNetwork, EveryKindOfReplyGivesItsOutcome)
+struct ReplyCase
 {
-    struct Row { const char* mode; bool valid; const char* latest; const char* notes; bool newer; };
-    const Row rows[] = {
-        { "ok", true, "1.2.0", "Faster filter, new presets.", true },
-        { "uptodate", true, "1.1.2", "Faster filter, new presets.", false },
-        { "older", true, "1.0.9", "Faster filter, new presets.", false },
-        { "prerelease", true, "1.1.3-beta", "Faster filter, new presets.", true },
-        { "nonotes", true, "1.2.0", "", true },
-        { "deep8", true, "1.2.0", "", true },
-        { "setcookie", true, "1.2.0", "Faster filter, new presets.", true },
-        { "announced16384", true, "1.2.0", "", true },
-        { "actual16384", true, "1.2.0", "", true },
-        { "foreign", false, "", "", false },
-        { "wrongtypes", false, "", "", false },
-        { "arrays", false, "", "", false },
-        { "toplevelarray", false, "", "", false },
-        { "deep9", false, "", "", false },
-        { "trailing", false, "", "", false },
-        { "notutf8", false, "", "", false },
-        { "zerobyte", false, "", "", false },
-        { "redirect", false, "", "", false },
-        { "notfound", false, "", "", false },
-        { "announced16385", false, "", "", false },
-        { "actual16385", false, "", "", false },
-    };
-    for (const auto& r : rows)
-    {
-        SCOPED_TRACE (r.mode);
-        Site site (r.mode);
-        const auto answer = site.check();
+    const char* mode;
+    bool valid;
+    const char* latest;
+    const char* notes;
+    bool newer;
+};
 
-        EXPECT_EQ (answer, std::optional<bool> (r.valid));
-        EXPECT_EQ (site.checker.isAvailable(), r.valid);
-        EXPECT_EQ (site.checker.knowsNewerVersion(), r.newer);
-        EXPECT_EQ (site.checker.getInfo().latest, r.latest);
-        EXPECT_EQ (site.checker.getInfo().notes, juce::String (r.notes));
-        EXPECT_EQ (site.checker.getInfo().url.isNotEmpty(), r.valid);
-        EXPECT_FALSE (site.checker.isFetching());
+void PrintTo (const ReplyCase& c, std::ostream* os) { *os << c.mode; }
 
-        // The result replaces the cached one, or a failure removes it; the stamp is the start's.
-        const auto s = site.settings.read();
-        EXPECT_EQ (s.getValue (UpdateChecker::kKeyLatest), r.latest);
-        EXPECT_EQ (s.containsKey (UpdateChecker::kKeyUrl), r.valid);
-        EXPECT_EQ (s.containsKey (UpdateChecker::kKeyNotes), r.valid);
-        EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (site.checker.getLastCheck()));
-        EXPECT_GT (site.checker.getLastCheck(), 1);
+// One server process per case, so the cases run side by side under ctest.
+class UpdateReply : public ::testing::TestWithParam<ReplyCase> {};
 
-        // One request per check, redirects not followed.
-        const auto requests = site.server.requests();
-        ASSERT_EQ (requests.size(), 1u);
-        expectTheRequestOfACheck (requests[0], juce::URL (site.server.prefix()).getPort());
-    }
+TEST_P (UpdateReply, GivesItsOutcome)
+{
+    const auto& r = GetParam();
+    Site site (r.mode);
+    const auto answer = site.check();
+
+    EXPECT_EQ (answer, std::optional<bool> (r.valid));
+    EXPECT_EQ (site.checker.isAvailable(), r.valid);
+    EXPECT_EQ (site.checker.knowsNewerVersion(), r.newer);
+    EXPECT_EQ (site.checker.getInfo().latest, r.latest);
+    EXPECT_EQ (site.checker.getInfo().notes, juce::String (r.notes));
+    EXPECT_EQ (site.checker.getInfo().url.isNotEmpty(), r.valid);
+    EXPECT_FALSE (site.checker.isFetching());
+
+    // The result replaces the cached one, or a failure removes it; the stamp is the start's.
+    const auto s = site.settings.read();
+    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLatest), r.latest);
+    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyUrl), r.valid);
+    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyNotes), r.valid);
+    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (site.checker.getLastCheck()));
+    EXPECT_GT (site.checker.getLastCheck(), 1);
+
+    // One request per check, redirects not followed.
+    const auto requests = site.server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    expectTheRequestOfACheck (requests[0], juce::URL (site.server.prefix()).getPort());
 }
+
+INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateReply, ::testing::Values (
+    ReplyCase { "ok", true, "1.2.0", "Faster filter, new presets.", true },
+    ReplyCase { "uptodate", true, "1.1.2", "Faster filter, new presets.", false },
+    ReplyCase { "older", true, "1.0.9", "Faster filter, new presets.", false },
+    ReplyCase { "prerelease", true, "1.1.3-beta", "Faster filter, new presets.", true },
+    ReplyCase { "nonotes", true, "1.2.0", "", true },
+    ReplyCase { "deep8", true, "1.2.0", "", true },
+    ReplyCase { "setcookie", true, "1.2.0", "Faster filter, new presets.", true },
+    ReplyCase { "announced16384", true, "1.2.0", "", true },
+    ReplyCase { "actual16384", true, "1.2.0", "", true },
+    ReplyCase { "foreign", false, "", "", false },
+    ReplyCase { "wrongtypes", false, "", "", false },
+    ReplyCase { "arrays", false, "", "", false },
+    ReplyCase { "toplevelarray", false, "", "", false },
+    ReplyCase { "deep9", false, "", "", false },
+    ReplyCase { "trailing", false, "", "", false },
+    ReplyCase { "notutf8", false, "", "", false },
+    ReplyCase { "zerobyte", false, "", "", false },
+    ReplyCase { "redirect", false, "", "", false },
+    ReplyCase { "notfound", false, "", "", false },
+    ReplyCase { "announced16385", false, "", "", false },
+    ReplyCase { "actual16385", false, "", "", false }),
+    [] (const auto& info) { return std::string (info.param.mode); });
 
 TEST (UpdateNetwork, NoCookieIsEverSent)
 {
@@ -170,6 +181,24 @@ TEST (UpdateNetwork, ASiteThatIsDownFailsTheCheck)
     checker.checkNow ([&] (bool ok) { answer = ok; });
     EXPECT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
     EXPECT_EQ (answer, std::optional<bool> (false));
+}
+
+TEST (UpdateNetwork, AnHttpsPeerWithAnUntrustedCertificateFailsTheCheck)
+{
+    ScratchSettings settings;
+    VersionServer server ("ok", true);   // a self-signed certificate for 127.0.0.1
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    UpdateChecker checker;
+    checker.setTuning (updatetest::testTuning());
+    std::optional<bool> answer;
+    checker.checkNow ([&] (bool ok) { answer = ok; });
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
+
+    EXPECT_EQ (answer, std::optional<bool> (false));
+    // The client hung up after seeing the certificate: no request was sent over that connection
+    // (with verification off, the request would have gone out and been answered).
+    EXPECT_TRUE (server.requests().empty());
 }
 
 // A server that never answers, and one that answers a byte at a time for ever: the fetch's

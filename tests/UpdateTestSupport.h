@@ -61,12 +61,17 @@ struct Request
 class VersionServer
 {
 public:
-    explicit VersionServer (const juce::String& mode)
+    explicit VersionServer (const juce::String& mode, bool https = false) : tls (https)
     {
         const juce::File script (juce::String (NOLV_SOURCE_DIR) + "/tests/net/version_server.py");
-        if (! process.start (juce::StringArray { "python3", script.getFullPathName(), "--mode", mode,
-                                                 "--log", log.getFile().getFullPathName() },
-                             juce::ChildProcess::wantStdOut))
+        // Debian's own interpreter (scripts/common.sh installs it) when there is one: a wrapper
+        // found first on PATH may take a second to start.
+        const juce::File debianPython ("/usr/bin/python3");
+        const juce::String python = debianPython.existsAsFile() ? debianPython.getFullPathName() : "python3";
+        juce::StringArray args { python, script.getFullPathName(), "--mode", mode, "--log", log.getFile().getFullPathName() };
+        if (https)
+            args.add ("--tls");
+        if (! process.start (args, juce::ChildProcess::wantStdOut))
             return;
 
         // The first line is the port; read byte by byte (a read blocks until it has them all).
@@ -84,7 +89,7 @@ public:
     }
 
     bool running() const { return port > 0; }
-    juce::String prefix() const { return "http://127.0.0.1:" + juce::String (port); }
+    juce::String prefix() const { return (tls ? "https" : "http") + juce::String ("://127.0.0.1:") + juce::String (port); }
 
     // Every request so far, in arrival order.
     std::vector<Request> requests() const
@@ -109,6 +114,7 @@ public:
 private:
     juce::TemporaryFile log { ".jsonl" };
     juce::ChildProcess process;
+    bool tls = false;
     int port = 0;
 };
 

@@ -11,6 +11,7 @@ import json
 import os
 import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -79,6 +80,8 @@ def reply_for(mode, prefix):
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         request = self.rfile.readline(8192).decode("latin-1").rstrip("\r\n")
+        if not request:   # a connection closed before any request (a client refusing the TLS peer)
+            return
         headers = []
         while True:
             line = self.rfile.readline(8192).decode("latin-1")
@@ -127,12 +130,19 @@ def main():
     parser.add_argument("--mode", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--tls", action="store_true",
+                        help="https with the committed self-signed certificate, which no client trusts")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", 0), Handler)
     port = server.server_address[1]
+    if args.tls:
+        here = os.path.dirname(os.path.abspath(__file__))
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(here, "untrusted-cert.pem"), os.path.join(here, "untrusted-key.pem"))
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.mode = args.mode
-    server.prefix = "http://127.0.0.1:%d" % port
+    server.prefix = ("https" if args.tls else "http") + "://127.0.0.1:%d" % port
     server.log_path = args.log
     server.log_lock = threading.Lock()
     server.lifetime = args.lifetime
