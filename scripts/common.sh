@@ -2,7 +2,8 @@
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev)
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libcurl4-gnutls-dev python3)
 
 install_deps()
 {
@@ -35,7 +36,7 @@ build_release()
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of
 # nolv_tests) or ThreadSanitizer (the tests that run two threads), each in its own build tree.
 # Host tests and benchmarks are left out of these trees: they add build time and no coverage.
-TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn'
+TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
 
 sanitizer_tests()
 {
