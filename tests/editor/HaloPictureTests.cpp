@@ -150,13 +150,19 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
         const auto f = lit.freq[(size_t) i];
         const auto drift = 1.0f + 0.07f * std::sin ((float) i);
         if (f >= 320.0f && f <= 3000.0f)
+        {
             EXPECT_NEAR (lit.mag[(size_t) i], juce::jmin (1.0f, (f < 500.0f ? f * 0.002f : 1.0f) * drift), 1e-4) << f;
+        }
         EXPECT_NEAR (lit.vis[(size_t) i], std::pow (lit.mag[(size_t) i], 0.6f), 1e-6);
     }
     const auto high = halopicture::partialsFor (400.0f, 48000.0, 1.0f, 1.0f, 0.0);   // 800 .. 9600 Hz
     for (int i = 0; i < 8; ++i)
+    {
         if (high.freq[(size_t) i] >= 4500.0f)
+        {
             EXPECT_EQ (high.mag[(size_t) i], 0.0f) << high.freq[(size_t) i];
+        }
+    }
     const auto low = halopicture::partialsFor (50.0f, 48000.0, 1.0f, 0.5f, 0.0);
     EXPECT_EQ (low.mag[0], 0.0f);   // 100 Hz
     EXPECT_EQ (low.mag[1], 0.0f);   // 150 Hz
