@@ -85,9 +85,4 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-// The colour a painter gets when it fills `over` with `colour` at partial alpha (opaque result).
-inline juce::Colour over (juce::Colour under, juce::Colour colour)
-{
-    return under.overlaidWith (colour);
-}
 } // namespace displaytest
