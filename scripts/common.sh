@@ -56,7 +56,11 @@ sanitizer_tests()
 
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
           -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
-    if ! cmake --build "$dir" --target nolv_tests nolv_render > "$dir/build.log" 2>&1; then
+    # The editor tests run under AddressSanitizer too; the ThreadSanitizer run needs only the
+    # engine's two-thread tests.
+    local targets=(nolv_tests nolv_render)
+    [ "$mode" = "--asan" ] && targets+=(nolv_editor_tests)
+    if ! cmake --build "$dir" "${targets[@]/#/--target=}" > "$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         echo "Build failed." >&2
         return 1
