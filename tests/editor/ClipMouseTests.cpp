@@ -327,3 +327,31 @@ TEST_F (ClipMouse, TheWheelScrollsRowsAndTimeAndZoomsWithModifiers)
     panel->mouseMagnify (mouse (over), 2.0f);
     EXPECT_EQ (panel->viewTicks, 192);
 }
+
+TEST_F (ClipMouse, TheCursorTellsWhatAPressWouldGrab)
+{
+    setClip (clipOf ({ note (48, 24, 40) }));
+    const auto g = panel->geom();
+    const float noteY = cell (0, 40).y;
+    using C = juce::MouseCursor;
+    struct Case { const char* what; juce::Point<float> at; juce::ModifierKeys mods; C::StandardCursorType cursor; };
+    const Case cases[] = {
+        { "ruler", { 400.0f, 78.0f }, {}, C::UpDownLeftRightResizeCursor },
+        { "overview window edge", { 212.0f, 60.0f }, {}, C::LeftRightResizeCursor },
+        { "inside the overview window", { 500.0f, 60.0f }, {}, C::DraggingHandCursor },
+        { "keyboard key", { 180.0f, noteY }, {}, C::PointingHandCursor },
+        { "a note's end", { g.xOf (72) - 1.0f, noteY }, {}, C::LeftRightResizeCursor },
+        { "a note's body", cell (60, 40), {}, C::DraggingHandCursor },
+        { "a note's body with Alt", cell (60, 40), alt, C::CopyingCursor },
+        { "an empty cell", cell (200, 40), {}, C::NormalCursor },
+        { "the velocity lane", { 400.0f, g.lane.getCentreY() }, {}, C::NormalCursor },
+    };
+    for (const auto& k : cases)
+    {
+        panel->mouseMove (mouse (k.at, k.mods));
+        EXPECT_TRUE (panel->getMouseCursor() == k.cursor) << k.what;
+    }
+    panel->viewTicks = 96;
+    panel->mouseMove (mouse ({ 1000.0f, 60.0f }));
+    EXPECT_TRUE (panel->getMouseCursor() == C::PointingHandCursor) << "overview outside the window";
+}
