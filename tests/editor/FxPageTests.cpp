@@ -87,6 +87,8 @@ TEST (FxPageSnapshots, EveryFaceplateWithKnobsPlacedAndLiveDisplaysWhileANotePla
             d.poll();
         }
         editortest::writeSnapshot (snapshot (window), "fx-page-" + juce::String (u));
+        // The screen alone at twice the size, to read its small print.
+        editortest::writeSnapshot (d.createComponentSnapshot (d.getLocalBounds(), true, 2.0f), "fx-display-" + juce::String (u));
     }
 }
 

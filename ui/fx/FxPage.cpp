@@ -88,7 +88,8 @@ FxPage::FxPage (NolvBassSynthAudioProcessor& p) : processor (p)
             cap.getProperties().set (nolvkeys::captionFor, spec.paramID);
             cap.setJustificationType (juce::Justification::centred);
             cap.setColour (juce::Label::textColourId, juce::Colour (kLettering[u].ink));
-            cap.setFont (nolvFont (10.0f, true).withExtraKerningFactor (kLettering[u].kerning));
+            const auto face = kLettering[u].serif ? nolvFontSerif (14.0f) : nolvFont (10.0f, true);
+            cap.setFont (face.withExtraKerningFactor (kLettering[u].kerning));  // the layout sets its height
             cap.setMinimumHorizontalScale (1.0f);
             cap.setBorderSize ({ 0, 0, 0, 0 });
 
