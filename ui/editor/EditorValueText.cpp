@@ -24,7 +24,7 @@ juce::String integer (double x) { return juce::String ((juce::int64) roundHalfAw
 // Exactly n digits after the point, rounded from the stored binary value.
 juce::String fixed (double x, int n)
 {
-    if (! std::isfinite (x))
+    if (std::isnan (x))
         x = 0.0;
     char buffer[64];
     std::snprintf (buffer, sizeof (buffer), "%.*f", n, juce::jlimit (-1.0e15, 1.0e15, x));
