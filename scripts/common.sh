@@ -2,7 +2,8 @@
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev)
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libjack-jackd2-dev libxtst-dev)
 
 install_deps()
 {
@@ -55,7 +56,7 @@ sanitizer_tests()
 
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
           -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
-    if ! cmake --build "$dir" --target nolv_tests nolv_render > "$dir/build.log" 2>&1; then
+    if ! cmake --build "$dir" --target nolv_tests nolv_render nolv_editor_tests > "$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         echo "Build failed." >&2
         return 1
