@@ -39,6 +39,9 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     addChildComponent (presetBrowser);
     addChildComponent (clipBrowser);
     addChildComponent (aboutPanel);
+    // Both comparison slots start as the sound of this moment, slot A live.
+    abSlotA = processorRef.apvts.copyState();
+    abSlotB = abSlotA.createCopy();
 
     processorRef.updateChecker->addChangeListener (this);
     refreshUpdateBadge();
