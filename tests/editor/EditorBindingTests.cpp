@@ -36,26 +36,26 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
 
     for (int row = 1; row <= Editor::kNumControls; ++row)
     {
-        const auto& spec = Editor::kControlTable[row - 1];
-        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + spec.paramID);
-        auto* slider = editortest::sliderFor (*editor, spec.paramID);
+        const auto& ctl = Editor::kControlTable[row - 1];
+        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.paramID);
+        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
         ASSERT_NE (slider, nullptr);
-        auto* param = apvts.getParameter (spec.paramID);
+        auto* param = apvts.getParameter (ctl.paramID);
         ASSERT_NE (param, nullptr);
 
         // Kind, caption and flags as the table gives them.
         EXPECT_EQ (dynamic_cast<FxKnob*> (slider) != nullptr, isEffectRow (row));
-        EXPECT_EQ (slider->getSliderStyle(), spec.fader ? juce::Slider::LinearVertical
+        EXPECT_EQ (slider->getSliderStyle(), ctl.fader ? juce::Slider::LinearVertical
                                                          : juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
-        auto* caption = editortest::captionFor (*editor, spec.paramID);
+        auto* caption = editortest::captionFor (*editor, ctl.paramID);
         ASSERT_NE (caption, nullptr);
-        EXPECT_EQ (caption->getText(), spec.caption);
+        EXPECT_EQ (caption->getText(), ctl.caption);
         EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
-        if (! spec.fader)
-            EXPECT_EQ ((bool) slider->getProperties()[nolvkeys::lfo], spec.lfo);
+        if (! ctl.fader)
+            EXPECT_EQ ((bool) slider->getProperties()[nolvkeys::lfo], ctl.lfo);
         // Effect knobs lose the caption tooltip (their faceplates carry the names).
-        EXPECT_EQ (slider->getTooltip(), isEffectRow (row) ? juce::String() : juce::String (spec.caption));
+        EXPECT_EQ (slider->getTooltip(), isEffectRow (row) ? juce::String() : juce::String (ctl.caption));
 
         // The parameter moves the control...
         for (const float target : { 0.0f, 1.0f, 0.37f })
@@ -64,14 +64,14 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
             EXPECT_NEAR (slider->getValue(), plainValue (*param), 1.0e-3 * (1.0 + std::abs (plainValue (*param))));
         }
         // ... and the control moves the parameter.
-        const auto range = apvts.getParameterRange (spec.paramID);
+        const auto range = apvts.getParameterRange (ctl.paramID);
         const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.81f));
         slider->setValue (wanted, juce::sendNotificationSync);
         EXPECT_NEAR (plainValue (*param), wanted, 1.0e-3 * (1.0 + std::abs (wanted)));
 
         // Bubbles and tags speak the panel's words, not the parameter's.
         const auto v = slider->getValue();
-        EXPECT_EQ (slider->getTextFromValue (v), spec.fader ? Editor::faderText (spec.fmt, v) : Editor::knobText (spec.fmt, v));
+        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? Editor::faderText (ctl.fmt, v) : Editor::knobText (ctl.fmt, v));
     }
     EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) Editor::kNumControls);
     EXPECT_EQ (EditorProbe::firstFormatted (*editor), editortest::sliderFor (*editor, "osc1Wave"));
@@ -133,13 +133,13 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& apvts = plugin->apvts;
-    for (const auto& spec : Editor::kControlTable)
+    for (const auto& ctl : Editor::kControlTable)
     {
-        SCOPED_TRACE (spec.paramID);
-        auto* slider = editortest::sliderFor (*editor, spec.paramID);
-        auto* param = apvts.getParameter (spec.paramID);
+        SCOPED_TRACE (ctl.paramID);
+        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
+        auto* param = apvts.getParameter (ctl.paramID);
         ASSERT_TRUE (slider != nullptr && param != nullptr);
-        const auto range = apvts.getParameterRange (spec.paramID);
+        const auto range = apvts.getParameterRange (ctl.paramID);
         const auto def = (double) range.convertFrom0to1 (param->getDefaultValue());
         EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
         EXPECT_NEAR (slider->getDoubleClickReturnValue(), def, 1.0e-4 * (1.0 + std::abs (def)));

@@ -200,18 +200,18 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     auto& e = *editor;
 
     int roles[3] = {};
-    for (const auto& spec : Editor::kControlTable)
+    for (const auto& ctl : Editor::kControlTable)
     {
-        auto* s = editortest::sliderFor (e, spec.paramID);
-        auto* caption = editortest::captionFor (e, spec.paramID);
+        auto* s = editortest::sliderFor (e, ctl.paramID);
+        auto* caption = editortest::captionFor (e, ctl.paramID);
         const auto* role = s->getProperties().getVarPointer (nolvkeys::panelRole);
         if (role != nullptr)
         {
             ++roles[(int) *role];
-            EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << spec.paramID;
-            EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk) << spec.paramID;
+            EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << ctl.paramID;
+            EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk) << ctl.paramID;
         }
-        EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], spec.fader) << spec.paramID;
+        EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], ctl.fader) << ctl.paramID;
     }
     EXPECT_EQ (roles[0], 3);
     EXPECT_EQ (roles[1], 29);

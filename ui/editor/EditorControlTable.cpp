@@ -5,7 +5,7 @@
 using Editor = NolvBassSynthAudioProcessorEditor;
 using F = Editor::Fmt;
 
-const Editor::ControlSpec Editor::kControlTable[Editor::kNumControls] = {
+const Editor::ControlRow Editor::kControlTable[Editor::kNumControls] = {
     // caption        parameter          format          lfo    fader
     { "WAVE",      "osc1Wave",       F::OscWave,    false, false },   //  1
     { "OCT",       "octave",         F::Octave,     false, false },

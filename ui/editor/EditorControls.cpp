@@ -105,12 +105,12 @@ void Editor::setupRows (int first, int last)
     const auto refs = controlRefs();
     for (int row = first; row <= last; ++row)
     {
-        const auto& spec = kControlTable[row - 1];
+        const auto& ctl = kControlTable[row - 1];
         const auto& ref = refs[(size_t) row - 1];
-        if (spec.fader)
-            setupVerticalSlider (*ref.slider, *ref.caption, spec.caption, spec.fmt, spec.paramID);
+        if (ctl.fader)
+            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID);
         else
-            setupKnob (*ref.slider, *ref.caption, spec.caption, spec.fmt, spec.paramID, spec.lfo);
+            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID, ctl.lfo);
         // The two wave selectors draw their five shapes around the knob.
         if (row == 1 || row == 7)
             ref.slider->getProperties().set (nolvkeys::waveIcons, true);

@@ -47,7 +47,7 @@ public:
     };
 
     // One knob or fader of the panel: caption, parameter, value format and the LFO flag.
-    struct ControlSpec
+    struct ControlRow
     {
         const char* caption;
         const char* paramID;
@@ -57,7 +57,7 @@ public:
     };
     static constexpr int kNumControls = 79;
     // Every knob and fader in set-up order (EditorControlTable.cpp).
-    static const ControlSpec kControlTable[kNumControls];
+    static const ControlRow kControlTable[kNumControls];
 
     // The value texts of knobs and of the envelope faders (EditorValueText.cpp). Pure.
     static juce::String knobText (Fmt, double value);
