@@ -3,7 +3,7 @@ BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
               libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
-              libcurl4-gnutls-dev python3)
+              libcurl4-gnutls-dev python3 libjack-jackd2-dev libxtst-dev)
 
 install_deps()
 {

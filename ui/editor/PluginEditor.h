@@ -1,21 +1,240 @@
 #pragma once
+// The plug-in's editor window: a fixed 1080 x 904 canvas, scaled as a whole, holding every control
+// of the instrument as a plain member, bound to the parameters through the value-tree state, with
+// four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
+// (processor/PluginProcessor.h). Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
-class NolvBassSynthAudioProcessor;
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
-// The plug-in's editor window. It reads and writes only the processor's shared members and the
-// parameters through the value-tree state; the processor keeps no pointer to it.
-class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor
+#include "processor/PluginProcessor.h"
+#include "ui/editor/Standins.h"
+#include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/EnumTag.h"
+#include "ui/toolkit/LabeledKeyboard.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
+#include "ui/toolkit/PresetWindow.h"
+#include "ui/toolkit/TabButton.h"
+#include "ui/toolkit/TooltipHost.h"
+
+class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                          public juce::DragAndDropContainer,
+                                          public juce::Timer,
+                                          public juce::ChangeListener,
+                                          public NolvTooltipHost
 {
 public:
+    // How a knob or fader writes its value (the numbers are fixed: the formatters switch on them).
+    enum class Fmt
+    {
+        Hz = 0, Percent, Plain, Time, Level, OscWave, Octave, Semitones, LfoShape, LfoDest, WheelDest,
+        Decibels, Voices, Slope, ArpPattern, ArpRate, ArpOctaves, Pan, Ratio, Q, Cents, SubWave, SatMode,
+        LowCut, HighCut, DelayDiv, LfoDiv
+    };
+
+    // The page index kept in the processor's uiTab.
+    enum EditorTab
+    {
+        keysPage = 0,
+        fxPage = 1,
+        clipPage = 2,
+        eqPage = 3
+    };
+
+    // One knob or fader of the panel: caption, parameter, value format and the LFO flag.
+    struct ControlRow
+    {
+        const char* caption;
+        const char* paramID;
+        Fmt fmt;
+        bool lfo;
+        bool fader;
+    };
+    static constexpr int kNumControls = 79;
+    // Every knob and fader in set-up order (EditorControlTable.cpp).
+    static const ControlRow kControlTable[kNumControls];
+
+    // The value texts of knobs and of the envelope faders (EditorValueText.cpp). Pure.
+    static juce::String knobText (Fmt, double value);
+    static juce::String faderText (Fmt, double value);
+
+    // Opens a link in the default browser; replaceable (tests put a recorder here).
+    static std::function<void (const juce::String&)> openInBrowser;
+
     explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    // Hosts on Linux set their own scale after construction: shown as host scale x UI scale.
+    void setScaleFactor (float newScale) override;
+
+    // Pages (EditorPages.cpp).
+    void selectTab (int tab);
+    void setFXControlsVisible (bool visible);
+    void raiseClipFullscreen();
+    // The Hz/BEAT keys and the two LFO RATE knobs follow "lfoSync" (EditorBindings.cpp).
+    void syncLfoRateMode();
+
+    float getUiScale() const noexcept { return uiScale; }
 
 private:
-    NolvBassSynthAudioProcessor& processor;
-    juce::GenericAudioProcessorEditor generic;
+    friend struct EditorProbe;   // tests look at the members
+
+    struct ControlRef
+    {
+        juce::Slider* slider;
+        juce::Label* caption;
+    };
+    // The members behind kControlTable, row by row (EditorControlTable.cpp).
+    std::array<ControlRef, kNumControls> controlRefs();
+    ControlRef controlFor (const juce::String& paramID);
+    // The seven control slots of an effect unit's page, empty slots null.
+    std::array<ControlRef, 7> fxUnitControls (int unit);
+
+    // Construction steps.
+    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, const juce::String& paramID,
+                    bool lfo);
+    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt,
+                              const juce::String& paramID);
+    void setupRows (int first, int last);   // control table rows first..last (1-based)
+    void setupControls();                   // every control, key and panel, added in order
+    void setupKeyboard();
+    void installPageHandlers();
+    void bindControls();                    // attachments and the editor's own value texts
+    void setupFxLamps();
+    void setupSubToggle();
+    void setupEqStrip();
+    void letterFxCaptions();
+    void moveFxControlsIntoPanel();
+    void applyPanelStyle();
+    void applyStartScale();
+    void applyUiScale (float scale);
+
+    // Filled in as the later parts of the editor land: read-outs, cues, badge.
+    void updatePresetName();
+    void refreshClipControls();
+    void refreshUpdateBadge();
+    void updateNoEffectCues();
+
+    void layoutFxPage();
+
+    //== Members in construction order =========================================================
+    std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
+    NolvBassSynthAudioProcessor& processorRef;
+    NolvLookAndFeel lnf;
+
+    // Oscillators, sub and noise.
+    juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob, detuneKnob,
+        pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob, subWaveKnob;
+    juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
+        detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption, subCaption,
+        noiseCaption, subOctCaption, subWaveCaption;
+    juce::Slider unisonVoicesKnob, unisonDetuneKnob;
+    juce::Label unisonVoicesCaption, unisonDetuneCaption;
+    // Filter.
+    juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
+    juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
+    // HALO.
+    juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
+    juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
+    juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
+    HaloRing haloRing { haloAmountKnob, processorRef };
+    HaloDisplay haloDisplay { processorRef };
+    juce::Slider haloPitchKnob;
+    juce::Label haloPitchCaption;
+    // Glide and LFO.
+    juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
+    juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
+    juce::Slider lfoDivKnob;
+    juce::Label lfoDivCaption;
+    juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
+    int lfoRateModeShown = -1;
+    // Mod wheel and saturator.
+    juce::Slider modwheelDestKnob, modwheelAmtKnob;
+    juce::Label modwheelDestCaption, modwheelAmtCaption;
+    juce::Slider driveKnob, satMixKnob, satModeKnob;
+    juce::Label driveCaption, satMixCaption, satModeCaption;
+    // Effects (the FX page), with the output knobs among them.
+    FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
+    juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
+    FxKnob reverbKnob;
+    juce::Slider outputKnob, panKnob;
+    juce::Label reverbCaption, outputCaption, panCaption;
+    FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob, chorusDepthKnob,
+        chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
+    juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
+        chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption, distToneCaption,
+        distMixCaption;
+    juce::TextButton pingPongButton { "PP" };
+    FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob, delayLowCutKnob,
+        delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
+    juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
+        delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
+        distOutCaption, compMixCaption;
+    juce::TextButton delaySyncButton { "SYNC" };
+    FxDisplay fxDisplays[5] { { processorRef, 0 }, { processorRef, 1 }, { processorRef, 2 }, { processorRef, 3 },
+                              { processorRef, 4 } };
+    FXSlot fxSlots[5];
+    juce::TextButton fxLampButtons[5], subOnButton;
+    // EQ page.
+    EQ8Display eqGraph { processorRef };
+    juce::TextButton eqBandButtons[8];
+    EQBandLamps eqBandLamps;
+    juce::Slider stripFreq, stripGain, stripQ, stripMode;
+    juce::Label stripCaptions[4];
+    std::unique_ptr<EnumTag> stripValues[4];
+    juce::TextButton stripOnButton { "ON" }, eqResetButton { "RESET" };
+    int selectedEqBand = 0;
+    // Envelopes.
+    juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
+    juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
+    juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
+    juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
+    juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
+    // Header, screens, keyboard and pages.
+    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    PresetWindow presetName;
+    ADSRViewer ampEnvView { processorRef, false }, filterEnvView { processorRef, true };
+    ScopeDisplay scope { processorRef };
+    LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
+    FXPanel fxPanel;
+    TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    ClipPanel clipPanel { processorRef };
+    juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
+        clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+    bool clipPageShown = false;
+    ClickableLabel clipName;
+    juce::TextButton menuButton { "MENU" }, updateBadge { "UPDATE" };
+    UpdateNote updateNote;
+    bool updateBootstrapDone = false;
+    float uiScale = 1.0f;     // the UI scale this editor applied
+    float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
+    juce::Image backdropCache;
+    PresetBrowser presetBrowser { processorRef };
+    ClipBrowser clipBrowser { processorRef };
+    AboutPanel aboutPanel;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
+    juce::ValueTree abSlotA, abSlotB;
+    bool abActiveIsA = true;
+    // Declared after every control they bind, so they go first.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    juce::Image panelBackground, panelCache;
+    int panelCacheSize[2] = { 0, 0 };
+    std::vector<std::unique_ptr<EnumTag>> panelTags;
+    ModWheelMeter modWheelMeter;
+    juce::Label wheelCaption { {}, "WHEEL" };
+    int shownFxUnit = 0, lastMainTab = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };

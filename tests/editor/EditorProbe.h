@@ -1,0 +1,99 @@
+#pragma once
+// The editor as a test sees it: made through the plug-in's entry point, opened and closed as a
+// host does, and looked into through the friend it declares.
+#include <functional>
+
+#include "tests/editor/EditorSupport.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+struct EditorProbe
+{
+    static int& shownFxUnit (Editor& e) { return e.shownFxUnit; }
+    static int lastMainTab (Editor& e) { return e.lastMainTab; }
+    static bool clipPageShown (Editor& e) { return e.clipPageShown; }
+    static int lfoRateModeShown (Editor& e) { return e.lfoRateModeShown; }
+    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
+    static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
+    static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
+    static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
+    static std::vector<EnumTag*> panelTags (Editor& e)
+    {
+        std::vector<EnumTag*> tags;
+        for (auto& t : e.panelTags)
+            tags.push_back (t.get());
+        return tags;
+    }
+    static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
+    static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
+    static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
+};
+
+namespace editortest
+{
+// An editor on a processor, deleted as hosts delete it (the processor told first).
+struct OpenEditor
+{
+    explicit OpenEditor (NolvBassSynthAudioProcessor& p)
+        : processor (p), editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()))
+    {
+    }
+    ~OpenEditor() { close(); }
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    Editor* operator->() const { return editor.get(); }
+    Editor& operator*() const { return *editor; }
+
+    NolvBassSynthAudioProcessor& processor;
+    std::unique_ptr<Editor> editor;
+};
+
+// The first component under root (root included) that satisfies the test, depth first.
+inline juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& test)
+{
+    if (test (root))
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponent (*child, test))
+            return found;
+    return nullptr;
+}
+
+// The slider carrying a parameter ID (EQ strip controls aside), anywhere under the editor.
+inline juce::Slider* sliderFor (juce::Component& root, const juce::String& id)
+{
+    return dynamic_cast<juce::Slider*> (findComponent (root, [&] (juce::Component& c) {
+        return dynamic_cast<juce::Slider*> (&c) != nullptr && c.getProperties()[nolvkeys::paramID].toString() == id;
+    }));
+}
+
+inline juce::Label* captionFor (juce::Component& root, const juce::String& id)
+{
+    return dynamic_cast<juce::Label*> (findComponent (root, [&] (juce::Component& c) {
+        return dynamic_cast<juce::Label*> (&c) != nullptr && c.getProperties()[nolvkeys::captionFor].toString() == id;
+    }));
+}
+
+inline juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
+{
+    return dynamic_cast<juce::Button*> (findComponent (root, [&] (juce::Component& c) {
+        auto* b = dynamic_cast<juce::Button*> (&c);
+        return b != nullptr && b->getButtonText() == text;
+    }));
+}
+
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+} // namespace editortest
