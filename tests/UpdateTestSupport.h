@@ -124,7 +124,9 @@ class ScratchSettings
 public:
     ScratchSettings()
         : previous (nolvplatform::applicationDataDirectory()),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nolv-update", ""))
+          // Unique per test and process: ctest runs test processes in parallel, and a merely
+          // nonexistent name can be picked by two of them at once.
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nolv-update-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
         nolvplatform::setApplicationDataDirectoryOverride (folder);
