@@ -201,7 +201,7 @@ TEST (AboutPanel, CloseKeyKeepsItsPlaceAtAnyWidthAndReports)
 TEST (AboutPanelSnapshot, WithAndWithoutPictures)
 {
     OverlayWindow<AboutPanel> window;
-    editortest::writeSnapshot (browsertest::paint (window), "about_panel");
+    editortest::writeSnapshot (browsertest::paint (window), "about-panel");
     // The plate at twice the size, to look at the rows and the wear.
     const auto p = aboutlabel::layoutPlate (1080, 904, logoAspect(), aboutlabel::widestRowAtUnit100());
     const auto area = juce::Rectangle<float> (p.plateX - 10, p.plateY - 10, p.plateW + 20, p.plateH + 20).toNearestInt();
@@ -211,8 +211,8 @@ TEST (AboutPanelSnapshot, WithAndWithoutPictures)
         g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (2.0f));
         window.paintEntireComponent (g, true);
     }
-    editortest::writeSnapshot (zoom, "about_panel_plate_x2");
+    editortest::writeSnapshot (zoom, "about-panel-plate-x2");
 
     OverlayWindow<AboutPanel> bare { juce::Image(), juce::Image() };
-    editortest::writeSnapshot (browsertest::paint (bare), "about_panel_no_pictures");
+    editortest::writeSnapshot (browsertest::paint (bare), "about-panel-no-pictures");
 }

@@ -274,9 +274,9 @@ TEST (ClipBrowserSnapshot, FullListAndASearch)
     OverlayWindow<ClipBrowser> window (*proc);
     auto& browser = window.overlay;
     browser.applyFilter();
-    editortest::writeSnapshot (browsertest::paint (window), "clip_browser_all");
+    editortest::writeSnapshot (browsertest::paint (window), "clip-browser-all");
 
     type (browser, "roll");
     browser.getList().selectRow (2, true);
-    editortest::writeSnapshot (browsertest::paint (window), "clip_browser_roll");
+    editortest::writeSnapshot (browsertest::paint (window), "clip-browser-roll");
 }

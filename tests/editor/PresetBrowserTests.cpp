@@ -426,14 +426,14 @@ TEST (PresetBrowserSnapshot, AllPresetsWithAUserPresetAndTechnoSearchedForAcid)
     OverlayWindow<PresetBrowser> window (*proc);
     auto& browser = window.overlay;
     browser.refresh();
-    editortest::writeSnapshot (browsertest::paint (window), "preset_browser_all");
+    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-all");
 
     browser.selectCategory ("Techno");
     type (browser, "acid");
     ASSERT_GT (browser.getNumRows(), 0);
     browser.getList().selectRow (1, true);
-    editortest::writeSnapshot (browsertest::paint (window), "preset_browser_techno_acid");
+    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-techno-acid");
 
     type (browser, "no such preset");
-    editortest::writeSnapshot (browsertest::paint (window), "preset_browser_none");
+    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-none");
 }
