@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,14 @@ inline juce::Image paint (juce::Component& c)
     return img;
 }
 
-// Lets posted messages (a text editor's change message) arrive.
+// Delivers every message posted so far (a text editor's change, Return and Escape messages, the
+// desktop's focus callback): a marker posted behind them comes out of the queue after them.
 inline void settle()
 {
-    for (int i = 0; i < 3; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    for (int i = 0; i < 5000 && ! *done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
 // The overlay covering a 1080 x 904 window as the editor shows it, drawn with the editor's

@@ -67,7 +67,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
 
     // A key selects its category by the stored (not upper-cased) name.
     browser.getCategoryButtons()[8]->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    browsertest::settle();   // a triggered click arrives as a message
     EXPECT_EQ (browser.getCategory(), "Deep / Acid");
     EXPECT_EQ (litKeys (browser), juce::StringArray ("8:DEEP / ACID"));
 
@@ -167,7 +167,7 @@ TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
     // The clear cross empties the field (and its undo history) and lists everything again.
     ASSERT_TRUE (browser.getClearButton().isVisible());
     browser.getClearButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    browsertest::settle();   // a triggered click arrives as a message
     EXPECT_TRUE (browser.search.isEmpty());
     EXPECT_FALSE (browser.search.undo());
     EXPECT_EQ (browser.getNumRows(), proc->factoryCount);
