@@ -32,6 +32,18 @@ struct EditorProbe
     static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
     static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
     static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
+    static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
+    static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
+    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqBandLamps; }
+    static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipName; }
+    static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
+    static juce::Component& haloRing (Editor& e) { return e.haloRing; }
+    static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    // Marks the update check's first-tick rule as done, so an editor put on the screen by a test
+    // starts no fetch.
+    static void skipUpdateBootstrap (Editor& e) { e.updateBootstrapDone = true; }
 };
 
 namespace editortest
@@ -42,6 +54,10 @@ struct OpenEditor
     explicit OpenEditor (NolvBassSynthAudioProcessor& p)
         : processor (p), editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()))
     {
+        // The engine's own processor (a test host's) has no entry point behind it: build the
+        // editor on it directly.
+        if (editor == nullptr)
+            editor = std::make_unique<Editor> (p);
     }
     ~OpenEditor() { close(); }
     void close()

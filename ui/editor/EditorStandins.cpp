@@ -5,15 +5,6 @@
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-void Editor::updatePresetName() {}
-void Editor::refreshClipControls() {}
-void Editor::refreshUpdateBadge() {}
-void Editor::updateNoEffectCues() {}
 void Editor::setupEqStrip() {}
 void Editor::mouseDown (const juce::MouseEvent&) {}
 
-void Editor::timerCallback()
-{
-    // The LFO rate keys follow host automation of "lfoSync".
-    syncLfoRateMode();
-}
