@@ -102,6 +102,14 @@ public:
         const char* text;        // the sentence while inert
         const char* syncText;    // TIME and DIV: the sentence while SYNC is on; else null
     };
+    // One section header of the painted panel: its title and where its text starts (EditorPaint.cpp).
+    struct PanelHeader
+    {
+        const char* title;
+        int x, y;
+    };
+    static const std::vector<PanelHeader>& panelHeaders();
+
     static constexpr int kNumCues = 30;
     static const CueRow kCueTable[kNumCues];   // in evaluation order
 
@@ -171,6 +179,12 @@ private:
     // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
     // row's click and drop.
     void layoutFxPage();
+    // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
+    // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
+    void renderBackdrop (float pixelScale);
+    void paintPanelPicture (juce::Graphics&, float pixelScale);
+    void paintPlatesAndGrooves (juce::Graphics&);
+    void paintBezels (juce::Graphics&);
     void showFxUnit (int unit);
     void swapFxChain (int from, int to);
 

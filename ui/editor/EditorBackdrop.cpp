@@ -1,0 +1,132 @@
+// The window's backdrop, rendered once per device pixel size: a wooden case (gradient, fibres,
+// streaks and knots from fixed seeds, so every render is the same), four screws, and the panel
+// photograph on its plate. 800 units high; the paint splits it into three bands to fill the 904
+// of the canvas. Message thread (paint).
+#include "ui/editor/PluginEditor.h"
+#include "ui/fx/FXPanel.h"
+#include "ui/toolkit/Palette.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+namespace
+{
+constexpr float kBackdropHeight = 800.0f;
+
+void paintWood (juce::Graphics& g, float W)
+{
+    const float H = kBackdropHeight;
+    juce::ColourGradient wood (kWoodHi, 0.0f, 0.0f, kWoodLo, 0.0f, H, false);
+    wood.addColour (0.5, kWoodMid);
+    g.setGradientFill (wood);
+    g.fillRect (0.0f, 0.0f, W, H);
+
+    // Fibres: some columns darker, a few lighter.
+    juce::Random fibres (7);
+    for (int x = 0; x < (int) W; ++x)
+    {
+        const auto r = fibres.nextFloat();
+        if (r < 0.34f)
+            g.setColour (juce::Colours::black.withAlpha (0.04f + 0.09f * fibres.nextFloat()));
+        else if (r < 0.54f)
+            g.setColour (juce::Colour (0xfff0d6a0).withAlpha (0.02f + 0.05f * fibres.nextFloat()));
+        else
+            continue;
+        g.fillRect ((float) x, 0.0f, 1.0f, H);
+    }
+
+    // Streaks: long bent strokes down the grain.
+    juce::Random streaks (31);
+    for (int i = 0; i < 36; ++i)
+    {
+        const auto x0 = streaks.nextFloat() * W;
+        const auto end = (streaks.nextFloat() - 0.5f) * 36.0f;
+        const auto bend = (streaks.nextFloat() - 0.5f) * 24.0f;
+        const auto thickness = 0.8f + 2.4f * streaks.nextFloat();
+        const auto strength = 0.05f + 0.13f * streaks.nextFloat();
+        const bool dark = streaks.nextFloat() < 0.72f;
+        juce::Path p;
+        p.startNewSubPath (x0, -12.0f);
+        p.quadraticTo (x0 + bend, 400.0f, x0 + end, 812.0f);
+        g.setColour (dark ? juce::Colours::black.withAlpha (strength) : juce::Colour (0xfff3cb8c).withAlpha (0.6f * strength));
+        g.strokePath (p, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    // Knots: flat dark ellipses fading out.
+    juce::Random knots (53);
+    for (int i = 0; i < 9; ++i)
+    {
+        const auto cx = knots.nextFloat() * W;
+        const auto cy = knots.nextFloat() * H;
+        const auto r = 28.0f + 56.0f * knots.nextFloat();
+        const auto strength = 0.1f + 0.1f * knots.nextFloat();
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (strength), cx, cy,
+                                                 juce::Colours::transparentBlack, cx + r, cy, true));
+        g.fillEllipse (cx - 1.4f * r, cy - 0.7f * r, 2.8f * r, 1.4f * r);
+    }
+
+    for (const auto& c : { juce::Point<float> (14.0f, 14.0f), juce::Point<float> (W - 14.0f, 14.0f),
+                           juce::Point<float> (14.0f, 786.0f), juce::Point<float> (W - 14.0f, 786.0f) })
+        nolvDrawScrew (g, c.x, c.y, 3.0f, 1.5f);
+}
+
+// The photograph scaled down by halves (each a clean 2 x 2 average) until one last step of at
+// most two remains: a smooth picture where a single step would alias.
+juce::Image resample (const juce::Image& source, int width, int height)
+{
+    auto image = source;
+    while (image.getWidth() >= 2 * width && image.getHeight() >= 2 * height)
+        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
+    return image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+}
+} // namespace
+
+void Editor::renderBackdrop (float pixelScale)
+{
+    const auto W = (float) getWidth();
+    const int width = juce::jmax (1, juce::roundToInt (pixelScale * W));
+    const int height = juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight));
+    backdropCache = juce::Image (juce::Image::ARGB, width, height, true);
+
+    juce::Graphics g (backdropCache);
+    g.addTransform (juce::AffineTransform::scale ((float) width / W, (float) height / kBackdropHeight));
+    paintWood (g, W);
+
+    // The panel plate: the photograph where there is one, else a dark surface.
+    const juce::Rectangle<float> plate (24.0f, 22.0f, juce::jmax (0.0f, W - 48.0f), 756.0f);
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (plate, 5.0f);
+        g.reduceClipRegion (outline);
+        if (panelBackground.isValid())
+            paintPanelPicture (g, juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+        else
+        {
+            g.setColour (kSurface.withAlpha ((juce::uint8) 0xf0));
+            g.fillRect (plate);
+        }
+    }
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+    g.drawRoundedRectangle (24.5f, 22.5f, W - 49.0f, 755.0f, 5.0f, 1.5f);
+    g.setColour (juce::Colour (0x2e9e1f14));
+    g.drawRoundedRectangle (25.5f, 23.5f, W - 51.0f, 753.0f, 4.0f, 1.0f);
+}
+
+void Editor::paintPanelPicture (juce::Graphics& g, float s)
+{
+    // Covers the plate, centred on it.
+    const auto W = (float) getWidth();
+    const auto pw = (float) panelBackground.getWidth(), ph = (float) panelBackground.getHeight();
+    const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
+    const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
+    if (! panelCache.isValid() || panelCacheSize[0] != cw || panelCacheSize[1] != ch)
+    {
+        panelCache = resample (panelBackground, cw, ch).convertedToFormat (juce::Image::ARGB);
+        panelCacheSize[0] = cw;
+        panelCacheSize[1] = ch;
+    }
+    // At whole device pixels, so the blit stays sharp.
+    const auto x = std::round ((24.0f + (W - 48.0f) / 2.0f - k * pw / 2.0f) * s) / s;
+    const auto y = std::round ((400.0f - k * ph / 2.0f) * s) / s;
+    g.drawImageTransformed (panelCache, juce::AffineTransform::scale (1.0f / s).translated (x, y));
+}
