@@ -77,6 +77,16 @@ struct EditorProbe
         return nullptr;
     }
 
+    // The painted backdrop: its cache, and dropping it (with the panel photograph, when asked).
+    static const juce::Image& backdropCache (Editor& e) { return e.backdropCache; }
+    static void forgetBackdrop (Editor& e, bool withPhotograph)
+    {
+        e.backdropCache = {};
+        e.panelCache = {};
+        if (withPhotograph)
+            e.panelBackground = {};
+    }
+
     // Marks the update check's first-tick rule as done, so an editor put on the screen by a test
     // starts no fetch.
     static void skipUpdateBootstrap (Editor& e) { e.updateBootstrapDone = true; }

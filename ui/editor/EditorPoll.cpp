@@ -24,8 +24,9 @@ void setKeyEnabled (juce::Button& key, bool enabled)
 {
     if (key.isEnabled() != enabled)
         key.setEnabled (enabled);
+    // The component keeps its alpha in 8 bits: compare with a tolerance.
     const auto alpha = enabled ? 1.0f : 0.62f;
-    if (key.getAlpha() != alpha)
+    if (std::abs (key.getAlpha() - alpha) > 0.01f)
         key.setAlpha (alpha);
 }
 } // namespace
