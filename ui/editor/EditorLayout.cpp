@@ -28,7 +28,7 @@ void Editor::resized()
     abButtonB.setBounds (464, 34, 30, 22);
     abCopyButton.setBounds (498, 34, 52, 22);
     menuButton.setBounds (558, 34, 60, 22);
-    updateBadge.setBounds (558, 60, 60, 16);
+    updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     // Oscillator rows.
     struct OscColumn
