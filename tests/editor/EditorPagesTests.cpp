@@ -1,6 +1,7 @@
 // The four pages: what each shows, what is stored in the processor, where closing an overlay
 // returns to, which effect unit's controls show; and the panel styling that the look-and-feel reads.
 #include "tests/editor/EditorProbe.h"
+#include "ui/toolkit/Palette.h"
 
 using editortest::OpenEditor;
 
@@ -95,7 +96,7 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
     click (*editortest::buttonWithText (e, "KEYS"));
     click (*editortest::buttonWithText (e, "CLIP"));
     EXPECT_TRUE (EditorProbe::clipPageShown (e));
-    EXPECT_TRUE (EditorProbe::clipPanel (e).fullscreen);
+    EXPECT_TRUE (EditorProbe::clipPanel (e).fullPage);
     EXPECT_TRUE (EditorProbe::clipPanel (e).isOpaque());
     EXPECT_EQ (EditorProbe::clipPanel (e).getBounds(), juce::Rectangle<int> (0, 0, 1080, 904));
     // The clip controls lie above the clip editor, the bassline name on top.
@@ -118,7 +119,7 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
     }
     click (*clipClose);
     EXPECT_EQ (plugin->uiTab, 0);
-    EXPECT_FALSE (EditorProbe::clipPanel (e).fullscreen);
+    EXPECT_FALSE (EditorProbe::clipPanel (e).fullPage);
     EXPECT_FALSE (EditorProbe::clipPanel (e).isOpaque());
     EXPECT_EQ (EditorProbe::clipPanel (e).getBounds(), juce::Rectangle<int> (40, 648, 1000, 218));
     EXPECT_TRUE (EditorProbe::keyboard (e).isVisible());
@@ -209,7 +210,10 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
         {
             ++roles[(int) *role];
             EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << ctl.paramID;
-            EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk) << ctl.paramID;
+            // Dimmed while the knob is inert (the beat division's own caption is never shown).
+            const bool dim = (bool) s->getProperties()[nolvkeys::noEffect] && juce::String (ctl.paramID) != "lfoDiv";
+            EXPECT_EQ (caption->findColour (juce::Label::textColourId), dim ? kPanelCaptionDim : kPanelCaptionInk)
+                << ctl.paramID;
         }
         EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], ctl.fader) << ctl.paramID;
     }

@@ -32,6 +32,64 @@ struct EditorProbe
     static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
     static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
     static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
+    static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
+    static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
+    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqBandLamps; }
+    static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipName; }
+    static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
+    static juce::Component& haloRing (Editor& e) { return e.haloRing; }
+    static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    // An editor member by its name, for the layout table.
+    static juce::Component* member (Editor& e, const juce::String& name)
+    {
+        const std::pair<const char*, juce::Component*> members[] = {
+            { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
+            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.abButtonA }, { "abButtonB", &e.abButtonB },
+            { "abCopyButton", &e.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.subOnButton }, { "ampEnvView", &e.ampEnvView },
+            { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.haloOnButton },
+            { "haloLfoButton", &e.haloLfoButton }, { "haloFilterButton", &e.haloFilterButton },
+            { "haloEnvButton", &e.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
+            { "filterLpButton", &e.filterLpButton }, { "filterHpButton", &e.filterHpButton },
+            { "slope12Button", &e.slope12Button }, { "slope24Button", &e.slope24Button }, { "lfoHzButton", &e.lfoHzButton },
+            { "lfoBeatButton", &e.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
+            { "clipTab", &e.clipTab }, { "eqTab", &e.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
+            { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
+            { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },
+            { "clipUndoButton", &e.clipUndoButton }, { "clipRedoButton", &e.clipRedoButton },
+            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqBandLamps },
+            { "stripOnButton", &e.stripOnButton }, { "eqResetButton", &e.eqResetButton }, { "stripFreq", &e.stripFreq },
+            { "stripGain", &e.stripGain }, { "stripQ", &e.stripQ }, { "stripMode", &e.stripMode },
+        };
+        for (const auto& [n, c] : members)
+            if (name == n)
+                return c;
+        if (name.startsWith ("fxSlots"))
+            return &e.fxSlots[name.getTrailingIntValue()];
+        if (name.startsWith ("eqBandButtons"))
+            return &e.eqBandButtons[name.getTrailingIntValue()];
+        if (name.startsWith ("stripCaptions"))
+            return &e.stripCaptions[name.getTrailingIntValue()];
+        return nullptr;
+    }
+
+    // The painted backdrop: its cache, and dropping it (with the panel photograph, when asked).
+    static const juce::Image& backdropCache (Editor& e) { return e.backdropCache; }
+    static void forgetBackdrop (Editor& e, bool withPhotograph)
+    {
+        e.backdropCache = {};
+        e.panelCache = {};
+        if (withPhotograph)
+            e.panelBackground = {};
+    }
+
+    // Marks the update check's first-tick rule as done, so an editor put on the screen by a test
+    // starts no fetch.
+    static void skipUpdateBootstrap (Editor& e) { e.updateBootstrapDone = true; }
 };
 
 namespace editortest
@@ -42,6 +100,10 @@ struct OpenEditor
     explicit OpenEditor (NolvBassSynthAudioProcessor& p)
         : processor (p), editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()))
     {
+        // The engine's own processor (a test host's) has no entry point behind it: build the
+        // editor on it directly.
+        if (editor == nullptr)
+            editor = std::make_unique<Editor> (p);
     }
     ~OpenEditor() { close(); }
     void close()

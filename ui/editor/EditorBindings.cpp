@@ -114,7 +114,7 @@ void Editor::setupFxLamps()
         lamp.setClickingTogglesState (true);
         lamp.setButtonText ("ON");
         lamp.getProperties().set (nolvkeys::fxLamp, k);
-        lamp.setTooltip (FXPanel::unitTitle (k) + " on/off");
+        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
         addChildComponent (lamp);
         buttonAttachments.push_back (
             std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, kFxOnIds[k], lamp));

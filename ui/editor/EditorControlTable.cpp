@@ -1,6 +1,7 @@
 // The editor's knobs and faders: one table row per control (caption, parameter, value format, LFO
 // flag, fader or knob), in the order they are set up, and the members behind the rows.
 #include "ui/editor/PluginEditor.h"
+#include "ui/fx/FxPage.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 using F = Editor::Fmt;
@@ -145,17 +146,10 @@ Editor::ControlRef Editor::controlFor (const juce::String& paramID)
 
 std::array<Editor::ControlRef, 7> Editor::fxUnitControls (int unit)
 {
-    // The controls of each unit in the order of its faceplate rows; the rest of the seven is empty.
-    static const char* const ids[5][7] = {
-        { "delayTime", "delayDiv", "delayFb", "delayLowCut", "delayHighCut", "delayBassMono", "delayMix" },
-        { "chorusRate", "chorusDepth", "chorusFb", "chorusBassMono", "chorusMix", nullptr, nullptr },
-        { "distDrive", "distTone", "distOut", "distMix", nullptr, nullptr, nullptr },
-        { "reverbPreDelay", "reverbSize", "reverbDamp", "reverbLowCut", "reverbHighCut", "reverbBassMono", "reverb" },
-        { "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "compMix", nullptr },
-    };
+    // The controls of each unit in the order of its faceplate row; the rest of the seven is empty.
     std::array<ControlRef, 7> slots {};
-    const auto& row = ids[juce::jlimit (0, 4, unit)];
-    for (size_t s = 0; s < 7; ++s)
-        slots[s] = row[s] != nullptr ? controlFor (row[s]) : ControlRef { nullptr, nullptr };
+    const auto& knobs = fxpage::knobsOf (unit);
+    for (size_t s = 0; s < slots.size() && s < knobs.size(); ++s)
+        slots[s] = controlFor (knobs[s].paramID);
     return slots;
 }

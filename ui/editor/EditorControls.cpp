@@ -184,6 +184,8 @@ void Editor::setupControls()
         auto& slot = fxSlots[k];
         slot.slotIndex = k;
         slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
+        slot.onSelect = [this] (int unit) { showFxUnit (unit); };
+        slot.onReorder = [this] (int from, int to) { swapFxChain (from, to); };
         addAndMakeVisible (slot);
         slot.setVisible (false);
     }
@@ -218,9 +220,8 @@ void Editor::setupControls()
     menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
     addAndMakeVisible (menuButton);
 
-    updateBadge.getProperties().set (nolvkeys::panelKey, true);
-    updateBadge.setClickingTogglesState (false);
-    updateBadge.setToggleState (true, juce::dontSendNotification);
+    // The badge sets itself up as a lit panel key that opens the download page; it shows only
+    // while the checker knows a newer version.
     addChildComponent (updateBadge);
     addChildComponent (updateNote);
 

@@ -1,6 +1,7 @@
-// Where every child sits on the fixed 1080 x 904 canvas (the UI scale is a transform on top).
-// The main panel follows the panel drawing's rectangles; the effect page places the shown unit's
-// controls on a plain grid until the faceplate placement lands.
+// Where every child sits on the fixed 1080 x 904 canvas (the UI scale is a transform on top). All
+// four pages are laid out on every pass; which one shows is the page switch's business. The order
+// of the steps matters: later steps read bounds set by earlier ones, and the envelope views, the
+// clip page and the overlays are raised in a fixed order.
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -27,7 +28,7 @@ void Editor::resized()
     abButtonB.setBounds (464, 34, 30, 22);
     abCopyButton.setBounds (498, 34, 52, 22);
     menuButton.setBounds (558, 34, 60, 22);
-    updateBadge.setBounds (558, 60, 60, 16);
+    updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     // Oscillator rows.
     struct OscColumn
@@ -87,7 +88,9 @@ void Editor::resized()
     const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
     const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
         34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
-    haloRing.setBounds (haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels));
+    // The ring glows around the AMOUNT knob but never outside the inset.
+    const auto ring = haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
+    haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
     haloDisplay.setBounds (226, 506, 444, 72);
     haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
     const char* const haloSmall[] = { "haloPitch", "haloBloom", "haloRes", "haloTone", "haloWidth" };
@@ -176,68 +179,23 @@ void Editor::resized()
     eqBandLamps.repaint();
     stripOnButton.setBounds (819, 846, 100, 20);
     eqResetButton.setBounds (933, 846, 100, 20);
-}
 
-void Editor::layoutFxPage()
-{
-    static const char* const fxNames[5] = { "DELAY", "CHORUS", "DISTORTION", "REVERB", "COMP" };
-    fxPanel.setBounds (0, 0, getWidth(), getHeight());
-    const float Wf = (float) fxPanel.getWidth(), Hf = (float) fxPanel.getHeight();
-
-    // The chain list follows the effect order word, one unit number per 3 bits.
-    const int order = processorRef.shared.fxOrder.load();
-    int chain[5];
-    bool chainChanged = false;
-    for (int k = 0; k < 5; ++k)
+    // The strip: FREQ, GAIN and Q knobs, the smaller MODE knob; each with its value box and caption.
+    struct StripColumn
     {
-        chain[k] = juce::jlimit (0, 4, (order >> (3 * k)) & 7);
-        chainChanged = chainChanged || chain[k] != fxPanel.chain[k];
-    }
-    if (chainChanged)
+        juce::Slider& knob;
+        juce::Rectangle<int> knobBounds;
+        int valueX, captionX;
+    };
+    const StripColumn strip[] = { { stripFreq, { 818, 731, 44, 44 }, 813, 812 },
+                                  { stripGain, { 875, 731, 44, 44 }, 870, 869 },
+                                  { stripQ, { 932, 731, 44, 44 }, 927, 926 },
+                                  { stripMode, { 993, 735, 36, 36 }, 984, 983 } };
+    for (size_t i = 0; i < 4; ++i)
     {
-        std::copy (chain, chain + 5, fxPanel.chain);
-        fxPanel.repaint();
+        strip[i].knob.setBounds (strip[i].knobBounds);
+        if (stripValues[i] != nullptr)
+            stripValues[i]->setBounds (strip[i].valueX, 779, 54, 13);
+        stripCaptions[i].setBounds (strip[i].captionX, 795, 56, 14);
     }
-    const int shown = juce::jlimit (0, 4, shownFxUnit);
-    if (fxPanel.shownUnit != shown)
-    {
-        fxPanel.shownUnit = shown;
-        fxPanel.repaint();
-    }
-
-    const float rowH = juce::jmin ((Hf - 86.0f - 48.0f) / 5.0f, 110.0f);
-    const float step = (Hf - 86.0f - 5.0f * rowH) * 0.25f + rowH;
-    for (int k = 0; k < 5; ++k)
-    {
-        auto& row = fxSlots[k];
-        row.unit = chain[k];
-        row.typeName = fxNames[chain[k]];
-        row.selected = chain[k] == shownFxUnit;
-        row.setBounds (16, 62 + (int) std::round ((float) k * step), 200, (int) rowH);
-        row.repaint();
-    }
-
-    // The face area right of the chain list: each unit's controls on a grid of four columns,
-    // its lamp in the top-right corner and its display above the controls.
-    const juce::Rectangle<int> area (236, 60, juce::jmax (0, (int) Wf - 259), juce::jmax (0, (int) Hf - 85));
-    for (int u = 0; u < 5; ++u)
-    {
-        fxLampButtons[u].setBounds (area.getRight() - 56, area.getY() + 12, 44, 44);
-        fxDisplays[u].setBounds (area.getX() + 24, area.getY() + 70, area.getWidth() - 48, 220);
-        const int cellW = (area.getWidth() - 48) / 4;
-        int slotIndex = 0;
-        for (const auto& slot : fxUnitControls (u))
-        {
-            if (slot.slider == nullptr)
-                continue;
-            const int col = slotIndex % 4, line = slotIndex / 4;
-            const juce::Rectangle<int> cell (area.getX() + 24 + col * cellW, area.getY() + 330 + line * 170, cellW, 150);
-            slot.slider->setBounds (cell.withSizeKeepingCentre (96, 96).withY (cell.getY()));
-            slot.caption->setBounds (cell.getX(), cell.getY() + 104, cell.getWidth(), 18);
-            ++slotIndex;
-        }
-    }
-    const juce::Rectangle<int> lampRow (area.getX() + 24, area.getBottom() - 90, 120, 60);
-    pingPongButton.setBounds (lampRow);
-    delaySyncButton.setBounds (lampRow.translated (140, 0));
 }

@@ -62,7 +62,7 @@ void Editor::selectTab (int tab)
     if (showClip != clipPageShown)
     {
         clipPageShown = showClip;
-        clipPanel.fullscreen = showClip;
+        clipPanel.fullPage = showClip;
         clipPanel.setOpaque (showClip);
         clipPanel.resized();
         clipPanel.refreshToolbar();
@@ -75,29 +75,6 @@ void Editor::selectTab (int tab)
     {
         raiseClipFullscreen();
     }
-}
-
-void Editor::setFXControlsVisible (bool visible)
-{
-    for (int u = 0; u < 5; ++u)
-    {
-        const bool on = visible && u == shownFxUnit;
-        for (const auto& slot : fxUnitControls (u))
-        {
-            if (slot.slider == nullptr)
-                continue;
-            slot.slider->setVisible (on);
-            slot.caption->setVisible (on);
-        }
-        fxLampButtons[u].setVisible (on);
-        // A display the layout has not sized yet stays hidden.
-        auto& display = fxDisplays[u];
-        display.setVisible (on && display.getWidth() > 0 && display.getHeight() > 0);
-    }
-    pingPongButton.setVisible (visible && shownFxUnit == 0);
-    delaySyncButton.setVisible (visible && shownFxUnit == 0);
-    for (auto& slot : fxSlots)
-        slot.setVisible (visible);
 }
 
 void Editor::raiseClipFullscreen()
@@ -190,59 +167,4 @@ void Editor::applyPanelStyle()
     wheelCaption.getProperties().set (nolvkeys::engraved, true);
     wheelCaption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (wheelCaption);
-}
-
-void Editor::letterFxCaptions()
-{
-    // Each unit's captions take the lettering of its faceplate.
-    struct Lettering
-    {
-        juce::uint32 colour;
-        bool serif;
-        float kerning;
-    };
-    static const Lettering lettering[5] = { { 0xffeee3cb, false, 0.12f }, { 0xff17171a, true, 0.2f },
-                                            { 0xfff1e4c8, false, 0.26f }, { 0xfff4ead4, true, 0.1f },
-                                            { 0xfff6f4ef, false, 0.06f } };
-    for (int u = 0; u < 5; ++u)
-    {
-        const auto& l = lettering[u];
-        for (const auto& slot : fxUnitControls (u))
-        {
-            if (slot.caption != nullptr)
-            {
-                slot.caption->setColour (juce::Label::textColourId, juce::Colour (l.colour));
-                const auto font = l.serif ? nolvFontSerif (14.0f) : nolvFont (10.0f, true);
-                slot.caption->setFont (font.withExtraKerningFactor (l.kerning));
-            }
-            if (slot.slider != nullptr)
-            {
-                // The faceplates carry their own read-outs: no bubble and no caption tooltip here.
-                slot.slider->setPopupDisplayEnabled (false, false, nullptr, 2000);
-                slot.slider->setTooltip ({});
-            }
-        }
-    }
-}
-
-void Editor::moveFxControlsIntoPanel()
-{
-    // Adding to the panel takes each one out of the editor; hidden ones stay hidden.
-    for (int u = 0; u < 5; ++u)
-    {
-        for (const auto& slot : fxUnitControls (u))
-        {
-            if (slot.slider == nullptr)
-                continue;
-            fxPanel.addChildComponent (*slot.slider);
-            fxPanel.addChildComponent (*slot.caption);
-        }
-        fxPanel.addChildComponent (fxLampButtons[u]);
-    }
-    fxPanel.addChildComponent (pingPongButton);
-    fxPanel.addChildComponent (delaySyncButton);
-    for (auto& d : fxDisplays)
-        fxPanel.addChildComponent (d);
-    for (auto& s : fxSlots)
-        fxPanel.addChildComponent (s);
 }

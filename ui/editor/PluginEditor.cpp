@@ -2,7 +2,6 @@
 // change message, the link hook and the tear-down.
 #include "ui/editor/PluginEditor.h"
 
-#include "platform/OpenLink.h"
 #include "ui/editor/UiScale.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
@@ -12,10 +11,8 @@ namespace
 constexpr int kCanvasWidth = 1080, kCanvasHeight = 904;
 }
 
-// Set before any editor exists; replaced by tests that must not open a browser.
-std::function<void (const juce::String&)> Editor::openInBrowser = [] (const juce::String& link) {
-    nolvplatform::openLink (link);
-};
+// One hook for the whole process, set before any editor exists: the update badge calls it.
+nolvui::LinkOpener& Editor::openInBrowser = nolvui::openInBrowser;
 
 Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p)
@@ -64,6 +61,13 @@ void Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &processorRef.updateChecker.get())
         refreshUpdateBadge();
+}
+
+void Editor::refreshUpdateBadge()
+{
+    // Shown, with the version and its notes as tooltip, only while the shared checker knows a
+    // newer version than this build.
+    updateBadge.refresh();
 }
 
 void Editor::applyStartScale()

@@ -13,7 +13,22 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "ui/clip/ClipPanel.h"
+#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/HaloDisplay.h"
+#include "ui/displays/HaloRing.h"
+#include "ui/displays/ModWheelMeter.h"
+#include "ui/displays/ScopeDisplay.h"
+#include "ui/editor/KeyMirror.h"
 #include "ui/editor/Standins.h"
+#include "ui/fx/FXPanel.h"
+#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxDisplay.h"
+#include "ui/fx/FxKnob.h"
+#include "ui/panels/OpenInBrowser.h"
+#include "ui/panels/UpdateBadge.h"
+#include "ui/panels/UpdateNote.h"
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
@@ -63,8 +78,44 @@ public:
     static juce::String knobText (Fmt, double value);
     static juce::String faderText (Fmt, double value);
 
-    // Opens a link in the default browser; replaceable (tests put a recorder here).
-    static std::function<void (const juce::String&)> openInBrowser;
+    // The no-effect cues (EditorCues.cpp). A knob that has no audible effect in the current
+    // settings keeps working but is drawn subdued ("noEffect"), its tooltip says why and what to
+    // change, and on the main panel its caption dims.
+    enum class Cue
+    {
+        lfo,         // LFO DEPTH is 0 (and the wheel does not raise it)
+        env,         // FILT ENV SUSTAIN is 0
+        pw1, pw2,    // the oscillator's wave is not PULSE
+        unison,      // one voice
+        delayTime,   // SYNC is on, or the delay's MIX is 0
+        delayOff,    // the delay's MIX is 0
+        delayDiv,    // SYNC is off, or the delay's MIX is 0
+        chorusOff, distOff, reverbOff,
+        compIdle     // THRESHOLD at 0 dB
+    };
+    struct CueRow
+    {
+        const char* paramID;     // the knob
+        const char* captionID;   // the caption on screen (the beat division's is LFO RATE's)
+        bool dimCaption;         // a main-panel knob: its caption dims and its tooltip returns to it
+        Cue cue;
+        const char* text;        // the sentence while inert
+        const char* syncText;    // TIME and DIV: the sentence while SYNC is on; else null
+    };
+    // One section header of the painted panel: its title and where its text starts (EditorPaint.cpp).
+    struct PanelHeader
+    {
+        const char* title;
+        int x, y;
+    };
+    static const std::vector<PanelHeader>& panelHeaders();
+
+    static constexpr int kNumCues = 30;
+    static const CueRow kCueTable[kNumCues];   // in evaluation order
+
+    // Opens a link in the default browser: the one process-wide hook the update badge calls
+    // (nolvui::openInBrowser); replaceable (tests put a recorder here).
+    static nolvui::LinkOpener& openInBrowser;
 
     explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
@@ -125,7 +176,17 @@ private:
     void refreshUpdateBadge();
     void updateNoEffectCues();
 
+    // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
+    // row's click and drop.
     void layoutFxPage();
+    // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
+    // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
+    void renderBackdrop (float pixelScale);
+    void paintPanelPicture (juce::Graphics&, float pixelScale);
+    void paintPlatesAndGrooves (juce::Graphics&);
+    void paintBezels (juce::Graphics&);
+    void showFxUnit (int unit);
+    void swapFxChain (int from, int to);
 
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
@@ -206,6 +267,7 @@ private:
     ADSRViewer ampEnvView { processorRef, false }, filterEnvView { processorRef, true };
     ScopeDisplay scope { processorRef };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
+    KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;
     TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
     ClipPanel clipPanel { processorRef };
@@ -213,7 +275,8 @@ private:
         clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
     bool clipPageShown = false;
     ClickableLabel clipName;
-    juce::TextButton menuButton { "MENU" }, updateBadge { "UPDATE" };
+    juce::TextButton menuButton { "MENU" };
+    UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
     float uiScale = 1.0f;     // the UI scale this editor applied

@@ -1,95 +1,67 @@
 #pragma once
-// The FX page: the effects rack as one component the editor owns. It holds the faceplate panel
-// and, as the panel's children, every effect control (29 knobs with their captions, the five
-// power lamps, the delay's PING-PONG and SYNC lamps, the five live displays and the five chain
-// rows), binds them to their parameters, lays them out on the faceplates, shows the controls of
-// the unit chosen in the chain, and writes a drop of one chain row on another into the
-// processor's effect order.
-//
-// What the editor does with it: give it its whole area (setBounds (getLocalBounds()) in
-// resized()), show it and bring it to the front for the FX page (setVisible), hide it for the
-// other pages, and set onClose. The chain rows start their drags from the nearest
-// juce::DragAndDropContainer above the page, so the editor must be one.
-// Message thread only.
-#include <juce_audio_processors/juce_audio_processors.h>
+// The FX page's rules for the effect controls the editor window owns: which knobs each unit has
+// (in the order of its faceplate's control row), how each unit's captions are lettered, and where
+// a unit's knobs, captions, lamp, display and switches go on its faceplate, and the chain rows on
+// the panel's left. The editor builds, binds and shows the controls; these functions only place
+// and letter them, from the faceplate geometry of FXPanel. Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
-#include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxKnob.h"
 
-class NolvBassSynthAudioProcessor;
-
-class FxPage : public juce::Component, private juce::Timer
+namespace fxpage
 {
-public:
-    // One knob of a unit, in the order of the faceplate's control row.
-    struct KnobSpec
-    {
-        const char* paramID;
-        const char* caption;
-    };
-    static const std::vector<KnobSpec>& knobsOf (int unit);
-
-    explicit FxPage (NolvBassSynthAudioProcessor&);
-    ~FxPage() override;
-
-    // The page's CLOSE key; the editor returns to its last main page.
-    std::function<void()> onClose;
-
-    // A chain row was clicked: show that unit's faceplate and controls.
-    void showUnit (int unit);
-    // A chain row was dropped on another: swap the two chain positions in the processor's
-    // effect order (equal positions, or either outside 0..4, change nothing).
-    void swapChain (int from, int to);
-    int shownUnit() const noexcept { return shownFxUnit; }
-
-    void resized() override;
-    void visibilityChanged() override;
-
-    // The parts, for the editor's cues, menus and value texts and for tests.
-    FXPanel& panel() noexcept { return fxPanel; }
-    FXSlot& slot (int position) { return *slots[(size_t) juce::jlimit (0, 4, position)]; }
-    FxDisplay& display (int unit) { return *displays[(size_t) juce::jlimit (0, 4, unit)]; }
-    juce::TextButton& lampButton (int unit) { return *lamps[(size_t) juce::jlimit (0, 4, unit)]; }
-    juce::TextButton& pingPongButton() noexcept { return pingPong; }
-    juce::TextButton& syncButton() noexcept { return sync; }
-    FxKnob* knobFor (const juce::String& paramID);
-    juce::Label* captionFor (const juce::String& paramID);
-
-private:
-    struct Control
-    {
-        int unit;
-        KnobSpec spec;
-        std::unique_ptr<FxKnob> knob;
-        std::unique_ptr<juce::Label> caption;
-    };
-
-    void timerCallback() override;
-    void setControlsVisible (bool visible);
-    void layOutChain();
-    void layOutUnit (int unit);
-    void refreshLamps();
-
-    NolvBassSynthAudioProcessor& processor;
-    int shownFxUnit = 0;
-
-    FXPanel fxPanel;
-    std::vector<Control> controls;  // unit by unit, in each unit's row order
-    std::array<std::unique_ptr<juce::TextButton>, 5> lamps;
-    juce::TextButton pingPong { "PP" }, sync { "SYNC" };
-    std::array<std::unique_ptr<FxDisplay>, 5> displays;
-    std::array<std::unique_ptr<FXSlot>, 5> slots;
-
-    // Declared after the controls they bind, so they go first.
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)
+// One knob of a unit, in the order of the faceplate's control row.
+struct KnobSpec
+{
+    const char* paramID;
+    const char* caption;
 };
+// The knobs of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped), at most seven.
+const std::vector<KnobSpec>& knobsOf (int unit);
+
+// The chain rows' short unit names, by unit.
+const char* shortName (int unit);
+
+// Each unit's captions are lettered like its faceplate: ink, face and spacing.
+struct Lettering
+{
+    juce::uint32 ink;
+    bool serif;
+    float kerning;
+};
+const Lettering& letteringOf (int unit);
+// The caption font at its set-up size (serif 14 or bold 10) with the unit's spacing; and the
+// same face at a laid-out text height.
+juce::Font captionFont (int unit);
+juce::Font captionFont (int unit, float height);
+
+// The parts of one unit the layout places; a null entry is skipped.
+struct UnitParts
+{
+    std::array<FxKnob*, 7> knobs {};
+    std::array<juce::Label*, 7> captions {};
+    juce::Component* lamp = nullptr;
+    juce::Component* display = nullptr;
+    juce::Button* sync = nullptr;       // the delay's two switch lamps
+    juce::Button* pingPong = nullptr;
+};
+
+// Places one unit on its face rectangle (FXPanel::faceRect of the panel): each knob at its
+// placement's box rounded to whole pixels and grown by its ring margin, with the properties the
+// look-and-feel and the knob's hit test read ("fxArt", "fxPad", "fxFace", "fxAxisTop"); each
+// caption at its caption box in the unit's lettering at the placement's caption height (the font
+// replaced only when it differs); the lamp in the plate's top-right square; the display at the
+// faceplate's display rectangle; and for the delay the SYNC and PP lamps with their lamp metrics.
+void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts&);
+
+// Lays out the chain rows on a panel of the panel's size from the effect order word: position k
+// shows unit (order >> 3k) & 7, marked selected when it is the shown unit; rows 110 high at most,
+// spread from y 62 to the panel's height - 24. Writes the panel's chain and shown unit, repainting
+// it only when they changed; every row is repainted.
+void layOutChain (FXPanel&, const std::array<FXSlot*, 5>& rows, int orderWord, int shownUnit);
+} // namespace fxpage
