@@ -30,7 +30,6 @@ inline void paintBox (juce::Component& c, juce::Graphics& g, const char* name, b
     g.setFont (juce::Font (11.0f));
     g.drawText (name, c.getLocalBounds().reduced (4), juce::Justification::topLeft, true);
 }
-} // namespace nolvstandin
 
 class ADSRViewer : public juce::Component
 {
@@ -185,3 +184,23 @@ public:
 class AboutPanel : public juce::Component
 {
 };
+} // namespace nolvstandin
+
+// In a namespace of their own: real widgets of these names are compiled into the same plug-in,
+// and two classes of one name would share (and break) each other's virtual tables.
+using nolvstandin::ADSRViewer;
+using nolvstandin::ScopeDisplay;
+using nolvstandin::HaloRing;
+using nolvstandin::HaloDisplay;
+using nolvstandin::ModWheelMeter;
+using nolvstandin::EQ8Display;
+using nolvstandin::EQBandLamps;
+using nolvstandin::FxKnob;
+using nolvstandin::FxDisplay;
+using nolvstandin::FXSlot;
+using nolvstandin::FXPanel;
+using nolvstandin::ClipPanel;
+using nolvstandin::UpdateNote;
+using nolvstandin::PresetBrowser;
+using nolvstandin::ClipBrowser;
+using nolvstandin::AboutPanel;
