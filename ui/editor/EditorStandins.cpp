@@ -10,7 +10,6 @@ void Editor::refreshClipControls() {}
 void Editor::refreshUpdateBadge() {}
 void Editor::updateNoEffectCues() {}
 void Editor::setupEqStrip() {}
-void Editor::mouseDown (const juce::MouseEvent&) {}
 
 void Editor::timerCallback()
 {

@@ -167,12 +167,23 @@ public:
 
 class UpdateNote : public juce::Component
 {
+public:
+    void show (const juce::String& newText, juce::Rectangle<int>)
+    {
+        text = newText;
+        setVisible (true);
+    }
+    const juce::String& getText() const noexcept { return text; }
+
+private:
+    juce::String text;
 };
 
 class PresetBrowser : public juce::Component
 {
 public:
     explicit PresetBrowser (NolvBassSynthAudioProcessor&) {}
+    void refresh() {}
 };
 
 class ClipBrowser : public juce::Component
