@@ -227,8 +227,10 @@ TEST (MainMenu, ShownOverTheEditorAndChosenWithTheKeys)
     e.setVisible (true);
     menutest::pump();
 
+    // Nothing is pumped while the menu is open: with no window manager this process is never the
+    // active application, and a menu's timer closes itself when it sees that. The menu is made,
+    // shown, photographed and driven synchronously.
     e.showMainMenu();
-    ASSERT_TRUE (menutest::pumpUntil ([] { return ! menutest::menuWindows().empty(); }, 3000));
     ASSERT_FALSE (menutest::menuWindows().empty());
     juce::Component::SafePointer<juce::Component> menu (menutest::menuWindows().front());
 
@@ -255,10 +257,10 @@ TEST (MainMenu, ShownOverTheEditorAndChosenWithTheKeys)
     // Up from nothing reaches the last item, "UI Scale"; Right opens it with 100% ticked.
     menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    ASSERT_TRUE (menutest::pumpUntil ([] { return menutest::menuWindows().size() == 2; }, 3000));
+    ASSERT_EQ (menutest::menuWindows().size(), 2u);
     photograph ("main-menu-ui-scale");
     menutest::menuWindows().back()->keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
-    ASSERT_TRUE (menutest::pumpUntil ([] { return menutest::menuWindows().size() == 1; }, 3000));
+    ASSERT_EQ (menutest::menuWindows().size(), 1u);
 
     // Down wraps round to the first item ("About..."); Return picks it.
     ASSERT_NE (menu, nullptr);

@@ -67,7 +67,7 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
         { "another parameter waits", [&] { p.midiLearn.learnArmed = reso; p.midiLearn.ccMap[74] = cutoff; }, "cutoff",
           "Mapped: CC 74", true, true },
         { "an armed index past the list", [&] { p.midiLearn.learnArmed = 100000; }, "cutoff", "No CC mapped", true, false },
-        { "not a learnable ID", [&] { p.midiLearn.ccMap[3] = -1; }, "noSuchParam", "No CC mapped", true, false },
+        { "not a learnable ID", [&] { p.midiLearn.ccMap[3] = cutoff; }, "noSuchParam", "No CC mapped", true, false },
     };
     for (const auto& c : cases)
     {
@@ -207,12 +207,14 @@ TEST (ParamMenu, OnlyAPopupClickOnAParameterKnobOrFaderOpensIt)
         M::currentModifiers = M (c.mods).withoutMouseButtons();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, M (c.mods),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t += 50);
+        // Looked at before anything is pumped: a menu opens within the press, and under a server
+        // without a window manager its own timer would soon close it again.
+        EXPECT_EQ (! menutest::menuWindows().empty(), c.opens);
+        M::currentModifiers = M();
+        menutest::closeDialogs();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, M(),
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t += 50);
-        M::currentModifiers = M();
-        menutest::pump (40);
-        EXPECT_EQ (! menutest::menuWindows().empty(), c.opens);
-        menutest::closeDialogs();
+        menutest::pump (20);
     }
 }
 
@@ -341,8 +343,9 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
     auto& e = *window.editor;
     clearLearn (p);
 
+    // Driven without pumping while it is open (see MainMenu.ShownOverTheEditorAndChosenWithTheKeys).
     e.showMidiLearnMenu ("resonance");
-    ASSERT_TRUE (menutest::pumpUntil ([] { return ! menutest::menuWindows().empty(); }, 3000));
+    ASSERT_FALSE (menutest::menuWindows().empty());
     auto* menu = menutest::menuWindows().front();
     // Down from nothing highlights "MIDI Learn"; Return picks it.
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
@@ -351,7 +354,7 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
 
     // Now "MIDI Learn" is disabled: Down goes to "Forget CC", then to "Enter value...".
     e.showMidiLearnMenu ("resonance");
-    ASSERT_TRUE (menutest::pumpUntil ([] { return ! menutest::menuWindows().empty(); }, 3000));
+    ASSERT_FALSE (menutest::menuWindows().empty());
     menu = menutest::menuWindows().front();
     for (int i = 0; i < 2; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));

@@ -4,10 +4,32 @@
 #include "tests/StateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using editortest::OpenEditor;
 
 namespace
 {
+// The clipboard belongs to the X server, which every test process under one run shares: each
+// test here holds this lock for its whole length, so no other one copies between its copy and
+// its paste.
+struct ClipboardLock
+{
+    ClipboardLock() : fd (::open ("/tmp/nolv-editor-tests-clipboard.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~ClipboardLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    const int fd;
+};
+
 std::vector<float> paramValues (NolvBassSynthAudioProcessor& p)
 {
     std::vector<float> v;
@@ -24,6 +46,7 @@ juce::String patch (const juce::String& root, const juce::String& children, cons
 
 TEST (PatchClipboard, CopyThenPasteRestoresTheCopiedSoundAndNothingElse)
 {
+    ClipboardLock clipboard;
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
@@ -59,6 +82,7 @@ TEST (PatchClipboard, CopyThenPasteRestoresTheCopiedSoundAndNothingElse)
 
 TEST (PatchClipboard, TextThatIsNotACleanPatchChangesNothing)
 {
+    ClipboardLock clipboard;
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
@@ -95,6 +119,7 @@ TEST (PatchClipboard, TextThatIsNotACleanPatchChangesNothing)
 
 TEST (PatchClipboard, APasteIsRebuiltFromKnownParametersWithinTheirRanges)
 {
+    ClipboardLock clipboard;
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
@@ -131,6 +156,7 @@ TEST (PatchClipboard, APasteIsRebuiltFromKnownParametersWithinTheirRanges)
 
 TEST (PatchClipboard, APasteIsTheLiveSoundOfTheActiveSlot)
 {
+    ClipboardLock clipboard;
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
