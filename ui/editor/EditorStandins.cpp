@@ -6,5 +6,4 @@
 using Editor = NolvBassSynthAudioProcessorEditor;
 
 void Editor::setupEqStrip() {}
-void Editor::mouseDown (const juce::MouseEvent&) {}
 

@@ -22,6 +22,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     setupControls();
 
     installPageHandlers();
+    installKeyHandlers();
     setFXControlsVisible (false);
     bindControls();
 
@@ -37,8 +38,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     addChildComponent (clipBrowser);
     addChildComponent (aboutPanel);
     // Both comparison slots start as the sound of this moment, slot A live.
-    abSlotA = processorRef.apvts.copyState();
-    abSlotB = abSlotA.createCopy();
+    setupAbComparison();
 
     processorRef.updateChecker->addChangeListener (this);
     refreshUpdateBadge();

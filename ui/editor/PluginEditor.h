@@ -137,6 +137,73 @@ public:
 
     float getUiScale() const noexcept { return uiScale; }
 
+    //== Menus, dialogs, key handlers and A/B comparison ========================================
+    // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
+    enum ParamMenuId
+    {
+        paramMenuLearn = 1,
+        paramMenuForget = 2,
+        paramMenuEnterValue = 3
+    };
+    void showMidiLearnMenu (const juce::String& paramID);
+    juce::PopupMenu buildParamMenu (const juce::String& paramID) const;   // what showMidiLearnMenu shows
+    void applyParamMenuChoice (const juce::String& paramID, int itemId);
+    void enterValuePrompt (const juce::String& paramID);
+    // The value dialog's "Set": false (nothing set) for an unknown ID or a value that is not finite.
+    bool setTypedValue (const juce::String& paramID, const juce::String& typed);
+    static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
+
+    // Main menu (EditorMainMenu.cpp), opened by the MENU key.
+    enum MainMenuId
+    {
+        menuAbout = 1,
+        menuWebsite = 2,
+        menuMorePlugins = 3,
+        menuHelp = 4,
+        menuCheckUpdates = 6,
+        menuResetInit = 10,
+        menuSavePreset = 20,
+        menuDeletePreset = 21,
+        menuCopyPatch = 30,
+        menuPastePatch = 31,
+        menuUiScaleFirst = 100   // 100 + k: kUiScalePcts[k]
+    };
+    static constexpr int kNumUiScales = 11;
+    static constexpr int kUiScalePcts[kNumUiScales] = { 25, 50, 75, 90, 100, 125, 150, 200, 300, 400, 500 };
+    void showMainMenu();
+    juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
+    void applyMainMenuChoice (int itemId);
+    void checkForUpdatesNow();
+
+    // Preset saving, deleting and the patch clipboard (EditorPresetFiles.cpp).
+    void savePresetPrompt();
+    void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
+    void deleteCurrentPreset();
+    void copyPatch();
+    bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
+
+    // A/B comparison (EditorAB.cpp).
+    void recallSlot (bool slotA);
+    void copyToInactiveSlot();
+
+private:
+    friend struct MenuProbe;   // the menu and key tests look at these members
+
+    // Key handlers (EditorKeys.cpp).
+    void installKeyHandlers();
+    void setParameterNormalised (const juce::String& paramID, float normalised);
+    void stepPreset (int delta);
+    void stepBassline (int delta);
+    void stepClipHistory (bool undo);
+    void toggleClipPreview();
+    void showFxUnit (int unit);
+    void reorderChain (int from, int to);
+    void setupAbComparison();
+    void runSaveSteps (const juce::String& name);
+    void chooseUiScale (int index);
+    void showNotice (const juce::String& title, const juce::String& message);
+    //== End of menus, dialogs, key handlers and A/B comparison =================================
+
 private:
     friend struct EditorProbe;   // tests look at the members
 
