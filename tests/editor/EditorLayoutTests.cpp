@@ -142,7 +142,7 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     {
         auto* c = resolve (e, p.what);
         ASSERT_NE (c, nullptr) << p.what;
-        EXPECT_EQ (c->getBounds(), p.bounds) << p.what;
+        EXPECT_EQ (EditorProbe::canvasBounds (e, *c), p.bounds) << p.what;
     }
 
     // What the layout hands on besides bounds.
@@ -177,7 +177,7 @@ TEST (EditorLayout, TheClipPageTakesTheWindowAndItsControlsFollowTheCorner)
     for (const auto& [name, bounds] : full)
     {
         auto* c = EditorProbe::member (e, name);
-        EXPECT_EQ (c->getBounds(), bounds) << name;
+        EXPECT_EQ (EditorProbe::canvasBounds (e, *c), bounds) << name;
         EXPECT_TRUE (c->isVisible()) << name;
     }
 

@@ -35,12 +35,19 @@ struct EditorProbe
     static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
-    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqBandLamps; }
+    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.presetName; }
     static ClickableLabel& clipName (Editor& e) { return e.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
     static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).
+    static juce::Rectangle<int> canvasBounds (Editor& e, juce::Component& c)
+    {
+        auto* parent = c.getParentComponent();
+        return parent == nullptr || parent == &e ? c.getBounds() : e.getLocalArea (parent, c.getBounds());
+    }
+
     // An editor member by its name, for the layout table.
     static juce::Component* member (Editor& e, const juce::String& name)
     {
@@ -61,9 +68,10 @@ struct EditorProbe
             { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
             { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },
             { "clipUndoButton", &e.clipUndoButton }, { "clipRedoButton", &e.clipRedoButton },
-            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqBandLamps },
-            { "stripOnButton", &e.stripOnButton }, { "eqResetButton", &e.eqResetButton }, { "stripFreq", &e.stripFreq },
-            { "stripGain", &e.stripGain }, { "stripQ", &e.stripQ }, { "stripMode", &e.stripMode },
+            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
+            { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
+            { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
         };
         for (const auto& [n, c] : members)
             if (name == n)
@@ -71,9 +79,9 @@ struct EditorProbe
         if (name.startsWith ("fxSlots"))
             return &e.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
-            return &e.eqBandButtons[name.getTrailingIntValue()];
+            return &e.eqStrip.bandKey (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))
-            return &e.stripCaptions[name.getTrailingIntValue()];
+            return &e.eqStrip.caption ((EqStrip::Knob) name.getTrailingIntValue());
         return nullptr;
     }
 

@@ -97,6 +97,10 @@ TEST (KeyHandlers, PlayStartsAndStopsThePreviewUnlessTheHostOrANotePlays)
     auto& p = *plugin;
     OpenEditor editor (p);
     auto& shared = p.shared;
+    // PLAY is a key only while the clip is on (the clip page's poll disables it otherwise).
+    p.apvts.getParameter ("clipOn")->setValueNotifyingHost (1.0f);
+    click (MenuProbe::clipTab (*editor));
+    menutest::pump (80);
     struct Case
     {
         int playState;

@@ -21,6 +21,7 @@ struct MenuProbe
     static juce::TextButton& clipPrev (Editor& e) { return e.clipPrevButton; }
     static juce::TextButton& clipNext (Editor& e) { return e.clipNextButton; }
     static juce::TextButton& clipPlay (Editor& e) { return e.clipPlayButton; }
+    static juce::Button& clipTab (Editor& e) { return e.clipTab; }
     static juce::TextButton& clipUndo (Editor& e) { return e.clipUndoButton; }
     static juce::TextButton& clipRedo (Editor& e) { return e.clipRedoButton; }
     static juce::TextButton& lfoHz (Editor& e) { return e.lfoHzButton; }

@@ -25,12 +25,6 @@ void Editor::installKeyHandlers()
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };
 
-    for (auto& slot : fxSlots)
-    {
-        slot.onSelect = [this] (int unit) { showFxUnit (unit); };
-        slot.onReorder = [this] (int from, int to) { reorderChain (from, to); };
-    }
-
     clipPlayButton.onClick = [this] { toggleClipPreview(); };
     clipPrevButton.onClick = [this] { stepBassline (-1); };
     clipNextButton.onClick = [this] { stepBassline (+1); };
@@ -94,27 +88,3 @@ void Editor::toggleClipPreview()
     shared.clipPreview.exchange (! wasPreviewing);
 }
 
-void Editor::showFxUnit (int unit)
-{
-    const int u = juce::jlimit (0, 4, unit);
-    shownFxUnit = u;
-    if (fxPanel.shownUnit != u)
-    {
-        fxPanel.shownUnit = u;
-        fxPanel.repaint();
-    }
-    if (fxPanel.isVisible())
-        setFXControlsVisible (true);
-    resized();
-    repaint();
-}
-
-void Editor::reorderChain (int from, int to)
-{
-    if (from == to)
-        return;
-    // The processor's rule leaves the word alone for positions outside 0..4.
-    processorRef.swapFxOrder (from, to);
-    resized();   // the rows and the panel re-read the order
-    repaint();
-}

@@ -171,31 +171,6 @@ void Editor::resized()
     layoutFxPage();
 
     eqGraph.setBounds (40, 648, 752, 218);
-    for (int i = 0; i < 8; ++i)
-        eqBandButtons[i].setBounds (820 + 27 * i, 666, 23, 18);
-    eqBandLamps.setBounds (820, 686, 212, 9);
-    eqBandLamps.cellWidth = 23;
-    eqBandLamps.cellGap = 4;
-    eqBandLamps.repaint();
-    stripOnButton.setBounds (819, 846, 100, 20);
-    eqResetButton.setBounds (933, 846, 100, 20);
-
-    // The strip: FREQ, GAIN and Q knobs, the smaller MODE knob; each with its value box and caption.
-    struct StripColumn
-    {
-        juce::Slider& knob;
-        juce::Rectangle<int> knobBounds;
-        int valueX, captionX;
-    };
-    const StripColumn strip[] = { { stripFreq, { 818, 731, 44, 44 }, 813, 812 },
-                                  { stripGain, { 875, 731, 44, 44 }, 870, 869 },
-                                  { stripQ, { 932, 731, 44, 44 }, 927, 926 },
-                                  { stripMode, { 993, 735, 36, 36 }, 984, 983 } };
-    for (size_t i = 0; i < 4; ++i)
-    {
-        strip[i].knob.setBounds (strip[i].knobBounds);
-        if (stripValues[i] != nullptr)
-            stripValues[i]->setBounds (strip[i].valueX, 779, 54, 13);
-        stripCaptions[i].setBounds (strip[i].captionX, 795, 56, 14);
-    }
+    // The strip lays out its knobs, keys and lamps at their canvas places inside its area.
+    eqStrip.setBounds (EqStrip::canvasArea());
 }

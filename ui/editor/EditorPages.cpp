@@ -30,18 +30,7 @@ void Editor::selectTab (int tab)
 
     const bool eq = tab >= eqPage;
     eqGraph.setVisible (eq);
-    for (auto& b : eqBandButtons)
-        b.setVisible (eq);
-    eqBandLamps.setVisible (eq);
-    for (auto* s : { &stripFreq, &stripGain, &stripQ, &stripMode })
-        s->setVisible (eq);
-    for (auto& c : stripCaptions)
-        c.setVisible (eq);
-    stripOnButton.setVisible (eq);
-    for (auto& v : stripValues)
-        if (v != nullptr)
-            v->setVisible (eq);
-    eqResetButton.setVisible (eq);
+    eqStrip.setVisible (eq);
 
     repaint();
 

@@ -65,13 +65,14 @@ void Editor::timerCallback()
         }
     }
 
+    auto& bandLamps = eqStrip.lamps();
     for (int b = 0; b < 8; ++b)
     {
         const bool on = raw (kEqOnIds[b]) > 0.5f;
-        if (on != eqBandLamps.on[(size_t) b])
+        if (on != bandLamps.on[(size_t) b])
         {
-            eqBandLamps.on[(size_t) b] = on;
-            eqBandLamps.repaint();
+            bandLamps.on[(size_t) b] = on;
+            bandLamps.repaint();
         }
     }
 

@@ -34,9 +34,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
 
     fxPanel.onClose = [this] { selectTab (lastMainTab); };
     setupSubToggle();
-    addChildComponent (presetBrowser);
-    addChildComponent (clipBrowser);
-    addChildComponent (aboutPanel);
+    installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
     setupAbComparison();
 

@@ -15,18 +15,21 @@
 #include "processor/PluginProcessor.h"
 #include "ui/clip/ClipPanel.h"
 #include "ui/displays/ADSRViewer.h"
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EQ8Display.h"
 #include "ui/displays/HaloDisplay.h"
 #include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/KeyMirror.h"
-#include "ui/editor/Standins.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxKnob.h"
+#include "ui/eq/EqStrip.h"
+#include "ui/panels/AboutPanel.h"
+#include "ui/panels/ClipBrowser.h"
 #include "ui/panels/OpenInBrowser.h"
+#include "ui/panels/PresetBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 #include "ui/toolkit/ClickableLabel.h"
@@ -196,8 +199,6 @@ private:
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
     void toggleClipPreview();
-    void showFxUnit (int unit);
-    void reorderChain (int from, int to);
     void setupAbComparison();
     void runSaveSteps (const juce::String& name);
     void chooseUiScale (int index);
@@ -231,6 +232,7 @@ private:
     void setupFxLamps();
     void setupSubToggle();
     void setupEqStrip();
+    void installOverlayHooks();   // preset and bassline browsers, about panel
     void letterFxCaptions();
     void moveFxControlsIntoPanel();
     void applyPanelStyle();
@@ -315,12 +317,8 @@ private:
     juce::TextButton fxLampButtons[5], subOnButton;
     // EQ page.
     EQ8Display eqGraph { processorRef };
-    juce::TextButton eqBandButtons[8];
-    EQBandLamps eqBandLamps;
-    juce::Slider stripFreq, stripGain, stripQ, stripMode;
-    juce::Label stripCaptions[4];
-    std::unique_ptr<EnumTag> stripValues[4];
-    juce::TextButton stripOnButton { "ON" }, eqResetButton { "RESET" };
+    // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
+    EqStrip eqStrip { processorRef, eqGraph };
     int selectedEqBand = 0;
     // Envelopes.
     juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
