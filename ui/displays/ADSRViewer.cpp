@@ -1,6 +1,7 @@
 #include "ui/displays/ADSRViewer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "ui/toolkit/Fonts.h"
 
@@ -162,7 +163,23 @@ void ADSRViewer::timerCallback()
     read (attackShape, attackCurve);
     read (decayShape, decayCurve);
     read (releaseShape, releaseCurve);
+
+    const auto& shared = processor.shared;
+    const auto level = (filterEnvelope ? shared.filterEnvLevelShown : shared.ampEnvLevelShown).load (std::memory_order_relaxed);
+    const auto stage = (filterEnvelope ? shared.filterEnvStageShown : shared.ampEnvStageShown).load (std::memory_order_relaxed);
+    const Shown now { { attack, decay, sustain, release, attackCurve, decayCurve, releaseCurve, level, (float) stage },
+                      hintShows() };
+    if (shown.has_value() && *shown == now)
+        return;
+    shown = now;
     repaint();
+}
+
+bool ADSRViewer::Shown::operator== (const Shown& other) const
+{
+    // Bitwise: the same bits draw the same picture (and a value that is not a number never
+    // compares equal to itself with ==, which would repaint forever).
+    return hint == other.hint && std::memcmp (values, other.values, sizeof (values)) == 0;
 }
 
 bool ADSRViewer::hintShows() const

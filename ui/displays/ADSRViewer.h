@@ -22,7 +22,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-    // Every 33 ms: copies the seven parameters and repaints.
+    // Every 33 ms: copies the seven parameters and repaints when anything the picture shows
+    // (settings, published stage and level, the hover hint) moved since the last repaint.
     void timerCallback() override;
 
     // Where everything sits for a component of width x height and the given times (seconds) and
@@ -74,6 +75,15 @@ private:
     void endGestures();
 
     std::vector<juce::RangedAudioParameter*> gestureParams;
+
+    // What the last repaint showed: an envelope at rest with untouched settings costs no painting.
+    struct Shown
+    {
+        float values[9];   // the seven parameters, the published level and stage
+        bool hint;
+        bool operator== (const Shown&) const;
+    };
+    std::optional<Shown> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSRViewer)
 };

@@ -1,6 +1,7 @@
 #include "ui/displays/EQ8Display.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "ui/toolkit/FontOptions.h"
 #include "ui/toolkit/Palette.h"
@@ -186,6 +187,27 @@ void EQ8Display::timerCallback()
         const auto level = m > 0.0f ? juce::jmax (kFloorDb, 20.0f * std::log10 (m)) : kFloorDb;
         spectrum[(size_t) k] = juce::jmax (level, spectrum[(size_t) k] - kFallDbPerTick);
     }
+
+    // Everything else the picture shows: the rate, the selection and each band's switch, mode,
+    // node position and published coefficients. When neither this nor the spectrum moved (a
+    // silent output whose analyser has fallen to its floor), the picture would not change.
+    Inputs inputs {};
+    size_t n = 0;
+    inputs[n++] = (float) processor.getSampleRate();
+    inputs[n++] = (float) selectedBand;
+    for (int b = 0; b < kBands; ++b)
+    {
+        for (const auto* stem : { "eqOn", "eqMode", "eqFreq", "eqGain" })
+            inputs[n++] = rawValue (stem, b);
+        for (const auto k : processor.shared.eqBands[(size_t) b].load())
+            inputs[n++] = k;
+    }
+    const bool sameSpectrum = shownSpectrum.size() == spectrum.size()
+                              && std::memcmp (shownSpectrum.data(), spectrum.data(), spectrum.size() * sizeof (float)) == 0;
+    if (sameSpectrum && std::memcmp (inputs.data(), shownInputs.data(), sizeof (Inputs)) == 0)
+        return;
+    shownSpectrum = spectrum;   // same length each time: no allocation after the first
+    shownInputs = inputs;
     repaint();
 }
 
@@ -195,6 +217,7 @@ void EQ8Display::visibilityChanged()
     {
         // A page switch never shows an old spectrum.
         std::fill (spectrum.begin(), spectrum.end(), kFloorDb);
+        shownSpectrum.clear();
         startTimer (33);
     }
     else

@@ -44,7 +44,8 @@ public:
 
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
-    // Every 33 ms while visible: one analyser frame, then a repaint.
+    // Every 33 ms while visible: one analyser frame, then a repaint when the spectrum or anything
+    // else the picture shows changed since the last one.
     void timerCallback() override;
 
     //== Axes (W, H: the graph's size) =========================================================
@@ -101,6 +102,11 @@ private:
 
     // The parameters of the drag in progress, each inside an open change gesture.
     std::vector<juce::RangedAudioParameter*> gestureParams;
+    // What the last repaint from the timer showed: the spectrum, and the rate, the selection and
+    // per band its switch, mode, frequency, gain and five coefficients.
+    using Inputs = std::array<float, 2 + kBands * 9>;
+    std::vector<float> shownSpectrum;
+    Inputs shownInputs {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQ8Display)
 };

@@ -1,6 +1,7 @@
 #include "ui/displays/ScopeDisplay.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -28,8 +29,14 @@ void ScopeDisplay::timerCallback()
     constexpr int mask = EngineShared::kScopeSize - 1;
     const auto& ring = processor.shared.scopeRing;
     const int w = processor.shared.scopeWrite.load (std::memory_order_relaxed);
+    View next;
     for (int k = 0; k < kViewSize; ++k)
-        view[(size_t) k] = ring[(size_t) ((w - kViewSize + k) & mask)].load (std::memory_order_relaxed);
+        next[(size_t) k] = ring[(size_t) ((w - kViewSize + k) & mask)].load (std::memory_order_relaxed);
+    // A silent or stopped output leaves the samples as they were: the picture would not change,
+    // so nothing is painted (compared bit for bit, so a sample that is not a number still settles).
+    if (std::memcmp (next.data(), view.data(), sizeof (View)) == 0)
+        return;
+    view = next;
     repaint();
 }
 

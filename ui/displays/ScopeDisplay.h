@@ -22,7 +22,7 @@ public:
     ~ScopeDisplay() override;
 
     void paint (juce::Graphics&) override;
-    // Every 33 ms: copies the newest 900 samples of the ring and repaints.
+    // Every 33 ms: copies the newest 900 samples of the ring and repaints when they changed.
     void timerCallback() override;
 
     // The first k in 1..224 with view[k - 1] < 0 <= view[k]; 0 when there is none.

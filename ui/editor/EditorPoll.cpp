@@ -34,7 +34,9 @@ void setKeyEnabled (juce::Button& key, bool enabled)
 void Editor::timerCallback()
 {
     // The once-a-day update check starts from the first tick at which this editor is showing.
-    processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
+    // (Asking whether the window shows is a round trip to the X server: only until it has.)
+    if (! updateBootstrapDone)
+        processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
 
     auto raw = [this] (const char* id) {
         const auto* v = processorRef.apvts.getRawParameterValue (id);
