@@ -6,37 +6,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/host/HostLoading.h"
-#include "tests/host/XScreen.h"
+#include "tests/host/ScreenSupport.h"
+
+using namespace screentest;
 
 namespace
 {
-constexpr int kW = 1080, kH = 904;
-
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-juce::Image grabScreen (juce::Rectangle<int> area)
-{
-    std::vector<uint32_t> pixels;
-    juce::Image image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
-    if (! xscreen::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels))
-        return image;
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)]));
-    return image;
-}
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const juce::File dir (NOLV_SNAPSHOT_DIR);
-    dir.createDirectory();
-    const auto file = dir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-}
-
 // A click as a user makes it: the pointer moves there, the button goes down and up.
 void clickAt (int x, int y)
 {
@@ -46,24 +21,6 @@ void clickAt (int x, int y)
     pump (60);
     xscreen::button (false);
     pump (500);
-}
-
-bool near (juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
-
-// What tells the pages apart on a grab of the editor at scale s: a white key of the keyboard
-// (KEYS only), the dark cover of the FX and CLIP overlays over the CUTOFF knob.
-struct PageLook
-{
-    bool whiteKey, covered;
-};
-PageLook lookOf (const juce::Image& editorGrab, float s)
-{
-    auto at = [&] (int x, int y) { return editorGrab.getPixelAt ((int) ((float) x * s), (int) ((float) y * s)); };
-    return { near (at (388, 850), juce::Colour (0xffe6d8c4), 12), at (65, 418).getBrightness() < 0.15f };
 }
 } // namespace
 
@@ -103,7 +60,7 @@ TEST (HostedVst3Editor, OpensAtItsSizeAndClicksThroughTheFourPages)
         SCOPED_TRACE (step.name);
         clickAt (step.click.x, step.click.y);
         const auto image = grabScreen ({ 0, 0, kW, kH });
-        writePng (image, juce::String ("hosted-vst3-") + step.name);
+        EXPECT_TRUE (writePng (image, juce::String ("hosted-vst3-") + step.name));
         const auto look = lookOf (image, 1.0f);
         EXPECT_EQ (look.whiteKey, step.expected.whiteKey);
         EXPECT_EQ (look.covered, step.expected.covered);
@@ -144,7 +101,7 @@ TEST (HostedStandalone, StartsAndShowsTheEditorScaledToFitTheScreen)
     EXPECT_LE (window->y + window->height, screen.height);
     EXPECT_GE (window->y, 0);
     const auto image = grabScreen ({ window->x, window->y, window->width, window->height });
-    writePng (image, juce::String ("standalone-") + juce::String (screen.width) + "x" + juce::String (screen.height));
+    EXPECT_TRUE (writePng (image, juce::String ("standalone-") + juce::String (screen.width) + "x" + juce::String (screen.height)));
     // The editor fills the bottom of the window inside a one-pixel border.
     const auto editorArea = juce::Rectangle<int> ((window->width - w) / 2, window->height - h - (window->width - w) / 2, w, h);
     const auto look = lookOf (image.getClippedImage (editorArea), s);

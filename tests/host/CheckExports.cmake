@@ -1,0 +1,28 @@
+# The plug-in binaries export their entry points only: no symbol of the framework or of this
+# plug-in's own classes may be visible to the host's dynamic linker (two plug-ins built on the
+# same framework, or this one loaded in two formats, would otherwise bind to each other's copy).
+#   cmake -DNM=<nm> -DLIBRARY=<.so> -DENTRY_POINTS=a,b,c -P CheckExports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(leaked "")
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+    if(name MATCHES "^_Z(T[VIS])?NK?[0-9]+(juce|[Nn]olv)" OR name MATCHES "^_Z[0-9]+[Nn]olv")
+        list(APPEND leaked "${name}")
+    endif()
+endforeach()
+list(LENGTH leaked count)
+if(count GREATER 0)
+    list(SUBLIST leaked 0 10 first)
+    message(FATAL_ERROR "${LIBRARY} exports ${count} symbols of its own code, e.g. ${first}")
+endif()
+string(REPLACE "," ";" ENTRY_POINTS "${ENTRY_POINTS}")
+foreach(entry IN LISTS ENTRY_POINTS)
+    if(NOT out MATCHES " T ${entry}\n")
+        message(FATAL_ERROR "${LIBRARY} does not export ${entry}")
+    endif()
+endforeach()
+message(STATUS "${LIBRARY}: entry points ${ENTRY_POINTS} and no symbol of its own code")

@@ -1,0 +1,33 @@
+#include "tests/host/ScreenSupport.h"
+
+namespace screentest
+{
+bool writePng (const juce::Image& image, const juce::String& name)
+{
+    const juce::File dir (NOLV_SNAPSHOT_DIR);
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+int flatCells (const juce::Image& grab, int columns, int rows)
+{
+    int flat = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const auto cell = juce::Rectangle<int> (grab.getWidth() * c / columns, grab.getHeight() * r / rows,
+                                                    grab.getWidth() / columns, grab.getHeight() / rows);
+            const auto first = grab.getPixelAt (cell.getX(), cell.getY());
+            bool varied = false;
+            for (int y = cell.getY(); y < cell.getBottom() && ! varied; y += 2)
+                for (int x = cell.getX(); x < cell.getRight() && ! varied; x += 2)
+                    varied = ! near (grab.getPixelAt (x, y), first, 6);
+            flat += varied ? 0 : 1;
+        }
+    return flat;
+}
+} // namespace screentest

@@ -1,0 +1,50 @@
+#pragma once
+// What the tests that look at the screen share: pumping the message loop, grabbing an area of
+// the X screen into an image, writing it beside the build, and telling the editor's pages apart.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tests/host/XScreen.h"
+
+namespace screentest
+{
+constexpr int kW = 1080, kH = 904;   // the editor's canvas, in logical pixels
+
+inline void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+inline juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    std::vector<uint32_t> pixels;
+    juce::Image image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+    if (! xscreen::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels))
+        return image;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)]));
+    return image;
+}
+
+// Written to the snapshot folder beside the build (NOLV_SNAPSHOT_DIR); false when it failed.
+bool writePng (const juce::Image& image, const juce::String& name);
+
+inline bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// What tells the pages apart on a grab of the editor at scale s: a white key of the keyboard
+// (KEYS only), the dark cover of the FX and CLIP overlays over the CUTOFF knob.
+struct PageLook
+{
+    bool whiteKey, covered;
+};
+inline PageLook lookOf (const juce::Image& editorGrab, float s)
+{
+    auto at = [&] (int x, int y) { return editorGrab.getPixelAt ((int) ((float) x * s), (int) ((float) y * s)); };
+    return { near (at (388, 850), juce::Colour (0xffe6d8c4), 12), at (65, 418).getBrightness() < 0.15f };
+}
+
+// The cells of a grid over the grab that hold more than one colour: a canvas painted whole has
+// detail in every cell, one cut short or left unpainted has flat cells where it is missing.
+int flatCells (const juce::Image& grab, int columns, int rows);
+} // namespace screentest
