@@ -33,9 +33,9 @@ build_release()
     fi
 }
 
-# test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of
-# nolv_tests) or ThreadSanitizer (the tests that run two threads), each in its own build tree.
-# Host tests and benchmarks are left out of these trees: they add build time and no coverage.
+# test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (the
+# engine, editor and host tests, the built bundles instrumented too) or ThreadSanitizer (the tests
+# that run two threads), each in its own build tree. Benchmarks are left out of both trees.
 TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
 
 sanitizer_tests()
@@ -54,12 +54,14 @@ sanitizer_tests()
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
+    # Under AddressSanitizer the host suite loads the instrumented VST3 and LV2 into an
+    # instrumented host: opening and closing the editor while audio runs is checked there.
+    local hosts=OFF
+    [ "$mode" = "--asan" ] && hosts=ON
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
-          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
-    # The editor tests run under AddressSanitizer too; the ThreadSanitizer run needs only the
-    # engine's two-thread tests.
+          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=$hosts > /dev/null
     local targets=(nolv_tests nolv_render)
-    [ "$mode" = "--asan" ] && targets+=(nolv_editor_tests)
+    [ "$mode" = "--asan" ] && targets+=(nolv_editor_tests nolv_host_tests)
     if ! cmake --build "$dir" "${targets[@]/#/--target=}" > "$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         echo "Build failed." >&2
