@@ -18,10 +18,9 @@ struct Format
 {
     const char* name;
     std::unique_ptr<juce::AudioPluginInstance> (*load)();
-    // In the framework's own LV2 host, a reopened window often stays black until it is hidden
-    // and shown again (seen with the window of every reopen after the first, for seconds on
-    // end; the first open always paints, and the VST3 window always paints within a tenth of a
-    // second). The plug-in side runs its messages from the host's idle calls there; the fault
+    // In the framework's own LV2 host, a window often stays black until it is hidden and shown
+    // again or resized (seen for seconds on end with most reopened windows, and with a first
+    // one on a loaded machine; the VST3 window always paints within a tenth of a second). The plug-in side runs its messages from the host's idle calls there; the fault
     // lies between that loop and the host's X embedding, so the LV2 windows are looked at after
     // a hide and show.
     bool repaintsOnReopen;
@@ -108,6 +107,25 @@ void closeEditor (juce::AudioPluginInstance& plugin, std::unique_ptr<juce::Audio
     editor.reset();
 }
 
+// Lets a new window map and paint. The LV2 window is hidden and shown once, and if it still
+// shows nothing, its host scale is set again, which makes the wrapper send the plug-in its size
+// (see Format).
+void settle (juce::AudioProcessorEditor& editor, const Format& format)
+{
+    pump (500);
+    if (format.repaintsOnReopen)
+        return;
+    editor.setVisible (false);
+    pump (300);
+    editor.setVisible (true);
+    pump (500);
+    for (int tries = 0; tries < 3 && ! lookOf (grabScreen (editor.getScreenBounds()), 1.0f).whiteKey; ++tries)
+    {
+        editor.setScaleFactor (1.0f);
+        pump (700);
+    }
+}
+
 // Grabs the editor's area until the canvas shows, for up to eight seconds (a loaded machine can
 // hold up a first paint).
 juce::Image waitForCanvas (juce::Rectangle<int> area, float scale)
@@ -156,13 +174,7 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWhileAudioRuns)
 
     // The last window painted what it should, and the audio ran throughout.
     auto editor = showEditor (*plugin);
-    pump (500);
-    if (! GetParam().repaintsOnReopen)
-    {
-        editor->setVisible (false);
-        pump (300);
-        editor->setVisible (true);
-    }
+    settle (*editor, GetParam());
     const auto grab = waitForCanvas ({ 0, 0, kW, kH }, 1.0f);
     EXPECT_TRUE (writePng (grab, juce::String ("lifetime-") + GetParam().name));
     EXPECT_TRUE (lookOf (grab, 1.0f).whiteKey);
@@ -180,7 +192,7 @@ TEST_P (HostedEditor, HostScaleFactorsAndResizesKeepTheCanvasWhole)
     ASSERT_GE (xscreen::screenSize().height, 2 * kH);
     auto editor = showEditor (*plugin);
     ASSERT_NE (editor, nullptr);
-    pump (1000);
+    settle (*editor, GetParam());
 
     int flatAtOne = -1;
     juce::Image atOne;

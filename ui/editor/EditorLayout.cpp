@@ -9,6 +9,15 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 void Editor::resized()
 {
+    // The canvas has one size. A wrapper that sizes the editor to its host's window (the LV2
+    // wrapper does) gets the canvas back, and from it the size to ask the host for, rather than
+    // a squeezed layout. (Not through a size constrainer: the Standalone's window would apply it
+    // unscaled and lose the smaller start scale of short screens.)
+    if (getWidth() != kCanvasWidth || getHeight() != kCanvasHeight)
+    {
+        setSize (kCanvasWidth, kCanvasHeight);
+        return;
+    }
     const int W = getWidth(), H = getHeight();
     auto place = [this] (const char* id, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
         const auto ref = controlFor (id);

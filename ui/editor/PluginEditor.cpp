@@ -6,11 +6,6 @@
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-namespace
-{
-constexpr int kCanvasWidth = 1080, kCanvasHeight = 904;
-}
-
 // One hook for the whole process, set before any editor exists: the update badge calls it.
 nolvui::LinkOpener& Editor::openInBrowser = nolvui::openInBrowser;
 
@@ -41,10 +36,6 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     processorRef.updateChecker->addChangeListener (this);
     refreshUpdateBadge();
 
-    // The canvas has one size: a host or wrapper that sets the editor's bounds through its
-    // constrainer (the LV2 wrapper does, with its own window's size) gets the canvas back rather
-    // than a squeezed layout, and hosts are told that the window does not resize.
-    setResizeLimits (kCanvasWidth, kCanvasHeight, kCanvasWidth, kCanvasHeight);
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
     applyStartScale();
     selectTab (processorRef.uiTab);

@@ -47,6 +47,9 @@ class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public NolvTooltipHost
 {
 public:
+    // The canvas, in logical pixels: the editor's one size (scaled as a whole by the UI and host scales).
+    static constexpr int kCanvasWidth = 1080, kCanvasHeight = 904;
+
     // How a knob or fader writes its value (the numbers are fixed: the formatters switch on them).
     enum class Fmt
     {
