@@ -85,16 +85,8 @@ TEST (HostedStandalone, StartsAndShowsTheEditorScaledToFitTheScreen)
     juce::ChildProcess process;
     ASSERT_TRUE (process.start (juce::StringArray (app.getFullPathName()), 0));
 
-    // The application window: the editor plus title bar and a thin border.
-    std::optional<xscreen::Window> window;
-    for (int tries = 0; tries < 150 && ! window.has_value(); ++tries)
-    {
-        pump (100);
-        ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
-        for (const auto& win : xscreen::topLevelWindows())
-            if (win.width >= w && win.width <= w + 8 && win.height >= h && win.height <= h + 60)
-                window = win;
-    }
+    const auto window = waitForAppWindow (process, w, h);
+    ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
     ASSERT_TRUE (window.has_value()) << "no window of " << w << " x " << h << " among " << before << "+ windows";
     pump (1500);
 

@@ -13,6 +13,18 @@ bool writePng (const juce::Image& image, const juce::String& name)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h)
+{
+    for (int tries = 0; tries < 150 && process.isRunning(); ++tries)
+    {
+        pump (100);
+        for (const auto& win : xscreen::topLevelWindows())
+            if (win.width >= w && win.width <= w + 8 && win.height >= h && win.height <= h + 60)
+                return win;
+    }
+    return std::nullopt;
+}
+
 int flatCells (const juce::Image& grab, int columns, int rows)
 {
     int flat = 0;

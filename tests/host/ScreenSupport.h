@@ -3,6 +3,8 @@
 // the X screen into an image, writing it beside the build, and telling the editor's pages apart.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 #include "tests/host/XScreen.h"
 
 namespace screentest
@@ -43,6 +45,10 @@ inline PageLook lookOf (const juce::Image& editorGrab, float s)
     auto at = [&] (int x, int y) { return editorGrab.getPixelAt ((int) ((float) x * s), (int) ((float) y * s)); };
     return { near (at (388, 850), juce::Colour (0xffe6d8c4), 12), at (65, 418).getBrightness() < 0.15f };
 }
+
+// The Standalone's window for an editor of w x h (the editor plus a title bar and a thin
+// border), waited for up to 15 s while the process runs; empty when it ended or never showed.
+std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h);
 
 // The cells of a grid over the grab that hold more than one colour: a canvas painted whole has
 // detail in every cell, one cut short or left unpainted has flat cells where it is missing.

@@ -4,8 +4,6 @@
 // grabs are the pictures the README shows (docs/screenshots, refreshed by copying them there).
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "tests/host/ScreenSupport.h"
 
 using namespace screentest;
@@ -48,15 +46,8 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
     command.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
     command.add (app.getFullPathName());
     ASSERT_TRUE (process.start (command, 0));
-    std::optional<xscreen::Window> window;
-    for (int tries = 0; tries < 150 && ! window.has_value(); ++tries)
-    {
-        pump (100);
-        ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
-        for (const auto& win : xscreen::topLevelWindows())
-            if (win.width >= kW && win.width <= kW + 8 && win.height >= kH && win.height <= kH + 60)
-                window = win;
-    }
+    const auto window = waitForAppWindow (process, kW, kH);
+    ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
     ASSERT_TRUE (window.has_value());
     pump (1500);
     // The editor fills the bottom of the window inside a thin border.
