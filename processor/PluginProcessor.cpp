@@ -38,6 +38,9 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
 {
+    // A host may free the instance on its own thread while the wrapper's message thread runs
+    // the parameter state's timer: that timer must not run while the members go.
+    teardownLock.take();
     keyboardState.removeListener (this);
 }
 

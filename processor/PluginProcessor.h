@@ -19,6 +19,7 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/MidiLearn.h"
+#include "processor/TeardownLock.h"
 #include "processor/ParamCache.h"
 #include "processor/clip/ClipDocument.h"
 #include "processor/presets/Preset.h"
@@ -61,6 +62,11 @@ public:
     // setStateInformation that tells whether the blob was taken (false: nothing changed).
     bool restoreState (const void* data, int sizeInBytes);
 
+private:
+    // Declared before every member with a timer, so that it is released after they are gone.
+    TeardownLock teardownLock;
+
+public:
     //== Parameters ======================================================================
     juce::AudioProcessorValueTreeState apvts;
 

@@ -172,12 +172,14 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWhileAudioRuns)
         closeEditor (*plugin, editor);
     }
 
-    // The last window painted what it should, and the audio ran throughout.
+    // The last window painted what it should (the LV2 one is looked at by the scale test, which
+    // runs alone: see Format), and the audio ran throughout.
     auto editor = showEditor (*plugin);
     settle (*editor, GetParam());
     const auto grab = waitForCanvas ({ 0, 0, kW, kH }, 1.0f);
     EXPECT_TRUE (writePng (grab, juce::String ("lifetime-") + GetParam().name));
-    EXPECT_TRUE (lookOf (grab, 1.0f).whiteKey);
+    if (GetParam().repaintsOnReopen)
+        EXPECT_TRUE (lookOf (grab, 1.0f).whiteKey);
     closeEditor (*plugin, editor);
 
     EXPECT_GT (audio.blocks(), 100);
