@@ -19,6 +19,15 @@ struct BiquadFilter
         return y;
     }
 
+    // process (0): the same values without the products of zero (a zero-stuffed input).
+    inline float processZero() noexcept
+    {
+        const float y = z1;
+        z1 = z2 - a1 * y;
+        z2 = -(a2 * y);
+        return y;
+    }
+
     void reset() noexcept { z1 = z2 = 0.0f; }
 
     // Low-pass of the usual bilinear (cookbook) design at the normalised angle w = 2π·f/rate,

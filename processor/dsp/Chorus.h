@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -80,7 +81,6 @@ public:
 
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
-        constexpr double twoPi = 6.283185307179586476925;
         double sum = 0.0;
         const int n = block.numSamples;
         const int length = line.length;
@@ -100,7 +100,7 @@ public:
             const float dL = block.left[i];
             const float dR = block.right != nullptr ? block.right[i] : dL;
 
-            const float s = (float) std::sin (twoPi * line.phase);
+            const float s = sin2Pi (line.phase);
             line.phase += (double) (r / line.rate);
             if (line.phase >= 1.0)
                 line.phase -= 1.0;
@@ -112,8 +112,8 @@ public:
             float wL = read (line.left, delayL);
             float wR = read (line.right, delayR);
 
-            line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
-            line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
+            line.left[(size_t) line.writePos] = fastTanh (wL * fb + dL);
+            line.right[(size_t) line.writePos] = fastTanh (wR * fb + dR);
             // writePos stays in 0..length-1: the wrap needs no division.
             line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Effect unit 4: feed-forward, stereo-linked peak compressor with a hard knee, makeup gain and a
 // dry/wet mix for parallel compression.
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Memo.h"
 
@@ -68,10 +69,14 @@ public:
             snap (*s);
     }
 
+    // The detector's level in dB (20 log10, held above -120 dB), from FastMath's log2: within
+    // 4e-5 dB.
+    static float levelDb (float env) noexcept { return 6.0205999f * fastLog2 (std::max (env, 0.000001f)); }
+
     // Gain reduction in dB (0 or more) for the detector's present level.
     float gainReductionDb() const noexcept
     {
-        const float over = (8.685889f * std::log (std::max (envelope, 0.000001f)) - threshold) * slope;
+        const float over = (levelDb (envelope) - threshold) * slope;
         return over > 0.0f ? over : 0.0f;
     }
 
@@ -83,7 +88,7 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const float x = onAmount.getNextValue();
-            const float makeup = makeupGain.get (makeupDb.getNextValue(), [] (float db) { return std::exp (0.11512925f * db); });
+            const float makeup = makeupGain.get (makeupDb.getNextValue(), [] (float db) { return fastExp2 (0.16609640f * db); });
             threshold = thresholdDb.getNextValue();
             slope = slopeOfRatio.get (ratio.getNextValue(), [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
             const float wetMix = mix.getNextValue();
@@ -106,9 +111,8 @@ public:
                 continue;
             }
 
-            const float level = 8.685889f * std::log (std::max (envelope, 0.000001f));
-            const float over = level - threshold;
-            const float gain = over > 0.0f ? makeup * std::exp (-0.11512925f * slope * over) : makeup;
+            const float over = levelDb (envelope) - threshold;
+            const float gain = over > 0.0f ? makeup * fastExp2 (-0.16609640f * slope * over) : makeup;
 
             const float wL = dL * gain;
             const float wR = dR * gain;

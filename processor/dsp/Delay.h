@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -169,13 +170,13 @@ public:
 
             if (pingPong)
             {
-                line.left[(size_t) line.writePos] = std::tanh (wR * fb + (dL + dR) * 0.5f);
-                line.right[(size_t) line.writePos] = std::tanh (fb * wL);
+                line.left[(size_t) line.writePos] = fastTanh (wR * fb + (dL + dR) * 0.5f);
+                line.right[(size_t) line.writePos] = fastTanh (fb * wL);
             }
             else
             {
-                line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
-                line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
+                line.left[(size_t) line.writePos] = fastTanh (wL * fb + dL);
+                line.right[(size_t) line.writePos] = fastTanh (wR * fb + dR);
             }
             // writePos stays in 0..length-1: the wrap needs no division.
             line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;

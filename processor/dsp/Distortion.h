@@ -2,6 +2,7 @@
 // Effect unit 2: tanh waveshaper (drive 1..10x), a 600 Hz..7 kHz second-order low-pass tone
 // control, output gain and a dry/wet mix.
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -105,8 +106,8 @@ public:
             const float dL = block.left[i];
             const float dR = block.right != nullptr ? block.right[i] : dL;
 
-            const float wL = g * toneLeft.process (std::tanh (dL * k));
-            const float wR = g * toneRight.process (std::tanh (dR * k));
+            const float wL = g * toneLeft.process (fastTanh (dL * k));
+            const float wR = g * toneRight.process (fastTanh (dR * k));
 
             block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
             if (block.right != nullptr)

@@ -5,6 +5,7 @@
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/FastMath.h"
 
 namespace nolvdsp
 {
@@ -108,6 +109,19 @@ struct LadderFilter
     float tanRate = 0.0f;
     float tanG = 0.0f;
 
+    // What one step of the ladder needs beyond g and k, derived when g, k, mode or slope move
+    // (see tick): the feedback sum's weights on the four states, the weight of the input in it,
+    // the feedback scale, 1 + g, 4 / (1 + g), g / 4 and the powers of g.
+    struct StepConstants
+    {
+        float c[4] {};
+        float gamma = 0.0f, r = 0.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
+        float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    } step;
+    float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
+    int stepPoles = -1;
+    bool stepLowPass = true;
+
     // For the host rate: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
     void prepare (const ProcessSpec& spec) noexcept
@@ -157,101 +171,178 @@ struct LadderFilter
         f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
         if (! (f == tanFreq && rate == tanRate))
         {
-            tanG = std::tan ((float) ladder_detail::kPi * f / rate);
+            tanG = tanPi (f / rate);
             tanFreq = f;
             tanRate = rate;
         }
-        g = tanG;
-        G = g / (g + 1.0f);
-        H = 1.0f - G;
         k = std::max (kq, 0.0f);
         outGain = 1.0f + bassComp * k;
+        if (! (tanG == stepG && k == stepK && poles == stepPoles && lowPass == stepLowPass))
+        {
+            g = tanG;
+            G = g / (g + 1.0f);
+            H = 1.0f - G;
+            deriveStepConstants();
+        }
     }
 
     // One output sample at the host rate: zero-stuffed to twice the rate (the factor 2 keeps the
     // level), the second half-sample only advances the filters.
     inline float process (float x) noexcept
     {
-        const float y = down2.process (down1.process (tick (up2.process (up1.process (2.0f * x)))));
-        down2.process (down1.process (tick (up2.process (up1.process (0.0f)))));
-        return y * outGain;
+        if (lowPass)
+        {
+            const bool withBody = body > 0.0f;
+            if (poles >= 4)
+                return withBody ? processWith<true, 4, true> (x) : processWith<true, 4, false> (x);
+            return withBody ? processWith<true, 2, true> (x) : processWith<true, 2, false> (x);
+        }
+        return poles >= 4 ? processWith<false, 4, false> (x) : processWith<false, 2, false> (x);
     }
 
     static inline float clip (float v) noexcept { return v / (1.0f + std::abs (v) * 0.25f); }
 
     // One sample of the ladder at the doubled rate.
+    //
+    // The ladder: u = clip (x - feedback), then n one-pole stages, stage j taking
+    // y_j = H s_j + G clip (v) from its input v (u, then the stage before) with G = g / D and
+    // H = 1 / D, D = 1 + g (or 1 + g w with the body's damping w), and the trapezoidal state
+    // update s_j <- 2 y_j - s_j. The feedback is solved without delay from the stages taken as
+    // linear: with sigma the stages' output for zero input and gamma their gain,
+    // u = x - k (gamma x + sigma) / (1 + k gamma). In low-pass the output is the last stage; in
+    // high-pass the binomial sum of u and the stages.
+    //
+    // The arithmetic is arranged for a short chain from one step to the next (the ladder is a
+    // recursion, so the chain, not the amount of work, sets its speed). sigma is a weighted sum
+    // of the states with weights derived only when g or k move. Through the stages each clipped
+    // input is carried as a fraction P / Q, without dividing: clip (a / b) = a / (b + |a| / 4)
+    // for b > 0, so stage j's output is N_j / (D Q_j) with N_j = s_j Q_j + g P_j and the next
+    // stage's clipped input is N_j / (D Q_j + |N_j| / 4) (the first stage clips u twice:
+    // u / (1 + |u| / 2)); N is kept as N / 4. The divisions that give the outputs hang off the
+    // chain. With the body, D changes every step, so the same sums are taken over D^n instead of
+    // dividing by D first.
+    template <bool lp, int n, bool withBody>
     inline float tick (float x) noexcept
     {
-        const int n = poles;
-
-        if (lowPass)
+        const auto& c = step.c;
+        float u, d, fourOverD;
+        if constexpr (withBody)
         {
-            float Gp = G, Hp = H, kp = k;
-            if (body > 0.0f)
+            const float w = 1.0f + body * bodyLevel;
+            d = 1.0f + g * w;
+            const float w2 = w * w;
+            const float kFeedback = n < 4 ? k * w2 : k * w2 * w2;
+            const float d2 = d * d;
+            float sum, dn;
+            if constexpr (n >= 4)
             {
-                // Signal-dependent damping: w > 1 lowers each stage's gain, and the feedback is
-                // raised by the DC gain the stages lose so the resonance stays.
-                const float w = 1.0f + body * bodyLevel;
-                Hp = 1.0f / (1.0f + g * w);
-                Gp = g * Hp;
-                const float w2 = w * w;
-                kp = n < 4 ? k * w2 : k * w2 * w2;
+                sum = (s[0] * step.gPow[3] + s[1] * step.gPow[2] * d) + (s[2] * g + s[3] * d) * d2;
+                dn = d2 * d2;
             }
-
-            float sigma = 0.0f, gamma = 1.0f;
-            for (int j = 0; j < n; ++j)
+            else
             {
-                sigma = sigma * Gp + Hp * s[j];
-                gamma *= Gp;
+                sum = s[0] * g + s[1] * d;
+                dn = d2;
             }
+            const float gn = step.gPow[n];
+            u = x - kFeedback * (gn * x + sum) / (dn + kFeedback * gn);
+            fourOverD = 4.0f / d;
+        }
+        else
+        {
+            d = step.d;
+            fourOverD = step.fourOverD;
+            float sum;
+            if constexpr (n >= 4)
+                sum = (c[0] * s[0] + c[1] * s[1]) + (c[2] * s[2] + c[3] * s[3]);
+            else
+                sum = c[0] * s[0] + c[1] * s[1];
+            u = x - step.r * (step.gamma * x + sum);
+        }
 
-            float u = x - kp * (gamma * x + sigma) / (1.0f + kp * gamma);
-            u = clip (u);
+        float q = 1.0f + 0.5f * std::abs (u);
+        float nq = 0.25f * s[0] * q + step.quarterG * u;
+        float y[4];
+        y[0] = fourOverD * nq / q;
+        for (int j = 1; j < n; ++j)
+        {
+            q = d * q + std::abs (nq);
+            nq = 0.25f * s[j] * q + g * nq;
+            y[j] = fourOverD * nq / q;
+        }
+        for (int j = 0; j < n; ++j)
+            s[j] = 2.0f * y[j] - s[j];
 
-            float v = u;
-            for (int j = 0; j < n; ++j)
-            {
-                const float y = Hp * s[j] + Gp * clip (v);
-                s[j] = 2.0f * y - s[j];
-                v = y;
-            }
-
+        if constexpr (lp)
+        {
+            // The body's level follows the output even while the body is off, so that turning
+            // it up starts from the level.
+            const float v = y[n - 1];
             const float a = std::abs (v);
             bodyLevel += (a - bodyLevel) * (a > bodyLevel ? bodyAttack : bodyRelease);
             return v;
         }
-
-        static constexpr float w4[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
-        static constexpr float w2[] = { 1.0f, -2.0f, 1.0f };
-        const float* W = n >= 4 ? w4 : w2;
-
-        // Predict the high-pass output so the feedback can be taken from it without delay.
-        float sigma = 0.0f, gamma = W[0];
-        float S = 0.0f, P = 1.0f;
-        for (int j = 0; j < n; ++j)
+        else
         {
-            S = S * G + H * s[j];
-            P *= G;
-            sigma += W[j + 1] * S;
-            gamma += W[j + 1] * P;
+            const float uc = clip (u);
+            if constexpr (n >= 4)
+                return uc - 4.0f * y[0] + 6.0f * y[1] - 4.0f * y[2] + y[3];
+            else
+                return uc - 2.0f * y[0] + y[1];
         }
+    }
 
-        float u = x - k * (gamma * x + sigma) / (1.0f + k * gamma);
-        u = clip (u);
+private:
+    template <bool lp, int n, bool withBody>
+    inline float processWith (float x) noexcept
+    {
+        const float y = down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.process (2.0f * x)))));
+        down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.processZero()))));
+        return y * outGain;
+    }
 
-        float ys[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        float v = u;
-        for (int j = 0; j < n; ++j)
+    void deriveStepConstants() noexcept
+    {
+        const int n = poles >= 4 ? 4 : 2;
+        auto& c = step;
+        c.d = 1.0f + g;
+        c.fourOverD = 4.0f / c.d;
+        c.quarterG = 0.25f * g;
+        c.gPow[0] = 1.0f;
+        for (int i = 1; i < 5; ++i)
+            c.gPow[i] = c.gPow[i - 1] * g;
+
+        // Powers of G.
+        float gp[5] = { 1.0f, G, G * G, G * G * G, G * G * G * G };
+        std::fill (std::begin (c.c), std::end (c.c), 0.0f);
+        if (lowPass)
         {
-            const float y = H * s[j] + G * clip (v);
-            s[j] = 2.0f * y - s[j];
-            ys[j] = y;
-            v = y;
+            // sigma = sum over j of H G^(n-1-j) s_j, gamma = G^n.
+            for (int j = 0; j < n; ++j)
+                c.c[j] = H * gp[n - 1 - j];
+            c.gamma = gp[n];
         }
-
-        if (n >= 4)
-            return u - 4.0f * ys[0] + 6.0f * ys[1] - 4.0f * ys[2] + ys[3];
-        return u - 2.0f * ys[0] + ys[1];
+        else
+        {
+            // The high-pass output's binomial weights: sigma = sum over stages i of W_(i+1) times
+            // stage i's zero-input output (sum over j <= i of H G^(i-j) s_j), gamma the same sum
+            // over the stages' gains G^(i+1) plus W_0.
+            static constexpr float w4[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
+            static constexpr float w2[] = { 1.0f, -2.0f, 1.0f };
+            const float* W = n >= 4 ? w4 : w2;
+            c.gamma = W[0];
+            for (int i = 0; i < n; ++i)
+            {
+                c.gamma += W[i + 1] * gp[i + 1];
+                for (int j = 0; j <= i; ++j)
+                    c.c[j] += W[i + 1] * H * gp[i - j];
+            }
+        }
+        c.r = k / (1.0f + k * c.gamma);
+        stepG = g;
+        stepK = k;
+        stepPoles = poles;
+        stepLowPass = lowPass;
     }
 };
 } // namespace nolvdsp

@@ -1,10 +1,12 @@
 #pragma once
-// Effect unit 3: the framework reverb run fully wet on the block, then our own pre-delay, low cut,
-// high cut and bass-mono filter on the wet signal, added back to the untouched dry signal.
+// Effect unit 3: the room (the framework's reverb algorithm, RoomReverb.h) run fully wet on the
+// block, then the pre-delay, low cut, high cut and bass-mono filter on the wet signal, added back
+// to the untouched dry signal.
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/RoomReverb.h"
 
 namespace nolvdsp
 {
@@ -124,8 +126,8 @@ public:
         float bassMono = 20.0f;
     };
 
-    juce::Reverb reverb;
-    juce::Reverb::Parameters params;
+    RoomReverb reverb;
+    RoomReverb::Parameters params;
     PreDelay preDelayLine;
     CutFilter lowCut, highCut;
     BassMonoFilter bassMono;

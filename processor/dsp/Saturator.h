@@ -5,7 +5,7 @@
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
-#include "processor/dsp/BiquadChain4.h"
+#include "processor/dsp/Polyphase4.h"
 
 namespace nolvdsp
 {
@@ -27,7 +27,7 @@ struct Saturator
     float satFadeStep = 1.0f;
     int satPendingMode = -1;      // -1: nothing pending
     float satPendingDrive = 0.0f;
-    BiquadChain4 satUp, satDown;   // four sections each, section j in lane j
+    Polyphase4 satUp, satDown;     // the eighth-order oversampling filters, four sub-samples a step
     float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
     double sampleRate = 44100.0;
 
@@ -111,13 +111,11 @@ struct Saturator
         sampleRate = sr;
         static constexpr double twoQ[4] = { 1.0196, 1.20268, 1.79996, 5.12584 };
         const double w = 2.0 * 3.14159265358979323846 * 0.45 / 4.0;
+        BiquadFilter sections[4];
         for (int i = 0; i < 4; ++i)
-        {
-            BiquadFilter section;
-            section.setLowPass (w, twoQ[i]);
-            satUp.setSection (i, section);
-            satDown.setSection (i, section);
-        }
+            sections[i].setLowPass (w, twoQ[i]);
+        satUp.setSections (sections);
+        satDown.setSections (sections);
         satLevelRise = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
         satLevelFall = (float) (1.0 - std::exp (-1.0 / (0.12 * sr)));
         reset();
@@ -170,18 +168,14 @@ struct Saturator
         const float bias = 0.1f * followLevel (x);
         satFade = std::min (1.0f, satFade + satFadeStep);
 
-        // Zero stuffing (the factor 4 restores the level), up through the four sections, the
-        // table, down through the other four. The up chain does not depend on the down chain,
-        // so the four sub-samples go through each chain in one run; each section still sees
-        // them in order. The saturated sample is the first; the other three only advance the
-        // filters.
-        const float in[4] = { 4.0f * x, 0.0f, 0.0f, 0.0f };
-        float up[4], shaped[4], down[4];
-        satUp.run (in, up);
+        // Zero stuffing (the factor 4 restores the level), up through the interpolation filter,
+        // the table, down through the decimation filter. The saturated sample is the first of
+        // the four; the other three only advance the filter.
+        float up[4], shaped[4];
+        satUp.upsample (4.0f * x, up);
         for (int i = 0; i < 4; ++i)
             shaped[i] = readTable (up[i] + bias);
-        satDown.run (shaped, down);
-        return down[0];
+        return satDown.downsample (shaped);
     }
 };
 } // namespace nolvdsp

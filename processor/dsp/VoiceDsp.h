@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/Memo.h"
 
 namespace nolvdsp
@@ -111,7 +112,7 @@ inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
             return (float) (naive - 8.0 * d * slopeResidual (t0) + 8.0 * d * slopeResidual (th));
         }
         case waveSine:
-            return (float) std::sin (kTwoPi * a);
+            return sin2Pi (a);
         case wavePulse:
         {
             const double naive = (a < w ? 1.0 : -1.0) - (2.0 * w - 1.0);
@@ -212,8 +213,8 @@ struct WaveFade
 // Equal-power mix of the old (cos) and new (sin) value at a fade position.
 inline float equalPowerMix (float oldValue, float newValue, float position) noexcept
 {
-    const double angle = (double) position * kPi * 0.5;
-    return (float) (std::sin (angle) * newValue + std::cos (angle) * oldValue);
+    const double quarterTurns = (double) position * 0.25;
+    return (float) ((double) sin2Pi (quarterTurns) * newValue + (double) cos2Pi (quarterTurns) * oldValue);
 }
 
 // Phases of one unison copy's two oscillators and the increments given to their band-limiting.
@@ -235,14 +236,14 @@ inline float envCurve (float p, float c, double denominator) noexcept
 {
     if (std::abs (c) < 0.001f)
         return p;
-    return (float) ((std::exp (6.0 * c * p) - 1.0) / denominator);
+    return (float) ((fastExpD (6.0 * c * p) - 1.0) / denominator);
 }
 
-// 2^x, answering the common x = 0 (a modulation at zero depth or weight) without the call:
-// 2^(+-0) is exactly 1.
+// 2^x (within 3e-7, FastMath.h), answering the common x = 0 (a modulation at zero depth or
+// weight) at once: 2^(+-0) is exactly 1.
 inline float exp2OrOne (float x) noexcept
 {
-    return x == 0.0f ? 1.0f : std::exp2 (x);
+    return x == 0.0f ? 1.0f : fastExp2 (x);
 }
 
 // Values of the per-sample voice path kept while their inputs rest.

@@ -127,7 +127,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     const bool lp = filterLowPassNow;
     float c1 = cutoffNow * nolvdsp::exp2OrOne (v.filterEnvAmtNow * e * v.filterEnvVelScale * (lp ? 5.0f : -5.0f));
     if (v.accentAmount > 0.0f)
-        c1 *= std::exp2 (v.accentAmount * (lp ? e : -e));
+        c1 *= nolvdsp::fastExp2 (v.accentAmount * (lp ? e : -e));
     float cf = c1 * v.lfoFilterMult + v.modWheelCutoffScale * cutoffNow;
     cf = std::min (cf, cutoffCeiling);
     if (! (cf >= 20.0f))
@@ -148,8 +148,8 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     {
         setLadderCoefficients (ladderB);
         const float yB = ladderB.process (pre);
-        const float theta = ladderFade * kHalfPi;
-        y = y * std::sin (theta) + yB * std::cos (theta);
+        const double quarterTurns = 0.25 * (double) ladderFade;
+        y = y * nolvdsp::sin2Pi (quarterTurns) + yB * nolvdsp::cos2Pi (quarterTurns);
 
         ladderFade = std::min (1.0f, ladderFade + ladderFadeStep);
         if (ladderFade >= 1.0f && ladderPendingPoles > 0)

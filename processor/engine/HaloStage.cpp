@@ -159,7 +159,7 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
         // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
         const float t = haloCache.follow.get (filter.finalCutoff, [] (float cutoff)
         {
-            return juce::jlimit (-1.0f, 1.0f, std::log2 (cutoff / 1000.0f) / 3.0f);
+            return juce::jlimit (-1.0f, 1.0f, nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f);
         });
         if (haloFollowReady)
         {
@@ -233,7 +233,7 @@ void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexc
     // The coefficients follow the cutoff; while it rests they stay as they are.
     const auto [a1, a2, a3] = haloCache.post.get (fc, [sr] (float corner)
     {
-        const float g = std::tan (juce::MathConstants<float>::pi * corner / sr);
+        const float g = nolvdsp::tanPi (corner / sr);
         const float c1 = 1.0f / (1.0f + g * (g + k));
         const float c2 = g * c1;
         return std::array<float, 3> { c1, c2, g * c2 };
@@ -260,8 +260,8 @@ void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexc
         float y = select (false, lp1, lp2, hp1, hp2);
         if (filter.ladderFade < 1.0f)
         {
-            const float angle = filter.ladderFade * juce::MathConstants<float>::halfPi;
-            y = y * std::sin (angle) + select (true, lp1, lp2, hp1, hp2) * std::cos (angle);
+            const double quarterTurns = 0.25 * (double) filter.ladderFade;
+            y = y * nolvdsp::sin2Pi (quarterTurns) + select (true, lp1, lp2, hp1, hp2) * nolvdsp::cos2Pi (quarterTurns);
         }
         *ch = y;
         st += 6;

@@ -319,7 +319,7 @@ void Voice::unisonDriftStep()
         if (driftPhaseB[k] >= 1.0)
             driftPhaseB[k] -= 1.0;
 
-        cents[k] = (float) (1.2 * (0.6 * std::sin (kTwoPi * driftPhaseA[k]) + std::sin (kTwoPi * driftPhaseB[k])) / 1.6
+        cents[k] = (float) (1.2 * (0.6 * (double) sin2Pi (driftPhaseA[k]) + (double) sin2Pi (driftPhaseB[k])) / 1.6
                             + 0.6 * kVoiceTol[k]);
         const double g = unisonGain[k].getCurrentValue();
         weighted += cents[k] * g;
@@ -327,7 +327,7 @@ void Voice::unisonDriftStep()
     }
     const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
     for (size_t k = 0; k < 8; ++k)
-        unisonDrift[k].setTargetValue (std::exp2 ((cents[k] - mean) / 1200.0f));
+        unisonDrift[k].setTargetValue (fastExp2 ((cents[k] - mean) / 1200.0f));
 }
 
 void Voice::outputTargets (const BlockParams& p, float presetTrim)

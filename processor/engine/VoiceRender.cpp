@@ -28,7 +28,7 @@ inline float lfoShapeValue (int shape, double phase, float held) noexcept
 {
     switch (shape)
     {
-        case 0: return (float) std::sin (kTwoPi * phase);
+        case 0: return sin2Pi (phase);
         case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
         case 2: return (float) (2.0 * phase - 1.0);
         case 3: return phase < 0.5 ? 1.0f : -1.0f;
@@ -139,8 +139,8 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     float vibratoMult = 1.0f;
     if (wheel != 0.0f && wVibrato != 0.0f)
     {
-        const float vib = (float) std::sin (kTwoPi * vibratoPhase);
-        vibratoMult = std::exp2 (vib * wheel * wVibrato / 12.0f);
+        const float vib = sin2Pi (vibratoPhase);
+        vibratoMult = fastExp2 (vib * wheel * wVibrato / 12.0f);
     }
     subLevelNow = juce::jlimit (0.0f, 1.0f, subSmooth.getNextValue() + wheel * wSub);
 
@@ -178,8 +178,8 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     float f = glideTarget;
     if (glideLength > 0.0 && glidePos < glideLength)
     {
-        f = glideStart * std::pow (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart),
-                                   (float) (glidePos / glideLength));
+        f = glideStart * fastExp2 (fastLog2 (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart))
+                                   * (float) (glidePos / glideLength));
         glidePos += 1.0;
     }
     const float fb = juce::jmax (20.0f, f) * bendRatio * lfoPitchMult * vibratoMult;
@@ -265,8 +265,8 @@ void Voice::panAndWrite (float x, float haloLeft, float haloRight, float* left, 
     // The gains change only when the position does (a pan move or LFO pan).
     const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
     {
-        const double theta = (double) pos * kPi * 0.5;
-        return std::pair<float, float> { (float) std::cos (theta), (float) std::sin (theta) };
+        const double quarterTurns = (double) pos * 0.25;
+        return std::pair<float, float> { cos2Pi (quarterTurns), sin2Pi (quarterTurns) };
     });
 
     left[i] = x * gl + haloLeft * gl;
