@@ -84,45 +84,57 @@ public:
         double sum = 0.0;
         const int n = block.numSamples;
         const int length = line.length;
+        // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
+        // before it, so its reads can all come before its writes.
+        const int chunk = std::max (1, std::min (kChunk, (int) (0.004f * line.rate) - 2));
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], bm[kChunk], r[kChunk], dep[kChunk], fb[kChunk], wetMix[kChunk];
+        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
+        for (int start = 0; start < n; start += chunk)
         {
-            const float x = onAmount.getNextValue();
-            const float bm = bassMonoHz.getNextValue();
-            const float r = lfoRate.getNextValue();
-            const float dep = depth.getNextValue();
-            const float fb = feedback.getNextValue();
-            const float wetMix = mix.getNextValue();
+            const int m = std::min (chunk, n - start);
+            nextValues (onAmount, on, m);
+            nextValues (bassMonoHz, bm, m);
+            nextValues (lfoRate, r, m);
+            nextValues (depth, dep, m);
+            nextValues (feedback, fb, m);
+            nextValues (mix, wetMix, m);
 
             if (length < 1)
                 continue; // never prepared: dry signal, LFO standing still
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
-            const float s = sin2Pi (line.phase);
-            line.phase += (double) (r / line.rate);
-            if (line.phase >= 1.0)
-                line.phase -= 1.0;
+            // The LFO swings the two delays in opposite directions; the taps are read.
+            for (int i = 0; i < m; ++i)
+            {
+                const float sine = sin2Pi (line.phase);
+                line.phase += (double) (r[i] / line.rate);
+                if (line.phase >= 1.0)
+                    line.phase -= 1.0;
 
-            const float m = dep * 6.0f * s;
-            const float delayL = (10.0f + m) * line.rate * 0.001f;
-            const float delayR = (10.0f - m) * line.rate * 0.001f;
+                const float mod = dep[i] * 6.0f * sine;
+                wL[i] = read (line.left, (10.0f + mod) * line.rate * 0.001f, i);
+                wR[i] = read (line.right, (10.0f - mod) * line.rate * 0.001f, i);
+            }
 
-            float wL = read (line.left, delayL);
-            float wR = read (line.right, delayR);
+            // The saturated feedback into the lines.
+            for (int i = 0; i < m; ++i)
+            {
+                inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
+                inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
+            }
+            write (inL, inR, m);
 
-            line.left[(size_t) line.writePos] = fastTanh (wL * fb + dL);
-            line.right[(size_t) line.writePos] = fastTanh (wR * fb + dR);
-            // writePos stays in 0..length-1: the wrap needs no division.
-            line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
+            bassMono.processChunk (bm, wL, wR, m);
+            for (int i = 0; i < m; ++i)
+                sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
 
-            bassMono.process (bm, wL, wR);
-            sum += (double) wL * wL + (double) wR * wR;
-
-            block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, dR * (1.0f - wetMix) + wR * wetMix, x);
+            mixInto (left, wL, wetMix, on, m);
+            if (right != nullptr)
+                mixInto (right, wR, wetMix, on, m);
         }
 
         const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));
@@ -132,10 +144,11 @@ public:
     }
 
 private:
-    float read (const std::vector<float>& buf, float delaySamples) const noexcept
+    // The tap delaySamples behind the write position of the chunk's sample i.
+    float read (const std::vector<float>& buf, float delaySamples, int i) const noexcept
     {
         const int length = line.length;
-        double p = (double) line.writePos - (double) delaySamples;
+        double p = (double) (line.writePos + i) - (double) delaySamples;
         while (p < 0.0)
             p += length;
         // p >= 0 here, where truncation is the floor (and needs no library call).
@@ -147,6 +160,26 @@ private:
             i0 -= length;
         const int i1 = i0 + 1 < length ? i0 + 1 : 0;
         return buf[(size_t) i0] * (1.0f - f) + buf[(size_t) i1] * f;
+    }
+
+    // The chunk's m new samples of each line, from the write position on; it moves past them.
+    void write (const float* l, const float* r, int m) noexcept
+    {
+        const int length = line.length;
+        for (int done = 0; done < m;)
+        {
+            const int run = std::min (m - done, length - line.writePos);
+            float* dl = line.left.data() + line.writePos;
+            float* dr = line.right.data() + line.writePos;
+            for (int i = 0; i < run; ++i)
+            {
+                dl[i] = l[done + i];
+                dr[i] = r[done + i];
+            }
+            done += run;
+            // writePos stays in 0..length-1: the wrap needs no division.
+            line.writePos = line.writePos + run < length ? line.writePos + run : 0;
+        }
     }
 };
 } // namespace nolvdsp

@@ -165,6 +165,18 @@ struct CutFilter
             right += fade * (yr - right);
         }
     }
+
+    // process over a chunk: control f[i] for samples l[i], r[i]. Out of circuit, the samples
+    // whose control stays at the "off" end change nothing and are passed over.
+    void processChunk (const float* f, float* l, float* r, int m) noexcept
+    {
+        int i = 0;
+        if (! inCircuit.active)
+            while (i < m && ! wanted (f[i]))
+                ++i;
+        for (; i < m; ++i)
+            process (f[i], l[i], r[i]);
+    }
 };
 
 // High-pass on the side signal only (in circuit above 20.5 Hz): keeps the wet low end mono while
@@ -214,6 +226,17 @@ struct BassMonoFilter
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
         left = mid + sideOut;
         right = mid - sideOut;
+    }
+
+    // process over a chunk, passing over the samples it would leave alone (see CutFilter).
+    void processChunk (const float* f, float* l, float* r, int m) noexcept
+    {
+        int i = 0;
+        if (! inCircuit.active)
+            while (i < m && ! (f[i] > 20.5f))
+                ++i;
+        for (; i < m; ++i)
+            process (f[i], l[i], r[i]);
     }
 };
 } // namespace nolvdsp

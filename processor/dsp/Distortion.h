@@ -96,22 +96,34 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], k[kChunk], wetMix[kChunk], g[kChunk], wL[kChunk], wR[kChunk];
+        for (int start = 0; start < n; start += kChunk)
         {
-            const float x = onAmount.getNextValue();
-            const float k = 1.0f + 9.0f * drive.getNextValue();
-            const float wetMix = mix.getNextValue();
-            const float g = outputGain.getNextValue();
+            const int m = std::min (kChunk, n - start);
+            nextValues (onAmount, on, m);
+            nextValues (drive, k, m);
+            nextValues (mix, wetMix, m);
+            nextValues (outputGain, g, m);
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
-            const float wL = g * toneLeft.process (fastTanh (dL * k));
-            const float wR = g * toneRight.process (fastTanh (dR * k));
-
-            block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, dR * (1.0f - wetMix) + wR * wetMix, x);
+            for (int i = 0; i < m; ++i)
+            {
+                const float drv = 1.0f + 9.0f * k[i];
+                wL[i] = fastTanh (left[i] * drv);
+                wR[i] = fastTanh (dR[i] * drv);
+            }
+            // The two tone filters side by side: two independent recursions.
+            for (int i = 0; i < m; ++i)
+            {
+                wL[i] = g[i] * toneLeft.process (wL[i]);
+                wR[i] = g[i] * toneRight.process (wR[i]);
+            }
+            mixInto (left, wL, wetMix, on, m);
+            if (right != nullptr)
+                mixInto (right, wR, wetMix, on, m);
         }
 
         storeMeter (meters, 0, peakIn);

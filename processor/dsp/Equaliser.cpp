@@ -24,6 +24,13 @@ inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noe
         xR = xR + amount * (yR - xR);
     }
 }
+
+// y = b0 x + z1 with b0 = 1 and z1 = 0 is x; the new states b1 x - a1 y + z2 and b2 x - a2 y are
+// then exactly zero.
+inline bool passesUnchanged (const BiquadFilter& f) noexcept
+{
+    return f.b0 == 1.0f && f.b1 == f.a1 && f.b2 == f.a2 && f.z1 == 0.0f && f.z2 == 0.0f;
+}
 } // namespace
 
 void EQ8::reset() noexcept
@@ -228,13 +235,23 @@ void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
         amount[k] = b.onAmount.getTargetValue();
     }
 
-    // Sample after sample, so that the sixteen filter recursions overlap instead of one band's
+    // A band whose filters pass their input unchanged and rest at zero (a bell or shelf at
+    // 0 dB: b = a, b0 = 1) gives y = x and keeps its zero states, whatever it is fed: it is
+    // left out, and what it would have mixed in is what was there.
+    size_t running[kNumBands];
+    size_t count = 0;
+    for (size_t k = 0; k < bands.size(); ++k)
+        if (! passesUnchanged (bands[k].left) || ! passesUnchanged (bands[k].right))
+            running[count++] = k;
+
+    // Sample after sample, so that the filter recursions overlap instead of one band's
     // recursion running the length of the block on its own.
     for (int i = 0; i < numSamples; ++i)
     {
         float xL = left[i], xR = right[i];
-        for (size_t k = 0; k < bands.size(); ++k)
+        for (size_t c = 0; c < count; ++c)
         {
+            const size_t k = running[c];
             auto& b = bands[k];
             const float yL = b.left.process (xL);
             const float yR = b.right.process (xR);

@@ -33,10 +33,38 @@ inline float onAmountTarget (float onSwitch) noexcept
     return onSwitch > 0.5f ? 1.0f : 0.0f;
 }
 
-// A unit that is switched off keeps running; its output fades to the dry signal.
+// A unit that is switched off keeps running; its output fades to the dry signal. (Both sides are
+// computed, so that a loop over a chunk runs in vector registers.)
 inline float onOff (float dry, float processed, float amount) noexcept
 {
-    return amount >= 1.0f ? processed : dry + (processed - dry) * amount;
+    const float faded = dry + (processed - dry) * amount;
+    return amount >= 1.0f ? processed : faded;
+}
+
+// The units work through a block in chunks of at most this many samples: first the chunk's
+// smoothed values into arrays, then each step of the unit over the whole chunk, so that the steps
+// without a recursion (waveshaping, mixing, writing a delay line) run in vector registers.
+constexpr int kChunk = 64;
+
+// The next n values of a smoother (exactly what n calls of getNextValue return).
+inline void nextValues (Smoother& s, float* out, int n) noexcept
+{
+    if (! s.isSmoothing())
+    {
+        const float v = s.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            out[i] = v;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = s.getNextValue();
+}
+
+// dry * (1 - mix) + wet * mix, faded by the on amount, into dry.
+inline void mixInto (float* dry, const float* wet, const float* mix, const float* on, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dry[i] = onOff (dry[i], dry[i] * (1.0f - mix[i]) + wet[i] * mix[i], on[i]);
 }
 
 // Largest |sample| over both channels (the left one alone when right is null).

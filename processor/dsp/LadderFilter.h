@@ -108,6 +108,9 @@ struct LadderFilter
     float tanFreq = std::numeric_limits<float>::quiet_NaN();
     float tanRate = 0.0f;
     float tanG = 0.0f;
+    float inQ = std::numeric_limits<float>::quiet_NaN(), inCutoff = 0.0f, inCeiling = 0.0f, inRate = 0.0f;
+    int inPoles = -1;
+    bool inLowPass = true;
 
     // What one step of the ladder needs beyond g and k, derived when g, k, mode or slope move
     // (see tick): the feedback sum's weights on the four states, the weight of the input in it,
@@ -157,6 +160,20 @@ struct LadderFilter
     {
         bassComp = newBassComp;
         body = newBody;
+        // Nothing but the bass compensation to do while the inputs rest (as under a held note).
+        if (q == inQ && cutoff == inCutoff && ceiling == inCeiling && rate == inRate && poles == inPoles
+            && lowPass == inLowPass)
+        {
+            outGain = 1.0f + bassComp * k;
+            return;
+        }
+        inQ = q;
+        inCutoff = cutoff;
+        inCeiling = ceiling;
+        inRate = rate;
+        inPoles = poles;
+        inLowPass = lowPass;
+
         if (! (q == tableQ && poles == tablePoles && lowPass == tableLowPass))
         {
             tableMult = lowPass ? ladderCutoffMult (q) : ladderHpCutoffMult (q);

@@ -226,24 +226,38 @@ public:
                 else
                     reverb.processMono (left, m);
 
-                for (int i = 0; i < m; ++i)
+                // The wet signal's own filters, chunk by chunk.
+                float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
+                for (int c = 0; c < m; c += kChunk)
                 {
-                    const float P = preDelaySeconds.getNextValue();
-                    float wL = left[i];
-                    float wR = right != nullptr ? right[i] : wL;
+                    const int len = std::min (kChunk, m - c);
+                    nextValues (preDelaySeconds, P, len);
+                    nextValues (lowCutHz, lc, len);
+                    nextValues (highCutHz, hc, len);
+                    nextValues (bassMonoHz, bm, len);
+                    nextValues (onAmount, on, len);
+                    float* l = left + c;
+                    float* r = right != nullptr ? right + c : nullptr;
+                    for (int i = 0; i < len; ++i)
+                    {
+                        wL[i] = l[i];
+                        wR[i] = r != nullptr ? r[i] : l[i];
+                        preDelayLine.process (P[i], wL[i], wR[i]);
+                    }
+                    lowCut.processChunk (lc, wL, wR, len);
+                    highCut.processChunk (hc, wL, wR, len);
+                    bassMono.processChunk (bm, wL, wR, len);
 
-                    preDelayLine.process (P, wL, wR);
-                    lowCut.process (lowCutHz.getNextValue(), wL, wR);
-                    highCut.process (highCutHz.getNextValue(), wL, wR);
-                    bassMono.process (bassMonoHz.getNextValue(), wL, wR);
-
-                    sum += (double) wL * wL + (double) wR * wR;
-
-                    const float x = onAmount.getNextValue();
-                    const float gain = x >= 1.0f ? 1.0f : x;
-                    left[i] = dryL[i] + gain * wL;
-                    if (right != nullptr)
-                        right[i] = dryR[i] + gain * wR;
+                    const float* dl = dryL + c;
+                    const float* dr = dryR + c;
+                    for (int i = 0; i < len; ++i)
+                    {
+                        sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
+                        const float gain = on[i] >= 1.0f ? 1.0f : on[i];
+                        l[i] = dl[i] + gain * wL[i];
+                        if (r != nullptr)
+                            r[i] = dr[i] + gain * wR[i];
+                    }
                 }
             }
         }

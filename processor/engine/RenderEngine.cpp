@@ -81,6 +81,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     fx.compressor.setThresholdTarget (p[nolvparams::ParamId::compThr]);
 
     filter.blockConstants();
+    voice.beginBlock();
     drainUiNotes();
 
     float* left = buffer.getWritePointer (0);

@@ -12,6 +12,7 @@
 
 #include "processor/BlockContext.h"
 #include "processor/dsp/Envelope.h"
+#include "processor/dsp/UnisonBank.h"
 #include "processor/dsp/VoiceDsp.h"
 
 struct EngineShared;
@@ -59,7 +60,7 @@ public:
     void publish (EngineShared&);           // envelope display values
     void snapSmoothers();
 
-    //== Per sample =================================================================
+    //== Per sample (beginBlock first) ==================================================
     float render (const BlockTransport&, VoiceSample&);   // LFO, mod wheel, filter env, pitch, oscillators
     float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
     void panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i);
@@ -109,7 +110,7 @@ public:
     bool subPhaseResetOn = true;          // "subPhaseReset", this block
 
     // Oscillators, sub and noise.
-    std::array<nolvdsp::UnisonOsc, 8> unisonOsc {};
+    nolvdsp::UnisonBank unison;           // both oscillators of the eight copies
     nolvdsp::WaveFade osc1Fade, osc2Fade, subFade;
     float pwNow[2] { -1.0f, -1.0f };      // slewed pulse widths; -1: not set yet
     float pwTarget[2] { 0.5f, 0.5f };
@@ -159,6 +160,27 @@ public:
 
     // Output gain and pan.
     juce::SmoothedValue<float> panSmooth, outputSmooth, trimSmooth;
+
+    // This sample's values of the smoothers render(), ampStage() and panAndWrite() read. Nothing
+    // moves a smoother's target within a block, so one that rests at the block's start gives its
+    // target to the block's end: while every one of them rests the values are taken once per
+    // block (beginBlock), otherwise from the smoothers at every sample (the same values either way).
+    struct SmoothedNow
+    {
+        float lfoRate = 0, modwheelAmt = 0, lfoDepth = 0, sub = 0, filterEnvAmt = 0;
+        float wheelDest[4] {}, lfoDest[4] {};
+        float fSustain = 0, filtAtk = 0, filtDec = 0, filtRel = 0;
+        float level1 = 0, level2 = 0, width = 0, noise = 0, subOn = 0;
+        float detune1 = 1, detune2 = 1;
+        float sustain = 0, ampAtk = 0, ampDec = 0, ampRel = 0, output = 0, trim = 0, pan = 0;
+    } now;
+    bool nowResting = false;
+    // The same for the unison copies' gains, spreads and drifts (the drift moves in most blocks).
+    std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
+    bool copiesResting = false;
+    void beginBlock();        // after the block's intake, before its first sample
+    void takeSmoothed();      // one sample's values from the smoothers
+    void takeCopies();
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
     nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest

@@ -37,15 +37,6 @@ inline float lfoShapeValue (int shape, double phase, float held) noexcept
     }
 }
 
-// An oscillator sample, crossfaded while its wave changes.
-inline float fadedOsc (const WaveFade& fade, double phase, double inc, float width) noexcept
-{
-    const float now = oscWave (phase, inc, fade.wave, width);
-    if (! fade.fading())
-        return now;
-    return equalPowerMix (oscWave (phase, inc, fade.previous, width), now, fade.position);
-}
-
 inline double advancePhase (double phase, double inc) noexcept
 {
     phase += inc;
@@ -60,6 +51,11 @@ inline double advancePhase (double phase, double inc) noexcept
 float Voice::render (const BlockTransport& t, VoiceSample& out)
 {
     const double sr = sampleRate;
+    if (! nowResting)
+        takeSmoothed();
+    if (! copiesResting)
+        takeCopies();
+    const auto& n = now;
 
     //-- LFO ------------------------------------------------------------------------
     float v = lfoShapeValue (lfoShapeNow, lfoPhase, lfoHeldValue);
@@ -70,7 +66,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     }
     lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
 
-    const float rateNow = lfoRateSmooth.getNextValue();
+    const float rateNow = n.lfoRate;
     if (! lfoSynced)
     {
         lfoPhase += voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
@@ -125,13 +121,13 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     if (vibratoPhase >= 1.0)
         vibratoPhase -= 1.0;
 
-    const float wheel = modwheelAmtSmooth.getNextValue() * modWheel;
-    const float wDepth = modWheelDestWeight[0].getNextValue();
-    const float wCutoff = modWheelDestWeight[1].getNextValue();
-    const float wVibrato = modWheelDestWeight[2].getNextValue();
-    const float wSub = modWheelDestWeight[3].getNextValue();
+    const float wheel = n.modwheelAmt * modWheel;
+    const float wDepth = n.wheelDest[0];
+    const float wCutoff = n.wheelDest[1];
+    const float wVibrato = n.wheelDest[2];
+    const float wSub = n.wheelDest[3];
 
-    const float depth = juce::jlimit (0.0f, 1.0f, lfoDepthSmooth.getNextValue() + wheel * wDepth);
+    const float depth = juce::jlimit (0.0f, 1.0f, n.lfoDepth + wheel * wDepth);
     out.lfoDepthNow = depth;
     out.modWheelCutoffScale = wCutoff * wheel * 1.5f;
     // With the wheel down or routed elsewhere the vibrato term is 0 and its multiplier exactly 1:
@@ -142,13 +138,13 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
         const float vib = sin2Pi (vibratoPhase);
         vibratoMult = fastExp2 (vib * wheel * wVibrato / 12.0f);
     }
-    subLevelNow = juce::jlimit (0.0f, 1.0f, subSmooth.getNextValue() + wheel * wSub);
+    subLevelNow = juce::jlimit (0.0f, 1.0f, n.sub + wheel * wSub);
 
     const float lfo = lfoSmoothed;
-    const float wFilter = lfoDestWeight[0].getNextValue();
-    const float wPitch = lfoDestWeight[1].getNextValue();
-    const float wAmp = lfoDestWeight[2].getNextValue();
-    const float wPan = lfoDestWeight[3].getNextValue();
+    const float wFilter = n.lfoDest[0];
+    const float wPitch = n.lfoDest[1];
+    const float wAmp = n.lfoDest[2];
+    const float wPan = n.lfoDest[3];
     out.lfoSmoothed = lfo;
     out.lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfo * wFilter);
     const float lfoPitchMult = exp2OrOne (depth * lfo * wPitch / 12.0f);
@@ -157,10 +153,10 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
 
     //-- filter envelope --------------------------------------------------------------
     {
-        const float fs = juce::jlimit (0.0f, 1.0f, fSustainSmooth.getNextValue());
-        const float atkCrv = filtAtkCrvSmooth.getNextValue();
-        const float decCrv = filtDecCrvSmooth.getNextValue();
-        const float relCrv = filtRelCrvSmooth.getNextValue();
+        const float fs = juce::jlimit (0.0f, 1.0f, n.fSustain);
+        const float atkCrv = n.filtAtk;
+        const float decCrv = n.filtDec;
+        const float relCrv = n.filtRel;
 
         const nolvdsp::Envelope::Shape shape { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
                                                 1.0f, fs, atkCrv, decCrv, relCrv };
@@ -171,7 +167,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
         accentAmount = slewTowards (accentAmount, accentTarget, step);
         out.filterEnvVelScale = filterEnvVelScale;
         out.accentAmount = accentAmount;
-        out.filterEnvAmtNow = filterEnvAmtSmooth.getNextValue();
+        out.filterEnvAmtNow = n.filterEnvAmt;
     }
 
     //-- pitch ----------------------------------------------------------------------
@@ -190,36 +186,30 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
         pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
 
     //-- oscillators over the unison copies -----------------------------------------------
-    const float level1 = level1Smooth.getNextValue();
-    const float level2 = level2Smooth.getNextValue();
-    const double det1 = detune1Smooth.getNextValue();
-    const double det2 = detune2Smooth.getNextValue();
-    const float width = unisonWidth.getNextValue();
+    const float level1 = n.level1;
+    const float level2 = n.level2;
+    const double det1 = n.detune1;
+    const double det2 = n.detune2;
+    const float width = n.width;
     const double base1 = (double) osc1PitchFactor * det1 / sr;
     const double base2 = (double) osc2PitchFactor * det2 / sr;
 
     float sum = 0.0f, power = 0.0f;
-    for (int k = 0; k < unisonRenderCount; ++k)
-    {
-        const float g = unisonGain[(size_t) k].getNextValue();
-        const float spread = unisonSpread[(size_t) k].getNextValue();
-        const double drift = unisonDrift[(size_t) k].getNextValue();
-        const double fk = (double) fb * (1.0 + (double) spread * width);
-        const double inc1 = fk * base1 * drift;
-        const double inc2 = fk * base2 * drift;
-
-        auto& u = unisonOsc[(size_t) k];
-        u.heldInc1 = heldIncrement (u.heldInc1, inc1, u.phase1, true, pwNow[0]);
-        u.heldInc2 = heldIncrement (u.heldInc2, inc2, u.phase2, true, pwNow[1]);
-
-        const float o1 = fadedOsc (osc1Fade, u.phase1, u.heldInc1, pwNow[0]);
-        const float o2 = fadedOsc (osc2Fade, u.phase2, u.heldInc2, pwNow[1]);
-        sum += g * (o1 * level1 + o2 * level2);
-        power += g * g;
-
-        u.phase1 = advancePhase (u.phase1, inc1);
-        u.phase2 = advancePhase (u.phase2, inc2);
-    }
+    UnisonBank::Settings copies;
+    copies.fb = (double) fb;
+    copies.base[0] = base1;
+    copies.base[1] = base2;
+    copies.width = width;
+    copies.level[0] = level1;
+    copies.level[1] = level2;
+    copies.pulseWidth[0] = pwNow[0];
+    copies.pulseWidth[1] = pwNow[1];
+    copies.fade[0] = &osc1Fade;
+    copies.fade[1] = &osc2Fade;
+    copies.gain = copyGain.data();
+    copies.spread = copySpread.data();
+    copies.drift = copyDrift.data();
+    unison.render (copies, unisonRenderCount, sum, power);
     osc1Fade.advance (sr);
     osc2Fade.advance (sr);
     const float oscSum = sum * 0.5f / std::sqrt (juce::jmax (power, 1.0e-4f));
@@ -232,10 +222,10 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
         subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
     subFade.advance (sr);
     subPhase = advancePhase (subPhase, subInc);
-    const float subGain = subOnSmooth.getNextValue();
+    const float subGain = n.subOn;
 
     const float noise = nextRandom (randomSeed);
-    const float pre = oscSum + subOut * subLevelNow * subGain + noise * noiseSmooth.getNextValue() * 0.28f;
+    const float pre = oscSum + subOut * subLevelNow * subGain + noise * n.noise * 0.28f;
 
     out.voicePreFilter = pre;
     ++voiceSampleIndex;
@@ -245,15 +235,16 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
 float Voice::ampStage (float x, VoiceSample& out)
 {
     const float peak = velocityGain;
-    const float sus = juce::jmax (0.0f, sustainSmooth.getNextValue() * velocityGain);
-    const float atkCrv = ampAtkCrvSmooth.getNextValue();
-    const float decCrv = ampDecCrvSmooth.getNextValue();
-    const float relCrv = ampRelCrvSmooth.getNextValue();
+    const auto& n = now;
+    const float sus = juce::jmax (0.0f, n.sustain * velocityGain);
+    const float atkCrv = n.ampAtk;
+    const float decCrv = n.ampDec;
+    const float relCrv = n.ampRel;
 
     const nolvdsp::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
     const float level = ampEnv.step (shape);
 
-    const float gain = level * 1.5f * outputSmooth.getNextValue() * trimSmooth.getNextValue() * lfoAmpMult;
+    const float gain = level * 1.5f * n.output * n.trim * lfoAmpMult;
     out.voiceSignal = x;
     out.voiceOutGain = gain;
     return x * gain;
@@ -261,7 +252,7 @@ float Voice::ampStage (float x, VoiceSample& out)
 
 void Voice::panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i)
 {
-    const float position = juce::jlimit (0.0f, 1.0f, panSmooth.getNextValue() * 0.5f + 0.5f + lfoPanOffset);
+    const float position = juce::jlimit (0.0f, 1.0f, now.pan * 0.5f + 0.5f + lfoPanOffset);
     // The gains change only when the position does (a pan move or LFO pan).
     const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
     {
