@@ -85,48 +85,64 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
+        for (int start = 0; start < n; start += kChunk)
         {
-            const float x = onAmount.getNextValue();
-            const float makeup = makeupGain.get (makeupDb.getNextValue(), [] (float db) { return fastExp2 (0.16609640f * db); });
-            threshold = thresholdDb.getNextValue();
-            slope = slopeOfRatio.get (ratio.getNextValue(), [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-            const float wetMix = mix.getNextValue();
+            const int m = std::min (kChunk, n - start);
+            nextValues (onAmount, on, m);
+            nextValues (makeupDb, mk, m);
+            nextValues (thresholdDb, thr, m);
+            nextValues (ratio, sl, m);
+            nextValues (mix, wetMix, m);
+            for (int i = 0; i < m; ++i)
+            {
+                mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
+                sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            }
+            threshold = thr[m - 1];
+            slope = sl[m - 1];
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
             // The detector always runs, so that switching on finds it settled.
-            const float p = std::max (std::abs (dL), std::abs (dR));
-            const float c = p <= envelope ? releaseCoef : attackCoef;
-            envelope = c * envelope + (1.0f - c) * p;
-
-            // Switched off and faded out, or mixed fully dry, the output is the input whatever the
-            // gain (d + (y - d) * 0 = d), so the gain's logarithm and exponential are skipped.
-            if (x == 0.0f || wetMix == 0.0f)
+            for (int i = 0; i < m; ++i)
             {
-                block.left[i] = dL;
-                if (block.right != nullptr)
-                    block.right[i] = dR;
-                continue;
+                const float p = std::max (std::abs (left[i]), std::abs (dR[i]));
+                const float c = p <= envelope ? releaseCoef : attackCoef;
+                envelope = c * envelope + (1.0f - c) * p;
+                env[i] = envelope;
             }
 
-            const float over = levelDb (envelope) - threshold;
-            const float gain = over > 0.0f ? makeup * fastExp2 (-0.16609640f * slope * over) : makeup;
-
-            const float wL = dL * gain;
-            const float wR = dR * gain;
-            const float yL = wetMix >= 1.0f ? wL : dL + wetMix * (wL - dL);
-            const float yR = wetMix >= 1.0f ? wR : dR + wetMix * (wR - dR);
-
-            block.left[i] = onOff (dL, yL, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, yR, x);
+            // The gain. Switched off and faded out, or mixed fully dry, the output is the input
+            // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
+            for (int i = 0; i < m; ++i)
+            {
+                const float over = levelDb (env[i]) - thr[i];
+                v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+            }
+            applyGain (left, v, wetMix, on, m);
+            if (right != nullptr)
+                applyGain (right, v, wetMix, on, m);
         }
 
         storeMeter (meters, 0, peakIn);
         storeMeter (meters, 1, blockPeak (block.left, block.right, n));
         storeMeter (meters, 4, gainReductionDb());
+    }
+
+private:
+    static void applyGain (float* d, const float* gain, const float* wetMix, const float* on, int m) noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const float w = d[i] * gain[i];
+            const float mixed = d[i] + wetMix[i] * (w - d[i]);
+            const float y = wetMix[i] >= 1.0f ? w : mixed;
+            const float out = onOff (d[i], y, on[i]);
+            d[i] = on[i] == 0.0f || wetMix[i] == 0.0f ? d[i] : out;
+        }
     }
 };
 } // namespace nolvdsp

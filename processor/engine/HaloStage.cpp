@@ -102,18 +102,35 @@ void HaloStage::silence() noexcept
     resetResonator();
 }
 
+void HaloStage::beginBlock()
+{
+    auto& s = haloSmooth;
+    nowResting = true;
+    for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })
+        if (sm->isSmoothing())
+            nowResting = false;
+    if (nowResting)
+        now = { s.amount.getTargetValue(), s.on.getTargetValue(), s.modLfo.getTargetValue(), s.modFilter.getTargetValue(),
+                s.modEnv.getTargetValue(), s.res.getTargetValue(), s.tone.getTargetValue(), s.width.getTargetValue(),
+                s.pitch.getTargetValue() };
+}
+
 void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexcept
 {
     auto& s = haloSmooth;
-    const float amount = s.amount.getNextValue();
-    const float on = s.on.getNextValue();
-    const float res = s.res.getNextValue();
-    const float toneKnob = s.tone.getNextValue();
-    const float width = s.width.getNextValue();
-    const float mLfo = s.modLfo.getNextValue();
-    const float mFilter = s.modFilter.getNextValue();
-    const float mEnv = s.modEnv.getNextValue();
-    const float pitch = s.pitch.getNextValue();
+    if (! nowResting)
+        now = { s.amount.getNextValue(), s.on.getNextValue(), s.modLfo.getNextValue(), s.modFilter.getNextValue(),
+                s.modEnv.getNextValue(), s.res.getNextValue(), s.tone.getNextValue(), s.width.getNextValue(),
+                s.pitch.getNextValue() };
+    const float amount = now.amount;
+    const float on = now.on;
+    const float res = now.res;
+    const float toneKnob = now.tone;
+    const float width = now.width;
+    const float mLfo = now.modLfo;
+    const float mFilter = now.modFilter;
+    const float mEnv = now.modEnv;
+    const float pitch = now.pitch;
 
     // Pitch offset in semitones.
     float base = v.voiceBaseFreq;

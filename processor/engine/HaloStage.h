@@ -60,6 +60,14 @@ public:
     {
         juce::SmoothedValue<float> amount, on, modLfo, modFilter, modEnv, res, tone, width, pitch;
     } haloSmooth;
+    // This sample's smoothed values: taken once per block while every smoother rests (nothing
+    // moves their targets within a block), else at every sample.
+    struct HaloNow
+    {
+        float amount = 0, on = 0, modLfo = 0, modFilter = 0, modEnv = 0, res = 0, tone = 0, width = 0, pitch = 0;
+    } now;
+    bool nowResting = false;
+    void beginBlock();        // after the block's intake, before its first sample
     nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
     // The halo's copy of the voice filter (its filter modulation).

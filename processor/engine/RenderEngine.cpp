@@ -82,6 +82,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     filter.blockConstants();
     voice.beginBlock();
+    halo.beginBlock();
     drainUiNotes();
 
     float* left = buffer.getWritePointer (0);

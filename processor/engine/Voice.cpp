@@ -353,7 +353,7 @@ void Voice::beginBlock()
         takeSmoothed();   // the targets, for the whole block
 
     copiesResting = true;
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
         if (unisonGain[k].isSmoothing() || unisonSpread[k].isSmoothing() || unisonDrift[k].isSmoothing())
             copiesResting = false;
     if (copiesResting)
