@@ -20,6 +20,16 @@
 #include <cstdint>
 #include <cstring>
 
+// For the few steps of a recursion that must be inlined into their loop (so that its state
+// stays in registers) where the compiler would otherwise weigh the size against it.
+#if defined(__GNUC__) || defined(__clang__)
+ #define NOLV_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define NOLV_ALWAYS_INLINE __forceinline
+#else
+ #define NOLV_ALWAYS_INLINE inline
+#endif
+
 namespace nolvdsp
 {
 // tanh as an odd rational function of degree 13 over 6 (in x^2), the input held to +-7.9
@@ -85,6 +95,15 @@ inline double roundToInt (double x) noexcept
     return i;
 }
 } // namespace fastmath_detail
+
+// floor x for |x| < 2^62, without the library call floor needs before SSE4.1 (the same value).
+inline double floorOf (double x) noexcept
+{
+    double i = (double) (int64_t) x;
+    if (i > x)
+        i -= 1.0;
+    return i;
+}
 
 // sin (2 pi p) for a phase in cycles: reduced to a quarter cycle around 0, then a polynomial.
 inline float sin2Pi (double p) noexcept

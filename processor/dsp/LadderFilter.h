@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "processor/dsp/ProcessSpec.h"
@@ -122,6 +123,14 @@ struct LadderFilter
         float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     } step;
     float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
+
+    // Everything one sample's steps read of the coefficients (see runVarying).
+    struct Coefficients
+    {
+        float g, k, body, outGain;
+        StepConstants step;
+    };
+    Coefficients coefficients() const noexcept { return { g, k, body, outGain, step }; }
     int stepPoles = -1;
     bool stepLowPass = true;
 
@@ -241,28 +250,78 @@ struct LadderFilter
     template <bool lp, int n, bool withBody>
     inline float tick (float x) noexcept
     {
+        TickState t = tickState();
+        const float y = stepOnce<lp, n, withBody> (t, x);
+        std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
+        bodyLevel = t.bodyLevel;
+        return y;
+    }
+
+    // process () over a run of samples, sample i with the coefficients c[i] (as setCoefficients
+    // left them for it; mode, slope and whether the body is on must not change within the run):
+    // the same steps, with the states held in registers for the whole run.
+    // With `same` set, c[0] stands for every sample (the coefficients rest over the run).
+    void runVarying (const float* in, const Coefficients* c, float* out, int count, bool same = false) noexcept
+    {
+        if (count <= 0)
+            return;
+        if (same)
+            dispatch<true> (in, c, out, count);
+        else
+            dispatch<false> (in, c, out, count);
+    }
+
+private:
+    // The stages' states and the body's level: what one step carries to the next; and, for the
+    // body, its damping w = 1 + body level x body and the denominator d = 1 + g w of the step to
+    // come (worked out at the end of a step from the output's magnitude, see stepOnce).
+    struct TickState
+    {
+        float s[4];
+        float bodyLevel;
+        float w, d;
+    };
+
+    TickState tickState() const noexcept
+    {
+        const float w = 1.0f + body * bodyLevel;
+        return { { s[0], s[1], s[2], s[3] }, bodyLevel, w, 1.0f + g * w };
+    }
+
+    // One step with the filter's coefficients (the body's damping for the step after it is
+    // worked out at the end of this one, for the same coefficients).
+    template <bool lp, int n, bool withBody>
+    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x) const noexcept
+    {
         const auto& c = step.c;
+        float* st = t.s;
         float u, d, fourOverD;
+        float scale = 1.0f;   // the stages run on this multiple of their values (body only)
         if constexpr (withBody)
         {
-            const float w = 1.0f + body * bodyLevel;
-            d = 1.0f + g * w;
+            // Hp = 1 / d and Gp = g / d, so sigma and gamma are the same sums over d^n, and
+            // u = (x (d^n + k g^n) - k (g^n x + sum)) / (d^n + k g^n). The stages below are
+            // homogeneous in Q and N, so they take u's numerator with 1 + |u| / 2 times the
+            // denominator: no division before the stages.
+            const float w = t.w;
+            d = t.d;
             const float w2 = w * w;
             const float kFeedback = n < 4 ? k * w2 : k * w2 * w2;
             const float d2 = d * d;
             float sum, dn;
             if constexpr (n >= 4)
             {
-                sum = (s[0] * step.gPow[3] + s[1] * step.gPow[2] * d) + (s[2] * g + s[3] * d) * d2;
+                sum = (st[0] * step.gPow[3] + st[1] * step.gPow[2] * d) + (st[2] * g + st[3] * d) * d2;
                 dn = d2 * d2;
             }
             else
             {
-                sum = s[0] * g + s[1] * d;
+                sum = st[0] * g + st[1] * d;
                 dn = d2;
             }
             const float gn = step.gPow[n];
-            u = x - kFeedback * (gn * x + sum) / (dn + kFeedback * gn);
+            scale = dn + kFeedback * gn;
+            u = x * scale - kFeedback * (gn * x + sum);
             fourOverD = 4.0f / d;
         }
         else
@@ -271,24 +330,41 @@ struct LadderFilter
             fourOverD = step.fourOverD;
             float sum;
             if constexpr (n >= 4)
-                sum = (c[0] * s[0] + c[1] * s[1]) + (c[2] * s[2] + c[3] * s[3]);
+                sum = (c[0] * st[0] + c[1] * st[1]) + (c[2] * st[2] + c[3] * st[3]);
             else
-                sum = c[0] * s[0] + c[1] * s[1];
+                sum = c[0] * st[0] + c[1] * st[1];
             u = x - step.r * (step.gamma * x + sum);
         }
 
-        float q = 1.0f + 0.5f * std::abs (u);
-        float nq = 0.25f * s[0] * q + step.quarterG * u;
+        // The body's next damping and denominator as functions of this step's output magnitude
+        // a (the level moves by (a - level) c, c the attack or release coefficient), worked
+        // out ahead so that only a multiply and an add follow the output.
+        float dRise = 0, dRiseSlope = 0, dFall = 0, dFallSlope = 0, wRise = 0, wRiseSlope = 0, wFall = 0, wFallSlope = 0;
+        if constexpr (withBody)
+        {
+            const float level = t.bodyLevel, nb = body, ng = g;
+            wRise = 1.0f + nb * (level - level * bodyAttack);
+            wRiseSlope = nb * bodyAttack;
+            wFall = 1.0f + nb * (level - level * bodyRelease);
+            wFallSlope = nb * bodyRelease;
+            dRise = 1.0f + ng * wRise;
+            dRiseSlope = ng * wRiseSlope;
+            dFall = 1.0f + ng * wFall;
+            dFallSlope = ng * wFallSlope;
+        }
+
+        float q = scale + 0.5f * std::abs (u);
+        float nq = 0.25f * st[0] * q + step.quarterG * u;
         float y[4];
-        y[0] = fourOverD * nq / q;
+        y[0] = nq * (fourOverD / q);
         for (int j = 1; j < n; ++j)
         {
             q = d * q + std::abs (nq);
-            nq = 0.25f * s[j] * q + g * nq;
-            y[j] = fourOverD * nq / q;
+            nq = 0.25f * st[j] * q + g * nq;
+            y[j] = nq * (fourOverD / q);   // the reciprocal waits only for q
         }
         for (int j = 0; j < n; ++j)
-            s[j] = 2.0f * y[j] - s[j];
+            st[j] = 2.0f * y[j] - st[j];
 
         if constexpr (lp)
         {
@@ -296,7 +372,13 @@ struct LadderFilter
             // it up starts from the level.
             const float v = y[n - 1];
             const float a = std::abs (v);
-            bodyLevel += (a - bodyLevel) * (a > bodyLevel ? bodyAttack : bodyRelease);
+            const bool rising = a > t.bodyLevel;
+            t.bodyLevel += (a - t.bodyLevel) * (rising ? bodyAttack : bodyRelease);
+            if constexpr (withBody)
+            {
+                t.w = rising ? wRise + wRiseSlope * a : wFall + wFallSlope * a;
+                t.d = rising ? dRise + dRiseSlope * a : dFall + dFallSlope * a;
+            }
             return v;
         }
         else
@@ -309,13 +391,71 @@ struct LadderFilter
         }
     }
 
-private:
     template <bool lp, int n, bool withBody>
     inline float processWith (float x) noexcept
     {
         const float y = down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.process (2.0f * x)))));
         down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.processZero()))));
         return y * outGain;
+    }
+
+    template <bool same>
+    void dispatch (const float* in, const Coefficients* c, float* out, int count) noexcept
+    {
+        if (lowPass)
+        {
+            const bool withBody = body > 0.0f;
+            if (poles >= 4)
+                withBody ? runWith<true, 4, true, same> (in, c, out, count) : runWith<true, 4, false, same> (in, c, out, count);
+            else
+                withBody ? runWith<true, 2, true, same> (in, c, out, count) : runWith<true, 2, false, same> (in, c, out, count);
+        }
+        else
+        {
+            poles >= 4 ? runWith<false, 4, false, same> (in, c, out, count) : runWith<false, 2, false, same> (in, c, out, count);
+        }
+    }
+
+    template <bool lp, int n, bool withBody, bool same>
+    void runWith (const float* in, const Coefficients* c, float* out, int count) noexcept
+    {
+        // The steps read the coefficients from the filter's own fields, set here for each
+        // sample; registers are left to the state.
+        takeCoefficients (c[0]);
+        TickState t = tickState();
+        BiquadFilter u1 = up1, u2 = up2, d1 = down1, d2 = down2;
+        for (int i = 0; i < count; ++i)
+        {
+            if (! same && i > 0)
+            {
+                const float gBefore = g, bodyBefore = body;
+                takeCoefficients (c[i]);
+                if (withBody && ! (g == gBefore && body == bodyBefore))
+                {
+                    // The damping worked out ahead was for the coefficients before.
+                    t.w = 1.0f + body * t.bodyLevel;
+                    t.d = 1.0f + g * t.w;
+                }
+            }
+            const float y = d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.process (2.0f * in[i])))));
+            d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.processZero()))));
+            out[i] = y * outGain;
+        }
+        std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
+        bodyLevel = t.bodyLevel;
+        up1 = u1;
+        up2 = u2;
+        down1 = d1;
+        down2 = d2;
+    }
+
+    void takeCoefficients (const Coefficients& c) noexcept
+    {
+        g = c.g;
+        k = c.k;
+        body = c.body;
+        outGain = c.outGain;
+        step = c.step;
     }
 
     void deriveStepConstants() noexcept

@@ -77,10 +77,11 @@ struct UnisonBank
             {
                 const double inc = fk * s.base[o] * (double) s.drift[k];
                 held[o][k] = heldIncrement (held[o][k], inc, phase[o][k], true, (double) s.pulseWidth[o]);
-                out[o][k] = scalarWave (phase[o][k], held[o][k], *s.fade[o], s.pulseWidth[o]);
+                if (! naiveAwayFromCorners (phase[o][k], held[o][k], *s.fade[o], s.pulseWidth[o], out[o][k]))
+                    out[o][k] = scalarWave (phase[o][k], held[o][k], *s.fade[o], s.pulseWidth[o]);
                 double p = phase[o][k] + inc;
                 if (p >= 1.0)
-                    p -= std::floor (p);
+                    p -= floorOf (p);
                 phase[o][k] = p;
             }
         }
@@ -93,6 +94,42 @@ struct UnisonBank
     }
 
 private:
+    // oscWave's value where it is the naive wave (away from every corner, no crossfade); false
+    // where oscWave has more to do.
+    static bool naiveAwayFromCorners (double a, double d, const WaveFade& fade, float pulseWidth, float& out) noexcept
+    {
+        if (fade.fading() || ! (d > 0.0 && d < 0.5))
+            return false;
+        switch (fade.wave)
+        {
+            case waveSaw:
+                if (! farFrom (a, 0.0, d))
+                    return false;
+                out = (float) (2.0 * a - 1.0);
+                return true;
+            case waveSquare:
+                if (! (farFrom (a, 0.0, d) && farFrom (a, 0.5, d)))
+                    return false;
+                out = (float) (a < 0.5 ? 1.0 : -1.0);
+                return true;
+            case waveTriangle:
+                if (! (farFrom (a, 0.0, d) && farFrom (a, 0.5, d)))
+                    return false;
+                out = (float) (4.0 * std::abs (a - 0.5) - 1.0);
+                return true;
+            case wavePulse:
+            {
+                const double w = (double) (pulseWidth < 0.05f ? 0.05f : (pulseWidth > 0.95f ? 0.95f : pulseWidth));
+                if (! (farFrom (a, 0.0, d) && farFrom (a, w, d)))
+                    return false;
+                out = (float) ((a < w ? 1.0 : -1.0) - (2.0 * w - 1.0));
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
     // An oscillator sample, crossfaded while its wave changes.
     static float scalarWave (double a, double d, const WaveFade& fade, float width) noexcept
     {

@@ -111,6 +111,19 @@ void FilterStage::satMixTarget (const BlockParams& p)
     satMixSmooth.setTargetValue (p[P::satMix]);
 }
 
+void FilterStage::beginBlock()
+{
+    nowResting = ! (resonanceSmooth.isSmoothing() || filterBassCompSmooth.isSmoothing() || filterBodySmooth.isSmoothing()
+                    || satMixSmooth.isSmoothing());
+    if (nowResting)
+    {
+        resonanceNow = resonanceSmooth.getTargetValue();
+        bassCompNow = filterBassCompSmooth.getTargetValue();
+        bodyNow = filterBodySmooth.getTargetValue();
+        satMixNow = satMixSmooth.getTargetValue();
+    }
+}
+
 void FilterStage::blockConstants()
 {
     cutoffCeiling = (float) std::min (0.42 * sampleRate, 20000.0);
@@ -118,10 +131,10 @@ void FilterStage::blockConstants()
     voiceTopCoef = (float) std::exp (-125663.71 / sampleRate);     // one pole at 20 kHz
 }
 
-float FilterStage::process (float pre, const VoiceSample& v) noexcept
+float FilterStage::cutoffSum (const VoiceSample& v) const noexcept
 {
-    // Cutoff sum: the envelope sweeps up to five octaves (up in low-pass, down in high-pass), an
-    // accented clip note adds up to one more along the envelope, then the LFO multiplier and the
+    // The envelope sweeps up to five octaves (up in low-pass, down in high-pass), an accented
+    // clip note adds up to one more along the envelope, then the LFO multiplier and the
     // mod-wheel term.
     const float e = v.filterEnvLevel;
     const bool lp = filterLowPassNow;
@@ -132,21 +145,32 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     cf = std::min (cf, cutoffCeiling);
     if (! (cf >= 20.0f))
         cf = 20.0f;
+    return cf;
+}
+
+float FilterStage::process (float pre, const VoiceSample& v) noexcept
+{
+    const float cf = cutoffSum (v);
     finalCutoff = cf;
 
     // Ladder, with the crossfade from the previous mode or slope while one runs.
-    const float q = resonanceSmooth.getNextValue();
-    const float bassComp = filterBassCompSmooth.getNextValue();
-    const float body = filterBodySmooth.getNextValue();
+    if (! nowResting)
+    {
+        resonanceNow = resonanceSmooth.getNextValue();
+        bassCompNow = filterBassCompSmooth.getNextValue();
+        bodyNow = filterBodySmooth.getNextValue();
+        satMixNow = satMixSmooth.getNextValue();
+    }
+    const float q = resonanceNow;
+    const float bassComp = bassCompNow;
+    const float body = bodyNow;
 
-    auto setLadderCoefficients = [&] (nolvdsp::LadderFilter& f) { f.setCoefficients (bassComp, body, q, cf, cutoffCeiling); };
-
-    setLadderCoefficients (ladderA);
+    ladderA.setCoefficients (bassComp, body, q, cf, cutoffCeiling);
     float y = ladderA.process (pre);
 
     if (ladderFade < 1.0f)
     {
-        setLadderCoefficients (ladderB);
+        ladderB.setCoefficients (bassComp, body, q, cf, cutoffCeiling);
         const float yB = ladderB.process (pre);
         const double quarterTurns = 0.25 * (double) ladderFade;
         y = y * nolvdsp::sin2Pi (quarterTurns) + yB * nolvdsp::cos2Pi (quarterTurns);
@@ -162,10 +186,14 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
         }
     }
 
+    return saturate (y, satMixNow);
+}
+
+float FilterStage::saturate (float y, float m) noexcept
+{
     // nolvdsp::Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
     float dry = 0.0f;
     const float wet = saturator.process (y, dry);
-    const float m = satMixSmooth.getNextValue();
     const float w = dry * (1.0f - m) + wet * m;
     const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
     dcBlockIn = w;
@@ -181,4 +209,44 @@ void FilterStage::snapSmoothers()
     snap (filterBassCompSmooth);
     snap (filterBodySmooth);
     snap (satMixSmooth);
+}
+
+void FilterStage::processSegment (const float* pre, const VoiceSample* v, float* out, FilterView* views, int n) noexcept
+{
+    if (ladderFade < 1.0f || ! nowResting)
+    {
+        // A crossfade or moving settings: sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            advanceCutoff();
+            out[i] = process (pre[i], v[i]);
+            views[i] = view();
+        }
+        return;
+    }
+
+    // One filter, resting settings: the cutoff and the ladder's coefficients of every sample,
+    // then the ladder over the segment (its states stay in registers), then the saturator.
+    nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
+    bool same = true;
+    for (int i = 0; i < n; ++i)
+    {
+        advanceCutoff();
+        const float cf = cutoffSum (v[i]);
+        if (same && i > 0 && cf != finalCutoff)
+        {
+            same = false;
+            std::fill (coefficients + 1, coefficients + i, coefficients[0]);
+        }
+        finalCutoff = cf;
+        views[i] = view();
+        if (i == 0 || ! same)
+        {
+            ladderA.setCoefficients (bassCompNow, bodyNow, resonanceNow, cf, cutoffCeiling);
+            coefficients[i] = ladderA.coefficients();
+        }
+    }
+    ladderA.runVarying (pre, coefficients, out, n, same);
+    for (int i = 0; i < n; ++i)
+        out[i] = saturate (out[i], satMixNow);
 }

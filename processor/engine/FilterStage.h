@@ -10,6 +10,20 @@
 
 struct VoiceSample;
 
+// The longest stretch of samples the render block hands the stages at once.
+inline constexpr int RenderSegmentMax = 64;
+
+// What the halo's copy of the voice filter reads of the filter stage at one sample.
+struct FilterView
+{
+    float finalCutoff = 800.0f;   // Hz
+    float ladderFade = 1.0f;      // 1: no crossfade
+    bool lowPassA = true, fourPoleA = true, lowPassB = true, fourPoleB = true;   // in use, fading out
+
+    bool lowPass (bool fadingOne) const noexcept { return fadingOne ? lowPassB : lowPassA; }
+    bool fourPole (bool fadingOne) const noexcept { return fadingOne ? fourPoleB : fourPoleA; }
+};
+
 class FilterStage
 {
 public:
@@ -20,10 +34,21 @@ public:
     void intake2 (const BlockParams&);   // saturator, resonance, bass compensation, body
     void satMixTarget (const BlockParams&);
     void blockConstants();
+    void beginBlock();       // after the block's intake, before its first sample
     void snapSmoothers();
 
     void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
     float process (float pre, const VoiceSample& voice) noexcept;
+    float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
+    float saturate (float y, float mix) noexcept;                // saturator, mix, DC blocker, smoothing
+
+    // Over a segment: the cutoff's next value and process () for each sample, with the view the
+    // halo reads at each.
+    void processSegment (const float* pre, const VoiceSample* v, float* out, FilterView* views, int n) noexcept;
+    FilterView view() const noexcept
+    {
+        return { finalCutoff, ladderFade, ladderA.lowPass, ladderA.poles >= 4, ladderB.lowPass, ladderB.poles >= 4 };
+    }
 
     // Whether the filter in use (A) and the one fading out (B) are low-pass and four-pole, and
     // how far the fade has come (1: none): the halo's own filter follows them.
@@ -32,6 +57,10 @@ public:
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmooth;
     juce::SmoothedValue<float> resonanceSmooth, filterBassCompSmooth, filterBodySmooth, satMixSmooth;
+    // This sample's resonance, bass compensation, body and saturator mix: taken once per block
+    // while the four smoothers rest (nothing moves their targets within a block), else per sample.
+    float resonanceNow = 0.0f, bassCompNow = 0.0f, bodyNow = 0.0f, satMixNow = 0.0f;
+    bool nowResting = false;
     double sampleRate = 44100.0;
     float cutoffNow = 800.0f;             // c0: the smoothed "cutoff" of this sample (Hz)
     float finalCutoff = 800.0f;           // the cutoff sum of this sample, handed to the ladder (Hz)

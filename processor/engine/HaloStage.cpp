@@ -115,7 +115,17 @@ void HaloStage::beginBlock()
                 s.pitch.getTargetValue() };
 }
 
-void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexcept
+void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        process (v[i], filter[i]);
+        outL[i] = haloOutL;
+        outR[i] = haloOutR;
+    }
+}
+
+void HaloStage::process (const VoiceSample& v, const FilterView& filter) noexcept
 {
     auto& s = haloSmooth;
     if (! nowResting)
@@ -235,7 +245,7 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
 
 // The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
 // chosen like the ladder, and crossfaded like the ladder while it changes mode.
-void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexcept
+void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
 {
     if (! haloPostReady)
     {

@@ -10,7 +10,8 @@
 #include "processor/dsp/HaloResonator.h"
 #include "processor/engine/Voice.h"
 
-class FilterStage;
+#include "processor/engine/FilterStage.h"
+
 struct EngineShared;
 
 class HaloStage final : public VoiceGateListener
@@ -24,7 +25,9 @@ public:
     void snapSmoothers();
 
     // One sample: sets haloOutL and haloOutR from the voice's values of this sample.
-    void process (const VoiceSample& voice, const FilterStage& filter) noexcept;
+    void process (const VoiceSample& voice, const FilterView& filter) noexcept;
+    // Over a segment: process () for each sample, its output into outL and outR.
+    void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
 
     // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
     void resetResonator() noexcept;
@@ -71,7 +74,8 @@ public:
     nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
     // The halo's copy of the voice filter (its filter modulation).
-    void postFilter (float& l, float& r, const FilterStage& filter) noexcept;
+    void postFilter (float& l, float& r, const FilterView& filter) noexcept;
+    void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
 private:
     const ParamCache& params;

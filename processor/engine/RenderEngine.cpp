@@ -82,6 +82,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     filter.blockConstants();
     voice.beginBlock();
+    filter.beginBlock();
     halo.beginBlock();
     drainUiNotes();
 
@@ -91,9 +92,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block in segments with no event inside: the events of a segment's first sample, then
+    // each stage over the whole segment (the voice, the filter stage, the amplitude stage, the
+    // halo, the pan), which gives every sample what it would get stage after stage sample by
+    // sample: nothing but the events changes one stage's state from another. While the clip
+    // player or an audition note counts samples, every sample is its own segment.
+    for (int i = 0; i < numSamples;)
     {
-        filter.advanceCutoff();
         uiEventsAtSample (i);
 
         for (; midiIt != midiEnd; ++midiIt)
@@ -109,12 +114,21 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
         clipPlayer.stepAtSample (i);
 
-        auto& v = voiceNow;
-        float x = voice.render (transport, v);
-        x = filter.process (x, v);
-        x = voice.ampStage (x, v);
-        halo.process (v, filter);
-        voice.panAndWrite (x, halo.haloOutL, halo.haloOutR, left, right, i);
+        int end = std::min (numSamples, i + kSegment);
+        if (midiIt != midiEnd)
+            end = std::min (end, std::max (i + 1, (*midiIt).samplePosition));
+        if (! clipPlayer.idle() || auditionNote >= 0)
+            end = i + 1;
+        const int n = end - i;
+
+        auto& s = segment;
+        voice.renderSegment (transport, s.voice, s.pre, n);
+        filter.processSegment (s.pre, s.voice, s.filtered, s.filterViews, n);
+        voice.ampSegment (s.filtered, s.voice, s.amplified, n);
+        halo.processSegment (s.voice, s.filterViews, s.haloLeft, s.haloRight, n);
+        voice.panSegment (s.amplified, s.haloLeft, s.haloRight, s.voice, left + i, right != nullptr ? right + i : nullptr, n);
+        voiceNow = s.voice[n - 1];
+        i = end;
     }
 
     voice.publish (shared);

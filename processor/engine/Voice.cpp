@@ -112,6 +112,10 @@ void Voice::prepare (double sr, float presetTrim)
     pwNow[0] = pwNow[1] = -1.0f;
     randomSeed = 12345;
     voiceCache = {};
+    perSample = {};
+    perSample.vibratoStep = 6.0 / sr;
+    perSample.slewStep = (float) (1.0 / (0.005 * sr));
+    perSample.inverseRate = (float) (1.0 / sr);
 
     ampEnv.clear();
     filterEnv.clear();
@@ -345,12 +349,21 @@ void Voice::beginBlock()
         &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
         &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
         &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
-        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth,
-        &sustainSmooth, &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &outputSmooth, &trimSmooth, &panSmooth
+        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
     };
     nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
     if (nowResting)
         takeSmoothed();   // the targets, for the whole block
+
+    std::initializer_list<const juce::SmoothedValue<float>*> output {
+        &sustainSmooth, &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &outputSmooth, &trimSmooth, &panSmooth
+    };
+    outResting = std::none_of (output.begin(), output.end(), [] (const auto* s) { return s->isSmoothing(); });
+    if (outResting)
+    {
+        takeOutputSmoothed();   // the amplitude stage's (the pan steps on its own)
+        outNow.pan = panSmooth.getTargetValue();
+    }
 
     copiesResting = true;
     for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
@@ -384,13 +397,17 @@ void Voice::takeSmoothed()
     n.width = unisonWidth.getNextValue();
     n.subOn = subOnSmooth.getNextValue();
     n.noise = noiseSmooth.getNextValue();
+}
+
+void Voice::takeOutputSmoothed()
+{
+    auto& n = outNow;
     n.sustain = sustainSmooth.getNextValue();
     n.ampAtk = ampAtkCrvSmooth.getNextValue();
     n.ampDec = ampDecCrvSmooth.getNextValue();
     n.ampRel = ampRelCrvSmooth.getNextValue();
     n.output = outputSmooth.getNextValue();
     n.trim = trimSmooth.getNextValue();
-    n.pan = panSmooth.getNextValue();
 }
 
 void Voice::takeCopies()

@@ -31,6 +31,8 @@ struct VoiceSample
     float accentAmount = 0.0f;          // an accented clip note's extra sweep, 0..1
     float voiceBaseFreq = 220.0f;       // base frequency fb (Hz)
     float voicePreFilter = 0.0f;        // the oscillator, sub and noise sum
+    float lfoAmpMult = 1.0f;            // the LFO's gain factor (amplitude stage)
+    float lfoPanOffset = 0.0f;          // the LFO's pan offset (pan)
     // Amplitude stage (ampStage).
     float voiceSignal = 0.0f;           // the filtered voice before its gain
     float voiceOutGain = 0.0f;          // envelope * output * trim * LFO amp
@@ -63,7 +65,13 @@ public:
     //== Per sample (beginBlock first) ==================================================
     float render (const BlockTransport&, VoiceSample&);   // LFO, mod wheel, filter env, pitch, oscillators
     float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
-    void panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i);
+    void panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample&, float* left, float* right, int i);
+
+    //== Over a segment (samples with no event between them), each step for all its samples =
+    void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
+    void ampSegment (const float* in, VoiceSample* v, float* out, int n);
+    void panSegment (const float* x, const float* haloLeft, const float* haloRight, const VoiceSample* v,
+                     float* left, float* right, int n);
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
@@ -172,9 +180,15 @@ public:
         float fSustain = 0, filtAtk = 0, filtDec = 0, filtRel = 0;
         float level1 = 0, level2 = 0, width = 0, noise = 0, subOn = 0;
         float detune1 = 1, detune2 = 1;
-        float sustain = 0, ampAtk = 0, ampDec = 0, ampRel = 0, output = 0, trim = 0, pan = 0;
     } now;
     bool nowResting = false;
+    // The same for the amplitude stage and the pan, which step after the filter.
+    struct OutputNow
+    {
+        float sustain = 0, ampAtk = 0, ampDec = 0, ampRel = 0, output = 0, trim = 0, pan = 0;
+    } outNow;
+    bool outResting = false;
+    void takeOutputSmoothed();
     // The same for the unison copies' gains, spreads and drifts (the drift moves in most blocks).
     std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
     bool copiesResting = false;
@@ -184,6 +198,20 @@ public:
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
     nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
+
+    // Values of the per-sample path that depend on the rate (set at prepare) or that are kept
+    // while what they are computed from rests (the same values as computing them every sample).
+    struct PerSample
+    {
+        double vibratoStep = 0.0;            // 6 Hz in cycles per sample
+        float slewStep = 0.0f;               // the 5 ms slews' step
+        float inverseRate = 0.0f;
+        double det1 = -1.0, det2 = -1.0;     // what base1 and base2 were computed from
+        float pitch1 = -1.0f, pitch2 = -1.0f;
+        double base1 = 0.0, base2 = 0.0;
+        float subFb = -1.0f, subOct = -1.0f; // what subInc was computed from
+        double subInc = 0.0;
+    } perSample;
 
 private:
     const ParamCache& params;

@@ -9,7 +9,7 @@ using namespace nolvdsp;
 
 namespace
 {
-inline double fracD (double x) noexcept { return x - std::floor (x); }
+inline double fracD (double x) noexcept { return x - floorOf (x); }
 
 // One step of an envelope-like value towards a target, at most maxStep. (The comparisons pick
 // what fmin and fmax would for these finite values, without the library calls.)
@@ -41,7 +41,7 @@ inline double advancePhase (double phase, double inc) noexcept
 {
     phase += inc;
     if (phase >= 1.0)
-        phase -= std::floor (phase);
+        phase -= floorOf (phase);
     return phase;
 }
 } // namespace
@@ -94,7 +94,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
             if (lfoSyncRunning)
             {
                 // A jump of the host position becomes a glide of the phase (error / e every 25 ms).
-                double d = (p - target) - std::floor (p - target + 0.5);
+                double d = (p - target) - floorOf (p - target + 0.5);
                 d *= lfoSyncDecay;
                 p = std::abs (d) < 1.0e-9 ? target : target + d;
             }
@@ -104,7 +104,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
             }
         }
 
-        lfoPhase += (p - lfoPhase) - std::floor (p - lfoPhase + 0.5);
+        lfoPhase += (p - lfoPhase) - floorOf (p - lfoPhase + 0.5);
         if (lfoPhase >= 1.0)
         {
             lfoPhase -= 1.0;
@@ -117,7 +117,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     }
 
     //-- mod wheel and LFO destinations ---------------------------------------------------
-    vibratoPhase += 6.0 / sr;
+    vibratoPhase += perSample.vibratoStep;
     if (vibratoPhase >= 1.0)
         vibratoPhase -= 1.0;
 
@@ -150,6 +150,8 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const float lfoPitchMult = exp2OrOne (depth * lfo * wPitch / 12.0f);
     lfoAmpMult = 1.0f + 0.5f * depth * lfo * wAmp;
     lfoPanOffset = 0.5f * depth * lfo * wPan;
+    out.lfoAmpMult = lfoAmpMult;
+    out.lfoPanOffset = lfoPanOffset;
 
     //-- filter envelope --------------------------------------------------------------
     {
@@ -162,7 +164,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
                                                 1.0f, fs, atkCrv, decCrv, relCrv };
         out.filterEnvLevel = filterEnv.step (shape);
 
-        const float step = (float) (1.0 / (0.005 * sr));
+        const float step = perSample.slewStep;
         filterEnvVelScale = slewTowards (filterEnvVelScale, 1.0f - 0.6f * velAmount * (1.0f - noteVelocity), step);
         accentAmount = slewTowards (accentAmount, accentTarget, step);
         out.filterEnvVelScale = filterEnvVelScale;
@@ -181,7 +183,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const float fb = juce::jmax (20.0f, f) * bendRatio * lfoPitchMult * vibratoMult;
     out.voiceBaseFreq = fb;
 
-    const float pwStep = 0.25f * fb / (float) sr;
+    const float pwStep = 0.25f * fb * perSample.inverseRate;
     for (int j = 0; j < 2; ++j)
         pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
 
@@ -191,8 +193,18 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const double det1 = n.detune1;
     const double det2 = n.detune2;
     const float width = n.width;
-    const double base1 = (double) osc1PitchFactor * det1 / sr;
-    const double base2 = (double) osc2PitchFactor * det2 / sr;
+    // Increments per Hz: they move only with the detune (or a new block's octave and coarse).
+    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
+    {
+        perSample.det1 = det1;
+        perSample.det2 = det2;
+        perSample.pitch1 = osc1PitchFactor;
+        perSample.pitch2 = osc2PitchFactor;
+        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
+        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
+    }
+    const double base1 = perSample.base1;
+    const double base2 = perSample.base2;
 
     float sum = 0.0f, power = 0.0f;
     UnisonBank::Settings copies;
@@ -215,7 +227,13 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const float oscSum = sum * 0.5f / std::sqrt (juce::jmax (power, 1.0e-4f));
 
     //-- sub and noise ------------------------------------------------------------------
-    const double subInc = (double) subOctFactor * fb / sr;
+    if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
+    {
+        perSample.subFb = fb;
+        perSample.subOct = subOctFactor;
+        perSample.subInc = (double) subOctFactor * fb / sr;
+    }
+    const double subInc = perSample.subInc;
     subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
     float subOut = subShape (subPhase, subHeldInc, subFade.wave);
     if (subFade.fading())
@@ -235,7 +253,9 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
 float Voice::ampStage (float x, VoiceSample& out)
 {
     const float peak = velocityGain;
-    const auto& n = now;
+    if (! outResting)
+        takeOutputSmoothed();
+    const auto& n = outNow;
     const float sus = juce::jmax (0.0f, n.sustain * velocityGain);
     const float atkCrv = n.ampAtk;
     const float decCrv = n.ampDec;
@@ -244,15 +264,17 @@ float Voice::ampStage (float x, VoiceSample& out)
     const nolvdsp::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
     const float level = ampEnv.step (shape);
 
-    const float gain = level * 1.5f * n.output * n.trim * lfoAmpMult;
+    const float gain = level * 1.5f * n.output * n.trim * out.lfoAmpMult;
     out.voiceSignal = x;
     out.voiceOutGain = gain;
     return x * gain;
 }
 
-void Voice::panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i)
+void Voice::panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample& v, float* left, float* right, int i)
 {
-    const float position = juce::jlimit (0.0f, 1.0f, now.pan * 0.5f + 0.5f + lfoPanOffset);
+    if (! outResting)
+        outNow.pan = panSmooth.getNextValue();
+    const float position = juce::jlimit (0.0f, 1.0f, outNow.pan * 0.5f + 0.5f + v.lfoPanOffset);
     // The gains change only when the position does (a pan move or LFO pan).
     const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
     {
@@ -263,4 +285,26 @@ void Voice::panAndWrite (float x, float haloLeft, float haloRight, float* left, 
     left[i] = x * gl + haloLeft * gl;
     if (right != nullptr)
         right[i] = x * gr + haloRight * gr;
+}
+
+//==============================================================================
+// Over a segment.
+
+void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, int n)
+{
+    for (int i = 0; i < n; ++i)
+        pre[i] = render (t, v[i]);
+}
+
+void Voice::ampSegment (const float* in, VoiceSample* v, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = ampStage (in[i], v[i]);
+}
+
+void Voice::panSegment (const float* x, const float* haloLeft, const float* haloRight, const VoiceSample* v,
+                        float* left, float* right, int n)
+{
+    for (int i = 0; i < n; ++i)
+        panAndWrite (x[i], haloLeft[i], haloRight[i], v[i], left, right, i);
 }
