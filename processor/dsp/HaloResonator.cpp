@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/FastMath.h"
+
 namespace nolvdsp
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
 
 inline HaloResonator::Rotor rotorAt (double angle) noexcept
 {
@@ -29,7 +30,7 @@ inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& s
 float HaloResonator::ringTime (float res) noexcept
 {
     // 5.64385605 = log2 50: 50 ms at 0, 2.5 s at 1.
-    return 0.05f * std::exp2 (5.64385605f * res);
+    return 0.05f * fastExp2 (5.64385605f * res);
 }
 
 HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float width) noexcept
@@ -38,10 +39,11 @@ HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float 
     s.ringTime = ringTime (res);
     // 7.5 dB per octave of loss at tone 0, in log2 amplitude units (0.166096404 = log2(10)/20).
     s.tilt = -0.166096404f * 7.5f * (1.0f - tone);
-    s.decayTilt = std::log2 (0.55f + 0.45f * tone);
-    const float theta = std::clamp (width, 0.0f, 1.0f) * 0.85f * kPi * 0.25f;
-    s.c = std::cos (theta);
-    s.sn = std::sin (theta);
+    s.decayTilt = fastLog2 (0.55f + 0.45f * tone);
+    // The width's rotation, up to 0.85 of an eighth of a turn.
+    const double turns = (double) std::clamp (width, 0.0f, 1.0f) * 0.85 * 0.125;
+    s.c = cos2Pi (turns);
+    s.sn = sin2Pi (turns);
     return s;
 }
 
@@ -50,18 +52,18 @@ HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, cons
     PartialDesign d;
     fk = std::min (fk, 0.45f * rate);
     d.freq = fk;
-    d.g = std::tan (kPi * fk / rate);
+    d.g = tanPi (fk / rate);
 
-    const float oct = fk > 500.0f ? std::log2 (fk / 500.0f) : 0.0f;
+    const float oct = fk > 500.0f ? fastLog2 (fk / 500.0f) : 0.0f;
     const float low = fk < 500.0f ? std::max (1.0f, fk) / 500.0f : 1.0f;
 
     // Silent below 200 Hz, in by 320 Hz, rising to 500 Hz, tilted above, out between 3 and 4.5 kHz.
     const float b = smoothStep (std::clamp ((fk - 200.0f) / 120.0f, 0.0f, 1.0f));
     const float h = smoothStep (std::clamp ((fk - 3000.0f) / 1500.0f, 0.0f, 1.0f));
-    d.amp = b * low * (1.0f - h) * std::exp2 (shape.tilt * oct);
+    d.amp = b * low * (1.0f - h) * fastExp2 (shape.tilt * oct);
 
     // Q of a resonator whose energy falls 60 dB in the partial's ring time.
-    const float tk = shape.ringTime * std::exp2 (oct * shape.decayTilt);
+    const float tk = shape.ringTime * fastExp2 (oct * shape.decayTilt);
     d.q = 0.454545438f * fk * tk;
     d.damp = d.q < 14.0f ? 1.0f / 14.0f : 1.0f / std::min (2000.0f, d.q);
 

@@ -7,11 +7,10 @@
 #include "processor/ParamCache.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
+#include "processor/engine/RenderSegment.h"
 
 struct VoiceSample;
 
-// The longest stretch of samples the render block hands the stages at once.
-inline constexpr int RenderSegmentMax = 64;
 
 // What the halo's copy of the voice filter reads of the filter stage at one sample.
 struct FilterView

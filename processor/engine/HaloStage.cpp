@@ -149,7 +149,7 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter) noexcep
         if (pitch != haloPitchLast)
         {
             haloPitchLast = pitch;
-            haloPitchRatio = std::exp2 (pitch / 12.0f);
+            haloPitchRatio = nolvdsp::fastExp2 (pitch / 12.0f);
         }
         base *= haloPitchRatio;
     }

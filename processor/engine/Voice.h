@@ -13,6 +13,7 @@
 #include "processor/BlockContext.h"
 #include "processor/dsp/Envelope.h"
 #include "processor/dsp/UnisonBank.h"
+#include "processor/engine/RenderSegment.h"
 #include "processor/dsp/VoiceDsp.h"
 
 struct EngineShared;
@@ -63,7 +64,9 @@ public:
     void snapSmoothers();
 
     //== Per sample (beginBlock first) ==================================================
-    float render (const BlockTransport&, VoiceSample&);   // LFO, mod wheel, filter env, pitch, oscillators
+    // LFO, mod wheel, filter envelope, pitch, sub and noise of the segment's sample i, and what
+    // the copies' oscillators need of it (they run over the whole segment in renderSegment).
+    void renderControl (const BlockTransport&, VoiceSample&, int i);
     float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
     void panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample&, float* left, float* right, int i);
 
@@ -198,6 +201,16 @@ public:
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
     nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
+
+    // A segment's per-sample inputs of the copies' oscillators, and the sub and noise terms.
+    struct OscillatorInputs
+    {
+        double fb[RenderSegmentMax], base1[RenderSegmentMax], base2[RenderSegmentMax];
+        float width[RenderSegmentMax], level1[RenderSegmentMax], level2[RenderSegmentMax];
+        float pulseWidth1[RenderSegmentMax], pulseWidth2[RenderSegmentMax];
+        float gain[8][RenderSegmentMax], spread[8][RenderSegmentMax], drift[8][RenderSegmentMax];
+        float subTerm[RenderSegmentMax], noiseTerm[RenderSegmentMax];
+    } oscillatorInputs;
 
     // Values of the per-sample path that depend on the rate (set at prepare) or that are kept
     // while what they are computed from rests (the same values as computing them every sample).

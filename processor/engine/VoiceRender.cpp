@@ -48,7 +48,7 @@ inline double advancePhase (double phase, double inc) noexcept
 //==============================================================================
 // Per sample.
 
-float Voice::render (const BlockTransport& t, VoiceSample& out)
+void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
 {
     const double sr = sampleRate;
     if (! nowResting)
@@ -206,25 +206,23 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const double base1 = perSample.base1;
     const double base2 = perSample.base2;
 
-    float sum = 0.0f, power = 0.0f;
-    UnisonBank::Settings copies;
-    copies.fb = (double) fb;
-    copies.base[0] = base1;
-    copies.base[1] = base2;
-    copies.width = width;
-    copies.level[0] = level1;
-    copies.level[1] = level2;
-    copies.pulseWidth[0] = pwNow[0];
-    copies.pulseWidth[1] = pwNow[1];
-    copies.fade[0] = &osc1Fade;
-    copies.fade[1] = &osc2Fade;
-    copies.gain = copyGain.data();
-    copies.spread = copySpread.data();
-    copies.drift = copyDrift.data();
-    unison.render (copies, unisonRenderCount, sum, power);
-    osc1Fade.advance (sr);
-    osc2Fade.advance (sr);
-    const float oscSum = sum * 0.5f / std::sqrt (juce::jmax (power, 1.0e-4f));
+    // What the copies' oscillators need of this sample (they run over the segment afterwards).
+    auto& o = oscillatorInputs;
+    o.fb[i] = (double) fb;
+    o.base1[i] = base1;
+    o.base2[i] = base2;
+    o.width[i] = width;
+    o.level1[i] = level1;
+    o.level2[i] = level2;
+    o.pulseWidth1[i] = pwNow[0];
+    o.pulseWidth2[i] = pwNow[1];
+    if (! copiesResting)
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            o.gain[k][i] = copyGain[k];
+            o.spread[k][i] = copySpread[k];
+            o.drift[k][i] = copyDrift[k];
+        }
 
     //-- sub and noise ------------------------------------------------------------------
     if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
@@ -243,11 +241,9 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     const float subGain = n.subOn;
 
     const float noise = nextRandom (randomSeed);
-    const float pre = oscSum + subOut * subLevelNow * subGain + noise * n.noise * 0.28f;
-
-    out.voicePreFilter = pre;
+    o.subTerm[i] = subOut * subLevelNow * subGain;
+    o.noiseTerm[i] = noise * n.noise * 0.28f;
     ++voiceSampleIndex;
-    return pre;
 }
 
 float Voice::ampStage (float x, VoiceSample& out)
@@ -292,8 +288,68 @@ void Voice::panAndWrite (float x, float haloLeft, float haloRight, const VoiceSa
 
 void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, int n)
 {
+    // The copies' waves are fixed for the segment unless a crossfade runs (none starts inside a
+    // segment: only a block's intake starts one, or the end of one that runs).
+    const bool fading = osc1Fade.fading() || osc2Fade.fading();
+    auto& o = oscillatorInputs;
+    float sum[RenderSegmentMax], power[RenderSegmentMax];
     for (int i = 0; i < n; ++i)
-        pre[i] = render (t, v[i]);
+    {
+        renderControl (t, v[i], i);
+        if (fading)
+        {
+            // The copies sample by sample, as their waves may change from one to the next.
+            UnisonBank::Settings copies;
+            copies.fb = o.fb[i];
+            copies.base[0] = o.base1[i];
+            copies.base[1] = o.base2[i];
+            copies.width = o.width[i];
+            copies.level[0] = o.level1[i];
+            copies.level[1] = o.level2[i];
+            copies.pulseWidth[0] = o.pulseWidth1[i];
+            copies.pulseWidth[1] = o.pulseWidth2[i];
+            copies.fade[0] = &osc1Fade;
+            copies.fade[1] = &osc2Fade;
+            copies.gain = copyGain.data();
+            copies.spread = copySpread.data();
+            copies.drift = copyDrift.data();
+            sum[i] = power[i] = 0.0f;
+            unison.render (copies, unisonRenderCount, sum[i], power[i]);
+            osc1Fade.advance (sampleRate);
+            osc2Fade.advance (sampleRate);
+        }
+    }
+
+    if (! fading)
+    {
+        UnisonBank::Segment s;
+        s.fb = o.fb;
+        s.base[0] = o.base1;
+        s.base[1] = o.base2;
+        s.width = o.width;
+        s.level[0] = o.level1;
+        s.level[1] = o.level2;
+        s.pulseWidth[0] = o.pulseWidth1;
+        s.pulseWidth[1] = o.pulseWidth2;
+        s.wave[0] = osc1Fade.wave;
+        s.wave[1] = osc2Fade.wave;
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            // Resting copies: their one value for every sample (stride 0).
+            s.gain[k] = copiesResting ? &copyGain[k] : o.gain[k];
+            s.spread[k] = copiesResting ? &copySpread[k] : o.spread[k];
+            s.drift[k] = copiesResting ? &copyDrift[k] : o.drift[k];
+        }
+        s.copyStride = copiesResting ? 0 : 1;
+        unison.renderSegment (s, unisonRenderCount, n, sum, power);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float oscSum = sum[i] * 0.5f / std::sqrt (juce::jmax (power[i], 1.0e-4f));
+        pre[i] = oscSum + o.subTerm[i] + o.noiseTerm[i];
+        v[i].voicePreFilter = pre[i];
+    }
 }
 
 void Voice::ampSegment (const float* in, VoiceSample* v, float* out, int n)
