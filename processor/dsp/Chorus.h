@@ -33,12 +33,15 @@ public:
 
     StereoChorus line;
     BassMonoFilter bassMono;
+    float lfoRateFor = -1.0f;   // the LFO rate (Hz) lfoStep was computed for
+    double lfoStep = 0.0;       // cycles per sample
     Smoother onAmount, bassMonoHz, lfoRate, depth, feedback, mix;
 
     void prepare (const ProcessSpec& spec, const Settings& s)
     {
         const double sampleRate = spec.sampleRate;
         line.rate = (float) sampleRate;
+        lfoRateFor = -1.0f;
         line.length = (int) (0.06 * sampleRate);
         line.left.assign ((size_t) std::max (0, line.length), 0.0f);
         line.right.assign ((size_t) std::max (0, line.length), 0.0f);
@@ -111,7 +114,12 @@ public:
             for (int i = 0; i < m; ++i)
             {
                 const float sine = sin2Pi (line.phase);
-                line.phase += (double) (r[i] / line.rate);
+                if (r[i] != lfoRateFor)
+                {
+                    lfoRateFor = r[i];
+                    lfoStep = (double) (r[i] / line.rate);
+                }
+                line.phase += lfoStep;
                 if (line.phase >= 1.0)
                     line.phase -= 1.0;
 
@@ -147,19 +155,8 @@ private:
     // The tap delaySamples behind the write position of the chunk's sample i.
     float read (const std::vector<float>& buf, float delaySamples, int i) const noexcept
     {
-        const int length = line.length;
-        double p = (double) (line.writePos + i) - (double) delaySamples;
-        while (p < 0.0)
-            p += length;
-        // p >= 0 here, where truncation is the floor (and needs no library call).
-        int i0 = (int) p;
-        const float f = (float) (p - i0);
-        if (i0 < 0)
-            i0 += length;
-        else if (i0 >= length)
-            i0 -= length;
-        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-        return buf[(size_t) i0] * (1.0f - f) + buf[(size_t) i1] * f;
+        const auto t = tapBehind (line.writePos + i, delaySamples, line.length);
+        return buf[(size_t) t.i0] * (1.0f - t.f) + buf[(size_t) t.i1] * t.f;
     }
 
     // The chunk's m new samples of each line, from the write position on; it moves past them.

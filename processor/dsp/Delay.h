@@ -168,16 +168,10 @@ public:
                     line.smoothedDelay = D;
                 line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
 
-                double r = (double) (line.writePos + i) - (double) line.smoothedDelay;
-                while (r < 0.0)
-                    r += length;
-                int i0 = (int) r;
-                const float f = (float) (r - i0);
-                i0 = i0 < 0 ? 0 : (i0 >= length ? i0 - length : i0);
-                const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-
-                wL[i] = line.left[(size_t) i0] + f * (line.left[(size_t) i1] - line.left[(size_t) i0]);
-                wR[i] = line.right[(size_t) i0] + f * (line.right[(size_t) i1] - line.right[(size_t) i0]);
+                const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
+                const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
+                wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
+                wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
             }
             lowCut.processChunk (lc, wL, wR, m);
             highCut.processChunk (hc, wL, wR, m);

@@ -60,6 +60,33 @@ inline void nextValues (Smoother& s, float* out, int n) noexcept
         out[i] = s.getNextValue();
 }
 
+// The tap `delay` samples (> 0) behind position `at` of a line of `length` samples: the two
+// neighbouring indices and the weight of the second. (The same values as taking at - delay in
+// double precision, its floor and the fraction: the fraction is 1 - (delay - its whole part).)
+struct Tap
+{
+    int i0, i1;
+    float f;
+};
+
+inline Tap tapBehind (int at, float delay, int length) noexcept
+{
+    const int whole = (int) delay;
+    const float part = delay - (float) whole;
+    int i0 = at - whole;
+    float f = 0.0f;
+    if (part > 0.0f)
+    {
+        i0 -= 1;
+        f = 1.0f - part;
+    }
+    while (i0 < 0)
+        i0 += length;
+    while (i0 >= length)
+        i0 -= length;
+    return { i0, i0 + 1 < length ? i0 + 1 : 0, f };
+}
+
 // dry * (1 - mix) + wet * mix, faded by the on amount, into dry.
 inline void mixInto (float* dry, const float* wet, const float* mix, const float* on, int n) noexcept
 {

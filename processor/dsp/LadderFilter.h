@@ -263,12 +263,20 @@ struct LadderFilter
     // With `same` set, c[0] stands for every sample (the coefficients rest over the run).
     void runVarying (const float* in, const Coefficients* c, float* out, int count, bool same = false) noexcept
     {
+        runVarying (in, c, count, same, [out] (int i, float y) noexcept { out[i] = y; });
+    }
+
+    // The same, handing each output to then (i, y): sample i's output goes to it while sample
+    // i + 1 runs, so that work on the outputs overlaps the ladder's chain of steps.
+    template <typename Then>
+    void runVarying (const float* in, const Coefficients* c, int count, bool same, Then&& then) noexcept
+    {
         if (count <= 0)
             return;
         if (same)
-            dispatch<true> (in, c, out, count);
+            dispatch<true> (in, c, count, then);
         else
-            dispatch<false> (in, c, out, count);
+            dispatch<false> (in, c, count, then);
     }
 
 private:
@@ -399,31 +407,32 @@ private:
         return y * outGain;
     }
 
-    template <bool same>
-    void dispatch (const float* in, const Coefficients* c, float* out, int count) noexcept
+    template <bool same, typename Then>
+    void dispatch (const float* in, const Coefficients* c, int count, Then& then) noexcept
     {
         if (lowPass)
         {
             const bool withBody = body > 0.0f;
             if (poles >= 4)
-                withBody ? runWith<true, 4, true, same> (in, c, out, count) : runWith<true, 4, false, same> (in, c, out, count);
+                withBody ? runWith<true, 4, true, same> (in, c, count, then) : runWith<true, 4, false, same> (in, c, count, then);
             else
-                withBody ? runWith<true, 2, true, same> (in, c, out, count) : runWith<true, 2, false, same> (in, c, out, count);
+                withBody ? runWith<true, 2, true, same> (in, c, count, then) : runWith<true, 2, false, same> (in, c, count, then);
         }
         else
         {
-            poles >= 4 ? runWith<false, 4, false, same> (in, c, out, count) : runWith<false, 2, false, same> (in, c, out, count);
+            poles >= 4 ? runWith<false, 4, false, same> (in, c, count, then) : runWith<false, 2, false, same> (in, c, count, then);
         }
     }
 
-    template <bool lp, int n, bool withBody, bool same>
-    void runWith (const float* in, const Coefficients* c, float* out, int count) noexcept
+    template <bool lp, int n, bool withBody, bool same, typename Then>
+    void runWith (const float* in, const Coefficients* c, int count, Then& then) noexcept
     {
         // The steps read the coefficients from the filter's own fields, set here for each
         // sample; registers are left to the state.
         takeCoefficients (c[0]);
         TickState t = tickState();
         BiquadFilter u1 = up1, u2 = up2, d1 = down1, d2 = down2;
+        float before = 0.0f;   // the previous sample's output, handed on one sample late
         for (int i = 0; i < count; ++i)
         {
             if (! same && i > 0)
@@ -439,8 +448,11 @@ private:
             }
             const float y = d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.process (2.0f * in[i])))));
             d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.processZero()))));
-            out[i] = y * outGain;
+            if (i > 0)
+                then (i - 1, before);
+            before = y * outGain;
         }
+        then (count - 1, before);
         std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
         bodyLevel = t.bodyLevel;
         up1 = u1;

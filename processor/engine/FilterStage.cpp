@@ -211,23 +211,9 @@ void FilterStage::snapSmoothers()
     snap (satMixSmooth);
 }
 
-void FilterStage::processSegment (const float* pre, const VoiceSample* v, float* out, FilterView* views, int n) noexcept
+bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvdsp::LadderFilter::Coefficients* coefficients,
+                                  int n) noexcept
 {
-    if (ladderFade < 1.0f || ! nowResting)
-    {
-        // A crossfade or moving settings: sample by sample.
-        for (int i = 0; i < n; ++i)
-        {
-            advanceCutoff();
-            out[i] = process (pre[i], v[i]);
-            views[i] = view();
-        }
-        return;
-    }
-
-    // One filter, resting settings: the cutoff and the ladder's coefficients of every sample,
-    // then the ladder over the segment (its states stay in registers), then the saturator.
-    nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
     bool same = true;
     for (int i = 0; i < n; ++i)
     {
@@ -246,7 +232,5 @@ void FilterStage::processSegment (const float* pre, const VoiceSample* v, float*
             coefficients[i] = ladderA.coefficients();
         }
     }
-    ladderA.runVarying (pre, coefficients, out, n, same);
-    for (int i = 0; i < n; ++i)
-        out[i] = saturate (out[i], satMixNow);
+    return same;
 }

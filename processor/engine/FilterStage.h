@@ -40,10 +40,37 @@ public:
     float process (float pre, const VoiceSample& voice) noexcept;
     float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
     float saturate (float y, float mix) noexcept;                // saturator, mix, DC blocker, smoothing
+    // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
+    // same for every sample (then only coefficients[0] is set).
+    bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
 
-    // Over a segment: the cutoff's next value and process () for each sample, with the view the
-    // halo reads at each.
-    void processSegment (const float* pre, const VoiceSample* v, float* out, FilterView* views, int n) noexcept;
+    // Over a segment: the cutoff's next value and process () for each sample, into views[i] what
+    // the halo reads at sample i, and the voice path's sample to then (i, out) (for every sample
+    // in order).
+    template <typename Then>
+    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then) noexcept
+    {
+        if (ladderFade < 1.0f || ! nowResting)
+        {
+            // A crossfade or moving settings: sample by sample.
+            for (int i = 0; i < n; ++i)
+            {
+                advanceCutoff();
+                const float y = process (pre[i], v[i]);
+                views[i] = view();
+                then (i, y);
+            }
+            return;
+        }
+
+        // One filter, resting settings: the cutoff and the ladder's coefficients of every sample,
+        // then the ladder over the segment (its states stay in registers), each output through
+        // the saturator and on while the ladder steps through the next sample.
+        nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
+        const bool same = prepareSegment (v, views, coefficients, n);
+        const float mix = satMixNow;
+        ladderA.runVarying (pre, coefficients, n, same, [this, mix, &then] (int i, float y) noexcept { then (i, saturate (y, mix)); });
+    }
     FilterView view() const noexcept
     {
         return { finalCutoff, ladderFade, ladderA.lowPass, ladderA.poles >= 4, ladderB.lowPass, ladderB.poles >= 4 };

@@ -122,11 +122,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         const int n = end - i;
 
         auto& s = segment;
+        float* l = left + i;
+        float* r = right != nullptr ? right + i : nullptr;
         voice.renderSegment (transport, s.voice, s.pre, n);
-        filter.processSegment (s.pre, s.voice, s.filtered, s.filterViews, n);
+        filter.processSegment (s.pre, s.voice, s.filterViews, n, [&s] (int k, float y) noexcept { s.filtered[k] = y; });
         voice.ampSegment (s.filtered, s.voice, s.amplified, n);
         halo.processSegment (s.voice, s.filterViews, s.haloLeft, s.haloRight, n);
-        voice.panSegment (s.amplified, s.haloLeft, s.haloRight, s.voice, left + i, right != nullptr ? right + i : nullptr, n);
+        voice.panSegment (s.amplified, s.haloLeft, s.haloRight, s.voice, l, r, n);
         voiceNow = s.voice[n - 1];
         i = end;
     }
