@@ -189,18 +189,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
     return saturate (y, satMixNow);
 }
 
-float FilterStage::saturate (float y, float m) noexcept
-{
-    // nolvdsp::Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
-    float dry = 0.0f;
-    const float wet = saturator.process (y, dry);
-    const float w = dry * (1.0f - m) + wet * m;
-    const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
-    dcBlockIn = w;
-    dcBlockOut = out;
-    voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
-    return voiceTop;
-}
+
 
 void FilterStage::snapSmoothers()
 {

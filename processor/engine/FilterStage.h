@@ -39,7 +39,19 @@ public:
     void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
     float process (float pre, const VoiceSample& voice) noexcept;
     float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
-    float saturate (float y, float mix) noexcept;                // saturator, mix, DC blocker, smoothing
+    // The saturator, its dry/wet mix, the DC blocker and the 20 kHz smoothing that ends the voice
+    // path (inline: the ladder's loop calls it for every sample).
+    float saturate (float y, float m) noexcept
+    {
+        float dry = 0.0f;
+        const float wet = saturator.process (y, dry);
+        const float w = dry * (1.0f - m) + wet * m;
+        const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
+        dcBlockIn = w;
+        dcBlockOut = out;
+        voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
+        return voiceTop;
+    }
     // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
     // same for every sample (then only coefficients[0] is set).
     bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
