@@ -87,4 +87,16 @@ bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t max
     ::close (fd);
     return ok;
 }
+
+bool removeFile (const std::string& nativePath)
+{
+    if (nativePath.empty())
+        return false;
+    struct stat st {};
+    if (::lstat (nativePath.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR (st.st_mode))
+        return false;
+    return ::unlink (nativePath.c_str()) == 0 || errno == ENOENT;
+}
 } // namespace nolvplatform

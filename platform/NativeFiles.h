@@ -28,4 +28,8 @@ std::vector<DirectoryEntry> listFiles (const juce::File& folder);
 // Reads a whole regular file. False when it cannot be opened or read, is not a regular file, is
 // empty or is larger than maxBytes.
 bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes);
+
+// Removes a file (not a folder) by its native path. True when it is gone afterwards, also when it
+// was not there to begin with; false when it is still there (or the path is a folder).
+bool removeFile (const std::string& nativePath);
 } // namespace nolvplatform

@@ -2,7 +2,8 @@
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev)
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libcurl4-gnutls-dev python3 libjack-jackd2-dev libxtst-dev)
 
 install_deps()
 {
@@ -35,7 +36,7 @@ build_release()
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of
 # nolv_tests) or ThreadSanitizer (the tests that run two threads), each in its own build tree.
 # Host tests and benchmarks are left out of these trees: they add build time and no coverage.
-TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn'
+TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
 
 sanitizer_tests()
 {
@@ -55,7 +56,11 @@ sanitizer_tests()
 
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
           -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
-    if ! cmake --build "$dir" --target nolv_tests nolv_render > "$dir/build.log" 2>&1; then
+    # The editor tests run under AddressSanitizer too; the ThreadSanitizer run needs only the
+    # engine's two-thread tests.
+    local targets=(nolv_tests nolv_render)
+    [ "$mode" = "--asan" ] && targets+=(nolv_editor_tests)
+    if ! cmake --build "$dir" "${targets[@]/#/--target=}" > "$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         echo "Build failed." >&2
         return 1

@@ -164,11 +164,12 @@ private:
         return value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
     }
 
-    bool quotedValue() noexcept
+    // Characters up to `stop` (a quote, or '<' for text between tags): entities checked, no raw '<'
+    // inside a value, at most kMaxValueBytes.
+    bool characters (char stop) noexcept
     {
-        const char quote = t[i++];
         const size_t start = i;
-        while (i < n && t[i] != quote)
+        while (i < n && t[i] != stop)
         {
             if (t[i] == '<')
                 return false;
@@ -179,7 +180,13 @@ private:
             if (i - start > kMaxValueBytes)
                 return false;
         }
-        if (! at (quote))
+        return true;
+    }
+
+    bool quotedValue() noexcept
+    {
+        const char quote = t[i++];
+        if (! characters (quote) || ! at (quote))
             return false;
         ++i;
         return true;
@@ -245,16 +252,8 @@ private:
 
             if (t[i] != '<')
             {
-                const size_t start = i;
-                while (i < n && t[i] != '<')
-                {
-                    if (t[i] != '&')
-                        ++i;
-                    else if (! entity())
-                        return false;
-                    if (i - start > kMaxValueBytes)
-                        return false;
-                }
+                if (! characters ('<'))
+                    return false;
                 continue;
             }
 

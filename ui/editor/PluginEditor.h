@@ -1,21 +1,368 @@
 #pragma once
+// The plug-in's editor window: a fixed 1080 x 904 canvas, scaled as a whole, holding every control
+// of the instrument as a plain member, bound to the parameters through the value-tree state, with
+// four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
+// (processor/PluginProcessor.h). Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
-class NolvBassSynthAudioProcessor;
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
-// The plug-in's editor window. It reads and writes only the processor's shared members and the
-// parameters through the value-tree state; the processor keeps no pointer to it.
-class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor
+#include "processor/PluginProcessor.h"
+#include "ui/clip/ClipPanel.h"
+#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/EQ8Display.h"
+#include "ui/displays/HaloDisplay.h"
+#include "ui/displays/HaloRing.h"
+#include "ui/displays/ModWheelMeter.h"
+#include "ui/displays/ScopeDisplay.h"
+#include "ui/editor/KeyMirror.h"
+#include "ui/fx/FXPanel.h"
+#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxDisplay.h"
+#include "ui/fx/FxKnob.h"
+#include "ui/eq/EqStrip.h"
+#include "ui/panels/AboutPanel.h"
+#include "ui/panels/ClipBrowser.h"
+#include "ui/panels/OpenInBrowser.h"
+#include "ui/panels/PresetBrowser.h"
+#include "ui/panels/UpdateBadge.h"
+#include "ui/panels/UpdateNote.h"
+#include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/EnumTag.h"
+#include "ui/toolkit/LabeledKeyboard.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
+#include "ui/toolkit/PresetWindow.h"
+#include "ui/toolkit/TabButton.h"
+#include "ui/toolkit/TooltipHost.h"
+
+class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                          public juce::DragAndDropContainer,
+                                          public juce::Timer,
+                                          public juce::ChangeListener,
+                                          public NolvTooltipHost
 {
 public:
+    // How a knob or fader writes its value (the numbers are fixed: the formatters switch on them).
+    enum class Fmt
+    {
+        Hz = 0, Percent, Plain, Time, Level, OscWave, Octave, Semitones, LfoShape, LfoDest, WheelDest,
+        Decibels, Voices, Slope, ArpPattern, ArpRate, ArpOctaves, Pan, Ratio, Q, Cents, SubWave, SatMode,
+        LowCut, HighCut, DelayDiv, LfoDiv
+    };
+
+    // The page index kept in the processor's uiTab.
+    enum EditorTab
+    {
+        keysPage = 0,
+        fxPage = 1,
+        clipPage = 2,
+        eqPage = 3
+    };
+
+    // One knob or fader of the panel: caption, parameter, value format and the LFO flag.
+    struct ControlRow
+    {
+        const char* caption;
+        const char* paramID;
+        Fmt fmt;
+        bool lfo;
+        bool fader;
+    };
+    static constexpr int kNumControls = 79;
+    // Every knob and fader in set-up order (EditorControlTable.cpp).
+    static const ControlRow kControlTable[kNumControls];
+
+    // The value texts of knobs and of the envelope faders (EditorValueText.cpp). Pure.
+    static juce::String knobText (Fmt, double value);
+    static juce::String faderText (Fmt, double value);
+
+    // The no-effect cues (EditorCues.cpp). A knob that has no audible effect in the current
+    // settings keeps working but is drawn subdued ("noEffect"), its tooltip says why and what to
+    // change, and on the main panel its caption dims.
+    enum class Cue
+    {
+        lfo,         // LFO DEPTH is 0 (and the wheel does not raise it)
+        env,         // FILT ENV SUSTAIN is 0
+        pw1, pw2,    // the oscillator's wave is not PULSE
+        unison,      // one voice
+        delayTime,   // SYNC is on, or the delay's MIX is 0
+        delayOff,    // the delay's MIX is 0
+        delayDiv,    // SYNC is off, or the delay's MIX is 0
+        chorusOff, distOff, reverbOff,
+        compIdle     // THRESHOLD at 0 dB
+    };
+    struct CueRow
+    {
+        const char* paramID;     // the knob
+        const char* captionID;   // the caption on screen (the beat division's is LFO RATE's)
+        bool dimCaption;         // a main-panel knob: its caption dims and its tooltip returns to it
+        Cue cue;
+        const char* text;        // the sentence while inert
+        const char* syncText;    // TIME and DIV: the sentence while SYNC is on; else null
+    };
+    // One section header of the painted panel: its title and where its text starts (EditorPaint.cpp).
+    struct PanelHeader
+    {
+        const char* title;
+        int x, y;
+    };
+    static const std::vector<PanelHeader>& panelHeaders();
+
+    static constexpr int kNumCues = 30;
+    static const CueRow kCueTable[kNumCues];   // in evaluation order
+
+    // Opens a link in the default browser: the one process-wide hook the update badge calls
+    // (nolvui::openInBrowser); replaceable (tests put a recorder here).
+    static nolvui::LinkOpener& openInBrowser;
+
     explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    // Hosts on Linux set their own scale after construction: shown as host scale x UI scale.
+    void setScaleFactor (float newScale) override;
+
+    // Pages (EditorPages.cpp).
+    void selectTab (int tab);
+    void setFXControlsVisible (bool visible);
+    void raiseClipFullscreen();
+    // The Hz/BEAT keys and the two LFO RATE knobs follow "lfoSync" (EditorBindings.cpp).
+    void syncLfoRateMode();
+
+    float getUiScale() const noexcept { return uiScale; }
+
+    //== Menus, dialogs, key handlers and A/B comparison ========================================
+    // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
+    enum ParamMenuId
+    {
+        paramMenuLearn = 1,
+        paramMenuForget = 2,
+        paramMenuEnterValue = 3
+    };
+    void showMidiLearnMenu (const juce::String& paramID);
+    juce::PopupMenu buildParamMenu (const juce::String& paramID) const;   // what showMidiLearnMenu shows
+    void applyParamMenuChoice (const juce::String& paramID, int itemId);
+    void enterValuePrompt (const juce::String& paramID);
+    // The value dialog's "Set": false (nothing set) for an unknown ID or a value that is not finite.
+    bool setTypedValue (const juce::String& paramID, const juce::String& typed);
+    static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
+
+    // Main menu (EditorMainMenu.cpp), opened by the MENU key.
+    enum MainMenuId
+    {
+        menuAbout = 1,
+        menuWebsite = 2,
+        menuMorePlugins = 3,
+        menuHelp = 4,
+        menuCheckUpdates = 6,
+        menuResetInit = 10,
+        menuSavePreset = 20,
+        menuDeletePreset = 21,
+        menuCopyPatch = 30,
+        menuPastePatch = 31,
+        menuUiScaleFirst = 100   // 100 + k: kUiScalePcts[k]
+    };
+    static constexpr int kNumUiScales = 11;
+    static constexpr int kUiScalePcts[kNumUiScales] = { 25, 50, 75, 90, 100, 125, 150, 200, 300, 400, 500 };
+    void showMainMenu();
+    juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
+    void applyMainMenuChoice (int itemId);
+    void checkForUpdatesNow();
+
+    // Preset saving, deleting and the patch clipboard (EditorPresetFiles.cpp).
+    void savePresetPrompt();
+    void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
+    void deleteCurrentPreset();
+    void copyPatch();
+    bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
+
+    // A/B comparison (EditorAB.cpp).
+    void recallSlot (bool slotA);
+    void copyToInactiveSlot();
 
 private:
-    NolvBassSynthAudioProcessor& processor;
-    juce::GenericAudioProcessorEditor generic;
+    friend struct MenuProbe;   // the menu and key tests look at these members
+
+    // Key handlers (EditorKeys.cpp).
+    void installKeyHandlers();
+    void setParameterNormalised (const juce::String& paramID, float normalised);
+    void stepPreset (int delta);
+    void stepBassline (int delta);
+    void stepClipHistory (bool undo);
+    void toggleClipPreview();
+    void setupAbComparison();
+    void runSaveSteps (const juce::String& name);
+    void chooseUiScale (int index);
+    void showNotice (const juce::String& title, const juce::String& message);
+    //== End of menus, dialogs, key handlers and A/B comparison =================================
+
+private:
+    friend struct EditorProbe;   // tests look at the members
+
+    struct ControlRef
+    {
+        juce::Slider* slider;
+        juce::Label* caption;
+    };
+    // The members behind kControlTable, row by row (EditorControlTable.cpp).
+    std::array<ControlRef, kNumControls> controlRefs();
+    ControlRef controlFor (const juce::String& paramID);
+    // The seven control slots of an effect unit's page, empty slots null.
+    std::array<ControlRef, 7> fxUnitControls (int unit);
+
+    // Construction steps.
+    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, const juce::String& paramID,
+                    bool lfo);
+    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt,
+                              const juce::String& paramID);
+    void setupRows (int first, int last);   // control table rows first..last (1-based)
+    void setupControls();                   // every control, key and panel, added in order
+    void setupKeyboard();
+    void installPageHandlers();
+    void bindControls();                    // attachments and the editor's own value texts
+    void setupFxLamps();
+    void setupSubToggle();
+    void setupEqStrip();
+    void installOverlayHooks();   // preset and bassline browsers, about panel
+    void letterFxCaptions();
+    void moveFxControlsIntoPanel();
+    void applyPanelStyle();
+    void applyStartScale();
+    void applyUiScale (float scale);
+
+    // Filled in as the later parts of the editor land: read-outs, cues, badge.
+    void updatePresetName();
+    void refreshClipControls();
+    void refreshUpdateBadge();
+    void updateNoEffectCues();
+
+    // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
+    // row's click and drop.
+    void layoutFxPage();
+    // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
+    // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
+    void renderBackdrop (float pixelScale);
+    void paintPanelPicture (juce::Graphics&, float pixelScale);
+    void paintPlatesAndGrooves (juce::Graphics&);
+    void paintBezels (juce::Graphics&);
+    void showFxUnit (int unit);
+    void swapFxChain (int from, int to);
+
+    //== Members in construction order =========================================================
+    std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
+    NolvBassSynthAudioProcessor& processorRef;
+    NolvLookAndFeel lnf;
+
+    // Oscillators, sub and noise.
+    juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob, detuneKnob,
+        pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob, subWaveKnob;
+    juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
+        detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption, subCaption,
+        noiseCaption, subOctCaption, subWaveCaption;
+    juce::Slider unisonVoicesKnob, unisonDetuneKnob;
+    juce::Label unisonVoicesCaption, unisonDetuneCaption;
+    // Filter.
+    juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
+    juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
+    // HALO.
+    juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
+    juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
+    juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
+    HaloRing haloRing { haloAmountKnob, processorRef };
+    HaloDisplay haloDisplay { processorRef };
+    juce::Slider haloPitchKnob;
+    juce::Label haloPitchCaption;
+    // Glide and LFO.
+    juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
+    juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
+    juce::Slider lfoDivKnob;
+    juce::Label lfoDivCaption;
+    juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
+    int lfoRateModeShown = -1;
+    // Mod wheel and saturator.
+    juce::Slider modwheelDestKnob, modwheelAmtKnob;
+    juce::Label modwheelDestCaption, modwheelAmtCaption;
+    juce::Slider driveKnob, satMixKnob, satModeKnob;
+    juce::Label driveCaption, satMixCaption, satModeCaption;
+    // Effects (the FX page), with the output knobs among them.
+    FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
+    juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
+    FxKnob reverbKnob;
+    juce::Slider outputKnob, panKnob;
+    juce::Label reverbCaption, outputCaption, panCaption;
+    FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob, chorusDepthKnob,
+        chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
+    juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
+        chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption, distToneCaption,
+        distMixCaption;
+    juce::TextButton pingPongButton { "PP" };
+    FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob, delayLowCutKnob,
+        delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
+    juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
+        delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
+        distOutCaption, compMixCaption;
+    juce::TextButton delaySyncButton { "SYNC" };
+    FxDisplay fxDisplays[5] { { processorRef, 0 }, { processorRef, 1 }, { processorRef, 2 }, { processorRef, 3 },
+                              { processorRef, 4 } };
+    FXSlot fxSlots[5];
+    juce::TextButton fxLampButtons[5], subOnButton;
+    // EQ page.
+    EQ8Display eqGraph { processorRef };
+    // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
+    EqStrip eqStrip { processorRef, eqGraph };
+    int selectedEqBand = 0;
+    // Envelopes.
+    juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
+    juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
+    juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
+    juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
+    juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
+    // Header, screens, keyboard and pages.
+    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    PresetWindow presetName;
+    ADSRViewer ampEnvView { processorRef, false }, filterEnvView { processorRef, true };
+    ScopeDisplay scope { processorRef };
+    LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
+    KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
+    FXPanel fxPanel;
+    TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    ClipPanel clipPanel { processorRef };
+    juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
+        clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+    bool clipPageShown = false;
+    ClickableLabel clipName;
+    juce::TextButton menuButton { "MENU" };
+    UpdateBadge updateBadge { processorRef.updateChecker.get() };
+    UpdateNote updateNote;
+    bool updateBootstrapDone = false;
+    float uiScale = 1.0f;     // the UI scale this editor applied
+    float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
+    juce::Image backdropCache;
+    PresetBrowser presetBrowser { processorRef };
+    ClipBrowser clipBrowser { processorRef };
+    AboutPanel aboutPanel;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
+    juce::ValueTree abSlotA, abSlotB;
+    bool abActiveIsA = true;
+    // Declared after every control they bind, so they go first.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    juce::Image panelBackground, panelCache;
+    int panelCacheSize[2] = { 0, 0 };
+    std::vector<std::unique_ptr<EnumTag>> panelTags;
+    ModWheelMeter modWheelMeter;
+    juce::Label wheelCaption { {}, "WHEEL" };
+    int shownFxUnit = 0, lastMainTab = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };

@@ -12,6 +12,8 @@ public:
     // Shows the slider's value text (its getTextFromValue at its value) when it changed. Does
     // nothing once the slider is gone: a tag that outlives its slider never touches it.
     void refresh();
+    // The slider this tag shows; null once the slider is gone.
+    juce::Slider* getSlider() const noexcept { return slider.getComponent(); }
 
     void paint (juce::Graphics&) override;
 

@@ -1,0 +1,301 @@
+// The update check against a local stand-in for the maker's site (tests/net/version_server.py):
+// every kind of reply, the request's exact headers, one request per check, no cookies, time-outs,
+// and the last plug-in instance closed during a fetch.
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "tests/UpdateTestSupport.h"
+
+using updatetest::ScratchSettings;
+using updatetest::VersionServer;
+
+namespace
+{
+// A checker pointed at a running server, its settings file seeded with an earlier result.
+struct Site
+{
+    explicit Site (const juce::String& mode, int fetchTimeoutMs = 20000) : server (mode)
+    {
+        EXPECT_TRUE (server.running()) << "the test server did not start (python3 missing?)";
+        EXPECT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+        settings.write ({ { UpdateChecker::kKeyLastCheck, "1" },
+                          { UpdateChecker::kKeyLatest, "9.9.9" },
+                          { UpdateChecker::kKeyUrl, server.prefix() + "/old" },
+                          { UpdateChecker::kKeyNotes, "old notes" } });
+        checker.setTuning (updatetest::testTuning (fetchTimeoutMs));
+    }
+
+    // One manual check to its end; the waiter's answer.
+    std::optional<bool> check()
+    {
+        std::optional<bool> answer;
+        checker.checkNow ([&] (bool ok) { answer = ok; });
+        EXPECT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
+        return answer;
+    }
+
+    ScratchSettings settings;
+    VersionServer server;
+    UpdateChecker checker;
+};
+
+void expectTheRequestOfACheck (const updatetest::Request& r, int port)
+{
+    EXPECT_EQ (r.method, "GET");
+    EXPECT_EQ (r.target, "/version.json");
+    EXPECT_EQ (r.version, "HTTP/1.1");
+    EXPECT_EQ (r.value ("User-Agent"), "NolvBass/1.1.2 (Linux)");
+    EXPECT_EQ (r.value ("Accept-Language"), "en");
+    EXPECT_EQ (r.value ("Host"), "127.0.0.1:" + juce::String (port));
+    EXPECT_EQ (r.count ("Cookie"), 0);
+    // These and nothing else (Accept is the HTTP client's own "*/*").
+    juce::StringArray names;
+    for (const auto& h : r.headers)
+        names.add (h.first);
+    names.sort (true);
+    EXPECT_EQ (names, (juce::StringArray { "Accept", "Accept-Language", "Host", "User-Agent" }));
+    EXPECT_EQ (r.value ("Accept"), "*/*");
+}
+} // namespace
+
+struct ReplyCase
+{
+    const char* mode;
+    bool valid;
+    const char* latest;
+    const char* notes;
+    bool newer;
+};
+
+void PrintTo (const ReplyCase& c, std::ostream* os) { *os << c.mode; }
+
+// One server process per case, so the cases run side by side under ctest.
+class UpdateReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P (UpdateReply, GivesItsOutcome)
+{
+    const auto& r = GetParam();
+    Site site (r.mode);
+    const auto answer = site.check();
+
+    EXPECT_EQ (answer, std::optional<bool> (r.valid));
+    EXPECT_EQ (site.checker.isAvailable(), r.valid);
+    EXPECT_EQ (site.checker.knowsNewerVersion(), r.newer);
+    EXPECT_EQ (site.checker.getInfo().latest, r.latest);
+    EXPECT_EQ (site.checker.getInfo().notes, juce::String (r.notes));
+    EXPECT_EQ (site.checker.getInfo().url.isNotEmpty(), r.valid);
+    EXPECT_FALSE (site.checker.isFetching());
+
+    // The result replaces the cached one, or a failure removes it; the stamp is the start's.
+    const auto s = site.settings.read();
+    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLatest), r.latest);
+    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyUrl), r.valid);
+    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyNotes), r.valid);
+    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (site.checker.getLastCheck()));
+    EXPECT_GT (site.checker.getLastCheck(), 1);
+
+    // One request per check, redirects not followed.
+    const auto requests = site.server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    expectTheRequestOfACheck (requests[0], juce::URL (site.server.prefix()).getPort());
+}
+
+INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateReply, ::testing::Values (
+    ReplyCase { "ok", true, "1.2.0", "Faster filter, new presets.", true },
+    ReplyCase { "uptodate", true, "1.1.2", "Faster filter, new presets.", false },
+    ReplyCase { "older", true, "1.0.9", "Faster filter, new presets.", false },
+    ReplyCase { "prerelease", true, "1.1.3-beta", "Faster filter, new presets.", true },
+    ReplyCase { "nonotes", true, "1.2.0", "", true },
+    ReplyCase { "deep8", true, "1.2.0", "", true },
+    ReplyCase { "setcookie", true, "1.2.0", "Faster filter, new presets.", true },
+    ReplyCase { "announced16384", true, "1.2.0", "", true },
+    ReplyCase { "actual16384", true, "1.2.0", "", true },
+    ReplyCase { "foreign", false, "", "", false },
+    ReplyCase { "wrongtypes", false, "", "", false },
+    ReplyCase { "arrays", false, "", "", false },
+    ReplyCase { "toplevelarray", false, "", "", false },
+    ReplyCase { "deep9", false, "", "", false },
+    ReplyCase { "trailing", false, "", "", false },
+    ReplyCase { "notutf8", false, "", "", false },
+    ReplyCase { "zerobyte", false, "", "", false },
+    ReplyCase { "redirect", false, "", "", false },
+    ReplyCase { "notfound", false, "", "", false },
+    ReplyCase { "announced16385", false, "", "", false },
+    ReplyCase { "actual16385", false, "", "", false }),
+    [] (const auto& info) { return std::string (info.param.mode); });
+
+TEST (UpdateNetwork, NoCookieIsEverSent)
+{
+    Site site ("setcookie");
+    EXPECT_EQ (site.check(), std::optional<bool> (true));   // the server sets two cookies
+    EXPECT_EQ (site.check(), std::optional<bool> (true));
+    EXPECT_EQ (site.check(), std::optional<bool> (true));
+
+    const auto requests = site.server.requests();
+    ASSERT_EQ (requests.size(), 3u);
+    for (const auto& r : requests)
+        EXPECT_EQ (r.count ("Cookie"), 0);
+}
+
+TEST (UpdateNetwork, AManualCheckDuringAFetchRidesOnIt)
+{
+    Site site ("ok");
+    std::vector<juce::String> calls;
+    site.checker.checkNow ([&] (bool ok) { calls.push_back (juce::String ("first ") + (ok ? "true" : "false")); });
+    EXPECT_TRUE (site.checker.isFetching());
+    site.checker.checkNow ([&] (bool ok) { calls.push_back (juce::String ("second ") + (ok ? "true" : "false")); });
+
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return calls.size() == 2; }));
+    EXPECT_EQ (calls, (std::vector<juce::String> { "first true", "second true" }));
+    EXPECT_EQ (site.server.requests().size(), 1u);
+}
+
+TEST (UpdateNetwork, AnOpenEditorHearsTheResult)
+{
+    struct Counter final : juce::ChangeListener
+    {
+        int changes = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+    } counter;
+
+    Site site ("ok");
+    site.checker.addChangeListener (&counter);
+    EXPECT_EQ (site.check(), std::optional<bool> (true));
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return counter.changes == 1; }));
+    site.checker.removeChangeListener (&counter);
+}
+
+TEST (UpdateNetwork, ASiteThatIsDownFailsTheCheck)
+{
+    ScratchSettings settings;
+    juce::String prefix;
+    {
+        VersionServer gone ("ok");
+        ASSERT_TRUE (gone.running());
+        prefix = gone.prefix();
+    }
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (prefix));
+    UpdateChecker checker;
+    checker.setTuning (updatetest::testTuning());
+    std::optional<bool> answer;
+    checker.checkNow ([&] (bool ok) { answer = ok; });
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
+    EXPECT_EQ (answer, std::optional<bool> (false));
+}
+
+TEST (UpdateNetwork, AnHttpsPeerWithAnUntrustedCertificateFailsTheCheck)
+{
+    ScratchSettings settings;
+    VersionServer server ("ok", true);   // a self-signed certificate for 127.0.0.1
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    UpdateChecker checker;
+    checker.setTuning (updatetest::testTuning());
+    std::optional<bool> answer;
+    checker.checkNow ([&] (bool ok) { answer = ok; });
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
+
+    EXPECT_EQ (answer, std::optional<bool> (false));
+    // The client hung up after seeing the certificate: no request was sent over that connection
+    // (with verification off, the request would have gone out and been answered).
+    EXPECT_TRUE (server.requests().empty());
+}
+
+// A server that never answers, and one that answers a byte at a time for ever: the fetch's
+// time-out cancels the request and the check fails.
+class UpdateTimeOut : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (UpdateTimeOut, CancelsTheFetchAndFailsTheCheck)
+{
+    Site site (GetParam(), 1500);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (site.check(), std::optional<bool> (false));
+    RecordProperty ("check_ms", juce::String (juce::Time::getMillisecondCounterHiRes() - started, 0).toStdString());
+
+    EXPECT_FALSE (site.checker.isAvailable());
+    EXPECT_FALSE (site.checker.isFetching());
+    EXPECT_FALSE (site.settings.read().containsKey (UpdateChecker::kKeyLatest));
+    EXPECT_EQ (site.server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateTimeOut, ::testing::Values ("hang", "drip"));
+
+namespace
+{
+// Catches JUCE's report of a thread it had to kill because it did not end in time.
+class ThreadKillWatch final : public juce::Logger
+{
+public:
+    ThreadKillWatch() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (previous); }
+    bool killed = false;
+
+private:
+    void logMessage (const juce::String& m) override
+    {
+        killed = killed || m.containsIgnoreCase ("killing thread");
+        if (m.containsIgnoreCase ("JUCE Assertion failure"))
+            ADD_FAILURE() << m;
+    }
+    juce::Logger* previous;
+};
+} // namespace
+
+TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWaiter)
+{
+    ScratchSettings settings;
+    VersionServer server ("hang");
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+
+    auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+    ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);   // the only instance
+    bool called = false;
+    plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+    // The request is with the server, which will never answer.
+    ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.requests().size() == 1; }));
+
+    double closeMs = 0;
+    bool killed = false;
+    {
+        ThreadKillWatch watch;
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        plugin.reset();   // the checker goes with it, the fetch is cancelled and waited for
+        closeMs = juce::Time::getMillisecondCounterHiRes() - t0;
+        killed = watch.killed;
+    }
+    RecordProperty ("close_ms", juce::String (closeMs, 0).toStdString());
+    EXPECT_FALSE (killed) << "the fetch thread outlived the destructor's wait and was killed";
+
+    updatetest::pumpFor (200);   // anything the thread posted finds no checker
+    EXPECT_FALSE (called);
+    EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
+
+    // The next instance gets a new, idle checker.
+    juce::SharedResourcePointer<UpdateChecker> fresh;
+    EXPECT_FALSE (fresh->isFetching());
+    EXPECT_FALSE (fresh->isAvailable());
+}
+
+TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)
+{
+    ScratchSettings settings;
+    VersionServer server ("ok");
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+
+    bool called = false;
+    {
+        UpdateChecker checker;
+        checker.setTuning (updatetest::testTuning());
+        checker.checkNow ([&] (bool) { called = true; });
+        // Without running the message loop, give the thread time to fetch and post its result.
+        for (int i = 0; i < 3000 && server.requests().empty(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_EQ (server.requests().size(), 1u);
+        juce::Thread::sleep (1000);
+    }
+    updatetest::pumpFor (300);
+    EXPECT_FALSE (called);
+    EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
+}

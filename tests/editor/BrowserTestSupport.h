@@ -1,0 +1,152 @@
+#pragma once
+// Helpers for the overlay tests (preset and bassline browsers, about panel): painting a component
+// into an image, a window on the desktop with the editor's look-and-feel that real mouse and key
+// events reach through its peer, and a scratch folder for user presets.
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/StateTestSupport.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
+
+namespace browsertest
+{
+using statetest::ScratchDataFolder;
+
+inline juce::Image paint (juce::Component& c)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+// Delivers every message posted so far (a text editor's change, Return and Escape messages, the
+// desktop's focus callback): a marker posted behind them comes out of the queue after them.
+inline void settle()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    for (int i = 0; i < 5000 && ! *done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+// The overlay covering a 1080 x 904 window as the editor shows it, drawn with the editor's
+// look-and-feel. put() puts the window on the desktop, for focus and real mouse and key events.
+template <typename Overlay>
+struct OverlayWindow final : juce::Component
+{
+    template <typename... Args>
+    explicit OverlayWindow (Args&&... args) : overlay (std::forward<Args> (args)...)
+    {
+        setLookAndFeel (&lnf);
+        setBounds (0, 0, 1080, 904);
+        addAndMakeVisible (overlay);
+        overlay.setBounds (getLocalBounds());
+    }
+    ~OverlayWindow() override
+    {
+        if (isOnDesktop())
+            removeFromDesktop();
+        setLookAndFeel (nullptr);
+    }
+
+    void put()
+    {
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    juce::ComponentPeer& peer() { return *getPeer(); }
+
+    void mouse (juce::Point<float> p, bool down)
+    {
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                                 down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t += 30);
+    }
+    void click (juce::Point<float> p)
+    {
+        mouse (p, false);
+        mouse (p, true);
+        mouse (p, false);
+    }
+    void doubleClick (juce::Point<float> p)
+    {
+        click (p);
+        mouse (p, true);
+        mouse (p, false);
+    }
+    // A key as the focused component receives it.
+    bool key (const juce::KeyPress& k) { return peer().handleKeyPress (k); }
+
+    NolvLookAndFeel lnf;
+    Overlay overlay;
+    juce::int64 t = juce::Time::currentTimeMillis();
+};
+
+// Failures of one run of a keyboard scenario, kept until the run is known to count.
+struct Checks
+{
+    std::vector<std::string> failures;
+    void expect (bool ok, const juce::String& what)
+    {
+        if (! ok)
+            failures.push_back (what.toStdString());
+    }
+};
+
+// Every test process of a run shares one X server, and any of them may take the keyboard focus
+// at any moment (a click on a key, a window brought to the front) or hold it for a while. Each
+// run of a keyboard scenario starts with the window taking the X focus back (JUCE does not ask
+// again while it still counts one of its components as focused); a run is repeated when the
+// window could not take it, or lost it to another client midway. The first undisturbed run's
+// failures are reported.
+template <typename Scenario>
+void runWithOwnFocus (juce::Component& window, Scenario&& scenario)
+{
+    struct Watch final : juce::FocusChangeListener
+    {
+        explicit Watch (juce::Component& w) : window (w) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~Watch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        void globalFocusChanged (juce::Component* c) override { lost = lost || c == nullptr || ! window.isParentOf (c); }
+        juce::Component& window;
+        bool lost = false;
+    };
+
+    // Another window can hold the focus for seconds; the scenario is tried for up to 20 s.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    for (int attempt = 0; attempt == 0 || juce::Time::getMillisecondCounter() < giveUpAt; ++attempt)
+    {
+        if (attempt > 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // let the other window be
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            break;
+        peer->grabFocus();
+        settle();
+        if (! peer->isFocused())
+            continue;
+
+        Checks checks;
+        Watch watch (window);
+        scenario (checks);
+        settle();   // a focus change reaches the listener asynchronously
+        if (watch.lost)
+            continue;
+        for (const auto& f : checks.failures)
+            ADD_FAILURE() << f;
+        return;
+    }
+    GTEST_SKIP() << "another process kept the keyboard focus";
+}
+
+inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace browsertest

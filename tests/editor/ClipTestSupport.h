@@ -1,0 +1,130 @@
+#pragma once
+// A clip panel on the full CLIP page of a prepared plug-in, with the clip set note by note,
+// synthetic mouse events, and the render thread's view of the clip after one block.
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "tests/editor/EditorSupport.h"
+#include "ui/clip/ClipCommand.h"
+#include "ui/clip/ClipPanel.h"
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace cliptest
+{
+inline nolvclip::Note note (int start, int length, int pitch, int velocity = 90, int flags = 0)
+{
+    nolvclip::Note n;
+    n.start = (int16_t) start;
+    n.length = (int16_t) length;
+    n.pitch = (uint8_t) pitch;
+    n.velocity = (uint8_t) velocity;
+    n.flags = (uint8_t) flags;
+    return n;
+}
+
+inline nolvclip::Clip clipOf (std::initializer_list<nolvclip::Note> notes, int bars = 1)
+{
+    nolvclip::Clip c;
+    c.bars = bars;
+    for (const auto& n : notes)
+        c.notes[(size_t) c.count++] = n;
+    nolvclip::normalise (c);
+    return c;
+}
+
+inline std::vector<nolvclip::Note> notesOf (const nolvclip::Clip& c)
+{
+    return { c.notes.begin(), c.notes.begin() + c.count };
+}
+
+inline std::bitset<nolvclip::kMaxTicks> bits (std::initializer_list<int> ticks)
+{
+    std::bitset<nolvclip::kMaxTicks> b;
+    for (int t : ticks)
+        b.set ((size_t) t);
+    return b;
+}
+
+class ClipPanelTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
+    std::unique_ptr<ClipPanel> panel;
+    juce::AudioBuffer<float> buffer { 2, 512 };
+
+    void SetUp() override
+    {
+        ASSERT_NE (proc, nullptr);
+        proc->prepareToPlay (48000.0, 512);
+        panel = std::make_unique<ClipPanel> (*proc);
+        panel->fullPage = true;
+        panel->setBounds (0, 0, 1080, 904);
+        panel->resized();
+    }
+
+    void TearDown() override { panel.reset(); }
+
+    auto& doc() { return proc->clipDocument; }
+
+    // Sets the working clip as a load would, with an empty history, and lets the render thread
+    // take it.
+    void setClip (const nolvclip::Clip& c)
+    {
+        doc().clip = c;
+        doc().publishClip();
+        doc().clipUndo.clear();
+        doc().clipRedo.clear();
+        block();
+        panel->timerCallback();   // the panel sees the length
+    }
+
+    void block()
+    {
+        juce::MidiBuffer midi;
+        buffer.setSize (2, 512, false, false, true);
+        proc->processBlock (buffer, midi);
+    }
+
+    // The clip the render thread plays.
+    const nolvclip::Clip& playing() { return proc->shared.clipHandOver.playing(); }
+
+    juce::MouseEvent mouse (juce::Point<float> pos, juce::ModifierKeys mods = {}, int clicks = 1) const
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, panel.get(),
+                                 panel.get(), juce::Time::getCurrentTime(), downAt, juce::Time::getCurrentTime(),
+                                 clicks, false);
+    }
+
+    // A press, moves through the given points, and a release; mods held throughout.
+    void drag (std::initializer_list<juce::Point<float>> path, juce::ModifierKeys mods = {})
+    {
+        const auto first = *path.begin();
+        downAt = first;
+        const auto buttons = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        panel->mouseDown (mouse (first, buttons));
+        juce::Point<float> last = first;
+        for (auto it = path.begin() + 1; it != path.end(); ++it)
+        {
+            panel->mouseDrag (mouse (*it, buttons));
+            last = *it;
+        }
+        panel->mouseUp (mouse (last, mods));
+    }
+
+    void click (juce::Point<float> p, juce::ModifierKeys mods = {}) { drag ({ p }, mods); }
+
+    // The centre of the cell of tick t and pitch p in the current view.
+    juce::Point<float> cell (int tick, int pitch) const
+    {
+        const auto g = panel->geom();
+        const int row = g.lowRow + g.rows - 1 - pitch;
+        return { (g.xOf (tick) + g.xOf (tick + 1)) / 2.0f, (g.yRow (row) + g.yRow (row + 1)) / 2.0f };
+    }
+
+    juce::Point<float> downAt;
+};
+} // namespace cliptest

@@ -1,0 +1,227 @@
+// Every knob, fader and toggle of the editor bound to its own parameter: moving the parameter
+// moves the control and moving the control moves the parameter; knobs speak the panel's value
+// text; double-click (or Alt-click) returns a control to its parameter's default.
+#include "tests/editor/EditorProbe.h"
+
+using editortest::OpenEditor;
+
+namespace
+{
+juce::MouseEvent mouseEventOn (juce::Component& c, juce::ModifierKeys mods, int clicks)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now,
+                             clicks, false);
+}
+
+// A click as the button's own click callback delivers it (toggling and notifying listeners).
+void click (juce::Button& b)
+{
+    b.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+bool isEffectRow (int row) { return row >= 40 && row <= 68; }
+
+float plainValue (juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); }
+} // namespace
+
+TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& apvts = plugin->apvts;
+
+    for (int row = 1; row <= Editor::kNumControls; ++row)
+    {
+        const auto& ctl = Editor::kControlTable[row - 1];
+        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.paramID);
+        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
+        ASSERT_NE (slider, nullptr);
+        auto* param = apvts.getParameter (ctl.paramID);
+        ASSERT_NE (param, nullptr);
+
+        // Kind, caption and flags as the table gives them.
+        EXPECT_EQ (dynamic_cast<FxKnob*> (slider) != nullptr, isEffectRow (row));
+        EXPECT_EQ (slider->getSliderStyle(), ctl.fader ? juce::Slider::LinearVertical
+                                                         : juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+        auto* caption = editortest::captionFor (*editor, ctl.paramID);
+        ASSERT_NE (caption, nullptr);
+        EXPECT_EQ (caption->getText(), ctl.caption);
+        EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
+        if (! ctl.fader)
+            EXPECT_EQ ((bool) slider->getProperties()[nolvkeys::lfo], ctl.lfo);
+        // Effect knobs lose the caption tooltip (their faceplates carry the names); a knob that
+        // is inert right now explains why instead (the cue tests look at those sentences).
+        if (! (bool) slider->getProperties()[nolvkeys::noEffect])
+            EXPECT_EQ (slider->getTooltip(), isEffectRow (row) ? juce::String() : juce::String (ctl.caption));
+
+        // The parameter moves the control...
+        for (const float target : { 0.0f, 1.0f, 0.37f })
+        {
+            param->setValueNotifyingHost (target);
+            EXPECT_NEAR (slider->getValue(), plainValue (*param), 1.0e-3 * (1.0 + std::abs (plainValue (*param))));
+        }
+        // ... and the control moves the parameter.
+        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.81f));
+        slider->setValue (wanted, juce::sendNotificationSync);
+        EXPECT_NEAR (plainValue (*param), wanted, 1.0e-3 * (1.0 + std::abs (wanted)));
+
+        // Bubbles and tags speak the panel's words, not the parameter's.
+        const auto v = slider->getValue();
+        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? Editor::faderText (ctl.fmt, v) : Editor::knobText (ctl.fmt, v));
+    }
+    EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) Editor::kNumControls);
+    EXPECT_EQ (EditorProbe::firstFormatted (*editor), editortest::sliderFor (*editor, "osc1Wave"));
+    EXPECT_EQ (EditorProbe::lastFormatted (*editor), editortest::sliderFor (*editor, "pan"));
+}
+
+TEST (EditorBinding, EveryToggleFollowsItsParameterAndAClickSetsIt)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+    auto byParamProperty = [&] (const char* id) {
+        return dynamic_cast<juce::Button*> (editortest::findComponent (e, [&] (juce::Component& c) {
+            return dynamic_cast<juce::Button*> (&c) != nullptr && c.getProperties()[nolvkeys::paramID].toString() == id;
+        }));
+    };
+    auto byTooltip = [&] (const char* tip) {
+        return dynamic_cast<juce::Button*> (editortest::findComponent (e, [&] (juce::Component& c) {
+            auto* b = dynamic_cast<juce::Button*> (&c);
+            return b != nullptr && b->getTooltip() == tip;
+        }));
+    };
+    const std::pair<juce::Button*, const char*> toggles[] = {
+        { byParamProperty ("haloOn"), "haloOn" },
+        { byParamProperty ("haloModLfo"), "haloModLfo" },
+        { byParamProperty ("haloModFilter"), "haloModFilter" },
+        { byParamProperty ("haloModEnv"), "haloModEnv" },
+        { editortest::buttonWithText (e, "PP"), "delayPingPong" },
+        { editortest::buttonWithText (e, "SYNC"), "delaySync" },
+        { byTooltip ("Enable the clip sequencer"), "clipOn" },
+        { editortest::buttonWithText (e, "SUB"), "subOn" },
+        { &EditorProbe::fxLamp (e, 0), "delayOn" },
+        { &EditorProbe::fxLamp (e, 1), "chorusOn" },
+        { &EditorProbe::fxLamp (e, 2), "distOn" },
+        { &EditorProbe::fxLamp (e, 3), "reverbOn" },
+        { &EditorProbe::fxLamp (e, 4), "compOn" },
+    };
+    for (const auto& [button, id] : toggles)
+    {
+        SCOPED_TRACE (id);
+        ASSERT_NE (button, nullptr);
+        auto* param = plugin->apvts.getParameter (id);
+        ASSERT_NE (param, nullptr);
+        param->setValueNotifyingHost (1.0f);
+        EXPECT_TRUE (button->getToggleState());
+        param->setValueNotifyingHost (0.0f);
+        EXPECT_FALSE (button->getToggleState());
+        click (*button);
+        EXPECT_TRUE (button->getToggleState());
+        EXPECT_GT (param->getValue(), 0.5f);
+        click (*button);
+        EXPECT_LT (param->getValue(), 0.5f);
+    }
+    EXPECT_EQ (EditorProbe::fxLamp (e, 3).getTooltip(), "CATHEDRAL on/off");
+}
+
+TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& apvts = plugin->apvts;
+    for (const auto& ctl : Editor::kControlTable)
+    {
+        SCOPED_TRACE (ctl.paramID);
+        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
+        auto* param = apvts.getParameter (ctl.paramID);
+        ASSERT_TRUE (slider != nullptr && param != nullptr);
+        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto def = (double) range.convertFrom0to1 (param->getDefaultValue());
+        EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
+        EXPECT_NEAR (slider->getDoubleClickReturnValue(), def, 1.0e-4 * (1.0 + std::abs (def)));
+
+        const auto away = param->getDefaultValue() < 0.5f ? 0.9f : 0.1f;
+        param->setValueNotifyingHost (away);
+        slider->mouseDoubleClick (mouseEventOn (*slider, juce::ModifierKeys::leftButtonModifier, 2));
+        EXPECT_NEAR (plainValue (*param), def, 1.0e-3 * (1.0 + std::abs (def)));
+
+        param->setValueNotifyingHost (away);
+        const juce::ModifierKeys altClick (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        slider->mouseDown (mouseEventOn (*slider, altClick, 1));
+        slider->mouseUp (mouseEventOn (*slider, altClick, 1));
+        EXPECT_NEAR (plainValue (*param), def, 1.0e-3 * (1.0 + std::abs (def)));
+    }
+    // On a skewed range the default is the parameter's own value, not mid-travel.
+    auto* cutoff = editortest::sliderFor (*editor, "cutoff");
+    EXPECT_NE (cutoff->getDoubleClickReturnValue(), apvts.getParameterRange ("cutoff").convertFrom0to1 (0.5f));
+}
+
+TEST (EditorBinding, RadioKeysSwitchEachOtherOffAndTheOthersToggleAlone)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+    const std::pair<const char*, const char*> pairs[] = { { "LPF", "HPF" }, { "12", "24" }, { "Hz", "BEAT" } };
+    for (const auto& [first, second] : pairs)
+    {
+        auto* a = editortest::buttonWithText (e, first);
+        auto* b = editortest::buttonWithText (e, second);
+        ASSERT_TRUE (a != nullptr && b != nullptr);
+        a->setToggleState (true, juce::sendNotificationSync);
+        EXPECT_FALSE (b->getToggleState()) << first;
+        b->setToggleState (true, juce::sendNotificationSync);
+        EXPECT_FALSE (a->getToggleState()) << second;
+    }
+    auto* pp = editortest::buttonWithText (e, "PP");
+    auto* sync = editortest::buttonWithText (e, "SYNC");
+    pp->setToggleState (true, juce::sendNotificationSync);
+    sync->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (pp->getToggleState() && sync->getToggleState());
+}
+
+TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+    auto* rate = editortest::sliderFor (e, "lfoRate");
+    auto* div = editortest::sliderFor (e, "lfoDiv");
+    auto* hz = editortest::buttonWithText (e, "Hz");
+    auto* beat = editortest::buttonWithText (e, "BEAT");
+    auto* sync = plugin->apvts.getParameter ("lfoSync");
+    EnumTag* divTag = nullptr;
+    for (auto* tag : EditorProbe::panelTags (e))
+        if (tag->getSlider() == div)
+            divTag = tag;
+    ASSERT_NE (divTag, nullptr);
+
+    EXPECT_TRUE (rate->isVisible());
+    EXPECT_FALSE (div->isVisible());
+    EXPECT_FALSE (divTag->isVisible());
+    EXPECT_FALSE (editortest::captionFor (e, "lfoDiv")->isVisible());
+    EXPECT_TRUE (hz->getToggleState());
+
+    // Automation of the sync switch reaches the panel on the next poll.
+    sync->setValueNotifyingHost (1.0f);
+    plugin->apvts.getParameter ("lfoDiv")->setValueNotifyingHost (0.0f);
+    e.timerCallback();
+    EXPECT_FALSE (rate->isVisible());
+    EXPECT_TRUE (div->isVisible());
+    EXPECT_TRUE (divTag->isVisible());
+    EXPECT_EQ (divTag->getText(), "8 BARS D");
+    EXPECT_TRUE (beat->getToggleState());
+    EXPECT_FALSE (hz->getToggleState());
+    EXPECT_EQ (EditorProbe::lfoRateModeShown (e), 1);
+
+    sync->setValueNotifyingHost (0.0f);
+    e.timerCallback();
+    EXPECT_TRUE (rate->isVisible());
+    EXPECT_FALSE (div->isVisible());
+    EXPECT_TRUE (hz->getToggleState());
+}

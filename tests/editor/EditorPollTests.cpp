@@ -1,0 +1,380 @@
+// The 33 ms poll: held MIDI keys on the on-screen keyboard (and no stuck note when the user holds
+// the same key on screen), the keys, lamps and meter following the processor, the clip page's
+// transport key and bassline name, the preset read-out, the update badge from the first showing
+// tick, and an idle poll that repaints nothing.
+#include <gtest/gtest.h>
+
+#include "tests/TestSupport.h"
+#include "tests/UpdateTestSupport.h"
+#include "tests/editor/EditorProbe.h"
+
+using editortest::OpenEditor;
+
+namespace
+{
+// Counts every repaint that reaches the editor from itself or any visible child: the editor's
+// cached-image hook sees each invalidated area on its way to the window.
+struct RepaintCounter
+{
+    struct Hook final : juce::CachedComponentImage
+    {
+        explicit Hook (int& n) : count (n) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+        int& count;
+    };
+
+    explicit RepaintCounter (juce::Component& c) : component (c)
+    {
+        component.setCachedComponentImage (new Hook (count));   // the component owns it
+        count = 0;   // installing the hook repaints once
+    }
+    ~RepaintCounter() { component.setCachedComponentImage (nullptr); }
+
+    juce::Component& component;
+    int count = 0;
+};
+
+// The notes the keyboard state reports, in order, as "+n" and "-n".
+struct KeyLog final : juce::MidiKeyboardState::Listener
+{
+    explicit KeyLog (juce::MidiKeyboardState& s) : state (s) { state.addListener (this); }
+    ~KeyLog() override { state.removeListener (this); }
+    void handleNoteOn (juce::MidiKeyboardState*, int, int note, float) override { events.add ("+" + juce::String (note)); }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int note, float) override { events.add ("-" + juce::String (note)); }
+
+    juce::MidiKeyboardState& state;
+    juce::StringArray events;
+};
+
+// The on-screen notes queued for the render thread, as "+n" and "-n" (consumed).
+juce::StringArray takeQueuedNotes (NolvBassSynthAudioProcessor& p)
+{
+    juce::StringArray notes;
+    auto& fifo = p.shared.uiNoteFifo;
+    const auto n = fifo.numReady();
+    for (int k = 0; k < n; ++k)
+        notes.add ((fifo.peek (k).isOn ? "+" : "-") + juce::String (fifo.peek (k).note));
+    fifo.pop (n);
+    return notes;
+}
+
+void setBit (NolvBassSynthAudioProcessor& p, int note, bool held)
+{
+    auto& word = p.shared.midiKeyBits[(size_t) (note / 64)];
+    const auto bit = uint64_t { 1 } << (note % 64);
+    word = held ? (word.load() | bit) : (word.load() & ~bit);
+}
+
+void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+}
+} // namespace
+
+TEST (EditorPoll, HeldMidiKeysLightTheKeyboardWithoutPlayingTwice)
+{
+    nolvtest::Host host;
+    OpenEditor editor (host.p());
+    auto& state = host.p().keyboardState;
+    KeyLog log (state);
+
+    juce::MidiBuffer midi;
+    nolvtest::noteOn (midi, 0, 36);
+    nolvtest::noteOn (midi, 10, 100);
+    host.render (host.blockSize, midi);
+    editor->timerCallback();
+    EXPECT_TRUE (state.isNoteOn (1, 36));
+    EXPECT_TRUE (state.isNoteOn (1, 100));
+    EXPECT_TRUE (takeQueuedNotes (host.p()).isEmpty()) << "mirrored keys are not played again";
+
+    midi.clear();
+    nolvtest::noteOff (midi, 0, 100);
+    host.render (host.blockSize, midi);
+    editor->timerCallback();
+    EXPECT_TRUE (state.isNoteOn (1, 36));
+    EXPECT_FALSE (state.isNoteOn (1, 100));
+
+    // All notes off on the MIDI input: every mirrored key goes, lowest first.
+    midi.clear();
+    nolvtest::noteOn (midi, 0, 40);
+    nolvtest::noteOn (midi, 0, 90);
+    host.render (host.blockSize, midi);
+    editor->timerCallback();
+    log.events.clear();
+    midi.clear();
+    nolvtest::controller (midi, 0, 123, 0);
+    host.render (host.blockSize, midi);
+    editor->timerCallback();
+    EXPECT_EQ (log.events.joinIntoString (" "), "-36 -40 -90");
+    EXPECT_TRUE (takeQueuedNotes (host.p()).isEmpty());
+
+    // The mirror outlives the editor: a new one mirrors only what changed since.
+    editor.close();
+    OpenEditor again (host.p());
+    log.events.clear();
+    again->timerCallback();
+    EXPECT_TRUE (log.events.isEmpty());
+}
+
+TEST (EditorPoll, AKeyHeldOnScreenWhileItsMidiNoteComesAndGoesStillEndsItsNote)
+{
+    // Each row: the order of events; the on-screen key's note-off must always reach the synth.
+    struct Row
+    {
+        const char* name;
+        std::vector<const char*> steps;   // "press", "release" (on screen); "midi+", "midi-" (then a poll)
+    };
+    const Row rows[] = {
+        { "MIDI inside the on-screen hold", { "press", "midi+", "midi-", "release" } },
+        { "the hold inside the MIDI note", { "midi+", "press", "midi-", "release" } },
+        { "the hold ends first", { "press", "midi+", "release", "midi-" } },
+        { "MIDI first, hold ends first", { "midi+", "press", "release", "midi-" } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto plugin = editortest::makePlugin();
+        OpenEditor editor (*plugin);
+        auto& state = plugin->keyboardState;
+        for (const auto* step : row.steps)
+        {
+            const juce::String s (step);
+            if (s == "press")
+                state.noteOn (1, 48, 0.8f);   // as the keyboard component does on a click
+            else if (s == "release")
+                state.noteOff (1, 48, 0.0f);
+            else
+            {
+                setBit (*plugin, 48, s == "midi+");
+                editor->timerCallback();
+            }
+        }
+        EXPECT_EQ (takeQueuedNotes (*plugin).joinIntoString (" "), "+48 -48");
+        EXPECT_FALSE (state.isNoteOn (1, 48));
+        EXPECT_FALSE (EditorProbe::keyMirror (*editor).heldOnScreen (48));
+    }
+}
+
+TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+
+    setParam (*plugin, "filterLP", 0.0f);
+    setParam (*plugin, "filterSlope", 1.0f);
+    setParam (*plugin, "lfoSync", 1.0f);
+    setParam (*plugin, "eqOn3", 0.0f);
+    setParam (*plugin, "eqOn7", 1.0f);
+    setParam (*plugin, "distOn", 0.0f);
+    plugin->shared.modWheelShown = 1.5f;
+    e.timerCallback();
+
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "filterHpButton"))->getToggleState());
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "filterLpButton"))->getToggleState());
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "slope24Button"))->getToggleState());
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "slope12Button"))->getToggleState());
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "lfoBeatButton"))->getToggleState());
+    EXPECT_TRUE (editortest::sliderFor (e, "lfoDiv")->isVisible());
+    EXPECT_FALSE (EditorProbe::eqBandLamps (e).on[3]);
+    EXPECT_TRUE (EditorProbe::eqBandLamps (e).on[7]);
+    EXPECT_FALSE (EditorProbe::fxSlot (e, 2).unitOn);
+    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 1.0f);
+    plugin->shared.modWheelShown = -0.2f;
+    e.timerCallback();
+    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 0.0f);
+}
+
+TEST (EditorPoll, TheClipTransportKeySaysWhatItWouldDo)
+{
+    struct Row
+    {
+        bool on;
+        int state, transpose, trigger;
+        bool host;
+        const char* text;
+        const char* tip;
+        bool enabled, lit;
+    };
+    const Row rows[] = {
+        { false, 0, 0, 0, false, "PLAY", "Switch the clip ON first", false, false },
+        { false, 2, 0, 0, true, "SYNC", "Following your host's transport", false, true },
+        { true, 0, 0, 0, false, "PLAY", "Preview the clip with the host stopped", true, false },
+        { true, 1, 0, 0, false, "STOP", "Stop the preview", true, true },
+        { true, 2, 0, 0, true, "SYNC", "Following your host's transport", true, true },
+        { true, 0, 0, 1, true, "PLAY", "Play a note to start the clip", false, false },
+        { true, 3, -5, 1, true, "NOTE -5", "A held note is playing the clip", true, true },
+        { true, 3, 0, 1, true, "NOTE +0", "A held note is playing the clip", true, true },
+        { true, 3, 7, 1, false, "NOTE +7", "A held note is playing the clip", true, true },
+        { true, 0, 0, 1, false, "PLAY", "Preview the clip with the host stopped", true, false },
+    };
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    editor->selectTab (2);
+    auto* play = dynamic_cast<juce::Button*> (EditorProbe::member (*editor, "clipPlayButton"));
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.text);
+        setParam (*plugin, "clipOn", r.on ? 1.0f : 0.0f);
+        plugin->shared.clipPlayState = r.state;
+        plugin->shared.clipTranspose = r.transpose;
+        plugin->shared.clipTrigger = r.trigger;
+        plugin->shared.hostPlaying = r.host;
+        editor->timerCallback();
+        EXPECT_EQ (play->getButtonText(), r.text);
+        EXPECT_EQ (play->getTooltip(), r.tip);
+        EXPECT_EQ (play->isEnabled(), r.enabled);
+        EXPECT_NEAR (play->getAlpha(), r.enabled ? 1.0f : 0.62f, 0.005f);   // alpha is kept in 8 bits
+        EXPECT_EQ (play->getToggleState(), r.lit);
+    }
+}
+
+TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+    auto& doc = plugin->clipDocument;
+    auto& name = EditorProbe::clipName (e);
+    auto* undo = EditorProbe::member (e, "clipUndoButton");
+    e.selectTab (2);
+
+    doc.applyClipPattern (12);
+    e.timerCallback();
+    const juce::String bassline (nolvclip::kClipPatterns[12].name);
+    EXPECT_EQ (name.getText(), bassline);
+    EXPECT_FALSE (undo->isEnabled());
+
+    // One note moved up a tone, as one edit.
+    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    doc.clip.notes[0].pitch = (uint8_t) (doc.clip.notes[0].pitch + 2);
+    doc.endClipEdit();
+    e.timerCallback();
+    EXPECT_EQ (name.getText(), bassline + " *");
+    EXPECT_TRUE (undo->isEnabled());
+    EXPECT_NEAR (undo->getAlpha(), 1.0f, 0.005f);
+
+    ASSERT_TRUE (doc.undoClip());
+    e.timerCallback();
+    EXPECT_EQ (name.getText(), bassline);
+    EXPECT_TRUE (EditorProbe::member (e, "clipRedoButton")->isEnabled());
+
+    // A two-bar clip is never a factory bassline; the clip editor then shows it whole.
+    doc.clip.bars = 2;
+    e.timerCallback();
+    EXPECT_EQ (name.getText(), bassline + " *");
+    EXPECT_EQ (EditorProbe::clipPanel (e).shownBars, 2);
+    EXPECT_EQ (EditorProbe::clipPanel (e).viewTicks, 768);
+    EXPECT_EQ (EditorProbe::clipPanel (e).viewStart, 0.0);
+
+    // Off the CLIP page the poll leaves the clip controls alone.
+    e.selectTab (0);
+    doc.applyClipPattern (3);
+    e.timerCallback();
+    EXPECT_EQ (name.getText(), bassline + " *");
+}
+
+TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
+{
+    auto plugin = editortest::makePlugin();
+    ASSERT_EQ (plugin->factoryCount, 106);
+    while ((int) plugin->presets.size() > plugin->factoryCount)
+        plugin->presets.pop_back();
+    for (const auto* n : { "Mine", "Deep One", "Last" })
+    {
+        Preset p;
+        p.name = n;
+        p.isUser = true;
+        p.category = "User";
+        plugin->presets.push_back (p);
+    }
+    OpenEditor editor (*plugin);
+    auto& shown = EditorProbe::presetName (*editor);
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+
+    struct Row
+    {
+        int current;
+        const char* missing;
+        juce::String text;
+    };
+    const Row rows[] = {
+        { 0, "", "INIT" },
+        { 5, "", "5 / 105   " + plugin->presets[5].name.toUpperCase() },
+        { 105, "", "105 / 105   " + plugin->presets[105].name.toUpperCase() },
+        { 107, "", "USER 2 / 3   DEEP ONE" },
+        { -1, "Gone Bass", dash + "   GONE BASS" },
+    };
+    for (const auto& r : rows)
+    {
+        plugin->currentPreset = r.current;
+        plugin->missingPresetName = r.missing;
+        editor->timerCallback();
+        EXPECT_EQ (shown.getText(), r.text);
+    }
+}
+
+TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
+{
+    updatetest::ScratchSettings settings;
+    const juce::String site = UpdateChecker::kSiteUrlPrefix;
+    settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) },
+                      { UpdateChecker::kKeyLatest, "1.2.0" },
+                      { UpdateChecker::kKeyUrl, site + "/download" },
+                      { UpdateChecker::kKeyNotes, "Faster filter" } });
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& badge = EditorProbe::updateBadge (*editor);
+
+    editor->timerCallback();   // not showing: nothing yet
+    EXPECT_FALSE (badge.isVisible());
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->timerCallback();
+    EXPECT_TRUE (updatetest::pumpUntil ([&] { return badge.isVisible(); }, 5000));
+    EXPECT_FALSE (plugin->updateChecker->isFetching());
+    EXPECT_EQ (badge.getTooltip(), "Version 1.2.0 available\nFaster filter");
+
+    // A click opens the download page through the editor's link hook.
+    juce::StringArray opened;
+    const auto saved = Editor::openInBrowser;
+    Editor::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    badge.triggerClick();
+    updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
+    Editor::openInBrowser = saved;
+    EXPECT_EQ (opened, juce::StringArray (site + "/download"));
+    editor->removeFromDesktop();
+}
+
+TEST (EditorPoll, AnIdlePollRepaintsNothing)
+{
+    nolvtest::Host host;
+    juce::MidiBuffer midi;
+    nolvtest::noteOn (midi, 0, 40);
+    host.render (host.samples (0.3), midi);   // a note held, meters and wheel published
+    OpenEditor editor (host.p());
+    auto& e = *editor;
+    e.setVisible (true);
+
+    for (const int page : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (page);
+        e.selectTab (page);
+        for (int i = 0; i < 3; ++i)   // whatever changed since the editor opened is shown now
+            e.timerCallback();
+        RepaintCounter repaints (e);
+        for (int i = 0; i < 10; ++i)
+            e.timerCallback();
+        EXPECT_EQ (repaints.count, 0);
+
+        // The counter does see a change: the wheel moves.
+        host.p().shared.modWheelShown = 0.5f + 0.1f * (float) page;
+        e.timerCallback();
+        EXPECT_GT (repaints.count, 0);
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The editor as a test sees it: made through the plug-in's entry point, opened and closed as a
+// host does, and looked into through the friend it declares.
+#include <functional>
+
+#include "tests/editor/EditorSupport.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+struct EditorProbe
+{
+    static int& shownFxUnit (Editor& e) { return e.shownFxUnit; }
+    static int lastMainTab (Editor& e) { return e.lastMainTab; }
+    static bool clipPageShown (Editor& e) { return e.clipPageShown; }
+    static int lfoRateModeShown (Editor& e) { return e.lfoRateModeShown; }
+    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
+    static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
+    static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
+    static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
+    static std::vector<EnumTag*> panelTags (Editor& e)
+    {
+        std::vector<EnumTag*> tags;
+        for (auto& t : e.panelTags)
+            tags.push_back (t.get());
+        return tags;
+    }
+    static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
+    static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
+    static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
+    static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
+    static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
+    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
+    static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipName; }
+    static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
+    static juce::Component& haloRing (Editor& e) { return e.haloRing; }
+    static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).
+    static juce::Rectangle<int> canvasBounds (Editor& e, juce::Component& c)
+    {
+        auto* parent = c.getParentComponent();
+        return parent == nullptr || parent == &e ? c.getBounds() : e.getLocalArea (parent, c.getBounds());
+    }
+
+    // An editor member by its name, for the layout table.
+    static juce::Component* member (Editor& e, const juce::String& name)
+    {
+        const std::pair<const char*, juce::Component*> members[] = {
+            { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
+            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.abButtonA }, { "abButtonB", &e.abButtonB },
+            { "abCopyButton", &e.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.subOnButton }, { "ampEnvView", &e.ampEnvView },
+            { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.haloOnButton },
+            { "haloLfoButton", &e.haloLfoButton }, { "haloFilterButton", &e.haloFilterButton },
+            { "haloEnvButton", &e.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
+            { "filterLpButton", &e.filterLpButton }, { "filterHpButton", &e.filterHpButton },
+            { "slope12Button", &e.slope12Button }, { "slope24Button", &e.slope24Button }, { "lfoHzButton", &e.lfoHzButton },
+            { "lfoBeatButton", &e.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
+            { "clipTab", &e.clipTab }, { "eqTab", &e.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
+            { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
+            { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },
+            { "clipUndoButton", &e.clipUndoButton }, { "clipRedoButton", &e.clipRedoButton },
+            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
+            { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
+            { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
+        };
+        for (const auto& [n, c] : members)
+            if (name == n)
+                return c;
+        if (name.startsWith ("fxSlots"))
+            return &e.fxSlots[name.getTrailingIntValue()];
+        if (name.startsWith ("eqBandButtons"))
+            return &e.eqStrip.bandKey (name.getTrailingIntValue());
+        if (name.startsWith ("stripCaptions"))
+            return &e.eqStrip.caption ((EqStrip::Knob) name.getTrailingIntValue());
+        return nullptr;
+    }
+
+    // The painted backdrop: its cache, and dropping it (with the panel photograph, when asked).
+    static const juce::Image& backdropCache (Editor& e) { return e.backdropCache; }
+    static void forgetBackdrop (Editor& e, bool withPhotograph)
+    {
+        e.backdropCache = {};
+        e.panelCache = {};
+        if (withPhotograph)
+            e.panelBackground = {};
+    }
+
+    // Marks the update check's first-tick rule as done, so an editor put on the screen by a test
+    // starts no fetch.
+    static void skipUpdateBootstrap (Editor& e) { e.updateBootstrapDone = true; }
+};
+
+namespace editortest
+{
+// An editor on a processor, deleted as hosts delete it (the processor told first).
+struct OpenEditor
+{
+    explicit OpenEditor (NolvBassSynthAudioProcessor& p)
+        : processor (p), editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()))
+    {
+        // The engine's own processor (a test host's) has no entry point behind it: build the
+        // editor on it directly.
+        if (editor == nullptr)
+            editor = std::make_unique<Editor> (p);
+    }
+    ~OpenEditor() { close(); }
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    Editor* operator->() const { return editor.get(); }
+    Editor& operator*() const { return *editor; }
+
+    NolvBassSynthAudioProcessor& processor;
+    std::unique_ptr<Editor> editor;
+};
+
+// The first component under root (root included) that satisfies the test, depth first.
+inline juce::Component* findComponent (juce::Component& root, const std::function<bool (juce::Component&)>& test)
+{
+    if (test (root))
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponent (*child, test))
+            return found;
+    return nullptr;
+}
+
+// The slider carrying a parameter ID (EQ strip controls aside), anywhere under the editor.
+inline juce::Slider* sliderFor (juce::Component& root, const juce::String& id)
+{
+    return dynamic_cast<juce::Slider*> (findComponent (root, [&] (juce::Component& c) {
+        return dynamic_cast<juce::Slider*> (&c) != nullptr && c.getProperties()[nolvkeys::paramID].toString() == id;
+    }));
+}
+
+inline juce::Label* captionFor (juce::Component& root, const juce::String& id)
+{
+    return dynamic_cast<juce::Label*> (findComponent (root, [&] (juce::Component& c) {
+        return dynamic_cast<juce::Label*> (&c) != nullptr && c.getProperties()[nolvkeys::captionFor].toString() == id;
+    }));
+}
+
+inline juce::Button* buttonWithText (juce::Component& root, const juce::String& text)
+{
+    return dynamic_cast<juce::Button*> (findComponent (root, [&] (juce::Component& c) {
+        auto* b = dynamic_cast<juce::Button*> (&c);
+        return b != nullptr && b->getButtonText() == text;
+    }));
+}
+
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+} // namespace editortest

@@ -1,0 +1,154 @@
+#pragma once
+// For the menu, dialog, key and A/B tests: the editor's members they look at, the popup menus read
+// as a list of items, and the modal dialogs answered the way a user would (the real windows are
+// shown; a test finds the one in front, types into it and presses one of its buttons).
+#include <functional>
+#include <vector>
+
+#include "tests/editor/EditorProbe.h"
+
+struct MenuProbe
+{
+    static juce::ValueTree& slotA (Editor& e) { return e.abSlotA; }
+    static juce::ValueTree& slotB (Editor& e) { return e.abSlotB; }
+    static bool activeIsA (Editor& e) { return e.abActiveIsA; }
+    static juce::TextButton& buttonA (Editor& e) { return e.abButtonA; }
+    static juce::TextButton& buttonB (Editor& e) { return e.abButtonB; }
+    static juce::TextButton& copyButton (Editor& e) { return e.abCopyButton; }
+    static juce::TextButton& menuButton (Editor& e) { return e.menuButton; }
+    static juce::TextButton& presetPrev (Editor& e) { return e.presetPrevButton; }
+    static juce::TextButton& presetNext (Editor& e) { return e.presetNextButton; }
+    static juce::TextButton& clipPrev (Editor& e) { return e.clipPrevButton; }
+    static juce::TextButton& clipNext (Editor& e) { return e.clipNextButton; }
+    static juce::TextButton& clipPlay (Editor& e) { return e.clipPlayButton; }
+    static juce::Button& clipTab (Editor& e) { return e.clipTab; }
+    static juce::TextButton& clipUndo (Editor& e) { return e.clipUndoButton; }
+    static juce::TextButton& clipRedo (Editor& e) { return e.clipRedoButton; }
+    static juce::TextButton& lfoHz (Editor& e) { return e.lfoHzButton; }
+    static juce::TextButton& lfoBeat (Editor& e) { return e.lfoBeatButton; }
+    static juce::TextButton& filterLp (Editor& e) { return e.filterLpButton; }
+    static juce::TextButton& filterHp (Editor& e) { return e.filterHpButton; }
+    static juce::TextButton& slope12 (Editor& e) { return e.slope12Button; }
+    static juce::TextButton& slope24 (Editor& e) { return e.slope24Button; }
+    static juce::TextButton& updateBadge (Editor& e) { return e.updateBadge; }
+    static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
+    static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
+    static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
+    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
+    static int shownFxUnit (Editor& e) { return e.shownFxUnit; }
+};
+
+namespace menutest
+{
+// Runs the message loop until the condition holds; the guard only ends a test that would hang.
+inline bool pumpUntil (const std::function<bool()>& condition, int guardMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+inline void pump (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// One row of a popup menu as the user sees it.
+struct MenuRow
+{
+    int id;             // 0 for headers, separators and submenus
+    juce::String text;  // "-" for a separator
+    bool enabled, ticked, header, submenu;
+};
+
+inline std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuRow> rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.itemID, item.isSeparator ? juce::String ("-") : item.text, item.isEnabled, item.isTicked,
+                          item.isSectionHeader, item.subMenu != nullptr });
+    }
+    return rows;
+}
+
+inline const juce::PopupMenu* subMenuOf (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+// The dialog in front, once it is there (null when none comes).
+inline juce::AlertWindow* frontDialog()
+{
+    juce::AlertWindow* found = nullptr;
+    pumpUntil ([&] {
+        found = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return found != nullptr;
+    }, 3000);
+    return found;
+}
+
+// The texts of the dialog's buttons, in order.
+inline juce::StringArray buttonsOf (juce::AlertWindow& dialog)
+{
+    juce::StringArray texts;
+    for (auto* c : dialog.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (c))
+            texts.add (b->getButtonText());
+    return texts;
+}
+
+// Presses the dialog's button with this text, as a click would, and lets its callback run.
+inline bool press (juce::AlertWindow& dialog, const juce::String& buttonText)
+{
+    if (! buttonsOf (dialog).contains (buttonText))
+    {
+        ADD_FAILURE() << "no button " << buttonText;
+        return false;
+    }
+    juce::Component::SafePointer<juce::AlertWindow> gone (&dialog);
+    dialog.triggerButtonClick (buttonText);
+    return pumpUntil ([&] { return gone == nullptr; }, 3000);
+}
+
+// Presses a key in the dialog (Return, Escape), as the user would.
+inline bool pressKey (juce::AlertWindow& dialog, int keyCode)
+{
+    juce::Component::SafePointer<juce::AlertWindow> gone (&dialog);
+    static_cast<juce::Component&> (dialog).keyPressed (juce::KeyPress (keyCode));
+    return pumpUntil ([&] { return gone == nullptr; }, 3000);
+}
+
+// Every open dialog dismissed, so one test's leftovers never answer the next one's questions.
+inline void closeDialogs()
+{
+    while (auto* modal = juce::Component::getCurrentlyModalComponent())
+    {
+        modal->exitModalState (0);
+        pump (10);
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (10);
+}
+
+// The open popup menu windows, first opened first.
+inline std::vector<juce::Component*> menuWindows()
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            found.push_back (c);
+    return found;
+}
+} // namespace menutest

@@ -1,0 +1,111 @@
+// The X screen as a user sees it: grabs of the root window and clicks through XTest, for editors
+// that live in a plug-in's own native window (a host-side component snapshot shows none of it).
+// Kept apart from JUCE headers: Xlib's macros collide with JUCE names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/host/XScreen.h"
+
+namespace
+{
+struct Connection
+{
+    Display* display = XOpenDisplay (nullptr);
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+};
+
+int shiftOf (unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+} // namespace
+
+namespace xscreen
+{
+bool grab (int x, int y, int w, int h, std::vector<uint32_t>& argb)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    XImage* image = XGetImage (c.display, DefaultRootWindow (c.display), x, y, (unsigned) w, (unsigned) h, AllPlanes,
+                               ZPixmap);
+    if (image == nullptr)
+        return false;
+    const int rs = shiftOf (image->red_mask), gs = shiftOf (image->green_mask), bs = shiftOf (image->blue_mask);
+    argb.assign ((size_t) w * (size_t) h, 0);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+        {
+            const auto p = XGetPixel (image, col, row);
+            const auto r = (uint32_t) ((p & image->red_mask) >> rs) & 0xff;
+            const auto g = (uint32_t) ((p & image->green_mask) >> gs) & 0xff;
+            const auto b = (uint32_t) ((p & image->blue_mask) >> bs) & 0xff;
+            argb[(size_t) row * (size_t) w + (size_t) col] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    XDestroyImage (image);
+    return true;
+}
+
+Size screenSize()
+{
+    Connection c;
+    if (c.display == nullptr)
+        return {};
+    return { DisplayWidth (c.display, DefaultScreen (c.display)), DisplayHeight (c.display, DefaultScreen (c.display)) };
+}
+
+bool moveTo (int x, int y)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    XTestFakeMotionEvent (c.display, -1, x, y, CurrentTime);
+    XSync (c.display, False);
+    return true;
+}
+
+bool button (bool down)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    XTestFakeButtonEvent (c.display, 1, down ? True : False, CurrentTime);
+    XSync (c.display, False);
+    return true;
+}
+
+std::vector<Window> topLevelWindows()
+{
+    std::vector<Window> found;
+    Connection c;
+    if (c.display == nullptr)
+        return found;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree (c.display, DefaultRootWindow (c.display), &root, &parent, &children, &count) == 0)
+        return found;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes (c.display, children[i], &a) != 0 && a.map_state == IsViewable)
+            found.push_back ({ a.x, a.y, a.width, a.height });
+    }
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+} // namespace xscreen

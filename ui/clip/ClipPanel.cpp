@@ -1,0 +1,364 @@
+// The clip panel's construction, toolbar, grid and scale menus, and its 33 ms poll.
+#include "ui/clip/ClipPanel.h"
+
+#include "processor/PluginProcessor.h"
+#include "processor/clip/ClipScales.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+#include <cmath>
+
+namespace
+{
+const char* const kSharpNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const kClipScaleShort[nolvclip::kNumClipScales] = { "OFF", "MAJ", "MIN", "DOR", "PHR", "MIX",
+                                                                "HARM MIN", "MIN PENT" };
+
+// The key that places notes freely while drawing, moving or resizing, as this platform names it.
+juce::String freePlacementKey()
+{
+   #if JUCE_MAC
+    return "Cmd";
+   #else
+    return "Ctrl";
+   #endif
+}
+
+void setTextIfChanged (juce::Button& b, const juce::String& text)
+{
+    if (b.getButtonText() != text)
+        b.setButtonText (text);
+}
+
+void setToggleIfChanged (juce::Button& b, bool on)
+{
+    if (b.getToggleState() != on)
+        b.setToggleState (on, juce::dontSendNotification);
+}
+
+// A disabled toolbar button is drawn at alpha 0.62.
+void setEnabledWithAlpha (juce::Component& c, bool enabled)
+{
+    if (c.isEnabled() != enabled)
+        c.setEnabled (enabled);
+    const float alpha = enabled ? 1.0f : 0.62f;
+    if (std::abs (c.getAlpha() - alpha) > 0.003f)
+        c.setAlpha (alpha);
+}
+} // namespace
+
+juce::String clipNoteName (int note)
+{
+    const int pc = ((note % 12) + 12) % 12;
+    return juce::String (kSharpNames[pc]) + juce::String (note / 12 - 1);
+}
+
+ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
+    : processor (p)
+{
+    setWantsKeyboardFocus (true);
+
+    octUpButton.onClick = [this] { shiftView (12); };
+    octDownButton.onClick = [this] { shiftView (-12); };
+
+    gridButton.setTooltip ("Grid: where notes land and how long a new one is. Hold " + freePlacementKey()
+                           + " while drawing, moving or resizing to place freely");
+    gridButton.onClick = [this] { showGridMenu(); };
+
+    tripletButton.setTooltip ("Triplet grid: three notes in the time of two");
+    tripletButton.onClick = [this]
+    {
+        auto& triplet = processor.clipDocument.clipTriplet;
+        triplet.exchange (! triplet.load());
+        refreshToolbar();
+        repaint();
+    };
+
+    bars1Button.setTooltip ("Clip length: 1 bar (a longer clip is cut at its end)");
+    bars1Button.onClick = [this] { setBars (1); };
+    bars2Button.setTooltip ("Clip length: 2 bars (lengthening repeats the clip)");
+    bars2Button.onClick = [this] { setBars (2); };
+    bars4Button.setTooltip ("Clip length: 4 bars (lengthening repeats the clip)");
+    bars4Button.onClick = [this] { setBars (4); };
+
+    scaleButton.setTooltip ("Scale: shades the rows outside it. It never changes a note");
+    scaleButton.onClick = [this] { showScaleMenu(); };
+
+    zoomOutButton.setTooltip ("Zoom out: more of the clip");
+    zoomOutButton.onClick = [this] { zoomTime (-1); };
+    zoomInButton.setTooltip ("Zoom in: less of the clip, wider notes");
+    zoomInButton.onClick = [this] { zoomTime (+1); };
+    moreRowsButton.setTooltip ("More rows, each lower");
+    moreRowsButton.onClick = [this] { zoomRows (-1); };
+    fewerRowsButton.setTooltip ("Fewer, taller rows");
+    fewerRowsButton.onClick = [this] { zoomRows (+1); };
+
+    followButton.setTooltip ("While the clip plays, the view turns the page with it");
+    followButton.onClick = [this]
+    {
+        followPlayhead = ! followPlayhead;
+        followButton.setToggleState (followPlayhead, juce::dontSendNotification);
+    };
+
+    velButton.setTooltip ("The velocity lane: draw velocities, click ACC / SL to accent a note or slide from it");
+    velButton.onClick = [this]
+    {
+        auto& shown = laneShown[fullPage ? 1 : 0];
+        shown = ! shown;
+        refreshToolbar();
+        repaint();
+    };
+
+    noteTrigButton.setTooltip ("NOTE TRIGGER: a held note plays the clip, transposed from its root (" + clipNoteName (33)
+                               + " plays it as written); a second note over it transposes without restarting");
+    noteTrigButton.onClick = [this] { processor.shared.clipTrigger.exchange (1); refreshToolbar(); };
+    hostTrigButton.setTooltip ("The clip plays whenever your host plays");
+    hostTrigButton.onClick = [this] { processor.shared.clipTrigger.exchange (0); refreshToolbar(); };
+    restartButton.setTooltip ("Each note after a pause starts the clip at step 1");
+    restartButton.onClick = [this] { processor.shared.clipNoteSync.exchange (0); refreshToolbar(); };
+    barSyncButton.setTooltip ("The clip stays locked to your host's bar; a note joins it where it is");
+    barSyncButton.onClick = [this] { processor.shared.clipNoteSync.exchange (1); refreshToolbar(); };
+
+    for (auto* b : toolbarButtons())
+    {
+        b->getProperties().set (nolvkeys::panelKey, true);
+        addAndMakeVisible (b);
+    }
+
+    shownBars = processor.clipDocument.clip.bars;
+    viewTicks = shownBars * nolvclip::kTicksPerBar;
+    followPlayhead = true;
+    followButton.setToggleState (true, juce::dontSendNotification);
+
+    refreshToolbar();
+    startTimer (33);
+}
+
+ClipPanel::~ClipPanel()
+{
+    if (auditionNote >= 0)
+        processor.pushUiNote (auditionNote, 0, false, false);
+    auditionNote = -1;
+    stopTimer();
+}
+
+juce::Array<juce::TextButton*> ClipPanel::toolbarButtons()
+{
+    return { &octUpButton, &octDownButton, &gridButton, &tripletButton, &bars1Button, &bars2Button,
+             &bars4Button, &scaleButton, &zoomOutButton, &zoomInButton, &moreRowsButton, &fewerRowsButton,
+             &followButton, &velButton, &noteTrigButton, &hostTrigButton, &restartButton, &barSyncButton };
+}
+
+int ClipPanel::clipTicks() const noexcept
+{
+    return processor.clipDocument.clip.endTick();
+}
+
+int ClipPanel::visibleTicks() const noexcept
+{
+    return juce::jlimit (48, clipTicks(), viewTicks);
+}
+
+//==============================================================================
+void ClipPanel::resized()
+{
+    const int w = getWidth();
+    octUpButton.setBounds (80, 172, 56, 22);
+    octDownButton.setBounds (16, 172, 56, 22);
+    gridButton.setBounds (212, 22, 74, 18);
+    tripletButton.setBounds (292, 22, 62, 18);
+    bars1Button.setBounds (368, 22, 46, 18);
+    bars2Button.setBounds (420, 22, 24, 18);
+    bars4Button.setBounds (450, 22, 24, 18);
+    scaleButton.setBounds (488, 22, 112, 18);
+    zoomOutButton.setBounds (658, 22, 36, 18);
+    zoomInButton.setBounds (700, 22, 28, 18);
+    moreRowsButton.setBounds (784, 22, 44, 18);
+    fewerRowsButton.setBounds (834, 22, 50, 18);
+    // Full page: the editor puts one control of its own in the top right corner.
+    followButton.setBounds (fullPage ? w - 172 : juce::jmax (w - 10, 213) - 64, 22, 64, 18);
+    velButton.setBounds (16, 142, 120, 22);
+    noteTrigButton.setBounds (16, 216, 56, 22);
+    hostTrigButton.setBounds (80, 216, 56, 22);
+    restartButton.setBounds (16, 246, 56, 22);
+    barSyncButton.setBounds (80, 246, 56, 22);
+
+    clampView();
+}
+
+void ClipPanel::refreshToolbar()
+{
+    const auto& doc = processor.clipDocument;
+    const int snap = doc.clipSnap.load();
+    setTextIfChanged (gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
+    setToggleIfChanged (tripletButton, doc.clipTriplet.load());
+
+    const int bars = doc.clip.bars;
+    setToggleIfChanged (bars1Button, bars == 1);
+    setToggleIfChanged (bars2Button, bars == 2);
+    setToggleIfChanged (bars4Button, bars == 4);
+
+    const int type = doc.clipScaleType.load();
+    if (type == 0)
+        setTextIfChanged (scaleButton, "SCALE OFF");
+    else
+        setTextIfChanged (scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.clipScaleRoot.load())]
+                                           + " " + kClipScaleShort[juce::jlimit (0, 7, type)]);
+
+    setToggleIfChanged (followButton, followPlayhead);
+    setToggleIfChanged (velButton, laneVisible());
+
+    const bool noteTrigger = processor.shared.clipTrigger.load() == 1;
+    const int sync = processor.shared.clipNoteSync.load();
+    setToggleIfChanged (noteTrigButton, noteTrigger);
+    setToggleIfChanged (hostTrigButton, ! noteTrigger);
+    setToggleIfChanged (restartButton, noteTrigger && sync == 0);
+    setToggleIfChanged (barSyncButton, noteTrigger && sync == 1);
+
+    setEnabledWithAlpha (restartButton, noteTrigger);
+    setEnabledWithAlpha (barSyncButton, noteTrigger);
+    setEnabledWithAlpha (zoomOutButton, juce::jmax (viewTicks, 48) < clipTicks());
+    setEnabledWithAlpha (zoomInButton, visibleTicks() > 48);
+    setEnabledWithAlpha (moreRowsButton, rows < 64);
+    setEnabledWithAlpha (fewerRowsButton, rows > 8);
+}
+
+void ClipPanel::timerCallback()
+{
+    const int bars = processor.clipDocument.clip.bars;
+    if (bars != shownBars)
+    {
+        shownBars = bars;
+        viewTicks = bars * nolvclip::kTicksPerBar;
+        viewStart = 0.0;
+        clampRows();
+        repaint();
+    }
+    refreshToolbar();
+    updatePlayhead();
+}
+
+void ClipPanel::updatePlayhead()
+{
+    const int t = processor.shared.clipTick.load();
+    if (t == lastPlayTick)
+        return;
+    lastPlayTick = t;
+
+    const int vis = visibleTicks();
+    if (t >= 0 && followPlayhead && dragMode == None && processor.shared.clipPlayState.load() != 0
+        && (t < viewStart || t >= viewStart + vis))
+    {
+        // Turn to the page that holds the playhead; pages start at multiples of the view's width.
+        viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - vis), (double) (t - t % vis));
+        clampRows();
+    }
+    repaint();
+}
+
+void ClipPanel::setBars (int n)
+{
+    edit ([n] (nolvclip::Clip& c, std::bitset<nolvclip::kMaxTicks>& s)
+    {
+        if (n == c.bars)
+            return false;
+        const int b = n < 2 ? 1 : (n == 2 ? 2 : 4);
+        if (b != c.bars)
+        {
+            if (b > c.bars && b / c.bars >= 2)
+            {
+                // A longer clip repeats what it holds, as far as 256 notes go.
+                const int existing = c.count;
+                for (int i = 1; i < b / c.bars && c.count < nolvclip::kMaxNotes; ++i)
+                    for (int j = 0; j < existing && c.count < nolvclip::kMaxNotes; ++j)
+                    {
+                        auto copy = c.notes[(size_t) j];
+                        copy.start = (int16_t) (copy.start + c.bars * nolvclip::kTicksPerBar * i);
+                        c.notes[(size_t) c.count++] = copy;
+                    }
+            }
+            c.bars = b;
+            nolvclip::normalise (c);
+        }
+        s = nolvclip::prune (c, s);
+        return true;
+    });
+}
+
+//==============================================================================
+void ClipPanel::showGridMenu()
+{
+    const auto& doc = processor.clipDocument;
+    const int snap = doc.clipSnap.load();
+    juce::PopupMenu m;
+    m.addItem (4, "1/4", true, snap == 3);
+    m.addItem (1, "1/8", true, snap == 0);
+    m.addItem (2, "1/16", true, snap == 1);
+    m.addItem (3, "1/32", true, snap == 2);
+    m.addSeparator();
+    m.addItem (50, "Triplet", true, doc.clipTriplet.load());
+
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gridButton),
+                     [safe = juce::Component::SafePointer<ClipPanel> (this)] (int id)
+                     {
+                         if (safe != nullptr)
+                             safe->applyGridChoice (id);
+                     });
+}
+
+void ClipPanel::applyGridChoice (int id)
+{
+    if (id <= 0)
+        return;
+    auto& doc = processor.clipDocument;
+    if (id == 50)
+        doc.clipTriplet.exchange (! doc.clipTriplet.load());
+    else
+        doc.clipSnap.exchange ((int) juce::jmin ((unsigned) (id - 1), 3u));   // unknown ids give 1/4
+    refreshToolbar();
+    repaint();
+}
+
+void ClipPanel::showScaleMenu()
+{
+    const auto& doc = processor.clipDocument;
+    const int type = doc.clipScaleType.load();
+    const int root = doc.clipScaleRoot.load();
+    juce::PopupMenu m;
+    m.addItem (300, nolvclip::kClipScales[0].name, true, type == 0);
+    m.addSeparator();
+    for (int i = 1; i < nolvclip::kNumClipScales; ++i)
+        m.addItem (300 + i, nolvclip::kClipScales[i].name, true, type == i);
+    m.addSeparator();
+    juce::PopupMenu roots;
+    for (int k = 0; k < 12; ++k)
+        roots.addItem (200 + k, kSharpNames[k], true, root == k);
+    m.addSubMenu (juce::String ("Root: ") + kSharpNames[juce::jlimit (0, 11, root)], roots);
+
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scaleButton),
+                     [safe = juce::Component::SafePointer<ClipPanel> (this)] (int id)
+                     {
+                         if (safe != nullptr)
+                             safe->applyScaleChoice (id);
+                     });
+}
+
+void ClipPanel::applyScaleChoice (int id)
+{
+    if (id < 200)
+        return;
+    auto& doc = processor.clipDocument;
+    if (id >= 300)
+    {
+        doc.clipScaleRoot.store (juce::jlimit (0, 11, doc.clipScaleRoot.load()));
+        doc.clipScaleType.store (juce::jmin (id - 300, 7));
+    }
+    else
+    {
+        // Choosing a root while the scale is off switches the scale on, as minor.
+        doc.clipScaleRoot.store (juce::jmin (id - 200, 11));
+        const int type = doc.clipScaleType.load();
+        doc.clipScaleType.store (type == 0 ? 2 : juce::jlimit (0, 7, type));
+    }
+    refreshToolbar();
+    repaint();
+}

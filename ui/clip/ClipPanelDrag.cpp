@@ -1,0 +1,314 @@
+// The clip panel's mouse, part 2: dragging in each gesture, the wheel and the pinch. Moves and
+// resizes are recomputed on every drag event from the clip as it was at mouse-down, so notes a
+// dragged block passes over come back when it moves on.
+#include "ui/clip/ClipPanel.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kGridX = 212.0f;
+constexpr float kGridY = 88.0f;
+
+// The row under y held inside the grid's rows (above the first row: the top row).
+int heldRow (float y, const ClipPanel::Geom& g)
+{
+    const float held = juce::jlimit (kGridY, kGridY + g.grid.getHeight() - 1.0f, y);
+    return juce::jmax (0, g.rowAt (held));
+}
+} // namespace
+
+void ClipPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragMode == None)
+        return;
+
+    const auto g = geom();
+    const int t = tickAtX (e.position.x);
+
+    switch (dragMode)
+    {
+        case Draw:
+            if (e.position.getDistanceFrom (downPos) < 4.0f)
+                return;
+            // Moving on from an empty cell means a rubber band: withdraw the drawn note.
+            storeClip (processor.clipDocument.clipBeforeEdit.clip);
+            releaseAudition();
+            dragMode = Lasso;
+            dragLasso (e, g);
+            return;
+
+        case Lasso:       dragLasso (e, g); return;
+        case Move:        dragMove (e, g, t); return;
+        case ResizeEnd:
+        case ResizeStart: dragResize (e, t); return;
+
+        case KeyAudition:
+        case RowZoom:     dragKeys (e, g); return;
+
+        case VelocityPaint:
+        {
+            const int v = laneVelocityAt (e.position.y, g);
+            drawVelocity (velDragTick, velDragValue, t, v);
+            velDragTick = t;
+            velDragValue = v;
+            repaint();
+            return;
+        }
+
+        case RulerZoom:
+        {
+            // Up doubles the visible span every 80 px, down halves it; the tick grabbed stays
+            // under the mouse.
+            const int total = g.clipTicks;
+            viewTicks = juce::jlimit (48, juce::jmax (total, 48),
+                                      (int) std::lround (zoomDragTicks * std::pow (2.0, (e.position.y - downPos.y) / -80.0)));
+            const int vis = visibleTicks();
+            viewStart = juce::jlimit (0.0, (double) juce::jmax (total - vis, 0),
+                                      zoomDragTick - vis * (double) (e.position.x - kGridX) / g.grid.getWidth());
+            clampRows();
+            refreshToolbar();
+            repaint();
+            return;
+        }
+
+        case OverviewPan:
+        case OverviewStart:
+        case OverviewEnd: dragOverview (e, g); return;
+
+        case None: break;
+    }
+}
+
+void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
+{
+    lassoRect = juce::Rectangle<float> (downPos, e.position);
+    const auto hitArea = lassoRect.withSize (juce::jmax (lassoRect.getWidth(), 1.0f), juce::jmax (lassoRect.getHeight(), 1.0f))
+                             .getIntersection (g.grid);
+
+    std::bitset<nolvclip::kMaxTicks> hits;
+    if (! hitArea.isEmpty())
+    {
+        const auto& clip = processor.clipDocument.clip;
+        for (int i = 0; i < clip.count; ++i)
+        {
+            const auto& n = clip.notes[(size_t) i];
+            if (n.pitch < lowRow || n.pitch > lowRow + rows - 1)
+                continue;
+            const int r = lowRow + rows - 1 - n.pitch;
+            const float x0 = g.xOf (n.start), x1 = g.xOf (n.start + juce::jmax ((int) n.length, 1));
+            const juce::Rectangle<float> body (x0, g.yRow (r), x1 - x0, g.yRow (r + 1) - g.yRow (r));
+            if (body.intersects (hitArea))
+                hits.set ((size_t) n.start);
+        }
+    }
+    selection = dragAdd ? (downSelection | hits) : hits;
+    repaint();
+}
+
+void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
+{
+    auto w = processor.clipDocument.clipBeforeEdit.clip;
+    const int total = w.endTick();
+
+    int dp = g.pitchOfRow (heldRow (e.position.y, g)) - anchorPitch;
+    int dt = t - anchorTick;
+    if (! e.mods.isCommandDown())
+    {
+        const int k = gridTicks();
+        dt = (int) std::round ((double) dt / k) * k;
+    }
+
+    // A drag holds the block at the clip's ends and the MIDI range instead of refusing.
+    int minStart = total, maxEnd = 0, minPitch = 127, maxPitch = 0;
+    for (int i = 0; i < w.count; ++i)
+    {
+        const auto& n = w.notes[(size_t) i];
+        if (! downSelection.test ((size_t) n.start))
+            continue;
+        minStart = juce::jmin (minStart, (int) n.start);
+        maxEnd = juce::jmax (maxEnd, n.start + n.length);
+        minPitch = juce::jmin (minPitch, (int) n.pitch);
+        maxPitch = juce::jmax (maxPitch, (int) n.pitch);
+    }
+    dt = dt < -minStart ? -minStart : juce::jmin (dt, total - maxEnd);
+    dp = dp < -minPitch ? -minPitch : juce::jmin (dp, 127 - maxPitch);
+
+    if (dt != 0 || dp != 0)
+        pendingSingleSelect = false;
+
+    selection = nolvclip::move (w, downSelection, dt, dp, dragCopy, false);
+    audition (anchorPitch + dp);
+    storeClip (w);
+    repaint();
+}
+
+void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
+{
+    auto w = processor.clipDocument.clipBeforeEdit.clip;
+    const int total = w.endTick();
+    const bool free = e.mods.isCommandDown();
+    const int k = gridTicks();
+    const int g = free ? 1 : k;
+
+    if (dragMode == ResizeEnd)
+    {
+        // The end goes to the grid line after the mouse tick; never past the next note, never
+        // shorter than the note was or one grid step, whichever is less.
+        const int target = free ? t + 1 : (t / k + 1) * k;
+        const int d = target - anchorEnd;
+        for (int i = 0; i < w.count; ++i)
+        {
+            auto& n = w.notes[(size_t) i];
+            if (! downSelection.test ((size_t) n.start))
+                continue;
+            const int next = i + 1 < w.count ? w.notes[(size_t) i + 1].start : total;
+            const int shortest = juce::jmin ((int) n.length, g);
+            n.length = (int16_t) (n.length + d < shortest ? shortest : juce::jmin (next - n.start, n.length + d));
+        }
+        nolvclip::normalise (w);
+        selection = nolvclip::prune (w, downSelection);
+    }
+    else
+    {
+        const int target = free ? t : t - t % k;
+        const int d = target - anchorStart;
+        std::bitset<nolvclip::kMaxTicks> starts;
+        for (int i = 0; i < w.count; ++i)
+        {
+            auto& n = w.notes[(size_t) i];
+            if (! downSelection.test ((size_t) n.start))
+            {
+                continue;
+            }
+            const int end = n.start + n.length;
+            const int prevEnd = i > 0 ? w.notes[(size_t) i - 1].start + w.notes[(size_t) i - 1].length : 0;
+            const int start = juce::jmax (prevEnd, juce::jmin (end - juce::jmin ((int) n.length, g), n.start + d));
+            n.start = (int16_t) start;
+            n.length = (int16_t) (end - start);
+            starts.set ((size_t) start);
+        }
+        nolvclip::normalise (w);
+        selection = nolvclip::prune (w, starts);
+    }
+    storeClip (w);
+    repaint();
+}
+
+void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
+{
+    if (dragMode == KeyAudition && ! keyDragMoved)
+    {
+        const auto delta = e.position - downPos;
+        if (delta.getDistanceFromOrigin() >= 4.0f)
+        {
+            keyDragMoved = true;
+            // Sideways off the keyboard zooms the rows instead of playing them.
+            if (std::abs (delta.x) > std::abs (delta.y))
+            {
+                releaseAudition();
+                dragMode = RowZoom;
+                zoomDragRows = rows;
+                zoomDragPitch = g.pitchOfRow (juce::jmax (0, g.rowAt (downPos.y)));
+                zoomDragFrac = (downPos.y - kGridY) / g.grid.getHeight();
+            }
+        }
+    }
+
+    if (dragMode == RowZoom)
+    {
+        zoomRowsAround ((int) std::lround (zoomDragRows * std::pow (2.0, (e.position.x - downPos.x) / -80.0)),
+                        zoomDragPitch, zoomDragFrac);
+        return;
+    }
+
+    audition (g.pitchOfRow (heldRow (e.position.y, g)));
+    repaint();
+}
+
+void ClipPanel::dragOverview (const juce::MouseEvent& e, const Geom& g)
+{
+    const int total = g.clipTicks;
+    const double dT = (e.position.x - downPos.x) / g.grid.getWidth() * total;
+
+    if (dragMode == OverviewPan)
+    {
+        viewStart = overviewDownStart + dT;
+    }
+    else if (dragMode == OverviewStart)
+    {
+        const double s = overviewDownStart + dT < 0.0 ? 0.0 : juce::jmin (overviewDownEnd - 48.0, overviewDownStart + dT);
+        viewTicks = (int) std::lround (overviewDownEnd - s);
+        viewStart = overviewDownEnd - viewTicks;
+    }
+    else
+    {
+        double end = overviewDownEnd + dT;
+        end = end < overviewDownStart + 48.0 ? overviewDownStart + 48.0 : juce::jmin (end, (double) total);
+        viewTicks = (int) std::lround (end - overviewDownStart);
+        viewStart = overviewDownStart;
+    }
+    clampView();
+    refreshToolbar();
+    repaint();
+}
+
+//==============================================================================
+void ClipPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto g = geom();
+    const float x = e.position.x, y = e.position.y;
+    // Overview, ruler, keyboard column and grid.
+    if (! (x >= 168.0f && x < g.grid.getRight() && y >= 54.0f && y < juce::jmax (g.grid.getBottom(), 85.0f)))
+        return;
+
+    const bool horizontal = std::abs (wheel.deltaX) > std::abs (wheel.deltaY);
+    const float delta = horizontal ? wheel.deltaX : wheel.deltaY;
+
+    if (e.mods.isCommandDown())
+    {
+        if (delta != 0.0f)
+            zoomTimeAround (std::pow (2.0, -2.0 * delta) * g.visTicks, x);
+        return;
+    }
+
+    if (e.mods.isAltDown())
+    {
+        if (delta != 0.0f)
+        {
+            int n = (int) std::lround (std::pow (2.0, -2.0 * delta) * rows);
+            if (n == rows)   // at least one row per wheel event
+                n += delta > 0.0f ? -1 : 1;
+            zoomRowsAround (n, g.pitchOfRow (heldRow (y, g)), (y - kGridY) / g.grid.getHeight());
+        }
+        return;
+    }
+
+    if (x >= kGridX && x < g.grid.getRight() && ((y >= 71.0f && y < 85.0f) || (y >= 54.0f && y < 68.0f)))
+    {
+        scrollBy (-delta * g.visTicks);
+        return;
+    }
+
+    if (std::abs (wheel.deltaY) < std::abs (wheel.deltaX) || e.mods.isShiftDown())
+    {
+        scrollBy (-(horizontal ? wheel.deltaX : wheel.deltaY) * g.visTicks);
+        return;
+    }
+
+    if (wheel.deltaY != 0.0f)
+        shiftView (wheel.deltaY > 0.0f ? 2 : -2);
+}
+
+void ClipPanel::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+{
+    // Trackpad pinch (not delivered on every platform).
+    if (scaleFactor <= 0.0f)
+        return;
+    const auto g = geom();
+    const float x = e.position.x, y = e.position.y;
+    if (x >= 168.0f && x < g.grid.getRight() && y >= 54.0f && y < juce::jmax (g.grid.getBottom(), 85.0f))
+        zoomTimeAround (g.visTicks / scaleFactor, x);
+}

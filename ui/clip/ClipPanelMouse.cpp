@@ -1,0 +1,400 @@
+// The clip panel's mouse, part 1: what a mouse-down starts, mouse-up, double-click, the cursor,
+// audition and velocity drawing. A gesture that can change notes is one undo step: mouse-down
+// captures the clip, drags write and publish it, mouse-up closes the step.
+#include "ui/clip/ClipPanel.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kGridX = 212.0f;
+
+bool inColumn (float x, const ClipPanel::Geom& g) { return x >= kGridX && x < kGridX + g.grid.getWidth(); }
+bool onRuler (float y) { return y >= 71.0f && y < 85.0f; }
+bool onOverviewStrip (float y) { return y >= 54.0f && y < 68.0f; }
+
+// The overview's hit zone is 4 px wider than the strip on both sides.
+bool inOverviewZone (juce::Point<float> p, const ClipPanel::Geom& g)
+{
+    return p.x >= 208.0f && p.x < 208.0f + juce::jmax (g.grid.getWidth() + 8.0f, 0.0f) && onOverviewStrip (p.y);
+}
+
+// The window the overview marks, in pixels.
+std::pair<double, double> overviewWindow (const ClipPanel::Geom& g)
+{
+    const double total = juce::jmax (g.clipTicks, 1);
+    return { kGridX + g.viewStart * g.grid.getWidth() / total,
+             kGridX + (g.viewStart + g.visTicks) * g.grid.getWidth() / total };
+}
+
+// Which part of the overview a point grabs: 11 the start edge, 12 the end edge, 10 inside, 0 outside.
+int overviewGrab (float x, const ClipPanel::Geom& g)
+{
+    const auto [x0, x1] = overviewWindow (g);
+    const double d0 = std::abs (x - x0), d1 = std::abs (x - x1);
+    if (d0 <= 4.0 && d0 <= d1)
+        return ClipPanel::OverviewStart;
+    if (d1 <= 4.0)
+        return ClipPanel::OverviewEnd;
+    if (x0 < x && x < x1)
+        return ClipPanel::OverviewPan;
+    return 0;
+}
+} // namespace
+
+//==============================================================================
+void ClipPanel::beginGesture()
+{
+    auto& doc = processor.clipDocument;
+    const juce::ScopedLock locked (processor.messageStateLock);
+    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    gestureActive = true;
+}
+
+void ClipPanel::storeClip (const nolvclip::Clip& c)
+{
+    auto& doc = processor.clipDocument;
+    const juce::ScopedLock locked (processor.messageStateLock);
+    doc.clip = c;
+    nolvclip::normalise (doc.clip);
+    doc.publishClip();
+}
+
+int ClipPanel::noteAtCell (int tick, int pitch) const
+{
+    const auto& clip = processor.clipDocument.clip;
+    int found = -1;
+    for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
+        found = i;
+    if (found < 0)
+        return -1;
+    const auto& n = clip.notes[(size_t) found];
+    return n.start + n.length > tick && n.pitch == pitch ? found : -1;
+}
+
+int ClipPanel::laneVelocityAt (float y, const Geom& g) const
+{
+    const float top = g.lane.getY() + 14.0f;
+    const float avail = juce::jmax (juce::jmax (g.lane.getHeight() - 14.0f, 0.0f) - 3.0f, 0.0f);
+    return juce::jlimit (1, 100, (int) std::round ((top + avail - y) / juce::jmax (avail, 1.0f) * 100.0f));
+}
+
+void ClipPanel::audition (int note)
+{
+    if (note == auditionNote)
+        return;
+    if (auditionNote >= 0)
+        processor.pushUiNote (auditionNote, 0, false, false);
+    auditionNote = -1;
+    if (processor.pushUiNote (note, 114, true, true))
+        auditionNote = note;
+}
+
+void ClipPanel::releaseAudition()
+{
+    if (auditionNote >= 0)
+        processor.pushUiNote (auditionNote, 0, false, false);
+    auditionNote = -1;
+}
+
+//==============================================================================
+void ClipPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (isShowing())
+        grabKeyboardFocus();
+    dragMode = None;
+    if (e.mods.isPopupMenu())
+    {
+        showMenu (e);
+        return;
+    }
+
+    downPos = e.position;
+    const auto g = geom();
+    const float x = e.position.x, y = e.position.y;
+
+    if (laneVisible() && inColumn (x, g) && y >= g.lane.getY() && y < g.lane.getBottom())
+    {
+        if (y < g.lane.getY() + 12.0f)
+        {
+            laneMouseDown (x, g);
+            return;
+        }
+        beginGesture();
+        dragMode = VelocityPaint;
+        const int t = tickAtX (x);
+        const int v = laneVelocityAt (y, g);
+        velDragTick = t;
+        velDragValue = v;
+        drawVelocity (t, v, t, v);
+        repaint();
+        return;
+    }
+
+    if (inColumn (x, g) && onRuler (y))
+    {
+        dragMode = RulerZoom;
+        zoomDragTicks = g.visTicks;
+        zoomDragTick = viewStart + g.visTicks * (double) (x - kGridX) / g.grid.getWidth();
+        return;
+    }
+
+    if (x >= 168.0f && x < 208.0f)
+        if (const int row = g.rowAt (y); row >= 0)
+        {
+            dragMode = KeyAudition;
+            keyDragMoved = false;
+            audition (g.pitchOfRow (row));
+            repaint();
+            return;
+        }
+
+    if (inOverviewZone (e.position, g))
+    {
+        overviewMouseDown (x, g);
+        return;
+    }
+
+    gridMouseDown (e);
+}
+
+void ClipPanel::laneMouseDown (float x, const Geom& g)
+{
+    // The accent and slide strip: the left half of a note's extent toggles its accent, the right
+    // half its slide.
+    const auto& clip = processor.clipDocument.clip;
+    const int t = tickAtX (x);
+    int index = -1;
+    for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= t; ++i)
+        index = i;
+    if (index < 0 || clip.notes[(size_t) index].start + clip.notes[(size_t) index].length <= t)
+        return;
+
+    const auto& n = clip.notes[(size_t) index];
+    const float x0 = juce::jmax (kGridX, g.xOf (n.start));
+    const float x1 = juce::jmin (kGridX + g.grid.getWidth(), g.xOf (n.start + n.length));
+    const uint8_t mask = x < (x0 + x1) / 2.0f ? nolvclip::kFlagAccent : nolvclip::kFlagSlide;
+    const int start = n.start;
+    edit ([start, mask] (nolvclip::Clip& c, std::bitset<nolvclip::kMaxTicks>&)
+    {
+        for (int i = 0; i < c.count; ++i)
+            if (c.notes[(size_t) i].start == start)
+                c.notes[(size_t) i].flags ^= mask;
+        return true;
+    });
+}
+
+void ClipPanel::overviewMouseDown (float x, const Geom& g)
+{
+    if (const int grab = overviewGrab (x, g); grab != 0)
+    {
+        dragMode = (DragMode) grab;
+    }
+    else
+    {
+        // Outside the window: the window jumps to be centred on the click.
+        viewStart = (x - kGridX) / g.grid.getWidth() * g.clipTicks - g.visTicks * 0.5;
+        clampView();
+        dragMode = OverviewPan;
+    }
+    overviewDownStart = viewStart;
+    overviewDownEnd = viewStart + visibleTicks();
+    refreshToolbar();
+    repaint();
+}
+
+void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
+{
+    beginGesture();
+    dragAdd = e.mods.isShiftDown();
+    dragCopy = e.mods.isAltDown();
+    pendingSingleSelect = false;
+    const auto& clip = processor.clipDocument.clip;
+    selection = nolvclip::prune (clip, selection);
+
+    const auto anchorOn = [this, &clip, &e] (int index)
+    {
+        const auto& n = clip.notes[(size_t) index];
+        anchorStart = n.start;
+        anchorEnd = n.start + n.length;
+        anchorPitch = n.pitch;
+        anchorTick = tickAtX (e.position.x);
+        downSelection = selection;
+    };
+
+    bool atStart = false;
+    if (const int edge = edgeAt (e.position.x, e.position.y, atStart); edge >= 0)
+    {
+        if (! selection.test ((size_t) edge))
+        {
+            if (! dragAdd)
+                selection.reset();
+            selection.set ((size_t) edge);
+        }
+        anchorOn (clip.startIndex[(size_t) edge]);
+        dragMode = atStart ? ResizeStart : ResizeEnd;
+        repaint();
+        return;
+    }
+
+    int tick = 0, pitch = 0;
+    if (! cellFromMouse (e, tick, pitch))
+    {
+        if (! dragAdd)
+            selection.reset();
+        repaint();
+        return;
+    }
+
+    if (const int index = noteAtCell (tick, pitch); index >= 0)
+    {
+        const auto bit = (size_t) clip.notes[(size_t) index].start;
+        if (dragAdd)
+        {
+            selection.flip (bit);
+            if (! selection.test (bit))
+            {
+                repaint();
+                return;
+            }
+        }
+        else if (selection.test (bit))
+        {
+            pendingSingleSelect = true;
+        }
+        else
+        {
+            selection.reset();
+            selection.set (bit);
+        }
+        anchorOn (index);
+        dragMode = Move;
+        audition (pitch);
+        repaint();
+        return;
+    }
+
+    // The pencil: one grid step, on the grid unless Command places it freely.
+    downSelection = selection;
+    const int k = gridTicks();
+    const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
+    processor.clipDocument.clipDrawNote (t, k, pitch);
+    auto drawn = dragAdd ? nolvclip::prune (processor.clipDocument.clip, selection) : std::bitset<nolvclip::kMaxTicks>();
+    drawn.set ((size_t) t);
+    selection = drawn;
+    dragMode = Draw;
+    audition (pitch);
+    repaint();
+}
+
+//==============================================================================
+void ClipPanel::mouseUp (const juce::MouseEvent&)
+{
+    releaseAudition();
+    if (dragMode == Move && pendingSingleSelect && anchorStart >= 0)
+    {
+        selection.reset();
+        selection.set ((size_t) anchorStart);
+    }
+    dragMode = None;
+    lassoRect = {};
+    if (gestureActive)
+        processor.clipDocument.endClipEdit();
+    gestureActive = false;
+    repaint();
+}
+
+void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+    const auto g = geom();
+    const float x = e.position.x, y = e.position.y;
+
+    if (inColumn (x, g) && (onRuler (y) || onOverviewStrip (y)))
+    {
+        showWholeClip();
+        return;
+    }
+
+    int tick = 0, pitch = 0;
+    if (! cellFromMouse (e, tick, pitch))
+        return;
+    const int index = noteAtCell (tick, pitch);
+    if (index < 0)
+        return;
+
+    // Deleting a note is one undo step of its own.
+    beginGesture();
+    auto c = processor.clipDocument.clip;
+    for (int i = index; i + 1 < c.count; ++i)
+        c.notes[(size_t) i] = c.notes[(size_t) i + 1];
+    --c.count;
+    storeClip (c);
+    processor.clipDocument.endClipEdit();
+    gestureActive = false;
+
+    dragMode = None;
+    selection.reset();
+    repaint();
+}
+
+void ClipPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto g = geom();
+    const float x = e.position.x, y = e.position.y;
+    auto shape = juce::MouseCursor::NormalCursor;
+    bool atStart = false;
+    int tick = 0, pitch = 0;
+
+    if (inColumn (x, g) && onRuler (y))
+        shape = juce::MouseCursor::UpDownLeftRightResizeCursor;
+    else if (inOverviewZone (e.position, g))
+    {
+        const int grab = overviewGrab (x, g);
+        shape = grab == OverviewStart || grab == OverviewEnd ? juce::MouseCursor::LeftRightResizeCursor
+               : grab == OverviewPan                          ? juce::MouseCursor::DraggingHandCursor
+                                                              : juce::MouseCursor::PointingHandCursor;
+    }
+    else if (x >= 168.0f && x < 208.0f && g.rowAt (y) >= 0)
+        shape = juce::MouseCursor::PointingHandCursor;
+    else if (edgeAt (x, y, atStart) >= 0)
+        shape = juce::MouseCursor::LeftRightResizeCursor;
+    else if (cellFromMouse (e, tick, pitch) && noteAtCell (tick, pitch) >= 0)
+        shape = e.mods.isAltDown() ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor;
+
+    setMouseCursor (shape);
+}
+
+//==============================================================================
+void ClipPanel::drawVelocity (int tickA, int velocityA, int tickB, int velocityB)
+{
+    const bool equal = tickA == tickB;
+    const int lo = equal || tickA < tickB ? tickA : tickB;
+    const int hi = equal || tickA < tickB ? tickB : tickA;
+    const int vLo = equal ? velocityB : (tickA < tickB ? velocityA : velocityB);
+    const int vHi = equal ? velocityB : (tickA < tickB ? velocityB : velocityA);
+
+    auto c = processor.clipDocument.clip;
+    bool changed = false;
+    for (int i = 0; i < c.count; ++i)
+    {
+        auto& n = c.notes[(size_t) i];
+        if (! (n.start <= hi && n.start + n.length > lo))
+            continue;
+        // A straight line between the two samples, read at the note's start.
+        int v = vHi;
+        if (! equal)
+            v = (int) std::round ((double) (juce::jmax ((int) n.start, lo) - lo) * (vHi - vLo) / (hi - lo) + vLo);
+        v = juce::jlimit (1, 100, v);
+        if (v != n.velocity)
+        {
+            n.velocity = (uint8_t) v;
+            changed = true;
+        }
+    }
+    if (changed)
+        storeClip (c);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The envelope editor: one of the voice's two envelopes (amplitude or filter) on a small phosphor
+// screen, with four draggable handles, curves bent by alt- or right-dragging, and a dot that
+// follows the stage and level the render thread publishes. It reads and writes its seven
+// parameters through the value-tree state (no attachment). Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
+
+#include "processor/PluginProcessor.h"
+#include "ui/toolkit/CrtFace.h"
+
+class ADSRViewer : public juce::Component,
+                   public juce::Timer
+{
+public:
+    ADSRViewer (NolvBassSynthAudioProcessor& processor, bool filterEnvelope);
+    ~ADSRViewer() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    // Every 33 ms: copies the seven parameters and repaints.
+    void timerCallback() override;
+
+    // Where everything sits for a component of width x height and the given times (seconds) and
+    // sustain level; painting and the mouse share it. Pixels, component coordinates.
+    struct Geometry
+    {
+        juce::Rectangle<float> screen;   // (4, 4, sw, sh)
+        float baseline = 0;              // yb: level 0
+        float usedWidth = 0;             // U: the width the stages share (0 or less on a tiny screen)
+        float xA = 0, xD = 0, xS = 0, xR = 0;   // peak, end of decay, end of sustain, end of release
+        float yS = 0;                    // sustain level
+        juce::Point<float> handle (int index) const;   // 0 peak .. 3 release end
+    };
+    static constexpr float kLeft = 12.0f, kTop = 12.0f;   // the curve's left edge and full level
+    static Geometry geometryFor (float width, float height, float attack, float decay, float sustain, float release);
+    Geometry geometry() const;
+
+    // The curve law: how far along a stage's level change the curve is at time fraction t.
+    static float curveLaw (float t, float curve);
+    // Appends a stage from the path's current point `from` to `to` as 24 straight segments.
+    static void addCurve (juce::Path& path, juce::Point<float> from, juce::Point<float> to, float curve);
+    // The curve from the baseline through the four stages; releaseApart starts the release as a
+    // sub-path of its own (same picture when stroked with rounded ends).
+    juce::Path envelopePath (const Geometry&, bool releaseApart = false) const;
+    // Where the stage dot sits for a published stage and level; none while idle.
+    static std::optional<juce::Point<float>> stageDot (const Geometry&, int stage, float level, float sustain);
+
+    NolvBassSynthAudioProcessor& processor;
+    const bool filterEnvelope;
+    CrtFace crt;
+
+    float attack = 0, decay = 0, sustain = 0, release = 0;   // seconds, seconds, 0..1, seconds
+    float attackCurve = 0, decayCurve = 0, releaseCurve = 0; // -1..1
+    int dragHandle = -1;      // -1 none, 0 peak, 1 decay point, 2 sustain end, 3 release end
+    int curveTarget = -1;     // -1 none, 0 attack, 1 decay, 2 release
+    float curveAtPress = 0;   // the bent curve's value when the mouse went down
+    float pressY = 0;
+
+    static const juce::String& hintText();
+
+private:
+    enum Role { attackTime, decayTime, sustainLevel, releaseTime, attackShape, decayShape, releaseShape };
+    const char* idFor (Role) const;
+    bool hintShows() const;
+    void write (Role, float normalised);
+    // Every drag is one change gesture per parameter it may touch, so hosts record automation
+    // and undo as one step; a gesture left open (a lost mouse-up) is closed before the next one.
+    void beginGestures (std::initializer_list<Role>);
+    void endGestures();
+
+    std::vector<juce::RangedAudioParameter*> gestureParams;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSRViewer)
+};

@@ -1,0 +1,26 @@
+#pragma once
+// One of the arpeggiator's four beat lamps: a round lens in a metal bezel that fades towards its
+// target state on a 16 ms timer, which runs only while it fades. The editor window sets the
+// target from its 33 ms poll. Message thread.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ArpLED : public juce::Component,
+               public juce::Timer
+{
+public:
+    static constexpr int kFadeTickMs = 16;
+    static constexpr float kEase = 0.22f;    // share of the remaining distance covered per tick
+    static constexpr float kSnap = 0.005f;   // closer than this to the target ends the fade
+
+    ArpLED() = default;
+
+    // The state to fade towards; starts fading unless it already is.
+    void setLit (bool shouldBeLit);
+
+    void paint (juce::Graphics&) override;
+    // One easing step.
+    void timerCallback() override;
+
+    bool lit = false;     // the state the lamp moves towards
+    float level = 0.0f;   // current brightness 0..1
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The halo section's animated picture of the resonator's eight partials: glowing spots on a
+// horizontal line from 150 Hz to 6 kHz (logarithmic), placed at the partials of the note the
+// resonator follows, sized and lit by its level, drifting gently over time. Opaque: it paints
+// the section's inset under itself. Polls on a 33 ms timer; repaints every tick while the
+// resonator is audible, otherwise only on a visible change. Ignores the mouse. Message thread.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processor/PluginProcessor.h"
+
+class HaloDisplay : public juce::Component,
+                    public juce::Timer
+{
+public:
+    explicit HaloDisplay (NolvBassSynthAudioProcessor& processor);
+    ~HaloDisplay() override;
+
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+    // One poll at the current millisecond counter; pollAt takes the counter as given.
+    void poll();
+    void pollAt (double nowMs);
+
+    juce::Rectangle<float> insetArea;   // the section's inset in this display's coordinates (set by the layout)
+    NolvBassSynthAudioProcessor& processor;
+    float noteFreq = 55.0f;             // Hz, the fundamental of the pictured partials
+    double animTime = 0.0;              // seconds of animation
+    double lastPollMs = 0.0;
+    float lastLevel = -1.0f, lastAmount = -1.0f, lastTone = -1.0f, lastRes = -1.0f, lastFreq = -1.0f;
+    int lastOn = -1;
+
+private:
+    float param (const char* id) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HaloDisplay)
+};

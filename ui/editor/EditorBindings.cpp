@@ -1,0 +1,158 @@
+// Binding the controls to their parameters: the framework's attachments move a parameter when its
+// control moves and back; the editor then puts its own value texts back on every knob and fader
+// (the attachments replace them with the parameter's text, which is what the host shows).
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+namespace
+{
+// The on-switch of each effect unit, by unit (0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor).
+const char* const kFxOnIds[5] = { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" };
+
+// The knobs and faders in the order their attachments are made; an entry starting with '@' is a
+// toggle (its button is named in bindControls).
+const char* const kAttachOrder[] = {
+    "osc1Wave", "osc2Wave", "octave", "octave2", "coarse1", "coarse", "detune1", "detune", "level1", "level2",
+    "pulseWidth", "pulseWidth2", "sub", "noise", "subOct", "subWave", "unisonVoices", "unisonDetune", "cutoff",
+    "resonance", "filterEnvAmt", "filterBody",
+    "haloAmount", "haloBloom", "haloRes", "haloTone", "haloWidth", "haloPitch", "lfoDiv",
+    "@haloOn", "@haloModLfo", "@haloModFilter", "@haloModEnv",
+    "glide", "lfoRate", "lfoDepth", "lfoShape", "lfoDest", "modwheelDest", "modwheelAmt", "drive", "satMix", "satMode",
+    "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "reverb", "reverbSize", "reverbDamp", "delayTime",
+    "delayFb", "delayMix", "chorusRate", "chorusDepth", "chorusFb", "chorusMix", "distDrive", "distTone", "distMix",
+    "@delayPingPong",
+    "reverbPreDelay", "reverbLowCut", "reverbHighCut", "reverbBassMono", "delayDiv", "delayLowCut", "delayHighCut",
+    "delayBassMono", "chorusBassMono", "distOut", "compMix",
+    "@delaySync",
+    "output", "pan", "attack", "decay", "sustain", "release", "fAttack", "fDecay", "fSustain", "fRelease", "velAmt",
+};
+} // namespace
+
+void Editor::bindControls()
+{
+    auto& apvts = processorRef.apvts;
+    const std::initializer_list<juce::Component*> clipControls = { &clipOnButton,   &clipPlayButton, &clipPrevButton,
+                                                                  &clipNextButton, &clipCloseButton, &clipUndoButton,
+                                                                  &clipRedoButton, &clipName };
+
+    addAndMakeVisible (clipName);
+    refreshClipControls();
+
+    for (auto* b : { &clipOnButton, &clipPlayButton, &clipPrevButton, &clipNextButton, &clipUndoButton, &clipRedoButton })
+        b->getProperties().set (nolvkeys::panelKey, true);
+
+    // The clip page's and the effect page's controls lie above the main panel.
+    for (auto* c : clipControls)
+        c->toFront (false);
+    for (int u = 0; u < 5; ++u)
+    {
+        const auto slots = fxUnitControls (u);
+        for (const auto& s : slots)
+            if (s.slider != nullptr)
+                s.slider->toFront (false);
+        for (const auto& s : slots)
+            if (s.caption != nullptr)
+                s.caption->toFront (false);
+    }
+    pingPongButton.toFront (false);
+    delaySyncButton.toFront (false);
+    for (auto& d : fxDisplays)
+        d.toFront (false);
+    eqGraph.toFront (false);
+    for (auto& s : fxSlots)
+        s.toFront (false);
+    for (auto& b : fxLampButtons)
+        b.toFront (false);
+
+    setFXControlsVisible (false);
+    for (auto* c : clipControls)
+        c->setVisible (false);
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    auto toggleFor = [this] (const juce::String& id) -> juce::Button* {
+        if (id == "haloOn")        return &haloOnButton;
+        if (id == "haloModLfo")    return &haloLfoButton;
+        if (id == "haloModFilter") return &haloFilterButton;
+        if (id == "haloModEnv")    return &haloEnvButton;
+        if (id == "delayPingPong") return &pingPongButton;
+        if (id == "delaySync")     return &delaySyncButton;
+        return nullptr;
+    };
+    for (const auto* entry : kAttachOrder)
+    {
+        if (entry[0] == '@')
+        {
+            const juce::String id (entry + 1);
+            if (auto* button = toggleFor (id))
+                buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, id, *button));
+            continue;
+        }
+        if (auto* slider = controlFor (entry).slider)
+            sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, entry, *slider));
+    }
+
+    // The attachments installed the parameter's text; the panel speaks its own words. Typed text
+    // still goes through the parameter's own reading.
+    for (auto& [slider, formatter] : valueFormatters)
+    {
+        slider->textFromValueFunction = formatter;
+        slider->updateText();
+    }
+
+    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, "clipOn", clipOnButton));
+    setupFxLamps();
+}
+
+void Editor::setupFxLamps()
+{
+    for (int k = 0; k < 5; ++k)
+    {
+        auto& lamp = fxLampButtons[k];
+        lamp.setClickingTogglesState (true);
+        lamp.setButtonText ("ON");
+        lamp.getProperties().set (nolvkeys::fxLamp, k);
+        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
+        addChildComponent (lamp);
+        buttonAttachments.push_back (
+            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, kFxOnIds[k], lamp));
+    }
+}
+
+void Editor::setupSubToggle()
+{
+    subOnButton.setClickingTogglesState (true);
+    subOnButton.setButtonText ("SUB");
+    subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
+    subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
+    subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
+    subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
+    addAndMakeVisible (subOnButton);
+    buttonAttachments.push_back (
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "subOn", subOnButton));
+}
+
+void Editor::syncLfoRateMode()
+{
+    // Read without a lock: a learned controller may move it at any time; the next poll catches up.
+    const auto* raw = processorRef.apvts.getRawParameterValue ("lfoSync");
+    const bool sync = raw != nullptr && raw->load() > 0.5f;
+    lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
+    lfoBeatButton.setToggleState (sync, juce::dontSendNotification);
+    if ((int) sync == lfoRateModeShown)
+        return;
+
+    lfoRateModeShown = (int) sync;
+    lfoRateKnob.setVisible (! sync);
+    lfoDivKnob.setVisible (sync);
+    for (auto& tag : panelTags)
+    {
+        if (tag->getSlider() == &lfoDivKnob)
+        {
+            tag->setVisible (sync);
+            tag->refresh();
+        }
+    }
+}

@@ -1,0 +1,285 @@
+// Setting up the editor's controls: every knob and fader with its caption, the keys, the screens
+// and the pages, each added to the editor in a fixed order (later siblings lie above earlier ones).
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+namespace
+{
+const juce::Colour kControlRed { 0xffff2840 };
+
+void styleCaption (juce::Label& caption, const juce::String& text, const juce::String& paramID)
+{
+    caption.setText (text, juce::dontSendNotification);
+    caption.getProperties().set (nolvkeys::captionFor, paramID);
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setColour (juce::Label::textColourId, kControlRed);
+    caption.setFont (nolvCaptionFont());
+    caption.setMinimumHorizontalScale (1.0f);   // a caption is never squeezed to fit
+    caption.setBorderSize ({ 0, 0, 0, 0 });
+}
+
+void setKeyColours (juce::TextButton& b, juce::uint32 key, juce::uint32 keyOn, juce::uint32 text, juce::uint32 textOn)
+{
+    b.setColour (juce::TextButton::buttonColourId, juce::Colour (key));
+    b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (keyOn));
+    b.setColour (juce::TextButton::textColourOffId, juce::Colour (text));
+    b.setColour (juce::TextButton::textColourOnId, juce::Colour (textOn));
+}
+} // namespace
+
+void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
+                        const juce::String& paramID, bool lfo)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTooltip (captionText);
+    // Double-click (or Alt-click) returns to the parameter's default in plain units, through the
+    // range's skew: the cutoff returns to its default frequency, not to mid-travel.
+    auto& apvts = processorRef.apvts;
+    if (auto* param = apvts.getParameter (paramID))
+    {
+        const auto range = apvts.getParameterRange (paramID);
+        const auto normalised = juce::jlimit (0.0f, 1.0f, param->getDefaultValue());
+        slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (normalised),
+                                          juce::ModifierKeys::altModifier);
+    }
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.getProperties().set (nolvkeys::lfo, lfo);
+    slider.getProperties().set (nolvkeys::paramID, paramID);
+    slider.setPopupDisplayEnabled (true, true, this, 2000);
+    // Presses on a knob also reach the editor (its parameter menu).
+    slider.addMouseListener (this, false);
+    slider.setColour (juce::Slider::textBoxTextColourId, kControlRed);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff100404));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, kControlRed);
+
+    auto formatter = [fmt] (double v) { return knobText (fmt, v); };
+    slider.textFromValueFunction = formatter;
+    valueFormatters.emplace_back (&slider, formatter);
+    slider.updateText();
+    addAndMakeVisible (slider);
+
+    styleCaption (caption, captionText, paramID);
+    addAndMakeVisible (caption);
+}
+
+void Editor::setupVerticalSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
+                                  const juce::String& paramID)
+{
+    slider.setSliderStyle (juce::Slider::LinearVertical);
+    slider.setTooltip (captionText);
+    auto& apvts = processorRef.apvts;
+    if (auto* param = apvts.getParameter (paramID))
+    {
+        const auto range = apvts.getParameterRange (paramID);
+        const auto normalised = juce::jlimit (0.0f, 1.0f, param->getDefaultValue());
+        slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (normalised),
+                                          juce::ModifierKeys::altModifier);
+    }
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.getProperties().set (nolvkeys::paramID, paramID);
+    slider.setPopupDisplayEnabled (true, true, this, 2000);
+    slider.addMouseListener (this, false);
+    slider.setColour (juce::Slider::textBoxTextColourId, kControlRed);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff100404));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, kControlRed);
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff080202));
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffc41e3a));
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffff3050));
+
+    auto formatter = [fmt] (double v) { return faderText (fmt, v); };
+    slider.textFromValueFunction = formatter;
+    valueFormatters.emplace_back (&slider, formatter);
+    slider.updateText();
+    addAndMakeVisible (slider);
+
+    styleCaption (caption, captionText, paramID);
+    addAndMakeVisible (caption);
+}
+
+void Editor::setupRows (int first, int last)
+{
+    const auto refs = controlRefs();
+    for (int row = first; row <= last; ++row)
+    {
+        const auto& ctl = kControlTable[row - 1];
+        const auto& ref = refs[(size_t) row - 1];
+        if (ctl.fader)
+            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID);
+        else
+            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID, ctl.lfo);
+        // The two wave selectors draw their five shapes around the knob.
+        if (row == 1 || row == 7)
+            ref.slider->getProperties().set (nolvkeys::waveIcons, true);
+    }
+}
+
+void Editor::setupControls()
+{
+    setupRows (1, 16);
+    setupRows (17, 28);
+
+    // The amount ring lies directly under the HALO amount knob.
+    addAndMakeVisible (haloRing);
+    haloRing.toBehind (&haloAmountKnob);
+
+    haloOnButton.setButtonText ("ON");
+    haloOnButton.setClickingTogglesState (true);
+    haloOnButton.setTooltip ("HALO on / off");
+    setKeyColours (haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
+    haloOnButton.getProperties().set (nolvkeys::paramID, "haloOn");
+    addAndMakeVisible (haloOnButton);
+    struct AmberKey
+    {
+        juce::TextButton& button;
+        const char *text, *tip, *id;
+    };
+    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", "haloModLfo" },
+                           AmberKey { haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
+                                      "haloModFilter" },
+                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", "haloModEnv" } })
+    {
+        k.button.setButtonText (k.text);
+        k.button.setClickingTogglesState (true);
+        k.button.setTooltip (k.tip);
+        k.button.getProperties().set (nolvkeys::paramID, k.id);
+        k.button.getProperties().set (nolvkeys::amberKey, true);
+        addAndMakeVisible (k.button);
+    }
+
+    setupRows (29, 34);
+    lfoDivCaption.setVisible (false);
+    lfoDivKnob.setVisible (false);
+
+    for (auto* b : { &lfoHzButton, &lfoBeatButton })
+    {
+        b->setClickingTogglesState (true);
+        b->setRadioGroupId (102);
+        addAndMakeVisible (*b);
+    }
+    lfoHzButton.setTooltip ("LFO RATE in Hz");
+    lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
+
+    setupRows (35, 68);
+
+    pingPongButton.setClickingTogglesState (true);
+    pingPongButton.setTooltip ("Ping-pong delay");
+    pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
+    pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
+    addAndMakeVisible (pingPongButton);
+    delaySyncButton.setClickingTogglesState (true);
+    delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
+    delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
+    delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
+    addAndMakeVisible (delaySyncButton);
+
+    addAndMakeVisible (eqGraph);
+    eqGraph.setVisible (false);
+
+    for (int k = 0; k < 5; ++k)
+    {
+        auto& slot = fxSlots[k];
+        slot.slotIndex = k;
+        slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
+        slot.onSelect = [this] (int unit) { showFxUnit (unit); };
+        slot.onReorder = [this] (int from, int to) { swapFxChain (from, to); };
+        addAndMakeVisible (slot);
+        slot.setVisible (false);
+    }
+
+    setupRows (69, 79);
+
+    for (auto* b : { &filterLpButton, &filterHpButton })
+    {
+        b->setClickingTogglesState (true);
+        b->setRadioGroupId (100);
+        addAndMakeVisible (*b);
+    }
+    for (auto* b : { &slope12Button, &slope24Button })
+    {
+        b->setClickingTogglesState (true);
+        b->setRadioGroupId (101);
+        addAndMakeVisible (*b);
+    }
+    addAndMakeVisible (presetPrevButton);
+    addAndMakeVisible (presetNextButton);
+
+    presetName.setJustificationType (juce::Justification::centred);
+    presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    presetName.setColour (juce::Label::textColourId, kText);
+    presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
+    presetName.setFont (nolvFont (12.0f, false));
+    presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (presetName);
+    updatePresetName();
+
+    menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
+    menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
+    addAndMakeVisible (menuButton);
+
+    // The badge sets itself up as a lit panel key that opens the download page; it shows only
+    // while the checker knows a newer version.
+    addChildComponent (updateBadge);
+    addChildComponent (updateNote);
+
+    addAndMakeVisible (ampEnvView);
+    addAndMakeVisible (filterEnvView);
+    addAndMakeVisible (scope);
+    addAndMakeVisible (haloDisplay);
+
+    setupKeyboard();
+
+    for (auto* tab : { &keysTab, &fxTab, &clipTab, &eqTab })
+    {
+        tab->setClickingTogglesState (true);
+        tab->setRadioGroupId (200);
+        addAndMakeVisible (*tab);
+    }
+
+    addAndMakeVisible (fxPanel);
+    fxPanel.setVisible (false);
+    addAndMakeVisible (clipPanel);
+    clipPanel.setVisible (false);
+
+    clipOnButton.setClickingTogglesState (true);
+    clipOnButton.setTooltip ("Enable the clip sequencer");
+    clipPlayButton.setClickingTogglesState (false);
+    clipCloseButton.setTooltip ("Back to the main panel");
+    clipPrevButton.setTooltip ("Previous clip");
+    clipNextButton.setTooltip ("Next clip");
+    clipUndoButton.setTooltip ("Undo the last change to the clip");
+    clipRedoButton.setTooltip ("Redo");
+    for (auto* b : { &clipOnButton, &clipPlayButton, &clipCloseButton, &clipPrevButton, &clipNextButton,
+                     &clipUndoButton, &clipRedoButton })
+        addAndMakeVisible (*b);
+    clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
+
+    clipName.setJustificationType (juce::Justification::centred);
+    clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
+    clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
+    clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
+    clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
+    clipName.setTooltip ("Click to browse basslines");
+}
+
+void Editor::setupKeyboard()
+{
+    keyboard.setAvailableRange (12, 84);
+    keyboard.setLowestVisibleKey (12);
+    keyboard.setScrollButtonsVisible (false);
+    keyboard.setOctaveForMiddleC (4);
+
+    using K = juce::MidiKeyboardComponent;
+    keyboard.setColour (K::whiteNoteColourId, juce::Colour (0xffe6d8c4));
+    keyboard.setColour (K::blackNoteColourId, juce::Colour (0xff160a06));
+    keyboard.setColour (K::keySeparatorLineColourId, juce::Colour (0xff3a1a06));
+    keyboard.setColour (K::keyDownOverlayColourId, kRed.withAlpha ((juce::uint8) 0xb2));
+    keyboard.setColour (K::mouseOverKeyOverlayColourId, kRed.withAlpha ((juce::uint8) 0x4c));
+    keyboard.setColour (K::shadowColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    keyboard.setColour (K::upDownButtonBackgroundColourId, kBodyDk);
+    keyboard.setColour (K::upDownButtonArrowColourId, kText);
+    addAndMakeVisible (keyboard);
+}

@@ -1,0 +1,90 @@
+// The keys that are not bound to a parameter: LFO rate mode, filter type and slope, the preset
+// and bassline arrows, the effect-chain rows, the clip page's transport, undo and redo, and the
+// MENU key. Each handler captures only the editor, which owns every component that calls it.
+// Message thread; what the render thread reads is written in single steps (parameters through
+// the host, the preview flags by atomic exchange, the chain order as one word).
+#include "ui/editor/PluginEditor.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+void Editor::installKeyHandlers()
+{
+    lfoHzButton.onClick = [this] {
+        setParameterNormalised ("lfoSync", 0.0f);
+        syncLfoRateMode();
+    };
+    lfoBeatButton.onClick = [this] {
+        setParameterNormalised ("lfoSync", 1.0f);
+        syncLfoRateMode();
+    };
+    filterLpButton.onClick = [this] { setParameterNormalised ("filterLP", 1.0f); };
+    filterHpButton.onClick = [this] { setParameterNormalised ("filterLP", 0.0f); };
+    slope12Button.onClick = [this] { setParameterNormalised ("filterSlope", 0.0f); };
+    slope24Button.onClick = [this] { setParameterNormalised ("filterSlope", 1.0f); };
+
+    presetPrevButton.onClick = [this] { stepPreset (-1); };
+    presetNextButton.onClick = [this] { stepPreset (+1); };
+
+    clipPlayButton.onClick = [this] { toggleClipPreview(); };
+    clipPrevButton.onClick = [this] { stepBassline (-1); };
+    clipNextButton.onClick = [this] { stepBassline (+1); };
+    clipUndoButton.onClick = [this] { stepClipHistory (true); };
+    clipRedoButton.onClick = [this] { stepClipHistory (false); };
+
+    menuButton.onClick = [this] { showMainMenu(); };
+}
+
+void Editor::setParameterNormalised (const juce::String& paramID, float normalised)
+{
+    // One step, without a gesture, like a switch the host flips.
+    if (auto* param = processorRef.apvts.getParameter (paramID))
+        param->setValueNotifyingHost (normalised);
+}
+
+void Editor::stepPreset (int delta)
+{
+    const int n = (int) processorRef.presets.size();
+    if (n == 0)
+        return;
+    // Wraps both ways; with no current preset (-1) ">" gives the first and "<" the second-to-last.
+    processorRef.selectPreset (((processorRef.currentPreset + delta) % n + n) % n);
+    updatePresetName();
+}
+
+void Editor::stepBassline (int delta)
+{
+    auto& doc = processorRef.clipDocument;
+    const int index = doc.clipPatternIndex + delta;   // the document wraps it into the bank
+    // One undo step for a run of arrow presses: a step already open is kept.
+    doc.clipCheckpoint (true);
+    doc.applyClipPattern (index);
+    clipPanel.selection.reset();
+    clipPanel.repaint();
+    refreshClipControls();
+    clipPanel.repaint();
+}
+
+void Editor::stepClipHistory (bool undo)
+{
+    auto& doc = processorRef.clipDocument;
+    if (! (undo ? doc.undoClip() : doc.redoClip()))
+        return;
+    clipPanel.selection.reset();
+    clipPanel.repaint();
+    refreshClipControls();
+    clipPanel.repaint();
+}
+
+void Editor::toggleClipPreview()
+{
+    auto& shared = processorRef.shared;
+    const int state = shared.clipPlayState.load();
+    if (state == 2 || state == 3)
+        return;   // the host or a held note plays the clip
+    const bool wasPreviewing = shared.clipPreview.load();
+    // A fresh preview starts at the clip's beginning; stopping asks for no restart.
+    if (! wasPreviewing)
+        shared.clipPreviewRestart.exchange (true);
+    shared.clipPreview.exchange (! wasPreviewing);
+}
+

@@ -1,0 +1,176 @@
+// Where every child sits on the fixed 1080 x 904 canvas (the UI scale is a transform on top). All
+// four pages are laid out on every pass; which one shows is the page switch's business. The order
+// of the steps matters: later steps read bounds set by earlier ones, and the envelope views, the
+// clip page and the overlays are raised in a fixed order.
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/Fonts.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+void Editor::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    auto place = [this] (const char* id, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
+        const auto ref = controlFor (id);
+        ref.slider->setBounds (knob);
+        if (! caption.isEmpty())
+            ref.caption->setBounds (caption);
+    };
+
+    // Header strip.
+    presetNextButton.setBounds (W - 68, 32, 28, 26);
+    presetName.setBounds (W - 284, 32, 212, 26);
+    const int L = presetName.getX() - 32;
+    presetPrevButton.setBounds (L, 32, 28, 26);
+    place ("output", { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
+    place ("pan", { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
+    abButtonA.setBounds (430, 34, 30, 22);
+    abButtonB.setBounds (464, 34, 30, 22);
+    abCopyButton.setBounds (498, 34, 52, 22);
+    menuButton.setBounds (558, 34, 60, 22);
+    updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
+
+    // Oscillator rows.
+    struct OscColumn
+    {
+        const char *row1, *row2;
+        int x, size, captionX;
+    };
+    for (const auto& c : { OscColumn { "osc1Wave", "osc2Wave", 40, 44, 24 }, OscColumn { "octave", "octave2", 100, 36, 80 },
+                           OscColumn { "coarse1", "coarse", 152, 44, 136 }, OscColumn { "detune1", "detune", 208, 44, 192 },
+                           OscColumn { "pulseWidth", "pulseWidth2", 264, 44, 248 },
+                           OscColumn { "level1", "level2", 320, 44, 304 } })
+    {
+        const int inset = c.size == 36 ? 4 : 0;
+        place (c.row1, { c.x, 98 + inset, c.size, c.size }, { c.captionX, 143, 76, 14 });
+        place (c.row2, { c.x, 172 + inset, c.size, c.size }, { c.captionX, 217, 76, 14 });
+    }
+
+    scope.setBounds (390, 92, 340, 130);
+
+    // Common section.
+    place ("unisonVoices", { 824, 94, 52, 52 }, { 812, 143, 76, 14 });
+    place ("sub", { 920, 94, 52, 52 }, { 908, 143, 76, 14 });
+    place ("unisonDetune", { 824, 168, 52, 52 }, { 812, 217, 76, 14 });
+    place ("noise", { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
+    place ("subOct", { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
+    place ("subWave", { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
+    subOnButton.setBounds (976, 112, 42, 16);
+
+    // Envelope faders and views.
+    const char* const ampIds[] = { "attack", "decay", "sustain", "release", "velAmt" };
+    for (int i = 0; i < 5; ++i)
+        place (ampIds[i], { 44 + 50 * i, 264, 26, 96 }, { 30 + 50 * i, 249, 54, 14 });
+    ampEnvView.setBounds (300, 264, 218, 96);
+    filterEnvView.setBounds (718, 264, 238, 96);
+    ampEnvView.toFront (false);
+    filterEnvView.toFront (false);
+    raiseClipFullscreen();
+
+    // Overlays cover the whole editor; a shown one stays in front.
+    for (auto* overlay : std::initializer_list<juce::Component*> { &fxPanel, &presetBrowser, &clipBrowser, &aboutPanel })
+    {
+        overlay->setBounds (0, 0, W, H);
+        if (overlay->isVisible())
+            overlay->toFront (false);
+    }
+
+    const char* const filterEnvIds[] = { "fAttack", "fDecay", "fSustain", "fRelease" };
+    for (int i = 0; i < 4; ++i)
+        place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
+
+    // HALO section.
+    haloOnButton.setBounds (44, 524, 42, 16);
+    haloLfoButton.setBounds (44, 544, 42, 13);
+    haloFilterButton.setBounds (44, 560, 42, 13);
+    haloEnvButton.setBounds (44, 576, 42, 13);
+    place ("haloAmount", { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
+    const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
+    const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
+        34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
+    // The ring glows around the AMOUNT knob but never outside the inset.
+    const auto ring = haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
+    haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
+    haloDisplay.setBounds (226, 506, 444, 72);
+    haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
+    const char* const haloSmall[] = { "haloPitch", "haloBloom", "haloRes", "haloTone", "haloWidth" };
+    for (int i = 0; i < 5; ++i)
+        place (haloSmall[i], { 698 + 72 * i, 520, 44, 44 }, { 690 + 72 * i, 579, 60, 14 });
+
+    // Filter, modulation, mod wheel and saturator row.
+    struct RowKnob
+    {
+        const char* id;
+        juce::Rectangle<int> knob;
+        int captionX;
+    };
+    for (const auto& k : { RowKnob { "cutoff", { 28, 381, 74, 74 }, 27 }, RowKnob { "resonance", { 105, 387, 62, 62 }, 98 },
+                           RowKnob { "filterEnvAmt", { 180, 392, 52, 52 }, 168 },
+                           RowKnob { "filterBody", { 251, 392, 52, 52 }, 239 }, RowKnob { "glide", { 324, 392, 52, 52 }, 312 },
+                           RowKnob { "lfoRate", { 399, 392, 52, 52 }, 387 }, RowKnob { "lfoDiv", { 407, 400, 36, 36 }, -1 },
+                           RowKnob { "lfoDepth", { 474, 392, 52, 52 }, 462 }, RowKnob { "lfoShape", { 557, 400, 36, 36 }, 537 },
+                           RowKnob { "lfoDest", { 632, 400, 36, 36 }, 612 },
+                           RowKnob { "modwheelDest", { 706, 400, 36, 36 }, 686 },
+                           RowKnob { "modwheelAmt", { 771, 392, 52, 52 }, 759 },
+                           RowKnob { "satMode", { 851, 400, 36, 36 }, 831 } })
+        place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
+
+    subWaveKnob.setBounds (subWaveKnob.getBounds().translated (0, -9));
+
+    // Value tags under the list knobs.
+    for (auto& tag : panelTags)
+    {
+        const auto* slider = tag->getSlider();
+        if (slider == nullptr)
+            continue;
+        const auto s = slider->getBounds();
+        int y = s.getBottom() + 4;
+        if (slider == &osc1WaveKnob || slider == &osc2WaveKnob)
+            y = s.getBottom() - 13;
+        else if (slider == &subWaveKnob)
+            y = s.getBottom() + 1;
+        tag->setBounds (s.getX() + s.getWidth() / 2 - 32, y, 64, 13);
+        tag->refresh();
+    }
+
+    wheelCaption.setBounds (693, 475, 50, 15);
+    modWheelMeter.setBounds (747, 475, 80, 15);
+    place ("drive", { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
+    place ("satMix", { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
+
+    filterLpButton.setBounds (35, 472, 28, 16);
+    filterHpButton.setBounds (67, 472, 28, 16);
+    slope12Button.setBounds (106, 472, 28, 16);
+    slope24Button.setBounds (138, 472, 28, 16);
+    lfoHzButton.setBounds (391, 472, 28, 16);
+    lfoBeatButton.setBounds (423, 472, 36, 16);
+
+    // Page tabs and the lower band.
+    const int x0 = (W - 376) / 2;
+    keysTab.setBounds (x0, 604, 88, 28);
+    fxTab.setBounds (x0 + 96, 604, 88, 28);
+    clipTab.setBounds (x0 + 192, 604, 88, 28);
+    eqTab.setBounds (x0 + 288, 604, 88, 28);
+
+    keyboard.setBounds (24, 663, W - 48, 205);
+    const auto keyWidth = juce::jmax ((float) keyboard.getWidth() / 43.0f, 12.0f);
+    if (keyWidth != keyboard.getKeyWidth())
+        keyboard.setKeyWidth (keyWidth);
+
+    clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
+    const int cx = clipPanel.getX(), cy = clipPanel.getY();
+    clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
+    clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
+    clipName.setBounds (cx + 16, cy + 52, 120, 22);
+    clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
+    clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
+    clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
+    clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
+    clipCloseButton.setBounds (W - 96, 16, 80, 30);
+
+    layoutFxPage();
+
+    eqGraph.setBounds (40, 648, 752, 218);
+    // The strip lays out its knobs, keys and lamps at their canvas places inside its area.
+    eqStrip.setBounds (EqStrip::canvasArea());
+}

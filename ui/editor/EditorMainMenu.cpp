@@ -1,0 +1,139 @@
+// The MENU key's menu: the about panel, a manual update check, preset saving and deleting, the
+// patch clipboard, the INIT reset, the maker's pages and the UI scale. The menu is rebuilt at
+// every opening, so the delete item and the ticked scale follow the state of that moment; the
+// chosen action reads the state again. Message thread.
+#include "ui/editor/PluginEditor.h"
+
+#include <cmath>
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+namespace
+{
+// The maker's pages, after the site prefix.
+const char* linkPathFor (int itemId)
+{
+    switch (itemId)
+    {
+        case Editor::menuWebsite:     return "";
+        case Editor::menuMorePlugins: return "/plugins";
+        case Editor::menuHelp:        return "/nolvbass#faq";
+        default:                      return nullptr;
+    }
+}
+} // namespace
+
+juce::PopupMenu Editor::buildMainMenu() const
+{
+    const auto& presets = processorRef.presets;
+    const int current = processorRef.currentPreset;
+    const bool userPresetCurrent = current >= 0 && current < (int) presets.size() && presets[(size_t) current].isUser;
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("NOLV BASS SYNTH");
+    menu.addItem (menuAbout, "About...");
+    menu.addItem (menuCheckUpdates, "Check for updates");
+    menu.addSeparator();
+    menu.addItem (menuSavePreset, "Save Preset As...");
+    // Left out, not greyed, while a factory preset (or none) is current.
+    if (userPresetCurrent)
+        menu.addItem (menuDeletePreset, "Delete Current Preset");
+    menu.addItem (menuCopyPatch, "Copy Patch");
+    menu.addItem (menuPastePatch, "Paste Patch");
+    menu.addSeparator();
+    menu.addItem (menuResetInit, "Reset to INIT Patch");
+    menu.addSeparator();
+    menu.addItem (menuWebsite, "Visit Website");
+    menu.addItem (menuMorePlugins, "More Tolm Plugins");
+    menu.addItem (menuHelp, "Help & FAQ");
+    menu.addSeparator();
+
+    // The scale this editor shows, in whole percent (halves away from zero): an automatic 0.9
+    // ticks 90%, a stored 0.8 ticks nothing.
+    const auto shownPct = std::lround ((double) uiScale * 100.0);
+    juce::PopupMenu scales;
+    for (int k = 0; k < kNumUiScales; ++k)
+        scales.addItem (menuUiScaleFirst + k, juce::String (kUiScalePcts[k]) + "%", true, shownPct == kUiScalePcts[k]);
+    menu.addSubMenu ("UI Scale", scales, true);
+    return menu;
+}
+
+void Editor::showMainMenu()
+{
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+                                   [safe = juce::Component::SafePointer<Editor> (this)] (int result) {
+                                       if (safe != nullptr && result != 0)
+                                           safe->applyMainMenuChoice (result);
+                                   });
+}
+
+void Editor::applyMainMenuChoice (int itemId)
+{
+    if (itemId >= menuUiScaleFirst && itemId < menuUiScaleFirst + kNumUiScales)
+    {
+        chooseUiScale (itemId - menuUiScaleFirst);
+        return;
+    }
+    if (const auto* path = linkPathFor (itemId))
+    {
+        // Through the editor's link hook, which starts the desktop's opener without a shell.
+        if (openInBrowser)
+            openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+        return;
+    }
+
+    switch (itemId)
+    {
+        case menuAbout:
+            aboutPanel.setBounds (0, 0, getWidth(), getHeight());
+            aboutPanel.setVisible (true);
+            aboutPanel.toFront (true);
+            break;
+        case menuCheckUpdates:
+            checkForUpdatesNow();
+            break;
+        case menuResetInit:
+            processorRef.selectPreset (0);
+            updatePresetName();
+            break;
+        case menuSavePreset:
+            savePresetPrompt();
+            break;
+        case menuDeletePreset:
+            deleteCurrentPreset();
+            break;
+        case menuCopyPatch:
+            copyPatch();
+            break;
+        case menuPastePatch:
+            pastePatch();
+            break;
+        default:
+            break;   // not an item of this menu
+    }
+}
+
+void Editor::chooseUiScale (int index)
+{
+    const auto s = juce::jlimit (0.25f, 5.0f, (float) kUiScalePcts[juce::jlimit (0, kNumUiScales - 1, index)] / 100.0f);
+    // Kept in the processor, so the saved state and every later editor of this instance open at it.
+    processorRef.uiScale = s;
+    processorRef.uiScaleChosen = true;
+    applyUiScale (s);
+}
+
+void Editor::checkForUpdatesNow()
+{
+    // A check already under way is not started again: the waiter rides on it.
+    processorRef.updateChecker->checkNow ([safe = juce::Component::SafePointer<Editor> (this)] (bool ok) {
+        if (safe == nullptr || ! ok)
+            return;   // a failed check says nothing (the badge follows the checker's change message)
+        safe->refreshUpdateBadge();
+        const auto& checker = *safe->processorRef.updateChecker;
+        const auto& latest = checker.getInfo().latest;
+        const bool newer = checker.isAvailable() && UpdateChecker::compareVersions (latest, kProductVersion).value_or (0) > 0;
+        const auto text = newer ? "Version " + latest + " available"
+                                : juce::String (juce::CharPointer_UTF8 ("You\xe2\x80\x99re up to date"));
+        safe->updateNote.show (text, safe->updateBadge.getBounds());
+    });
+}

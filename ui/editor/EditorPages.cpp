@@ -1,0 +1,159 @@
+// The four pages and the panel's drawing styles. KEYS and EQ share the lower band under the main
+// panel; FX and CLIP cover the whole window and return to the last of KEYS and EQ when closed.
+// The page is stored in the processor so that the next editor (and the saved state) keeps it.
+#include <BinaryData.h>
+
+#include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+void Editor::selectTab (int tab)
+{
+    // The raw value decides what shows (below 0 reads as KEYS, above 3 as EQ); the stored page is
+    // the clamped one.
+    const auto page = juce::jlimit (0, 3, tab);
+    if (page == keysPage || page == eqPage)
+        lastMainTab = page;
+
+    keyboard.setVisible (tab <= keysPage);
+    fxPanel.setVisible (tab == fxPage);
+    clipPanel.setVisible (tab == clipPage);
+    setFXControlsVisible (tab == fxPage);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
+                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
+                                                             &clipRedoButton, &clipName })
+        c->setVisible (tab == clipPage);
+
+    const bool eq = tab >= eqPage;
+    eqGraph.setVisible (eq);
+    eqStrip.setVisible (eq);
+
+    repaint();
+
+    keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
+    fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
+    clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
+    eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
+
+    processorRef.uiTab = page;
+
+    if (tab == fxPage)
+    {
+        fxPanel.setBounds (0, 0, getWidth(), getHeight());
+        fxPanel.toFront (false);
+    }
+
+    const bool showClip = tab == clipPage;
+    if (showClip != clipPageShown)
+    {
+        clipPageShown = showClip;
+        clipPanel.fullPage = showClip;
+        clipPanel.setOpaque (showClip);
+        clipPanel.resized();
+        clipPanel.refreshToolbar();
+        clipPanel.repaint();
+        raiseClipFullscreen();
+        resized();
+        repaint();
+    }
+    else if (showClip)
+    {
+        raiseClipFullscreen();
+    }
+}
+
+void Editor::raiseClipFullscreen()
+{
+    if (! clipPageShown)
+        return;
+    clipPanel.toFront (false);
+    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
+                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
+                                                             &clipRedoButton, &clipName })
+        c->toFront (false);
+}
+
+void Editor::installPageHandlers()
+{
+    keysTab.onClick = [this] { selectTab (keysPage); };
+    fxTab.onClick = [this] { selectTab (fxPage); };
+    clipTab.onClick = [this] { selectTab (clipPage); };
+    eqTab.onClick = [this] { selectTab (eqPage); };
+}
+
+void Editor::applyPanelStyle()
+{
+    panelBackground = juce::ImageCache::getFromMemory (BinaryData::panel_bg_jpg, BinaryData::panel_bg_jpgSize);
+
+    // Three panel knob looks: the large main knobs, the standard ones, the small modulation ones.
+    const std::vector<const char*> roles[3] = {
+        { "cutoff", "output", "haloAmount" },
+        { "osc1Wave", "octave", "coarse1", "detune1", "pulseWidth", "level1", "osc2Wave", "octave2", "coarse", "detune",
+          "pulseWidth2", "level2", "sub", "subOct", "subWave", "noise", "unisonVoices", "unisonDetune", "resonance",
+          "filterEnvAmt", "filterBody", "drive", "satMix", "pan", "haloBloom", "haloRes", "haloTone", "haloWidth",
+          "haloPitch" },
+        { "glide", "lfoRate", "lfoDepth", "lfoShape", "lfoDest", "modwheelDest", "modwheelAmt", "satMode", "lfoDiv" },
+    };
+    for (int role = 0; role < 3; ++role)
+    {
+        for (const auto* id : roles[role])
+        {
+            const auto ref = controlFor (id);
+            ref.slider->getProperties().set (nolvkeys::panelRole, role);
+            ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
+            ref.caption->getProperties().set (nolvkeys::engraved, true);
+        }
+    }
+
+    const std::initializer_list<std::pair<juce::Slider*, juce::Label*>> faders = {
+        { &attackFader, &attackCaption },   { &decayFader, &decayCaption },     { &sustainFader, &sustainCaption },
+        { &releaseFader, &releaseCaption }, { &velAmtFader, &velAmtCaption },   { &fAttackFader, &fAttackCaption },
+        { &fDecayFader, &fDecayCaption },   { &fSustainFader, &fSustainCaption }, { &fReleaseFader, &fReleaseCaption }
+    };
+    for (const auto& f : faders)
+        f.first->getProperties().set (nolvkeys::panelSlider, true);
+    for (const auto& f : faders)
+    {
+        f.second->setColour (juce::Label::textColourId, kPanelCaptionInk);
+        f.second->getProperties().set (nolvkeys::engraved, true);
+    }
+
+    for (auto* b : { &abButtonA, &abButtonB, &abCopyButton, &menuButton, &subOnButton, &haloOnButton, &filterLpButton,
+                     &filterHpButton, &slope12Button, &slope24Button, &presetPrevButton, &presetNextButton,
+                     &haloLfoButton, &haloFilterButton, &haloEnvButton, &lfoHzButton, &lfoBeatButton })
+        b->getProperties().set (nolvkeys::panelKey, true);
+
+    presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
+
+    // The wave selectors sweep just under 200 degrees centred on the top.
+    for (auto* s : { &osc1WaveKnob, &osc2WaveKnob })
+        s->setRotaryParameters (4.5381856f, 8.0281858f, true);
+
+    // Value tags under the knobs whose value is a name from a list.
+    panelTags.clear();
+    for (auto* s : { &osc1WaveKnob, &osc2WaveKnob, &subWaveKnob, &lfoShapeKnob, &lfoDestKnob, &modwheelDestKnob,
+                     &satModeKnob, &lfoDivKnob })
+    {
+        panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));
+        addAndMakeVisible (*panelTags.back());
+    }
+
+    lfoRateModeShown = -1;
+    syncLfoRateMode();
+
+    addAndMakeVisible (modWheelMeter);
+
+    wheelCaption.setJustificationType (juce::Justification::centredLeft);
+    if (wheelCaption.getFont() != nolvCaptionFont())
+        wheelCaption.setFont (nolvCaptionFont());
+    if (wheelCaption.getBorderSize() != juce::BorderSize<int> (0))
+        wheelCaption.setBorderSize (juce::BorderSize<int> (0));
+    wheelCaption.setColour (juce::Label::textColourId, kPanelCaptionInk);
+    wheelCaption.getProperties().set (nolvkeys::engraved, true);
+    wheelCaption.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (wheelCaption);
+}

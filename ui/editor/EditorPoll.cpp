@@ -1,0 +1,166 @@
+// The editor's 33 ms poll: nothing tells the editor when the host, automation, a learned
+// controller or a preset load moves a parameter, or what the render thread publishes (held MIDI
+// notes, the mod wheel, the clip's play state), so the timer reads them. Every step writes to a
+// component, and repaints it, only when what it shows changed: an idle editor repaints nothing.
+// Message thread only; values shared with the render thread are read with one load each.
+#include "processor/clip/Clip.h"
+#include "ui/editor/PluginEditor.h"
+
+using Editor = NolvBassSynthAudioProcessorEditor;
+
+namespace
+{
+// The on-switch of each effect unit, by unit (0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor).
+const char* const kFxOnIds[5] = { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" };
+const char* const kEqOnIds[8] = { "eqOn0", "eqOn1", "eqOn2", "eqOn3", "eqOn4", "eqOn5", "eqOn6", "eqOn7" };
+
+bool differsFrom (const nolvclip::Clip& a, const nolvclip::Clip& b)
+{
+    return ! (a == b);
+}
+
+// Enabled keys are fully opaque; a key that cannot act now is drawn faded.
+void setKeyEnabled (juce::Button& key, bool enabled)
+{
+    if (key.isEnabled() != enabled)
+        key.setEnabled (enabled);
+    // The component keeps its alpha in 8 bits: compare with a tolerance.
+    const auto alpha = enabled ? 1.0f : 0.62f;
+    if (std::abs (key.getAlpha() - alpha) > 0.01f)
+        key.setAlpha (alpha);
+}
+} // namespace
+
+void Editor::timerCallback()
+{
+    // The once-a-day update check starts from the first tick at which this editor is showing.
+    processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
+
+    auto raw = [this] (const char* id) {
+        const auto* v = processorRef.apvts.getRawParameterValue (id);
+        return v != nullptr ? v->load() : 0.0f;
+    };
+
+    const bool lowPass = raw ("filterLP") > 0.5f;
+    filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
+    filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
+    const int slope = (int) raw ("filterSlope");
+    slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
+    slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
+
+    syncLfoRateMode();
+
+    if (clipPlayButton.isVisible())
+        refreshClipControls();
+
+    keyMirror.poll();
+
+    for (auto& row : fxSlots)
+    {
+        const bool on = raw (kFxOnIds[juce::jlimit (0, 4, row.unit)]) > 0.5f;
+        if (on != row.unitOn)
+        {
+            row.unitOn = on;
+            row.repaint();
+        }
+    }
+
+    auto& bandLamps = eqStrip.lamps();
+    for (int b = 0; b < 8; ++b)
+    {
+        const bool on = raw (kEqOnIds[b]) > 0.5f;
+        if (on != bandLamps.on[(size_t) b])
+        {
+            bandLamps.on[(size_t) b] = on;
+            bandLamps.repaint();
+        }
+    }
+
+    const auto wheel = juce::jlimit (0.0f, 1.0f, processorRef.shared.modWheelShown.load());
+    if (std::abs (wheel - modWheelMeter.value) > 0.0001f)
+    {
+        modWheelMeter.value = wheel;
+        modWheelMeter.repaint();
+    }
+
+    updateNoEffectCues();
+    updatePresetName();
+}
+
+void Editor::refreshClipControls()
+{
+    const auto* clipOn = processorRef.apvts.getRawParameterValue ("clipOn");
+    const bool on = clipOn != nullptr && clipOn->load() > 0.5f;
+    const auto& shared = processorRef.shared;
+    const int state = shared.clipPlayState.load();
+    const int transpose = shared.clipTranspose.load();
+    const bool noteTrigger = shared.clipTrigger.load() == 1;
+    const bool hostRunning = shared.hostPlaying.load();
+
+    // What PLAY would do now, or why it cannot.
+    const juce::String idleTip = ! on ? "Switch the clip ON first"
+                                 : noteTrigger && hostRunning ? "Play a note to start the clip"
+                                 : state == 1 ? "Stop the preview"
+                                              : "Preview the clip with the host stopped";
+    juce::String text = "PLAY", tip = idleTip;
+    if (state == 1)
+        text = "STOP";
+    else if (state == 2)
+        text = "SYNC", tip = "Following your host's transport";
+    else if (state == 3)
+        text = juce::String ("NOTE ") + (transpose < 0 ? "-" : "+") + juce::String (std::abs (transpose)),
+        tip = "A held note is playing the clip";
+
+    if (clipPlayButton.getButtonText() != text)
+        clipPlayButton.setButtonText (text);
+    clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
+    if (clipPlayButton.getTooltip() != tip)
+        clipPlayButton.setTooltip (tip);
+    // Off while the clip is off, and while a note-started clip waits for a note with the host running.
+    setKeyEnabled (clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
+
+    const auto& doc = processorRef.clipDocument;
+    setKeyEnabled (clipUndoButton, ! doc.clipUndo.empty());
+    setKeyEnabled (clipRedoButton, ! doc.clipRedo.empty());
+
+    // The factory bassline's name, marked " *" when the clip is no longer that bassline.
+    const int index = doc.clipPatternIndex;
+    juce::String name;
+    if (index >= 0 && index < nolvclip::kNumClipPatterns && nolvclip::kClipPatterns[index].name != nullptr)
+        name = nolvclip::kClipPatterns[index].name;
+    const auto reference = nolvclip::patternClip (juce::jlimit (0, nolvclip::kNumClipPatterns - 1, index));
+    const auto shown = name + (differsFrom (doc.clip, reference) ? " *" : "");
+    if (clipName.getText() != shown)
+        clipName.setText (shown, juce::dontSendNotification);
+
+    // A clip of another length is shown whole.
+    if (doc.clip.bars != clipPanel.shownBars)
+    {
+        clipPanel.shownBars = doc.clip.bars;
+        clipPanel.viewTicks = doc.clip.bars * nolvclip::kTicksPerBar;
+        clipPanel.viewStart = 0.0;
+        clipPanel.clampView();
+        clipPanel.repaint();
+    }
+    clipPanel.refreshToolbar();
+}
+
+void Editor::updatePresetName()
+{
+    const auto& presets = processorRef.presets;
+    const int n = (int) presets.size(), c = processorRef.currentPreset, f = processorRef.factoryCount;
+
+    // The factory presets are counted without INIT; user presets on their own.
+    juce::String counter;
+    if (c < 0)
+        counter = juce::String::fromUTF8 ("\xe2\x80\x94");
+    else if (c > 0 && c < f)
+        counter = juce::String (c) + " / " + juce::String (f - 1);
+    else if (c >= f)
+        counter = "USER " + juce::String (c - f + 1) + " / " + juce::String (n - f);
+
+    const auto name = (c >= 0 && c < n ? presets[(size_t) c].name : processorRef.missingPresetName).toUpperCase();
+    const auto text = counter.isEmpty() ? name : counter + "   " + name;
+    if (presetName.getText() != text)
+        presetName.setText (text, juce::dontSendNotification);
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The FX page's backdrop and the faceplate geometry every part of the page shares.
+//
+// The panel paints the chain column on the left and the photographed faceplate of the shown
+// unit on the right (shadow, display recess with its screws, caption band, group captions). The
+// static functions are the faceplate geometry: the page's layout, the painting and the knobs'
+// hit test all compute it from the same face rectangle, so pictures, components and clickable
+// areas line up. Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// Where, as fractions of a face rectangle, a faceplate picture's usable plate, its display band
+// and its knob area lie. One record per picture, in kFXPanelFace (sorted by name).
+struct FXPanelFace
+{
+    const char* name;
+    float left, top, right, bottom;  // insets of the plate from the face's edges
+    float displayBottom;             // lower edge of the display band, from the face's top
+    float knobsTop;                  // where the knob area starts (before a further 0.075)
+};
+
+inline constexpr FXPanelFace kFXPanelFace[] = {
+    { "anvil", 0.0387f, 0.0141f, 0.0387f, 0.1323f, 0.4016f, 0.4696f },
+    { "cathedral", 0.0435f, 0.0245f, 0.0435f, 0.1304f, 0.3802f, 0.4649f },
+    { "drift", 0.0618f, 0.0218f, 0.0618f, 0.0935f, 0.3871f, 0.5129f },
+    { "echo_chamber", 0.0492f, 0.0193f, 0.0492f, 0.0834f, 0.4015f, 0.4559f },
+    { "foundry", 0.0617f, 0.0218f, 0.0617f, 0.0839f, 0.3597f, 0.5081f },
+};
+
+// The record of a unit's faceplate picture, looked up by the picture's name; a name not in the
+// table gives the first record.
+const FXPanelFace& faceOf (int unit);
+
+// The control row of each faceplate, one cell per column from left to right.
+namespace fxlayout
+{
+struct Cell
+{
+    juce::int32 main;  // the unit's large knob (its width is then 1.5 whatever size says)
+    float size;        // the column's width in layout units
+    int group;         // the control group the column belongs to
+    int slot;          // 0 a knob; 1 or 2 a switch column
+};
+
+inline constexpr Cell echo_chamber[] = { { 1, 0, 0, 0 }, { 0, 1.15f, 0, 1 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 },
+                                         { 0, 1, 1, 0 }, { 0, 1.5f, 2, 2 }, { 0, 1.7f, 2, 0 }, { 0, 1, 3, 0 } };
+inline constexpr Cell drift[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1.5f, 1, 0 }, { 0, 1, 2, 0 } };
+inline constexpr Cell foundry[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 } };
+inline constexpr Cell cathedral[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 },
+                                      { 0, 1, 1, 0 }, { 0, 1.7f, 2, 0 }, { 0, 1, 3, 0 } };
+inline constexpr Cell anvil[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 }, { 0, 1, 2, 0 }, { 0, 1, 2, 0 } };
+} // namespace fxlayout
+
+class FXPanel : public juce::Component
+{
+public:
+    // One knob of a unit's control row.
+    struct Placed
+    {
+        juce::Rectangle<float> box;    // the knob's face box
+        juce::Rectangle<float> label;  // its caption box
+        float size = 0;                // knob size: K, or 1.5 K for the main knob
+        float axisOffset = 0;          // from the top of box grown by pad down to the rotation axis
+        int pad = 0;                   // margin around box for the knob's ring, ticks and value arc
+        bool main = false;
+    };
+
+    struct Placement
+    {
+        struct Group
+        {
+            juce::Rectangle<float> area;  // the caption strip under the group's columns
+            const char* name = "";
+        };
+
+        std::vector<Placed> placed;           // one per knob column, in row order
+        juce::Rectangle<float> switchArea1;   // the slot-1 switch column (delay: SYNC); empty if none
+        juce::Rectangle<float> switchArea2;   // the slot-2 switch column (delay: PING-PONG)
+        float lampDiameter = 52;              // of the switches' lamps
+        float lampAxisY = 0;                  // y of the switches' lamp centres (the knob axis line)
+        float captionHeight = 0;              // knob caption text height
+        float captionBoxHeight = 0;           // knob caption box height
+        std::vector<Group> groups;            // one per control group
+        float groupCaptionSize = 0;           // group caption text height
+        float knobSize = 0;                   // K; a main knob is 1.5 K
+    };
+
+    FXPanel();
+    ~FXPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    std::function<void()> onClose;
+    int chain[5] { 0, 1, 2, 3, 4 };   // the unit in each chain position, as the page last read it
+    int shownUnit = 0;                // the unit whose faceplate is painted
+
+    //== Faceplate geometry (pure; unit indices are clamped to 0..4) ======================
+    // The face of a unit on a panel of the given size: the largest rectangle with the picture's
+    // aspect ratio centred in the area right of the chain column (the area itself without one).
+    static juce::Rectangle<float> faceRect (float panelWidth, float panelHeight, int unit);
+    // The unit's live display on that face, in whole pixels; empty when the face is too short.
+    static juce::Rectangle<float> displayRect (juce::Rectangle<float> face, int unit);
+    // The square in the plate's top right corner kept free of the display for the on/off lamp.
+    static juce::Rectangle<float> lampSquare (juce::Rectangle<float> face, int unit);
+    // The area of the plate below the display band where the control row goes.
+    static juce::Rectangle<float> knobArea (juce::Rectangle<float> face, int unit);
+    static Placement place (juce::Rectangle<float> face, int unit);
+    static Placement placeIn (juce::Rectangle<float> area, int unit);
+    // The maker's mark printed on the plate, which knobs must not cover.
+    static juce::Rectangle<float> makerMark (juce::Rectangle<float> face, int unit);
+    static juce::Font groupFont (int unit, float height);
+    static const char* unitTitle (int unit);
+    static const char* effectType (int unit);
+    static const char* groupName (int unit, int group);
+    static float screwSlotAngle (int unit, int screw);
+
+    // The chain rows' geometry on a panel of height H: row height, pitch and row i's top.
+    static float chainRowHeight (float panelHeight);
+    static float chainRowPitch (float panelHeight);
+
+    // How many times the faceplate shadow was built (a costly blur; tests watch it).
+    int shadowBuilds() const noexcept { return shadowBuildCount; }
+
+private:
+    void paintChainColumn (juce::Graphics&, float W, float H);
+    void paintFace (juce::Graphics&, juce::Rectangle<float> face, int u);
+    void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
+    void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
+
+    juce::TextButton closeButton { "CLOSE" };
+    juce::Image shadowImage;
+    int shadowUnit = -1;
+    int shadowBounds[4] {};
+    int shadowBuildCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanel)
+};
+
+// One screw head centred at (x, y) with its slot from (x - dx, y - dy) to (x + dx, y + dy).
+void nolvDrawScrew (juce::Graphics& g, float x, float y, float dx, float dy);

@@ -1,0 +1,40 @@
+#pragma once
+// One row of the effect chain on the FX page: the unit's lamp, title and effect type. A click
+// shows the row's unit; dragging the row onto another row swaps the two in the chain (the drag
+// belongs to the nearest DragAndDropContainer above the row). Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class FXSlot : public juce::Component,
+               public juce::SettableTooltipClient,
+               public juce::DragAndDropTarget
+{
+public:
+    FXSlot();
+    ~FXSlot() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    int slotIndex = 0;            // the row's chain position 0..4; a drag from here carries it
+    int unit = 0;                 // the effect unit in that position
+    juce::String typeName;        // the unit's short name as the page sets it
+    bool selected = false;        // the row's unit is the one shown
+    bool unitOn = true;           // the unit is switched on (lamp lit)
+    bool dragOver = false;        // another row is being dragged over this one
+    std::function<void (int from, int to)> onReorder;  // a drop: source position, this position
+    std::function<void (int unit)> onSelect;           // a click: this row's unit
+    bool hover = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXSlot)
+};

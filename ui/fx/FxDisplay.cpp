@@ -1,0 +1,152 @@
+// The effect display's poll and its glass; the unit pictures are in FxDisplayScreens.cpp and
+// FxDisplayTransfer.cpp.
+#include "ui/fx/FxDisplay.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "processor/PluginProcessor.h"
+#include "ui/fx/FxDrawing.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+namespace
+{
+// The parameters each display shows, the unit's on switch first; a row ends at its first null.
+const char* const* idsOf (int unit)
+{
+    static const char* const ids[5][12] = {
+        { "delayOn", "delayTime", "delayFb", "delayMix", "delayPingPong", "delayLowCut", "delayHighCut", "delaySync",
+          "delayDiv", "delayBassMono", nullptr },
+        { "chorusOn", "chorusRate", "chorusDepth", "chorusFb", "chorusMix", "chorusBassMono", nullptr },
+        { "distOn", "distDrive", "distTone", "distMix", "distOut", nullptr },
+        { "reverbOn", "reverb", "reverbSize", "reverbDamp", "reverbLowCut", "reverbHighCut", "reverbPreDelay",
+          "reverbBassMono", nullptr },
+        { "compOn", "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "compMix", nullptr },
+    };
+    return ids[juce::jlimit (0, 4, unit)];
+}
+
+// A held peak: a new reading above it replaces it, otherwise it decays; tiny values become 0.
+float hold (float held, float reading, float decay)
+{
+    const auto v = reading > held ? reading : held * decay;
+    return v < 0.0001f ? 0.0f : v;
+}
+
+juce::uint32 bitsOf (float v)
+{
+    juce::uint32 b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+} // namespace
+
+FxDisplay::FxDisplay (NolvBassSynthAudioProcessor& p, int unitIndex) : processor (p), unit (unitIndex)
+{
+    setOpaque (false);
+    // Clicks go to the faceplate behind.
+    setInterceptsMouseClicks (false, false);
+    getProperties().set (nolvkeys::fxScreen, unitIndex);
+}
+
+FxDisplay::~FxDisplay() = default;
+
+float FxDisplay::param (const char* id) const
+{
+    const auto* v = processor.apvts.getRawParameterValue (id);
+    return v != nullptr ? v->load() : 0.0f;
+}
+
+bool FxDisplay::on() const { return param (idsOf (unit)[0]) > 0.5f; }
+
+void FxDisplay::visibilityChanged()
+{
+    if (isVisible())
+    {
+        shownHash = 0;  // the first tick after showing repaints
+        startTimer (33);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void FxDisplay::timerCallback() { poll(); }
+
+void FxDisplay::poll()
+{
+    const auto& row = processor.shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
+    float r[5];
+    for (size_t k = 0; k < 5; ++k)
+        r[k] = row[k].load (std::memory_order_relaxed);
+
+    for (int k = 0; k < 4; ++k)
+        levels[k] = hold (levels[k], r[k], 0.8f);
+
+    if (unit == 0)
+    {
+        delaySeconds = r[4];
+    }
+    else if (unit == 1)
+    {
+        const auto p = (r[4] >= 0.0f && r[4] < 1.0f) ? r[4] : 0.0f;  // NaN fails both tests
+        if (lastChorusPhase >= 0.0f && lastChorusPhase > p)
+            chorusCycle = (chorusCycle + 1) % 2;
+        lastChorusPhase = p;
+        chorusPhase = p;
+        chorusSweep = ((float) chorusCycle + p) * 0.5f;
+    }
+    else if (unit == 4)
+    {
+        gainReduction = hold (gainReduction, r[4], 0.86f);
+    }
+
+    // FNV-1a over the parameters' 32-bit patterns: any change of a shown setting repaints.
+    juce::uint32 h = 2166136261u;
+    for (const auto* const* id = idsOf (unit); *id != nullptr; ++id)
+        h = (h ^ bitsOf (param (*id))) * 16777619u;
+
+    const bool chorusMoved = unit == 1 && on() && chorusPhase != shown[5];
+    const bool moved = h != shownHash || std::abs (levels[0] - shown[0]) > 0.003f
+                       || std::abs (levels[1] - shown[1]) > 0.003f || std::abs (levels[2] - shown[2]) > 0.002f
+                       || std::abs (levels[3] - shown[3]) > 0.002f || std::abs (gainReduction - shown[4]) > 0.05f
+                       || std::abs (delaySeconds - shown[6]) > 0.0005f || chorusMoved;
+    if (! moved)
+        return;
+
+    shownHash = h;
+    for (int k = 0; k < 4; ++k)
+        shown[k] = levels[k];
+    shown[4] = gainReduction;
+    shown[5] = chorusPhase;
+    shown[6] = delaySeconds;
+    ++repaintCount;
+    repaint();
+}
+
+void FxDisplay::paint (juce::Graphics& g)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const juce::Rectangle<float> A (3.0f, 3.0f, juce::jmax (W - 6.0f, 0.0f), juce::jmax (H - 6.0f, 0.0f));
+    const juce::Rectangle<float> B (9.0f, 8.0f, juce::jmax (A.getWidth() - 12.0f, 0.0f), juce::jmax (A.getHeight() - 10.0f, 0.0f));
+
+    crt.draw (g, A, 3.0f, juce::Colour (0xff080101), juce::Colour (0xff080101), {});
+
+    g.setColour (fxdisp::grid.withAlpha ((juce::uint8) 0xe6));
+    if (A.getWidth() > 4.0f)
+        for (const float f : { 0.25f, 0.5f, 0.75f })
+            g.fillRect (juce::Rectangle<float> (5.0f, std::trunc (3.0f + A.getHeight() * f), A.getWidth() + 1.0f - 5.0f, 1.0f));
+
+    g.setColour (fxdisp::tint.withAlpha ((juce::uint8) 0x59));
+    g.drawRoundedRectangle (A, 3.0f, 1.0f);
+
+    switch (juce::jlimit (0, 4, unit))
+    {
+        case 0: paintDelay (g, B); break;
+        case 1: paintChorus (g, B); break;
+        case 2: paintDistortion (g, B); break;
+        case 3: paintReverb (g, B); break;
+        default: paintCompressor (g, B); break;
+    }
+}

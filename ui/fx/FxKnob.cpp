@@ -1,0 +1,33 @@
+#include "ui/fx/FxKnob.h"
+
+#include <cmath>
+
+#include "ui/toolkit/PropertyKeys.h"
+
+FxKnob::~FxKnob() = default;
+
+float FxKnob::hitRadius (float F, int art)
+{
+    if (art / 2 == 2)
+    {
+        const auto ring = juce::jlimit (2.2f, 3.0f, 0.02f * F);
+        return 0.502f * F + 2.0f + 1.5f * ring;
+    }
+    return 0.545f * F + juce::jmax (0.03f * F, 2.0f);
+}
+
+bool FxKnob::hitTest (int x, int y)
+{
+    const auto& p = getProperties();
+    const auto* face = p.getVarPointer (nolvkeys::fxFace);
+    if (face == nullptr)
+        return juce::Slider::hitTest (x, y);
+
+    const auto* art = p.getVarPointer (nolvkeys::fxArt);
+    const auto* axisTop = p.getVarPointer (nolvkeys::fxAxisTop);
+    const auto F = (float) (double) *face;
+    const auto a = axisTop != nullptr ? (float) (double) *axisTop : 0.0f;
+    const juce::Point<float> axis ((float) getWidth() / 2.0f, a);
+    const auto d = axis.getDistanceFrom ({ (float) x, (float) y });
+    return d <= hitRadius (F, art != nullptr ? (int) *art : 0);
+}

@@ -1,0 +1,128 @@
+#include "ui/panels/ClipBrowser.h"
+
+#include "processor/clip/Clip.h"
+#include "ui/panels/BrowserLook.h"
+
+ClipBrowser::ClipBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
+{
+    using browserlook::monoFont;
+
+    browserlook::styleTitle (title, "BASSLINES");
+    addAndMakeVisible (title);
+
+    const juce::Colour tint (0xff9e1f14);
+    search.setTextToShowWhenEmpty ("search...", juce::Colour (0x66ff6070));
+    search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff140404));
+    search.setColour (juce::TextEditor::textColourId, browserlook::kTitleInk);
+    search.setColour (juce::TextEditor::outlineColourId, tint.withAlpha ((juce::uint8) 0x80));
+    search.setColour (juce::TextEditor::focusedOutlineColourId, tint);
+    search.setColour (juce::TextEditor::highlightColourId, tint);
+    search.setFont (monoFont (13.0f));
+    search.setJustification (juce::Justification::centredLeft);
+    search.onTextChange = [this] { applyFilter(); };
+    search.onEscapeKey = [this]
+    {
+        search.clear();   // text and undo history
+        search.repaint();
+        applyFilter();
+    };
+    addAndMakeVisible (search);
+
+    browserlook::styleCloseButton (closeButton);
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    browserlook::styleList (list);
+    addAndMakeVisible (list);
+
+    applyFilter();
+}
+
+juce::String ClipBrowser::nameOf (int index)
+{
+    if (index < 0 || index >= nolvclip::kNumClipPatterns || nolvclip::kClipPatterns[index].name == nullptr)
+        return {};
+    return juce::String (juce::CharPointer_UTF8 (nolvclip::kClipPatterns[index].name));
+}
+
+void ClipBrowser::applyFilter()
+{
+    const auto query = search.getText().trim().toLowerCase();
+    rows.clearQuick();
+    for (int i = 0; i < nolvclip::kNumClipPatterns; ++i)
+        if (query.isEmpty() || nameOf (i).toLowerCase().contains (query))
+            rows.add (i);
+
+    list.updateContent();
+    if (const int r = rows.indexOf (processor.clipDocument.clipPatternIndex); r >= 0)
+    {
+        list.selectRow (r, true);
+        list.scrollToEnsureRowIsOnscreen (r);
+    }
+    list.repaint();
+}
+
+void ClipBrowser::paint (juce::Graphics& g)
+{
+    browserlook::paintPanel (g, getWidth(), getHeight());
+}
+
+void ClipBrowser::resized()
+{
+    auto area = getLocalBounds();
+    auto header = area.removeFromTop (browserlook::kHeaderHeight);
+    closeButton.setBounds (header.removeFromRight (86).reduced (14, 10));
+    search.setBounds (header.removeFromRight (240).reduced (10, 9));
+    title.setBounds (header.withTrimmedLeft (18));
+    list.setBounds (area.reduced (10, 8));
+}
+
+int ClipBrowser::getNumRows()
+{
+    return rows.size();
+}
+
+void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+
+    const int idx = rows[row];
+    const bool loaded = idx == processor.clipDocument.clipPatternIndex;
+
+    g.setColour (browserlook::paintRowBase (g, width, height, loaded, rowIsSelected));
+    g.setFont (browserlook::monoFont (13.0f));
+    g.drawText (nameOf (idx), juce::Rectangle<int> (16, 0, juce::jmax (0, width - 60), height),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (juce::Colour (0x59ff6070));
+    g.setFont (browserlook::monoFont (11.0f));
+    g.drawText (juce::String (idx + 1), juce::Rectangle<int> (width - 48, 0, 38, height),
+                juce::Justification::centredRight, false);
+}
+
+void ClipBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    lastClickLoaded = row >= 0 && row < rows.size();
+    if (! lastClickLoaded)
+        return;
+
+    // Loads in a row, with no edit between them, share the one undo step the first one opens;
+    // a load of the bassline already loaded still replaces any edits (undoably).
+    processor.clipDocument.clipCheckpoint (true);
+    processor.clipDocument.applyClipPattern (rows[row]);
+    list.repaint();
+    if (onPicked)
+        onPicked();
+}
+
+void ClipBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+{
+    listBoxItemClicked (row, e);
+    if (lastClickLoaded && onClose)
+        onClose();
+}

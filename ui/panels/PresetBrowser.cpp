@@ -1,0 +1,274 @@
+#include "ui/panels/PresetBrowser.h"
+
+#include "ui/panels/BrowserLook.h"
+#include "ui/toolkit/Palette.h"
+
+namespace
+{
+const juce::String kAll { "All" }, kUser { "User" };
+
+// A factory entry named INIT after the first is a placeholder: never listed, no category.
+bool isSpareInit (const Preset& p, int index) { return ! p.isUser && index > 0 && p.name == "INIT"; }
+} // namespace
+
+PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
+{
+    using browserlook::monoFont;
+
+    browserlook::styleTitle (title, "PRESETS");
+    addAndMakeVisible (title);
+
+    browserlook::styleCloseButton (closeButton);
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    search.setTextToShowWhenEmpty ("Search presets", juce::Colour (0x66ff6070));
+    search.setColour (juce::TextEditor::backgroundColourId, kInner);
+    search.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    search.setColour (juce::TextEditor::outlineColourId, kRed.withAlpha ((juce::uint8) 0x73));
+    search.setColour (juce::TextEditor::focusedOutlineColourId, kRed);
+    search.setColour (juce::TextEditor::highlightColourId, kRed.withAlpha ((juce::uint8) 0x80));
+    search.setColour (juce::CaretComponent::caretColourId, kRed);
+    search.setFont (monoFont (13.0f));
+    search.setJustification (juce::Justification::centredLeft);
+    // The wide right border keeps typed text clear of the clear cross.
+    search.setBorder (juce::BorderSize<int> (1, 8, 1, 26));
+    search.onTextChange = [this] { applyFilter(); };
+    search.onEscapeKey = [this]
+    {
+        search.clear();
+        search.repaint();
+        applyFilter();
+    };
+    search.onReturnKey = [this] { moveFocusToList(); };
+    search.onKey = [this] (const juce::KeyPress& key)
+    {
+        const int code = key.getKeyCode();
+        if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
+            return false;
+        moveFocusToList();
+        return true;   // consumed even when there is no list to go to
+    };
+    addAndMakeVisible (search);
+
+    clearButton.onClick = [this]
+    {
+        clearSearch();
+        search.grabKeyboardFocus();
+        applyFilter();
+    };
+    addChildComponent (clearButton);
+
+    noResults.setText ("No presets found", juce::dontSendNotification);
+    noResults.setJustificationType (juce::Justification::centred);
+    noResults.setColour (juce::Label::textColourId, juce::Colour (0x73ff6070));
+    noResults.setColour (juce::Label::backgroundColourId, browserlook::kListBackground);
+    noResults.setFont (monoFont (13.0f));
+    addChildComponent (noResults);
+
+    browserlook::styleList (list);
+    list.getVerticalScrollBar().setLookAndFeel (&scrollLook);
+    list.getViewport()->setScrollBarThickness (7);
+    addAndMakeVisible (list);
+
+    refresh();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    list.getVerticalScrollBar().setLookAndFeel (nullptr);
+}
+
+void PresetBrowser::refresh()
+{
+    juce::StringArray names { kAll };
+    bool anyUser = false;
+    {
+        const juce::ScopedLock lock (processor.messageStateLock);
+        const auto& presets = processor.presets;
+        for (int i = 0; i < (int) presets.size(); ++i)
+        {
+            const auto& p = presets[(size_t) i];
+            if (p.isUser)
+                anyUser = true;
+            else if (! isSpareInit (p, i) && p.category.isNotEmpty() && ! names.contains (p.category))
+                names.add (p.category);
+        }
+    }
+    if (anyUser)
+        names.add (kUser);
+
+    categoryButtons.clear();
+    for (const auto& name : names)
+    {
+        auto* b = categoryButtons.add (std::make_unique<juce::TextButton> (name.toUpperCase()));
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff180808));
+        b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff9e1f14));
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xb2ff6070));
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        b->onClick = [this, name] { selectCategory (name); };
+        addAndMakeVisible (b);
+    }
+
+    if (! names.contains (category))
+        category = kAll;
+    selectCategory (category);
+    resized();
+}
+
+void PresetBrowser::selectCategory (const juce::String& name)
+{
+    category = name;
+    // Keys show the upper-cased name, so two categories differing only in case light together.
+    const auto shown = name.toUpperCase();
+    for (auto* b : categoryButtons)
+        b->setToggleState (b->getButtonText() == shown, juce::dontSendNotification);
+    applyFilter();
+}
+
+bool PresetBrowser::passes (int index, const juce::String& query) const
+{
+    const auto& p = processor.presets[(size_t) index];
+    if (isSpareInit (p, index))
+        return false;
+
+    const bool inCategory = category == kAll || (category == kUser ? p.isUser : (! p.isUser && p.category == category));
+    if (! inCategory)
+        return false;
+
+    return query.isEmpty() || p.name.toLowerCase().contains (query) || p.category.toLowerCase().contains (query);
+}
+
+void PresetBrowser::applyFilter()
+{
+    const auto query = search.getText().trim().toLowerCase();
+    int current = -1;
+    rows.clearQuick();
+    {
+        const juce::ScopedLock lock (processor.messageStateLock);
+        for (int i = 0; i < (int) processor.presets.size(); ++i)
+            if (passes (i, query))
+                rows.add (i);
+        current = processor.currentPreset;
+    }
+
+    clearButton.setVisible (query.isNotEmpty());
+    noResults.setVisible (rows.isEmpty());
+    list.setVisible (! rows.isEmpty());
+    list.updateContent();
+
+    if (const int r = rows.indexOf (current); r >= 0)
+    {
+        list.selectRow (r, true);
+        list.scrollToEnsureRowIsOnscreen (r);
+    }
+    list.repaint();
+}
+
+void PresetBrowser::clearSearch()
+{
+    search.clear();   // text and undo history
+    search.repaint();
+}
+
+void PresetBrowser::moveFocusToList()
+{
+    if (rows.isEmpty())
+        return;
+    if (list.getSelectedRow() < 0)
+        list.selectRow (0, true);
+    list.grabKeyboardFocus();
+}
+
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    const int h = getHeight();
+    browserlook::paintPanel (g, getWidth(), h);
+    if (h - 4 > 48)
+    {
+        g.setColour (juce::Colour (0xff2a1010));
+        g.fillRect (juce::Rectangle<float> (176.0f, 48.0f, 1.0f, (float) (h - 52)));
+    }
+}
+
+void PresetBrowser::resized()
+{
+    auto area = getLocalBounds();
+    auto header = area.removeFromTop (browserlook::kHeaderHeight);
+    closeButton.setBounds (header.removeFromRight (86).reduced (14, 10));
+    title.setBounds (header.withTrimmedLeft (18));
+
+    auto column = area.removeFromLeft (176).reduced (10, 8);
+    for (auto* b : categoryButtons)
+        b->setBounds (column.removeFromTop (32).reduced (2, 3));
+
+    auto right = area.reduced (10, 8);
+    auto searchRow = right.removeFromTop (26);
+    search.setBounds (searchRow);
+    clearButton.setBounds (searchRow.removeFromRight (24).reduced (4));
+    right.removeFromTop (8);
+    list.setBounds (right);
+    noResults.setBounds (right);
+}
+
+int PresetBrowser::getNumRows()
+{
+    return rows.size();
+}
+
+void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+{
+    if (row < 0 || row >= rows.size())
+        return;
+
+    const int idx = rows[row];
+    juce::String name;
+    bool isUser = false, current = false;
+    {
+        const juce::ScopedLock lock (processor.messageStateLock);
+        current = idx == processor.currentPreset;
+        // The list may have shrunk since the last filter: such a row paints no name and no tag.
+        if (idx >= 0 && idx < (int) processor.presets.size())
+        {
+            name = processor.presets[(size_t) idx].name;
+            isUser = processor.presets[(size_t) idx].isUser;
+        }
+    }
+
+    g.setColour (browserlook::paintRowBase (g, width, height, current, rowIsSelected));
+    g.setFont (browserlook::monoFont (13.0f));
+    g.drawText (name, juce::Rectangle<int> (16, 0, juce::jmax (0, width - 70), height),
+                juce::Justification::centredLeft, true);
+
+    if (isUser)
+    {
+        g.setColour (juce::Colour (0xff2ad07c));
+        g.setFont (browserlook::monoFont (8.5f));
+        g.drawText ("USER", juce::Rectangle<int> (width - 54, 0, 44, height), juce::Justification::centredRight, false);
+    }
+}
+
+void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    lastClickLoaded = false;
+    if (row < 0 || row >= rows.size())
+        return;
+
+    // A user file that cannot be read loads nothing and changes nothing: no load is reported.
+    lastClickLoaded = processor.selectPreset (rows[row]);
+    list.repaint();
+    if (lastClickLoaded && onLoaded)
+        onLoaded();
+}
+
+void PresetBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+{
+    listBoxItemClicked (row, e);
+    // The panel stays open when nothing was loaded, so the musician sees the click did not take.
+    if (lastClickLoaded && onClose)
+        onClose();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The preset browser: an overlay over the whole editor listing the factory and user presets, with
+// a column of category keys on the left and a search field above the list. A click on a row loads
+// that preset at once; a double-click loads it and closes the panel.
+//
+// The editor owns one, adds it hidden and, to open it: clears `search` when it holds text (then
+// applyFilter), calls refresh(), gives it its whole area, shows it and brings it to the front with
+// the keyboard focus. After saving a preset it calls refresh() so the new entry is listed.
+// Message thread only; it reads the processor's preset list and loads only through selectPreset.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+#include "processor/PluginProcessor.h"
+#include "ui/panels/SearchEditor.h"
+#include "ui/toolkit/ClearButton.h"
+#include "ui/toolkit/NolvScrollBarLookAndFeel.h"
+
+class PresetBrowser : public juce::Component,
+                      public juce::ListBoxModel
+{
+public:
+    explicit PresetBrowser (NolvBassSynthAudioProcessor&);
+    ~PresetBrowser() override;
+
+    // Called after a row click has loaded a preset (not when the preset could not be read).
+    std::function<void()> onLoaded;
+    // Called after a double-click load and by the close key.
+    std::function<void()> onClose;
+
+private:
+    NolvBassSynthAudioProcessor& processor;
+    NolvScrollBarLookAndFeel scrollLook;   // outlives the list's scroll bar, which uses it
+    juce::ListBox list { "presetBrowser", this };
+    juce::OwnedArray<juce::TextButton> categoryButtons;
+    juce::TextButton closeButton;
+    juce::Label title;
+
+public:
+    // The search field; the editor clears it before each opening.
+    SearchEditor search;
+
+private:
+    ClearButton clearButton;
+    juce::Label noResults;
+    juce::Array<int> rows;                 // preset indices of the rows shown, in list order
+    juce::String category { "All" };       // the selected category, as stored in the presets
+    bool lastClickLoaded = false;          // whether the latest row click loaded its preset
+
+public:
+    // Rebuilds the category keys from the preset list, keeps the selected category while it still
+    // exists (else "All"), filters again and lays the panel out.
+    void refresh();
+    // Selects a category by its stored name, lights its key(s) and filters again.
+    void selectCategory (const juce::String& name);
+    // Rebuilds the rows from the category and the search text, shows the list or "No presets
+    // found", and selects and scrolls to the current preset's row when it is listed.
+    void applyFilter();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+
+    // Read access for tests and the editor.
+    const juce::Array<int>& getRows() const noexcept { return rows; }
+    const juce::String& getCategory() const noexcept { return category; }
+    juce::ListBox& getList() noexcept { return list; }
+    const juce::OwnedArray<juce::TextButton>& getCategoryButtons() const noexcept { return categoryButtons; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    juce::Button& getClearButton() noexcept { return clearButton; }
+    juce::Label& getNoResultsLabel() noexcept { return noResults; }
+    juce::Label& getTitle() noexcept { return title; }
+
+private:
+    bool passes (int index, const juce::String& query) const;
+    void clearSearch();
+    // Up, Down and Return in the search field: select the first row when none is, focus the list.
+    void moveFocusToList();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};

@@ -1,0 +1,37 @@
+#include "ui/panels/UpdateBadge.h"
+#include "ui/panels/OpenInBrowser.h"
+
+UpdateBadge::UpdateBadge (UpdateChecker& c)
+    : juce::TextButton ("UPDATE"), checker (c)
+{
+    getProperties().set ("panelKey", true);
+    // Lit, and a click never turns it off.
+    setToggleState (true, juce::dontSendNotification);
+    setClickingTogglesState (false);
+    onClick = [this] { openLink(); };
+    setVisible (false);
+}
+
+std::optional<juce::String> UpdateBadge::tooltipFor (bool available, const UpdateChecker::Info& info)
+{
+    if (! available || UpdateChecker::compareVersions (info.latest, kProductVersion).value_or (0) <= 0)
+        return std::nullopt;
+    auto tip = "Version " + info.latest + " available";
+    if (info.notes.isNotEmpty())
+        tip << "\n" << info.notes;
+    return tip;
+}
+
+void UpdateBadge::refresh()
+{
+    const auto tip = tooltipFor (checker.isAvailable(), checker.getInfo());
+    setTooltip (tip.value_or (juce::String()));
+    setVisible (tip.has_value());
+}
+
+void UpdateBadge::openLink()
+{
+    const auto& info = checker.getInfo();
+    if (checker.knowsNewerVersion() && UpdateChecker::isAllowedUrl (info.url) && nolvui::openInBrowser)
+        nolvui::openInBrowser (info.url);
+}

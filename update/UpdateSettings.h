@@ -1,0 +1,35 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+// The update check's settings file: "Settings.xml" beside the user preset folder
+// (<application data>/Tolm/Nolv Bass/). Same layout as a juce::PropertiesFile stored as XML (root
+// "PROPERTIES", one "VALUE" element per key with "name" and "val"), case-sensitive keys.
+//
+// The file comes from disk, so it is read through the project's careful XML reader rather than
+// the properties class's own parser, and written by replacing it atomically: a failed save (full
+// disk, no permission) leaves the previous file whole and is otherwise ignored by the checker.
+// Open it fresh for each use; nothing keeps it open. Message thread.
+class UpdateSettingsFile
+{
+public:
+    // Reads the file; a missing, unreadable or foreign file reads as empty.
+    explicit UpdateSettingsFile (const juce::File& file);
+
+    // <application data>/Tolm/Nolv Bass/Settings.xml (the Linux data folder has no
+    // "Application Support" level, as for the presets).
+    static juce::File defaultFile();
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    bool containsKey (const juce::String& key) const;
+    juce::String getValue (const juce::String& key) const;   // empty when missing
+    void setValue (const juce::String& key, const juce::String& value);
+    void removeValue (const juce::String& key);
+
+    // Writes every key (those of other writers kept as they were read). False when it failed.
+    bool save() const;
+
+private:
+    juce::File file;
+    juce::StringPairArray values { false };   // case-sensitive, in file order
+};
