@@ -170,13 +170,16 @@ inline float fastLog2 (float x) noexcept
 
 // tan (pi x) for 0 <= x <= 0.49, as sin over cos in double; above pi/4 as cos over sin of the
 // distance to pi/2, so that the small side keeps its relative accuracy.
+// Without a branch (both sides picked by selections), so that a loop over many values runs in
+// vector registers.
 inline float tanPi (float x) noexcept
 {
     const double t = 3.14159265358979323846 * (double) x;   // 0 .. 0.49 pi
-    if (t <= 0.78539816339744830962)
-        return (float) (fastmath_detail::sinQuarter (t) / fastmath_detail::cosQuarter (t));
-    const double u = 1.57079632679489661923 - t;   // tan t = cot u, u small where tan is steep
-    return (float) (fastmath_detail::cosQuarter (u) / fastmath_detail::sinQuarter (u));
+    const bool low = t <= 0.78539816339744830962;
+    const double u = low ? t : 1.57079632679489661923 - t;   // tan t = cot u, u small where tan is steep
+    const double s = fastmath_detail::sinQuarter (u);
+    const double c = fastmath_detail::cosQuarter (u);
+    return (float) ((low ? s : c) / (low ? c : s));
 }
 // e^x in double precision: x = n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, so r is
 // exact), e^r from its Taylor series to the 13th power (truncation below 3e-17), 2^n from the

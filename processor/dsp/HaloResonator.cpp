@@ -47,28 +47,40 @@ HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float 
     return s;
 }
 
-HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, const BankShape& shape, float rate) noexcept
+namespace
 {
-    PartialDesign d;
+// One partial's design without a branch (the loop over the bank runs in vector registers): the
+// same values as the case-by-case form, as max (fk, 500) / 500 is exactly 1 at and below 500 Hz.
+NOLV_ALWAYS_INLINE void designLane (float fk, float side, const HaloResonator::BankShape& shape, float rate,
+                                    float& freq, float& g, float& q, float& damp, float& amp,
+                                    float& gainL, float& gainR) noexcept
+{
     fk = std::min (fk, 0.45f * rate);
-    d.freq = fk;
-    d.g = tanPi (fk / rate);
+    freq = fk;
+    g = tanPi (fk / rate);
 
-    const float oct = fk > 500.0f ? fastLog2 (fk / 500.0f) : 0.0f;
-    const float low = fk < 500.0f ? std::max (1.0f, fk) / 500.0f : 1.0f;
+    const float oct = fastLog2 (std::max (fk, 500.0f) / 500.0f);
+    const float low = std::min (std::max (1.0f, fk), 500.0f) / 500.0f;
 
     // Silent below 200 Hz, in by 320 Hz, rising to 500 Hz, tilted above, out between 3 and 4.5 kHz.
-    const float b = smoothStep (std::clamp ((fk - 200.0f) / 120.0f, 0.0f, 1.0f));
-    const float h = smoothStep (std::clamp ((fk - 3000.0f) / 1500.0f, 0.0f, 1.0f));
-    d.amp = b * low * (1.0f - h) * fastExp2 (shape.tilt * oct);
+    const float b = HaloResonator::smoothStep (std::min (std::max ((fk - 200.0f) / 120.0f, 0.0f), 1.0f));
+    const float h = HaloResonator::smoothStep (std::min (std::max ((fk - 3000.0f) / 1500.0f, 0.0f), 1.0f));
+    amp = b * low * (1.0f - h) * fastExp2 (shape.tilt * oct);
 
     // Q of a resonator whose energy falls 60 dB in the partial's ring time.
     const float tk = shape.ringTime * fastExp2 (oct * shape.decayTilt);
-    d.q = 0.454545438f * fk * tk;
-    d.damp = d.q < 14.0f ? 1.0f / 14.0f : 1.0f / std::min (2000.0f, d.q);
+    q = 0.454545438f * fk * tk;
+    damp = 1.0f / std::min (2000.0f, std::max (q, 14.0f));
 
-    d.gainL = d.amp * (shape.c - kSide[k] * shape.sn);
-    d.gainR = d.amp * (shape.c + kSide[k] * shape.sn);
+    gainL = amp * (shape.c - side * shape.sn);
+    gainR = amp * (shape.c + side * shape.sn);
+}
+} // namespace
+
+HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, const BankShape& shape, float rate) noexcept
+{
+    PartialDesign d;
+    designLane (fk, kSide[k], shape, rate, d.freq, d.g, d.q, d.damp, d.amp, d.gainL, d.gainR);
     return d;
 }
 
@@ -134,6 +146,7 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
     }
     const auto& shape = shapeCache;
 
+    float fk[kNumPartials];
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         advanceRotor (rotorA[k], stepA[k]);
@@ -141,23 +154,36 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
 
         // Linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200): the rotors swing each
         // partial by up to +-2 cents around its fixed detune.
-        const float fk = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
-        const auto d = designPartial ((int) k, fk, shape, rate);
+        fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
+    }
 
-        if (ramped)
+    // The eight designs side by side.
+    float nG[kNumPartials], nDamp[kNumPartials], nL[kNumPartials], nR[kNumPartials];
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        float freqK, qK, ampK;
+        designLane (fk[k], kSide[k], shape, rate, freqK, nG[k], qK, nDamp[k], ampK, nL[k], nR[k]);
+    }
+
+    if (ramped)
+    {
+        constexpr float r = 1.0f / (float) kUpdateInterval;
+        for (size_t k = 0; k < (size_t) kNumPartials; ++k)
         {
-            constexpr float r = 1.0f / (float) kUpdateInterval;
-            dG[k] = (d.g - g[k]) * r;
-            dDamp[k] = (d.damp - damp[k]) * r;
-            dGainL[k] = (d.gainL - gainL[k]) * r;
-            dGainR[k] = (d.gainR - gainR[k]) * r;
+            dG[k] = (nG[k] - g[k]) * r;
+            dDamp[k] = (nDamp[k] - damp[k]) * r;
+            dGainL[k] = (nL[k] - gainL[k]) * r;
+            dGainR[k] = (nR[k] - gainR[k]) * r;
         }
-        else
+    }
+    else
+    {
+        for (size_t k = 0; k < (size_t) kNumPartials; ++k)
         {
-            g[k] = d.g;
-            damp[k] = d.damp;
-            gainL[k] = d.gainL;
-            gainR[k] = d.gainR;
+            g[k] = nG[k];
+            damp[k] = nDamp[k];
+            gainL[k] = nL[k];
+            gainR[k] = nR[k];
             dG[k] = dDamp[k] = dGainL[k] = dGainR[k] = 0.0f;
         }
     }
@@ -205,7 +231,9 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
         x = x - kHpDamp[s] * o.bp - o.lp;
     }
 
-    float l = 0.0f, r = 0.0f;
+    // The eight sections side by side, then their outputs summed one after another (the same
+    // order, so the same sums, as section after section).
+    float out[kNumPartials];
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         g[k] += dG[k];
@@ -215,9 +243,13 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
 
         // Band-pass scaled by the damping: unity gain at the centre.
         const auto o = svfStepGK (x, g[k], damp[k], ic1[k], ic2[k]);
-        const float out = damp[k] * o.bp;
-        l += gainL[k] * out;
-        r += gainR[k] * out;
+        out[k] = damp[k] * o.bp;
+    }
+    float l = 0.0f, r = 0.0f;
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        l += gainL[k] * out[k];
+        r += gainR[k] * out[k];
     }
     outL = l;
     outR = r;
