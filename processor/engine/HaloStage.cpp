@@ -117,15 +117,34 @@ void HaloStage::beginBlock()
 
 void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
 {
+    // The post filter's coefficients follow the cutoff, which under an envelope or the LFO moves
+    // at every sample: worked out for the whole segment side by side (the same values as one by
+    // one) whenever the filter modulation may be in use.
+    const bool post = ! nowResting || now.modFilter > 0.0f;
+    if (post)
+    {
+        const float sr = (float) sampleRate;
+        float g[RenderSegmentMax];
+        for (int i = 0; i < n; ++i)
+            g[i] = nolvdsp::tanPi (postCorner (filter[i].finalCutoff, sr) / sr);
+        for (int i = 0; i < n; ++i)
+        {
+            const float c1 = 1.0f / (1.0f + g[i] * (g[i] + kPostDamp));
+            const float c2 = g[i] * c1;
+            postA1[i] = c1;
+            postA2[i] = c2;
+            postA3[i] = g[i] * c2;
+        }
+    }
     for (int i = 0; i < n; ++i)
     {
-        process (v[i], filter[i]);
+        process (v[i], filter[i], post ? i : -1);
         outL[i] = haloOutL;
         outR[i] = haloOutR;
     }
 }
 
-void HaloStage::process (const VoiceSample& v, const FilterView& filter) noexcept
+void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex) noexcept
 {
     auto& s = haloSmooth;
     if (! nowResting)
@@ -231,7 +250,10 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter) noexcep
     if (mFilter > 0.0f)
     {
         float pl = l, pr = r;
-        postFilter (pl, pr, filter);
+        if (postIndex >= 0)
+            postFilterWith (pl, pr, filter, postA1[postIndex], postA2[postIndex], postA3[postIndex]);
+        else
+            postFilter (pl, pr, filter);
         l += (pl - l) * mFilter;
         r += (pr - r) * mFilter;
     }
@@ -247,24 +269,26 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter) noexcep
 // chosen like the ladder, and crossfaded like the ladder while it changes mode.
 void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
 {
+    const float sr = (float) sampleRate;
+    // The coefficients follow the cutoff; while it rests they stay as they are.
+    const auto [a1, a2, a3] = haloCache.post.get (postCorner (filter.finalCutoff, sr), [sr] (float corner)
+    {
+        const float g = nolvdsp::tanPi (corner / sr);
+        const float c1 = 1.0f / (1.0f + g * (g + kPostDamp));
+        const float c2 = g * c1;
+        return std::array<float, 3> { c1, c2, g * c2 };
+    });
+    postFilterWith (l, r, filter, a1, a2, a3);
+}
+
+void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept
+{
     if (! haloPostReady)
     {
         haloPostState.fill (0.0f);
         haloPostReady = true;
     }
-
-    const float sr = (float) sampleRate;
-    const float twice = 2.0f * filter.finalCutoff;
-    const float fc = twice < 5.0f ? 5.0f : juce::jmin (twice, 0.45f * sr);
-    constexpr float k = 2.0f;
-    // The coefficients follow the cutoff; while it rests they stay as they are.
-    const auto [a1, a2, a3] = haloCache.post.get (fc, [sr] (float corner)
-    {
-        const float g = nolvdsp::tanPi (corner / sr);
-        const float c1 = 1.0f / (1.0f + g * (g + k));
-        const float c2 = g * c1;
-        return std::array<float, 3> { c1, c2, g * c2 };
-    });
+    constexpr float k = kPostDamp;
 
     auto select = [&filter] (bool fadingOne, float lp1, float lp2, float hp1, float hp2) noexcept
     {
@@ -272,27 +296,36 @@ void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexce
         return filter.lowPass (fadingOne) ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
     };
 
+    // The two channels' three sections, the left's and the right's steps side by side.
     float* st = haloPostState.data();
-    for (float* ch : { &l, &r })
+    float lp1[2], lp2[2], hp1[2], hp2[2];
+    const float u[2] = { l, r };
+    for (int c = 0; c < 2; ++c)
     {
-        const float u = *ch;
-        const auto s1 = nolvdsp::HaloResonator::svfStep (u, a1, a2, a3, st[0], st[1]);
-        const float lp1 = s1.lp;
-        const float hp1 = u - k * s1.bp - s1.lp;
-        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1, a1, a2, a3, st[2], st[3]);
-        const float lp2 = s2.lp;
-        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
-        const float hp2 = hp1 - k * s3.bp - s3.lp;
-
-        float y = select (false, lp1, lp2, hp1, hp2);
-        if (filter.ladderFade < 1.0f)
-        {
-            const double quarterTurns = 0.25 * (double) filter.ladderFade;
-            y = y * nolvdsp::sin2Pi (quarterTurns) + select (true, lp1, lp2, hp1, hp2) * nolvdsp::cos2Pi (quarterTurns);
-        }
-        *ch = y;
-        st += 6;
+        const auto s1 = nolvdsp::HaloResonator::svfStep (u[c], a1, a2, a3, st[6 * c], st[6 * c + 1]);
+        lp1[c] = s1.lp;
+        hp1[c] = u[c] - k * s1.bp - s1.lp;
     }
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1[c], a1, a2, a3, st[6 * c + 2], st[6 * c + 3]);
+        lp2[c] = s2.lp;
+        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1[c], a1, a2, a3, st[6 * c + 4], st[6 * c + 5]);
+        hp2[c] = hp1[c] - k * s3.bp - s3.lp;
+    }
+
+    float y[2];
+    for (int c = 0; c < 2; ++c)
+        y[c] = select (false, lp1[c], lp2[c], hp1[c], hp2[c]);
+    if (filter.ladderFade < 1.0f)
+    {
+        const double quarterTurns = 0.25 * (double) filter.ladderFade;
+        const float sn = nolvdsp::sin2Pi (quarterTurns), cs = nolvdsp::cos2Pi (quarterTurns);
+        for (int c = 0; c < 2; ++c)
+            y[c] = y[c] * sn + select (true, lp1[c], lp2[c], hp1[c], hp2[c]) * cs;
+    }
+    l = y[0];
+    r = y[1];
 }
 
 void HaloStage::publish (EngineShared& shared)

@@ -11,6 +11,7 @@
 #include "processor/engine/Voice.h"
 
 #include "processor/engine/FilterStage.h"
+#include "processor/engine/RenderSegment.h"
 
 struct EngineShared;
 
@@ -24,8 +25,9 @@ public:
     void publish (EngineShared&);
     void snapSmoothers();
 
-    // One sample: sets haloOutL and haloOutR from the voice's values of this sample.
-    void process (const VoiceSample& voice, const FilterView& filter) noexcept;
+    // One sample: sets haloOutL and haloOutR from the voice's values of this sample; postIndex
+    // is the sample's entry in the segment's post filter coefficients (-1: none worked out).
+    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1) noexcept;
     // Over a segment: process () for each sample, its output into outL and outR.
     void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
 
@@ -75,6 +77,16 @@ public:
 
     // The halo's copy of the voice filter (its filter modulation).
     void postFilter (float& l, float& r, const FilterView& filter) noexcept;
+    void postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept;
+    // The post filter: a state-variable section of damping 2 (Butterworth sections in series) at
+    // twice the cutoff, held to 5 Hz .. 0.45 x rate.
+    static constexpr float kPostDamp = 2.0f;
+    static float postCorner (float finalCutoff, float sr) noexcept
+    {
+        const float twice = 2.0f * finalCutoff;
+        return twice < 5.0f ? 5.0f : std::min (twice, 0.45f * sr);
+    }
+    float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
     void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
 private:
