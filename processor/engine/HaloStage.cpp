@@ -136,15 +136,20 @@ void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, 
             postA3[i] = g[i] * c2;
         }
     }
+    // The tone's follow target of each sample's cutoff, likewise.
+    followTargets = ! nowResting || now.modLfo + now.modFilter + now.modEnv > 0.0f;
+    if (followTargets)
+        for (int i = 0; i < n; ++i)
+            followTarget[i] = followOf (filter[i].finalCutoff);
     for (int i = 0; i < n; ++i)
     {
-        process (v[i], filter[i], post ? i : -1);
+        process (v[i], filter[i], post ? i : -1, followTargets ? i : -1);
         outL[i] = haloOutL;
         outR[i] = haloOutR;
     }
 }
 
-void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex) noexcept
+void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex, int followIndex) noexcept
 {
     auto& s = haloSmooth;
     if (! nowResting)
@@ -203,10 +208,8 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
         mod = envFactor * lfoFactor;
 
         // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
-        const float t = haloCache.follow.get (filter.finalCutoff, [] (float cutoff)
-        {
-            return juce::jlimit (-1.0f, 1.0f, nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f);
-        });
+        const float t = followIndex >= 0 ? followTarget[followIndex]
+                                         : haloCache.follow.get (filter.finalCutoff, [] (float cutoff) { return followOf (cutoff); });
         if (haloFollowReady)
         {
             haloFollow += (t - haloFollow) * haloFollowCoef;

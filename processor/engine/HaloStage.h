@@ -27,7 +27,7 @@ public:
 
     // One sample: sets haloOutL and haloOutR from the voice's values of this sample; postIndex
     // is the sample's entry in the segment's post filter coefficients (-1: none worked out).
-    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1) noexcept;
+    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1, int followIndex = -1) noexcept;
     // Over a segment: process () for each sample, its output into outL and outR.
     void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
 
@@ -86,6 +86,14 @@ public:
         const float twice = 2.0f * finalCutoff;
         return twice < 5.0f ? 5.0f : std::min (twice, 0.45f * sr);
     }
+    // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
+    static float followOf (float cutoff) noexcept
+    {
+        const float t = nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f;
+        return t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+    }
+    float followTarget[RenderSegmentMax] {};
+    bool followTargets = false;
     float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
     void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
