@@ -94,13 +94,25 @@ public:
             nextValues (thresholdDb, thr, m);
             nextValues (ratio, sl, m);
             nextValues (mix, wetMix, m);
+            // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
+            // (d + (y - d) * 0 = d): only the detector runs.
+            bool passes = true;
             for (int i = 0; i < m; ++i)
+                passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
+            if (! passes)
             {
-                mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
-                sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+                for (int i = 0; i < m; ++i)
+                {
+                    mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
+                    sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+                }
+                slope = sl[m - 1];
+            }
+            else
+            {
+                slope = slopeOfRatio.get (sl[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
             }
             threshold = thr[m - 1];
-            slope = sl[m - 1];
 
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
@@ -114,6 +126,9 @@ public:
                 envelope = c * envelope + (1.0f - c) * p;
                 env[i] = envelope;
             }
+
+            if (passes)
+                continue;
 
             // The gain. Switched off and faded out, or mixed fully dry, the output is the input
             // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
