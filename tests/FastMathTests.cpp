@@ -101,3 +101,16 @@ TEST (FastMath, EdgesBehave)
     EXPECT_NEAR (sin2Pi (0.25), 1.0f, 1.0e-7f);
     EXPECT_NEAR (cos2Pi (0.5), -1.0f, 1.0e-7f);
 }
+
+TEST (FastMath, SineOfACycleIsTheGeneralSine)
+{
+    // The within-one-cycle form skips the rounding to a whole cycle; it must give the very same
+    // values, the quarter and half points and the top of the cycle included.
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double p = (double) i / 200000.0;
+        ASSERT_EQ (sin2PiOfCycle (p), sin2Pi (p)) << p;
+    }
+    for (double p : { 0.25, 0.5, 0.75, std::nextafter (0.5, 0.0), std::nextafter (1.0, 0.0) })
+        EXPECT_EQ (sin2PiOfCycle (p), sin2Pi (p)) << p;
+}

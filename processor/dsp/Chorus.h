@@ -110,10 +110,12 @@ public:
             float* right = block.right != nullptr ? block.right + start : nullptr;
             const float* dR = right != nullptr ? right : left;
 
-            // The LFO swings the two delays in opposite directions; the taps are read.
+            // The LFO swings the two delays in opposite directions; the taps are read. The
+            // phases first, then their sines side by side in vector registers.
+            double phases[kChunk];
             for (int i = 0; i < m; ++i)
             {
-                const float sine = sin2Pi (line.phase);
+                phases[i] = line.phase;
                 if (r[i] != lfoRateFor)
                 {
                     lfoRateFor = r[i];
@@ -122,8 +124,13 @@ public:
                 line.phase += lfoStep;
                 if (line.phase >= 1.0)
                     line.phase -= 1.0;
-
-                const float mod = dep[i] * 6.0f * sine;
+            }
+            float sines[kChunk];
+            for (int i = 0; i < m; ++i)
+                sines[i] = sin2PiOfCycle (phases[i]);
+            for (int i = 0; i < m; ++i)
+            {
+                const float mod = dep[i] * 6.0f * sines[i];
                 wL[i] = read (line.left, (10.0f + mod) * line.rate * 0.001f, i);
                 wR[i] = read (line.right, (10.0f - mod) * line.rate * 0.001f, i);
             }

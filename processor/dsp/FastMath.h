@@ -116,6 +116,16 @@ inline float sin2Pi (double p) noexcept
     return (float) fastmath_detail::sinQuarter (fastmath_detail::kTwoPi * q);
 }
 
+// sin2Pi for a phase within one cycle, 0 <= p < 1: the same values, with the rounding to the
+// nearest whole cycle reduced to a comparison (it is 0 or 1 there, taken as sin2Pi takes it,
+// from p + 0.5), so that a loop over many phases runs in vector registers.
+inline float sin2PiOfCycle (double p) noexcept
+{
+    double q = p + 0.5 >= 1.0 ? p - 1.0 : p;   // -0.5 .. 0.5
+    q = q > 0.25 ? 0.5 - q : (q < -0.25 ? -0.5 - q : q);
+    return (float) fastmath_detail::sinQuarter (fastmath_detail::kTwoPi * q);
+}
+
 inline float cos2Pi (double p) noexcept
 {
     return sin2Pi (p + 0.25);
