@@ -59,8 +59,11 @@ public:
     // Over a segment: the cutoff's next value and process () for each sample, into views[i] what
     // the halo reads at sample i, and the voice path's sample to then (i, out) (for every sample
     // in order).
-    template <typename Then>
-    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then) noexcept
+    // viewsReady () is called once every view of the segment is known before the first output
+    // (not at all when they come sample by sample).
+    template <typename Then, typename ViewsReady>
+    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then,
+                         ViewsReady&& viewsReady) noexcept
     {
         if (ladderFade < 1.0f || ! nowResting)
         {
@@ -80,8 +83,14 @@ public:
         // the saturator and on while the ladder steps through the next sample.
         nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
         const bool same = prepareSegment (v, views, coefficients, n);
+        viewsReady();
         const float mix = satMixNow;
         ladderA.runVarying (pre, coefficients, n, same, [this, mix, &then] (int i, float y) noexcept { then (i, saturate (y, mix)); });
+    }
+    template <typename Then>
+    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then) noexcept
+    {
+        processSegment (pre, v, views, n, then, [] {});
     }
     FilterView view() const noexcept
     {

@@ -115,13 +115,13 @@ void HaloStage::beginBlock()
                 s.pitch.getTargetValue() };
 }
 
-void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
+void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
 {
     // The post filter's coefficients follow the cutoff, which under an envelope or the LFO moves
     // at every sample: worked out for the whole segment side by side (the same values as one by
     // one) whenever the filter modulation may be in use.
-    const bool post = ! nowResting || now.modFilter > 0.0f;
-    if (post)
+    postReady = ! nowResting || now.modFilter > 0.0f;
+    if (postReady)
     {
         const float sr = (float) sampleRate;
         float g[RenderSegmentMax];
@@ -141,12 +141,18 @@ void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, 
     if (followTargets)
         for (int i = 0; i < n; ++i)
             followTarget[i] = followOf (filter[i].finalCutoff);
+}
+
+void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
+{
+    prepareSegment (filter, n);
     for (int i = 0; i < n; ++i)
     {
-        process (v[i], filter[i], post ? i : -1, followTargets ? i : -1);
+        processAt (v[i], filter[i], i);
         outL[i] = haloOutL;
         outR[i] = haloOutR;
     }
+    segmentDone();
 }
 
 void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex, int followIndex) noexcept

@@ -30,6 +30,17 @@ public:
     void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1, int followIndex = -1) noexcept;
     // Over a segment: process () for each sample, its output into outL and outR.
     void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
+    // The same in steps: prepareSegment () with the segment's filter views (what the samples'
+    // post filters and tone follow need, side by side), then processAt () for sample i of it,
+    // sample after sample, then segmentDone (). processAt () without prepareSegment () works the
+    // same values out one by one.
+    void prepareSegment (const FilterView* filter, int n) noexcept;
+    void processAt (const VoiceSample& voice, const FilterView& filter, int i) noexcept
+    {
+        process (voice, filter, postReady ? i : -1, followTargets ? i : -1);
+    }
+    void segmentDone() noexcept { postReady = followTargets = false; }
+    bool postReady = false;
 
     // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
     void resetResonator() noexcept;

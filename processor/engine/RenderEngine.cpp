@@ -125,10 +125,21 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         float* l = left + i;
         float* r = right != nullptr ? right + i : nullptr;
         voice.renderSegment (transport, s.voice, s.pre, n);
-        filter.processSegment (s.pre, s.voice, s.filterViews, n, [&s] (int k, float y) noexcept { s.filtered[k] = y; });
-        voice.ampSegment (s.filtered, s.voice, s.amplified, n);
-        halo.processSegment (s.voice, s.filterViews, s.haloLeft, s.haloRight, n);
-        voice.panSegment (s.amplified, s.haloLeft, s.haloRight, s.voice, l, r, n);
+        // Each filtered sample goes on through the amplitude stage, the halo and the pan while
+        // the ladder steps through the next one (the ladder is a recursion whose chain of steps,
+        // not its amount of work, sets its speed: the rest of the sample's work fits beside it).
+        // Stage after stage, every sample sees what it saw with the stages run one after another
+        // over the segment: none of them reads another's state but through these values.
+        filter.processSegment (s.pre, s.voice, s.filterViews, n,
+                               [this, &s, l, r] (int k, float y) noexcept
+                               {
+                                   auto& v = s.voice[k];
+                                   const float amplified = voice.ampStage (y, v);
+                                   halo.processAt (v, s.filterViews[k], k);
+                                   voice.panAndWrite (amplified, halo.haloOutL, halo.haloOutR, v, l, r, k);
+                               },
+                               [this, &s, n] { halo.prepareSegment (s.filterViews, n); });
+        halo.segmentDone();
         voiceNow = s.voice[n - 1];
         i = end;
     }

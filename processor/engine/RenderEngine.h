@@ -53,7 +53,7 @@ public:
     {
         VoiceSample voice[kSegment];
         FilterView filterViews[kSegment];
-        float pre[kSegment], filtered[kSegment], amplified[kSegment], haloLeft[kSegment], haloRight[kSegment];
+        float pre[kSegment];
     } segment;
 
     double sampleRate = 44100.0;

@@ -72,9 +72,6 @@ public:
 
     //== Over a segment (samples with no event between them), each step for all its samples =
     void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
-    void ampSegment (const float* in, VoiceSample* v, float* out, int n);
-    void panSegment (const float* x, const float* haloLeft, const float* haloRight, const VoiceSample* v,
-                     float* left, float* right, int n);
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds

@@ -351,16 +351,3 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         v[i].voicePreFilter = pre[i];
     }
 }
-
-void Voice::ampSegment (const float* in, VoiceSample* v, float* out, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = ampStage (in[i], v[i]);
-}
-
-void Voice::panSegment (const float* x, const float* haloLeft, const float* haloRight, const VoiceSample* v,
-                        float* left, float* right, int n)
-{
-    for (int i = 0; i < n; ++i)
-        panAndWrite (x[i], haloLeft[i], haloRight[i], v[i], left, right, i);
-}
