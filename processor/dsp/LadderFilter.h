@@ -212,6 +212,73 @@ struct LadderFilter
         }
     }
 
+    // setCoefficients () for a run of cutoffs with the bass compensation, body, Q, ceiling, mode
+    // and slope resting: sample i's coefficients into out[i] (n <= kRunMax), the same values as
+    // setCoefficients () and coefficients () sample by sample, worked out side by side (the
+    // tangent, the stage gain and the feedback scale have a division each). The filter's own
+    // fields end as setCoefficients () leaves them for the last cutoff.
+    static constexpr int kRunMax = 64;
+    void coefficientsForCutoffs (float newBassComp, float newBody, float q, const float* cutoff, float ceiling,
+                                 Coefficients* out, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        setCoefficients (newBassComp, newBody, q, cutoff[0], ceiling);
+        out[0] = coefficients();
+        if (! lowPass)
+        {
+            for (int i = 1; i < n; ++i)
+            {
+                setCoefficients (newBassComp, newBody, q, cutoff[i], ceiling);
+                out[i] = coefficients();
+            }
+            return;
+        }
+        const int poles4 = poles >= 4;
+        const float mult = tableMult;
+        const float kk = k;
+        float gs[kRunMax], Gs[kRunMax], fourOverDs[kRunMax], rs[kRunMax];
+        for (int i = 1; i < n; ++i)
+        {
+            float f = std::min (1.6f * ceiling, mult * cutoff[i]);
+            f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
+            gs[i] = tanPi (f / rate);
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            const float gi = gs[i];
+            const float G1 = gi / (gi + 1.0f);
+            const float G2 = G1 * G1;
+            const float gamma = poles4 ? G2 * G1 * G1 : G2;
+            Gs[i] = G1;
+            fourOverDs[i] = 4.0f / (1.0f + gi);
+            rs[i] = kk / (1.0f + kk * gamma);
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            auto& c = out[i];
+            c = out[0];
+            const float gi = gs[i];
+            const float G1 = Gs[i];
+            const float H1 = 1.0f - G1;
+            const float gp[5] = { 1.0f, G1, G1 * G1, G1 * G1 * G1, G1 * G1 * G1 * G1 };
+            c.g = gi;
+            auto& st = c.step;
+            st.d = 1.0f + gi;
+            st.fourOverD = fourOverDs[i];
+            st.quarterG = 0.25f * gi;
+            st.gPow[0] = 1.0f;
+            for (int j = 1; j < 5; ++j)
+                st.gPow[j] = st.gPow[j - 1] * gi;
+            const int np = poles4 ? 4 : 2;
+            for (int j = 0; j < 4; ++j)
+                st.c[j] = j < np ? H1 * gp[np - 1 - j] : 0.0f;
+            st.gamma = gp[np];
+            st.r = rs[i];
+        }
+        setCoefficients (newBassComp, newBody, q, cutoff[n - 1], ceiling);
+    }
+
     // One output sample at the host rate: zero-stuffed to twice the rate (the factor 2 keeps the
     // level), the second half-sample only advances the filters.
     inline float process (float x) noexcept

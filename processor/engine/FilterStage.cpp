@@ -203,23 +203,18 @@ void FilterStage::snapSmoothers()
 bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvdsp::LadderFilter::Coefficients* coefficients,
                                   int n) noexcept
 {
+    float cutoff[RenderSegmentMax];
     bool same = true;
     for (int i = 0; i < n; ++i)
     {
         advanceCutoff();
         const float cf = cutoffSum (v[i]);
-        if (same && i > 0 && cf != finalCutoff)
-        {
-            same = false;
-            std::fill (coefficients + 1, coefficients + i, coefficients[0]);
-        }
+        same = same && (i == 0 || cf == cutoff[0]);
+        cutoff[i] = cf;
         finalCutoff = cf;
         views[i] = view();
-        if (i == 0 || ! same)
-        {
-            ladderA.setCoefficients (bassCompNow, bodyNow, resonanceNow, cf, cutoffCeiling);
-            coefficients[i] = ladderA.coefficients();
-        }
     }
+    // The ladder's coefficients of every sample, or of the first for all when the cutoff rests.
+    ladderA.coefficientsForCutoffs (bassCompNow, bodyNow, resonanceNow, cutoff, cutoffCeiling, coefficients, same ? 1 : n);
     return same;
 }
