@@ -37,6 +37,7 @@ struct VoiceSample
     // Amplitude stage (ampStage).
     float voiceSignal = 0.0f;           // the filtered voice before its gain
     float voiceOutGain = 0.0f;          // envelope * output * trim * LFO amp
+    float ampEnvLevel = 0.0f;           // the amplitude envelope, worked out over the segment (renderSegment)
 };
 
 // Told when the voice's gate opens and closes (the halo's bloom follows the gate).
@@ -189,6 +190,13 @@ public:
     } outNow;
     bool outResting = false;
     void takeOutputSmoothed();
+    // The envelopes' shapes of this sample. While the values they read rest (every block in
+    // which their smoothers rest: the rates and levels move only between segments) they run over
+    // a whole segment at once, their levels kept for the segment's samples.
+    nolvdsp::Envelope::Shape filterEnvShape() const noexcept;
+    nolvdsp::Envelope::Shape ampEnvShape() const noexcept;
+    float filterEnvLevels[RenderSegmentMax] {};
+    bool filterEnvRun = false, ampEnvRun = false;
     // The same for the unison copies' gains, spreads and drifts (the drift moves in most blocks).
     std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
     bool copiesResting = false;

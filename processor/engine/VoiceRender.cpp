@@ -155,14 +155,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
 
     //-- filter envelope --------------------------------------------------------------
     {
-        const float fs = juce::jlimit (0.0f, 1.0f, n.fSustain);
-        const float atkCrv = n.filtAtk;
-        const float decCrv = n.filtDec;
-        const float relCrv = n.filtRel;
-
-        const nolvdsp::Envelope::Shape shape { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
-                                                1.0f, fs, atkCrv, decCrv, relCrv };
-        out.filterEnvLevel = filterEnv.step (shape);
+        out.filterEnvLevel = filterEnvRun ? filterEnvLevels[i] : filterEnv.step (filterEnvShape());
 
         const float step = perSample.slewStep;
         filterEnvVelScale = slewTowards (filterEnvVelScale, 1.0f - 0.6f * velAmount * (1.0f - noteVelocity), step);
@@ -246,19 +239,25 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     ++voiceSampleIndex;
 }
 
+nolvdsp::Envelope::Shape Voice::filterEnvShape() const noexcept
+{
+    const float fs = juce::jlimit (0.0f, 1.0f, now.fSustain);
+    return { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
+             1.0f, fs, now.filtAtk, now.filtDec, now.filtRel };
+}
+
+nolvdsp::Envelope::Shape Voice::ampEnvShape() const noexcept
+{
+    const float sus = juce::jmax (0.0f, outNow.sustain * velocityGain);
+    return { ampAttackRate, ampDecayRate, ampReleaseRate, velocityGain, sus, outNow.ampAtk, outNow.ampDec, outNow.ampRel };
+}
+
 float Voice::ampStage (float x, VoiceSample& out)
 {
-    const float peak = velocityGain;
     if (! outResting)
         takeOutputSmoothed();
     const auto& n = outNow;
-    const float sus = juce::jmax (0.0f, n.sustain * velocityGain);
-    const float atkCrv = n.ampAtk;
-    const float decCrv = n.ampDec;
-    const float relCrv = n.ampRel;
-
-    const nolvdsp::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
-    const float level = ampEnv.step (shape);
+    const float level = ampEnvRun ? out.ampEnvLevel : ampEnv.step (ampEnvShape());
 
     const float gain = level * 1.5f * n.output * n.trim * out.lfoAmpMult;
     out.voiceSignal = x;
@@ -293,6 +292,20 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
     const bool fading = osc1Fade.fading() || osc2Fade.fading();
     auto& o = oscillatorInputs;
     float sum[RenderSegmentMax], power[RenderSegmentMax];
+
+    // The envelopes over the segment while their shapes rest.
+    filterEnvRun = nowResting;
+    if (filterEnvRun)
+        filterEnv.run (filterEnvShape(), filterEnvLevels, n);
+    ampEnvRun = outResting;
+    if (ampEnvRun)
+    {
+        float levels[RenderSegmentMax];
+        ampEnv.run (ampEnvShape(), levels, n);
+        for (int i = 0; i < n; ++i)
+            v[i].ampEnvLevel = levels[i];
+    }
+
     for (int i = 0; i < n; ++i)
     {
         renderControl (t, v[i], i);
