@@ -89,6 +89,8 @@ public:
         for (int start = 0; start < n; start += kChunk)
         {
             const int m = std::min (kChunk, n - start);
+            // A smoother that rests at the chunk's start gives one value to all of it.
+            const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
             nextValues (onAmount, on, m);
             nextValues (makeupDb, mk, m);
             nextValues (thresholdDb, thr, m);
@@ -99,7 +101,18 @@ public:
             bool passes = true;
             for (int i = 0; i < m; ++i)
                 passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
-            if (! passes)
+            if (! passes && steady)
+            {
+                const float gain = makeupGain.get (mk[0], [] (float db) { return fastExp2 (0.16609640f * db); });
+                const float sl0 = slopeOfRatio.get (sl[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+                for (int i = 0; i < m; ++i)
+                {
+                    mk[i] = gain;
+                    sl[i] = sl0;
+                }
+                slope = sl0;
+            }
+            else if (! passes)
             {
                 for (int i = 0; i < m; ++i)
                 {

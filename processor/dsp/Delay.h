@@ -162,16 +162,33 @@ public:
                 continue; // never prepared: the dry signal stays in the block
             const float* dR = right != nullptr ? right : left;
 
-            for (int i = 0; i < m; ++i)
+            const auto steadyTap = tapBehind (line.writePos, D, length);
+            if (line.smoothedDelay == D && steadyTap.i0 + m < length)
             {
-                if (line.smoothedDelay < 0.0f)
-                    line.smoothedDelay = D;
-                line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
+                // The follower has arrived (D - D is 0: it stays) and the taps do not wrap: the
+                // same two neighbours one place further on at each sample, with the same weight.
+                const float* l0 = line.left.data() + steadyTap.i0;
+                const float* r0 = line.right.data() + steadyTap.i0;
+                const float f = steadyTap.f;
+                for (int i = 0; i < m; ++i)
+                {
+                    wL[i] = l0[i] + f * (l0[i + 1] - l0[i]);
+                    wR[i] = r0[i] + f * (r0[i + 1] - r0[i]);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    if (line.smoothedDelay < 0.0f)
+                        line.smoothedDelay = D;
+                    line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
 
-                const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
-                const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
-                wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
-                wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
+                    const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
+                    const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
+                    wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
+                    wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
+                }
             }
             lowCut.processChunk (lc, wL, wR, m);
             highCut.processChunk (hc, wL, wR, m);
