@@ -116,10 +116,11 @@ public:
                 wR[i] = fastTanh (dR[i] * drv);
             }
             // The two tone filters side by side: two independent recursions.
+            processPair (toneLeft, toneRight, wL, wR, m);
             for (int i = 0; i < m; ++i)
             {
-                wL[i] = g[i] * toneLeft.process (wL[i]);
-                wR[i] = g[i] * toneRight.process (wR[i]);
+                wL[i] = g[i] * wL[i];
+                wR[i] = g[i] * wR[i];
             }
             mixInto (left, wL, wetMix, on, m);
             if (right != nullptr)
