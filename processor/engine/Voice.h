@@ -215,7 +215,14 @@ public:
         float pulseWidth1[RenderSegmentMax], pulseWidth2[RenderSegmentMax];
         float gain[8][RenderSegmentMax], spread[8][RenderSegmentMax], drift[8][RenderSegmentMax];
         float subTerm[RenderSegmentMax], noiseTerm[RenderSegmentMax];
+        // A steady sine sub's phase, level and gain, its sine taken after the segment's samples.
+        double subPhase[RenderSegmentMax] {};
+        float subLevel[RenderSegmentMax], subGain[RenderSegmentMax];
+        bool subSine[RenderSegmentMax];
     } oscillatorInputs;
+    // The LFO's sines of the segment's samples, worked out ahead while it runs free at a resting rate.
+    float lfoSines[RenderSegmentMax] {};
+    bool lfoSinesReady = false;
 
     // Values of the per-sample path that depend on the rate (set at prepare) or that are kept
     // while what they are computed from rests (the same values as computing them every sample).

@@ -58,10 +58,15 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     const auto& n = now;
 
     //-- LFO ------------------------------------------------------------------------
-    float v = lfoShapeValue (lfoShapeNow, lfoPhase, lfoHeldValue);
+    // (The sine of this sample's phase may have been worked out ahead with the segment's.)
+    auto shapeValue = [this, i] (int shape) noexcept
+    {
+        return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, lfoPhase, lfoHeldValue);
+    };
+    float v = shapeValue (lfoShapeNow);
     if (lfoShapeFade < 1.0f)
     {
-        v = equalPowerMix (lfoShapeValue (lfoShapeBefore, lfoPhase, lfoHeldValue), v, lfoShapeFade);
+        v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
         lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
     }
     lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
@@ -226,15 +231,27 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     }
     const double subInc = perSample.subInc;
     subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-    float subOut = subShape (subPhase, subHeldInc, subFade.wave);
-    if (subFade.fading())
-        subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+    const float subGain = n.subOn;
+    // A steady sine sub (no wave fade) is its phase's sine: taken after the segment's samples,
+    // side by side (see renderSegment).
+    o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
+    if (o.subSine[i])
+    {
+        o.subPhase[i] = subPhase;
+        o.subLevel[i] = subLevelNow;
+        o.subGain[i] = subGain;
+    }
+    else
+    {
+        float subOut = subShape (subPhase, subHeldInc, subFade.wave);
+        if (subFade.fading())
+            subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+        o.subTerm[i] = subOut * subLevelNow * subGain;
+    }
     subFade.advance (sr);
     subPhase = advancePhase (subPhase, subInc);
-    const float subGain = n.subOn;
 
     const float noise = nextRandom (randomSeed);
-    o.subTerm[i] = subOut * subLevelNow * subGain;
     o.noiseTerm[i] = noise * n.noise * 0.28f;
     ++voiceSampleIndex;
 }
@@ -306,6 +323,26 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             v[i].ampEnvLevel = levels[i];
     }
 
+    // The LFO's phases for the segment follow their own recursion while the rate rests and the
+    // LFO runs free: their sines side by side, ahead of the samples.
+    lfoSinesReady = nowResting && ! lfoSynced && (lfoShapeNow == 0 || (lfoShapeFade < 1.0f && lfoShapeBefore == 0));
+    if (lfoSinesReady)
+    {
+        const double sr = sampleRate;
+        const double step = voiceCache.lfoRateStep.get (now.lfoRate, [sr] (float r) { return r / sr; });
+        double phases[RenderSegmentMax];
+        double p = lfoPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            phases[i] = p;
+            p += step;
+            if (p >= 1.0)
+                p -= 1.0;
+        }
+        for (int i = 0; i < n; ++i)
+            lfoSines[i] = sin2PiOfCycle (phases[i]);
+    }
+
     for (int i = 0; i < n; ++i)
     {
         renderControl (t, v[i], i);
@@ -355,6 +392,16 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         }
         s.copyStride = copiesResting ? 0 : 1;
         unison.renderSegment (s, unisonRenderCount, n, sum, power);
+    }
+
+    // The steady sine sub's samples.
+    {
+        float sines[RenderSegmentMax];
+        for (int i = 0; i < n; ++i)
+            sines[i] = sin2PiOfCycle (o.subPhase[i]);
+        for (int i = 0; i < n; ++i)
+            if (o.subSine[i])
+                o.subTerm[i] = sines[i] * o.subLevel[i] * o.subGain[i];
     }
 
     for (int i = 0; i < n; ++i)
