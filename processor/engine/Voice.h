@@ -200,6 +200,7 @@ public:
     // The same for the unison copies' gains, spreads and drifts (the drift moves in most blocks).
     std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
     bool copiesResting = false;
+    bool copiesTaken = false;   // this segment's copy values already in oscillatorInputs
     void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();

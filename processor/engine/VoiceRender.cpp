@@ -2,6 +2,7 @@
 // over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
 // nothing here allocates.
 #include "processor/engine/Voice.h"
+#include "processor/dsp/FxCommon.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     const double sr = sampleRate;
     if (! nowResting)
         takeSmoothed();
-    if (! copiesResting)
+    if (! copiesResting && ! copiesTaken)
         takeCopies();
     const auto& n = now;
 
@@ -214,7 +215,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     o.level2[i] = level2;
     o.pulseWidth1[i] = pwNow[0];
     o.pulseWidth2[i] = pwNow[1];
-    if (! copiesResting)
+    if (! copiesResting && ! copiesTaken)
         for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
         {
             o.gain[k][i] = copyGain[k];
@@ -321,6 +322,23 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         ampEnv.run (ampEnvShape(), levels, n);
         for (int i = 0; i < n; ++i)
             v[i].ampEnvLevel = levels[i];
+    }
+
+    // Moving copies without a wave crossfade: each copy's gain, spread and drift for the whole
+    // segment, smoother by smoother (the same values as sample by sample; a resting one gives
+    // its one value to every sample).
+    copiesTaken = ! copiesResting && ! fading;
+    if (copiesTaken)
+    {
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            nolvdsp::nextValues (unisonGain[k], o.gain[k], n);
+            nolvdsp::nextValues (unisonSpread[k], o.spread[k], n);
+            nolvdsp::nextValues (unisonDrift[k], o.drift[k], n);
+            copyGain[k] = o.gain[k][n - 1];
+            copySpread[k] = o.spread[k][n - 1];
+            copyDrift[k] = o.drift[k][n - 1];
+        }
     }
 
     // The LFO's phases for the segment follow their own recursion while the rate rests and the
