@@ -51,6 +51,33 @@ struct PreDelay
         r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
     }
 
+    // The delay in samples process () takes for a setting in seconds.
+    float samplesFor (float seconds) const noexcept
+    {
+        float t = std::min (seconds * rate, (float) (length - 3));
+        return t < 0.0f ? 0.0f : t;
+    }
+
+    // process () for n samples at once where it would only write them into the lines: no delay
+    // and none to come, no crossfade running. False (nothing done) otherwise.
+    bool passThrough (const float* seconds, const float* l, const float* r, int n) noexcept
+    {
+        if (length <= 0 || curDelay != 0.0f || fade < 1.0f)
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (samplesFor (seconds[i]) != 0.0f)
+                return false;
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min (n - done, length - writePos);
+            std::copy (l + done, l + done + run, left.begin() + writePos);
+            std::copy (r + done, r + done + run, right.begin() + writePos);
+            done += run;
+            writePos = writePos + run < length ? writePos + run : 0;
+        }
+        return true;
+    }
+
     void process (float seconds, float& wL, float& wR) noexcept
     {
         if (length <= 0)
@@ -242,8 +269,10 @@ public:
                     {
                         wL[i] = l[i];
                         wR[i] = r != nullptr ? r[i] : l[i];
-                        preDelayLine.process (P[i], wL[i], wR[i]);
                     }
+                    if (! preDelayLine.passThrough (P, wL, wR, len))
+                        for (int i = 0; i < len; ++i)
+                            preDelayLine.process (P[i], wL[i], wR[i]);
                     lowCut.processChunk (lc, wL, wR, len);
                     highCut.processChunk (hc, wL, wR, len);
                     bassMono.processChunk (bm, wL, wR, len);
