@@ -1,5 +1,10 @@
 // Render cost at 48 kHz in 512-sample blocks with a held note.
 //
+// INIT and the heavy patch also run in 64-sample blocks (..._Block64: what a block costs beyond
+// its samples shows as a higher cost per sample) and playing the peer benchmark's phrase
+// (..._Phrase: 124 BPM sixteenths with a 60 % gate, so the envelopes, the cutoff and the glide
+// keep moving, as in a session) instead of holding one note.
+//
 // Whole blocks (BM_ProcessBlock_*): the INIT sound, the heavy patch with every stage working, and
 // a ladder of patches that adds one stage at a time on top of the voice alone, so the difference
 // between two rows is what that stage costs when it is switched on:
@@ -17,8 +22,8 @@
 // the voice's ladder, saturator and halo bank alone on a steady bass-like signal: that is what
 // each one costs in every block.
 //
-// Every case reports the time per block (µs), items_per_second (samples per second) and
-// realtime_x (seconds of audio rendered per second of CPU time).
+// Every case reports the time per block (µs), items_per_second (samples per second), per_sample
+// (time per sample) and realtime_x (seconds of audio rendered per second of CPU time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -193,47 +198,104 @@ Patch onTop (std::initializer_list<void (*) (NolvBassSynthAudioProcessor&)> step
     };
 }
 
-void reportRate (benchmark::State& state)
+void reportRate (benchmark::State& state, int blockSize = kBlock)
 {
-    const double samples = (double) state.iterations() * kBlock;
+    const double samples = (double) state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t) samples);
     state.counters["realtime_x"] = benchmark::Counter (samples / kRate, benchmark::Counter::kIsRate);
+    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void renderBlocks (benchmark::State& state, const Patch& patch)
+// The peer benchmark's phrase: a note number per sixteenth at 124 BPM (-1 rests), accents on the
+// beat, each note held for 60 % of its step.
+constexpr int kPhrasePattern[16] = { 33, -1, 45, 33, -1, 33, 43, -1, 33, -1, 45, 33, 40, -1, 31, 33 };
+
+struct PhrasePlayer
+{
+    double sixteenth = kRate * 60.0 / 124.0 / 4.0;
+    int64_t position = 0, lastStep = -1;
+    int sounding = -1;
+
+    // The events of the next block; the phrase loops for ever.
+    void fill (juce::MidiBuffer& midi, int blockSize)
+    {
+        midi.clear();
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const auto step = (int64_t) ((double) position / sixteenth);
+            if (step != lastStep)
+            {
+                lastStep = step;
+                if (sounding >= 0)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, sounding), i);
+                sounding = kPhrasePattern[step % 16];
+                if (sounding >= 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, sounding, (juce::uint8) (step % 4 == 0 ? 120 : 90)), i);
+            }
+            else if (sounding >= 0 && (double) position - (double) step * sixteenth >= 0.6 * sixteenth)
+            {
+                midi.addEvent (juce::MidiMessage::noteOff (1, sounding), i);
+                sounding = -1;
+            }
+        }
+    }
+};
+
+// Held: note 36 held from the first block. Otherwise the phrase plays.
+void renderBlocks (benchmark::State& state, const Patch& patch, int blockSize, bool held)
 {
     NolvBassSynthAudioProcessor proc;
     if (patch)
         patch (proc);
-    proc.setPlayConfigDetails (0, 2, kRate, kBlock);
-    proc.prepareToPlay (kRate, kBlock);
+    proc.setPlayConfigDetails (0, 2, kRate, blockSize);
+    proc.prepareToPlay (kRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    juce::MidiBuffer noteOn, none;
-    noteOn.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
-    proc.processBlock (buffer, noteOn);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    PhrasePlayer phrase;
+    auto next = [&]
+    {
+        if (held)
+            midi.clear();
+        else
+            phrase.fill (midi, blockSize);
+    };
+    if (held)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    else
+        phrase.fill (midi, blockSize);
+    proc.processBlock (buffer, midi);
 
     // One second in, so the envelopes, fades and effect tails have settled into steady work.
-    for (int i = 0; i < (int) (kRate / kBlock); ++i)
-        proc.processBlock (buffer, none);
+    for (int i = 0; i < (int) (kRate / blockSize); ++i)
+    {
+        next();
+        proc.processBlock (buffer, midi);
+    }
 
     for (auto _ : state)
     {
-        proc.processBlock (buffer, none);
+        next();
+        proc.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
     // A patch that blew up would measure the wrong work.
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < blockSize; ++i)
             if (! std::isfinite (buffer.getSample (ch, i)))
             {
                 state.SkipWithError ("non-finite output");
                 return;
             }
 
-    reportRate (state);
+    reportRate (state, blockSize);
+}
+
+void renderBlocks (benchmark::State& state, const Patch& patch)
+{
+    renderBlocks (state, patch, kBlock, true);
 }
 
 //==============================================================================
@@ -508,6 +570,16 @@ void registerBenchmarks()
 
     block ("BM_ProcessBlock_Init", nullptr);
     block ("BM_ProcessBlock_Heavy", heavy);
+
+    auto variant = [] (const char* name, Patch patch, int blockSize, bool held)
+    {
+        configure (benchmark::RegisterBenchmark (name, [=] (benchmark::State& s) { renderBlocks (s, patch, blockSize, held); }));
+    };
+    variant ("BM_ProcessBlock_Init_Block64", nullptr, 64, true);
+    variant ("BM_ProcessBlock_Heavy_Block64", heavy, 64, true);
+    variant ("BM_ProcessBlock_Init_Phrase", nullptr, kBlock, false);
+    variant ("BM_ProcessBlock_Heavy_Phrase", heavy, kBlock, false);
+    variant ("BM_ProcessBlock_Init_Phrase_Block64", nullptr, 64, false);
 
     block ("BM_ProcessBlock_Stage/00_Voice", voiceOnly);
     block ("BM_ProcessBlock_Stage/01_Unison8", onTop ({ voiceOnly, unison }));

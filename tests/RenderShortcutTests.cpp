@@ -1,7 +1,6 @@
-// The render path's shortcuts must not change a single bit of what they stand in for: the
-// saturator's oversampling filters stepped as a wavefront, the EQ's resting-block path, the
-// ladder's kept look-ups and tangent, the compressor skipping its gain while it cannot be heard,
-// and the kept results of transcendental functions. Each is compared here with the plain way of
+// The render path's shortcuts must not change a single bit of what they stand in for: the EQ's
+// resting-block path, the ladder's kept look-ups and tangent, the compressor skipping its gain
+// while it cannot be heard, and the kept results of transcendental functions. Each is compared here with the plain way of
 // doing the same thing, bit for bit. (The golden render covers them together, inside the voice.)
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include <limits>
 #include <vector>
 
-#include "processor/dsp/BiquadChain4.h"
 #include "processor/dsp/Compressor.h"
 #include "processor/dsp/Equaliser.h"
 #include "processor/dsp/LadderFilter.h"
@@ -41,43 +39,6 @@ std::vector<float> testSignal (int n, uint32_t seed)
     return x;
 }
 } // namespace
-
-TEST (RenderShortcut, WavefrontFilterChainMatchesFourSectionsStepByStep)
-{
-    // The saturator's eighth-order design and a resonant, unusual one.
-    for (const auto& twoQ : { std::vector<double> { 1.0196, 1.20268, 1.79996, 5.12584 },
-                              std::vector<double> { 0.3, 9.0, 1.0, 2.0 } })
-    {
-        BiquadChain4 chain;
-        BiquadFilter plain[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            plain[j].setLowPass (2.0 * 3.14159265358979 * (0.05 + 0.1 * j), twoQ[(size_t) j]);
-            chain.setSection (j, plain[j]);
-        }
-
-        const auto x = testSignal (20000, 7);
-        for (size_t n = 0; n < x.size(); ++n)
-        {
-            // Zero-stuffed like the saturator's input, and a full four-sample input.
-            const float in[4] = { 4.0f * x[n], 0.0f, n % 2 ? x[n] : 0.0f, 0.0f };
-            float out[4];
-            chain.run (in, out);
-            for (int i = 0; i < 4; ++i)
-            {
-                float v = in[i];
-                for (auto& s : plain)
-                    v = s.process (v);
-                ASSERT_TRUE (sameBits (out[i], v)) << "sample " << n << " sub-sample " << i << ": " << out[i] << " vs " << v;
-            }
-        }
-        for (int j = 0; j < 4; ++j)
-        {
-            EXPECT_TRUE (sameBits (chain.section (j).z1, plain[j].z1));
-            EXPECT_TRUE (sameBits (chain.section (j).z2, plain[j].z2));
-        }
-    }
-}
 
 TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
 {
@@ -146,6 +107,10 @@ TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)
             EXPECT_TRUE (sameBits (kept.g, fresh.g)) << round << "/" << i;
             EXPECT_TRUE (sameBits (kept.k, fresh.k)) << round << "/" << i;
             EXPECT_TRUE (sameBits (kept.outGain, fresh.outGain)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (kept.step.r, fresh.step.r)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (kept.step.gamma, fresh.step.gamma)) << round << "/" << i;
+            for (int j = 0; j < 4; ++j)
+                EXPECT_TRUE (sameBits (kept.step.c[j], fresh.step.c[j])) << round << "/" << i << " weight " << j;
         }
 
     // A new rate takes a new tangent.

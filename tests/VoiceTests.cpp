@@ -431,10 +431,10 @@ TEST (VoicePhaseReset, CopyZeroStartsAtHalfAndTheSubAtZero)
     h.render (1, heldNote (33));
     auto& p = h.p();
     const double inc = 55.0 / h.sampleRate;
-    EXPECT_NEAR (nolvtest::voiceOf (p).unisonOsc[0].phase1, 0.5 + inc, 1e-7);
-    EXPECT_NEAR (nolvtest::voiceOf (p).unisonOsc[0].phase2, 0.5 + inc * 1.004, 1e-7);   // default detune 0.2
+    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[0][0], 0.5 + inc, 1e-7);
+    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[1][0], 0.5 + inc * 1.004, 1e-7);   // default detune 0.2
     EXPECT_NEAR (nolvtest::voiceOf (p).subPhase, inc * 0.5, 1e-7);
-    EXPECT_NEAR (nolvtest::voiceOf (p).unisonOsc[1].phase1, 0.1180339887, 1e-7);        // not rendered: one copy
+    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[0][1], 0.1180339887, 1e-7);        // not rendered: one copy
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -32,12 +33,15 @@ public:
 
     StereoChorus line;
     BassMonoFilter bassMono;
+    float lfoRateFor = -1.0f;   // the LFO rate (Hz) lfoStep was computed for
+    double lfoStep = 0.0;       // cycles per sample
     Smoother onAmount, bassMonoHz, lfoRate, depth, feedback, mix;
 
     void prepare (const ProcessSpec& spec, const Settings& s)
     {
         const double sampleRate = spec.sampleRate;
         line.rate = (float) sampleRate;
+        lfoRateFor = -1.0f;
         line.length = (int) (0.06 * sampleRate);
         line.left.assign ((size_t) std::max (0, line.length), 0.0f);
         line.right.assign ((size_t) std::max (0, line.length), 0.0f);
@@ -80,49 +84,72 @@ public:
 
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
-        constexpr double twoPi = 6.283185307179586476925;
         double sum = 0.0;
         const int n = block.numSamples;
         const int length = line.length;
+        // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
+        // before it, so its reads can all come before its writes.
+        const int chunk = std::max (1, std::min (kChunk, (int) (0.004f * line.rate) - 2));
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], bm[kChunk], r[kChunk], dep[kChunk], fb[kChunk], wetMix[kChunk];
+        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
+        for (int start = 0; start < n; start += chunk)
         {
-            const float x = onAmount.getNextValue();
-            const float bm = bassMonoHz.getNextValue();
-            const float r = lfoRate.getNextValue();
-            const float dep = depth.getNextValue();
-            const float fb = feedback.getNextValue();
-            const float wetMix = mix.getNextValue();
+            const int m = std::min (chunk, n - start);
+            nextValues (onAmount, on, m);
+            nextValues (bassMonoHz, bm, m);
+            nextValues (lfoRate, r, m);
+            nextValues (depth, dep, m);
+            nextValues (feedback, fb, m);
+            nextValues (mix, wetMix, m);
 
             if (length < 1)
                 continue; // never prepared: dry signal, LFO standing still
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
-            const float s = (float) std::sin (twoPi * line.phase);
-            line.phase += (double) (r / line.rate);
-            if (line.phase >= 1.0)
-                line.phase -= 1.0;
+            // The LFO swings the two delays in opposite directions; the taps are read. The
+            // phases first, then their sines side by side in vector registers.
+            double phases[kChunk];
+            for (int i = 0; i < m; ++i)
+            {
+                phases[i] = line.phase;
+                if (r[i] != lfoRateFor)
+                {
+                    lfoRateFor = r[i];
+                    lfoStep = (double) (r[i] / line.rate);
+                }
+                line.phase += lfoStep;
+                if (line.phase >= 1.0)
+                    line.phase -= 1.0;
+            }
+            float sines[kChunk];
+            for (int i = 0; i < m; ++i)
+                sines[i] = sin2PiOfCycle (phases[i]);
+            for (int i = 0; i < m; ++i)
+            {
+                const float mod = dep[i] * 6.0f * sines[i];
+                wL[i] = read (line.left, (10.0f + mod) * line.rate * 0.001f, i);
+                wR[i] = read (line.right, (10.0f - mod) * line.rate * 0.001f, i);
+            }
 
-            const float m = dep * 6.0f * s;
-            const float delayL = (10.0f + m) * line.rate * 0.001f;
-            const float delayR = (10.0f - m) * line.rate * 0.001f;
+            // The saturated feedback into the lines.
+            for (int i = 0; i < m; ++i)
+            {
+                inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
+                inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
+            }
+            write (inL, inR, m);
 
-            float wL = read (line.left, delayL);
-            float wR = read (line.right, delayR);
+            bassMono.processChunk (bm, wL, wR, m);
+            for (int i = 0; i < m; ++i)
+                sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
 
-            line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
-            line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
-            // writePos stays in 0..length-1: the wrap needs no division.
-            line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
-
-            bassMono.process (bm, wL, wR);
-            sum += (double) wL * wL + (double) wR * wR;
-
-            block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, dR * (1.0f - wetMix) + wR * wetMix, x);
+            mixInto (left, wL, wetMix, on, m);
+            if (right != nullptr)
+                mixInto (right, wR, wetMix, on, m);
         }
 
         const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));
@@ -132,21 +159,31 @@ public:
     }
 
 private:
-    float read (const std::vector<float>& buf, float delaySamples) const noexcept
+    // The tap delaySamples behind the write position of the chunk's sample i.
+    float read (const std::vector<float>& buf, float delaySamples, int i) const noexcept
+    {
+        const auto t = tapBehind (line.writePos + i, delaySamples, line.length);
+        return buf[(size_t) t.i0] * (1.0f - t.f) + buf[(size_t) t.i1] * t.f;
+    }
+
+    // The chunk's m new samples of each line, from the write position on; it moves past them.
+    void write (const float* l, const float* r, int m) noexcept
     {
         const int length = line.length;
-        double p = (double) line.writePos - (double) delaySamples;
-        while (p < 0.0)
-            p += length;
-        // p >= 0 here, where truncation is the floor (and needs no library call).
-        int i0 = (int) p;
-        const float f = (float) (p - i0);
-        if (i0 < 0)
-            i0 += length;
-        else if (i0 >= length)
-            i0 -= length;
-        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-        return buf[(size_t) i0] * (1.0f - f) + buf[(size_t) i1] * f;
+        for (int done = 0; done < m;)
+        {
+            const int run = std::min (m - done, length - line.writePos);
+            float* dl = line.left.data() + line.writePos;
+            float* dr = line.right.data() + line.writePos;
+            for (int i = 0; i < run; ++i)
+            {
+                dl[i] = l[done + i];
+                dr[i] = r[done + i];
+            }
+            done += run;
+            // writePos stays in 0..length-1: the wrap needs no division.
+            line.writePos = line.writePos + run < length ? line.writePos + run : 0;
+        }
     }
 };
 } // namespace nolvdsp

@@ -1,6 +1,7 @@
 #pragma once
 // Effect unit 4: feed-forward, stereo-linked peak compressor with a hard knee, makeup gain and a
 // dry/wet mix for parallel compression.
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Memo.h"
 
@@ -68,10 +69,14 @@ public:
             snap (*s);
     }
 
+    // The detector's level in dB (20 log10, held above -120 dB), from FastMath's log2: within
+    // 4e-5 dB.
+    static float levelDb (float env) noexcept { return 6.0205999f * fastLog2 (std::max (env, 0.000001f)); }
+
     // Gain reduction in dB (0 or more) for the detector's present level.
     float gainReductionDb() const noexcept
     {
-        const float over = (8.685889f * std::log (std::max (envelope, 0.000001f)) - threshold) * slope;
+        const float over = (levelDb (envelope) - threshold) * slope;
         return over > 0.0f ? over : 0.0f;
     }
 
@@ -80,49 +85,92 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
+        for (int start = 0; start < n; start += kChunk)
         {
-            const float x = onAmount.getNextValue();
-            const float makeup = makeupGain.get (makeupDb.getNextValue(), [] (float db) { return std::exp (0.11512925f * db); });
-            threshold = thresholdDb.getNextValue();
-            slope = slopeOfRatio.get (ratio.getNextValue(), [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-            const float wetMix = mix.getNextValue();
+            const int m = std::min (kChunk, n - start);
+            // A smoother that rests at the chunk's start gives one value to all of it.
+            const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
+            nextValues (onAmount, on, m);
+            nextValues (makeupDb, mk, m);
+            nextValues (thresholdDb, thr, m);
+            nextValues (ratio, sl, m);
+            nextValues (mix, wetMix, m);
+            // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
+            // (d + (y - d) * 0 = d): only the detector runs.
+            bool passes = true;
+            for (int i = 0; i < m; ++i)
+                passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
+            if (! passes && steady)
+            {
+                const float gain = makeupGain.get (mk[0], [] (float db) { return fastExp2 (0.16609640f * db); });
+                const float sl0 = slopeOfRatio.get (sl[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+                for (int i = 0; i < m; ++i)
+                {
+                    mk[i] = gain;
+                    sl[i] = sl0;
+                }
+                slope = sl0;
+            }
+            else if (! passes)
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
+                    sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+                }
+                slope = sl[m - 1];
+            }
+            else
+            {
+                slope = slopeOfRatio.get (sl[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            }
+            threshold = thr[m - 1];
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
             // The detector always runs, so that switching on finds it settled.
-            const float p = std::max (std::abs (dL), std::abs (dR));
-            const float c = p <= envelope ? releaseCoef : attackCoef;
-            envelope = c * envelope + (1.0f - c) * p;
-
-            // Switched off and faded out, or mixed fully dry, the output is the input whatever the
-            // gain (d + (y - d) * 0 = d), so the gain's logarithm and exponential are skipped.
-            if (x == 0.0f || wetMix == 0.0f)
+            for (int i = 0; i < m; ++i)
             {
-                block.left[i] = dL;
-                if (block.right != nullptr)
-                    block.right[i] = dR;
-                continue;
+                const float p = std::max (std::abs (left[i]), std::abs (dR[i]));
+                const float c = p <= envelope ? releaseCoef : attackCoef;
+                envelope = c * envelope + (1.0f - c) * p;
+                env[i] = envelope;
             }
 
-            const float level = 8.685889f * std::log (std::max (envelope, 0.000001f));
-            const float over = level - threshold;
-            const float gain = over > 0.0f ? makeup * std::exp (-0.11512925f * slope * over) : makeup;
+            if (passes)
+                continue;
 
-            const float wL = dL * gain;
-            const float wR = dR * gain;
-            const float yL = wetMix >= 1.0f ? wL : dL + wetMix * (wL - dL);
-            const float yR = wetMix >= 1.0f ? wR : dR + wetMix * (wR - dR);
-
-            block.left[i] = onOff (dL, yL, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, yR, x);
+            // The gain. Switched off and faded out, or mixed fully dry, the output is the input
+            // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
+            for (int i = 0; i < m; ++i)
+            {
+                const float over = levelDb (env[i]) - thr[i];
+                v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+            }
+            applyGain (left, v, wetMix, on, m);
+            if (right != nullptr)
+                applyGain (right, v, wetMix, on, m);
         }
 
         storeMeter (meters, 0, peakIn);
         storeMeter (meters, 1, blockPeak (block.left, block.right, n));
         storeMeter (meters, 4, gainReductionDb());
+    }
+
+private:
+    static void applyGain (float* d, const float* gain, const float* wetMix, const float* on, int m) noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const float w = d[i] * gain[i];
+            const float mixed = d[i] + wetMix[i] * (w - d[i]);
+            const float y = wetMix[i] >= 1.0f ? w : mixed;
+            const float out = onOff (d[i], y, on[i]);
+            d[i] = on[i] == 0.0f || wetMix[i] == 0.0f ? d[i] : out;
+        }
     }
 };
 } // namespace nolvdsp

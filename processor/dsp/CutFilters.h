@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace nolvdsp
 {
 struct SvfCore
@@ -165,6 +169,75 @@ struct CutFilter
             right += fade * (yr - right);
         }
     }
+
+    // process over a chunk: control f[i] for samples l[i], r[i]. Out of circuit, the samples
+    // whose control stays at the "off" end change nothing and are passed over.
+    void processChunk (const float* f, float* l, float* r, int m) noexcept
+    {
+        int i = 0;
+        if (! inCircuit.active)
+            while (i < m && ! wanted (f[i]))
+                ++i;
+        else if (inCircuit.fade >= 1.0f && steadyAt (f, m))
+        {
+            // In circuit, faded in, at a resting frequency it wants: nothing but the two
+            // sections, side by side (the fade stays at 1, the coefficients as they are).
+            runSteady (l, r, m);
+            return;
+        }
+        for (; i < m; ++i)
+            process (f[i], l[i], r[i]);
+    }
+
+private:
+    bool steadyAt (const float* f, int m) const noexcept
+    {
+        if (! (f[0] == lastFreq && wanted (f[0])))
+            return false;
+        bool same = true;
+        for (int i = 1; i < m; ++i)
+            same = same && f[i] == f[0];
+        return same;
+    }
+
+    // The left and the right section in the two lanes of a vector register: each lane takes
+    // SvfCore's steps, so the values are the same.
+    void runSteady (float* l, float* r, int m) noexcept
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128 a1 = _mm_setr_ps (leftCore.a1, rightCore.a1, 0, 0), a2 = _mm_setr_ps (leftCore.a2, rightCore.a2, 0, 0);
+        const __m128 a3 = _mm_setr_ps (leftCore.a3, rightCore.a3, 0, 0), k = _mm_setr_ps (leftCore.k, rightCore.k, 0, 0);
+        const __m128 two = _mm_set1_ps (2.0f);
+        __m128 ic1 = _mm_setr_ps (leftCore.ic1eq, rightCore.ic1eq, 0, 0), ic2 = _mm_setr_ps (leftCore.ic2eq, rightCore.ic2eq, 0, 0);
+        for (int i = 0; i < m; ++i)
+        {
+            const __m128 x = _mm_setr_ps (l[i], r[i], 0, 0);
+            const __m128 u = _mm_sub_ps (x, ic2);
+            const __m128 band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, u));
+            const __m128 low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, u));
+            ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
+            ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
+            const __m128 y = highPass ? _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low) : low;
+            alignas (16) float out[4];
+            _mm_store_ps (out, y);
+            l[i] = out[0];
+            r[i] = out[1];
+        }
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, ic1);
+        _mm_store_ps (s2, ic2);
+        leftCore.ic1eq = s1[0];
+        rightCore.ic1eq = s1[1];
+        leftCore.ic2eq = s2[0];
+        rightCore.ic2eq = s2[1];
+#else
+        for (int i = 0; i < m; ++i)
+        {
+            l[i] = highPass ? leftCore.highPass (l[i]) : leftCore.lowPass (l[i]);
+            r[i] = highPass ? rightCore.highPass (r[i]) : rightCore.lowPass (r[i]);
+        }
+#endif
+    }
 };
 
 // High-pass on the side signal only (in circuit above 20.5 Hz): keeps the wet low end mono while
@@ -214,6 +287,17 @@ struct BassMonoFilter
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
         left = mid + sideOut;
         right = mid - sideOut;
+    }
+
+    // process over a chunk, passing over the samples it would leave alone (see CutFilter).
+    void processChunk (const float* f, float* l, float* r, int m) noexcept
+    {
+        int i = 0;
+        if (! inCircuit.active)
+            while (i < m && ! (f[i] > 20.5f))
+                ++i;
+        for (; i < m; ++i)
+            process (f[i], l[i], r[i]);
     }
 };
 } // namespace nolvdsp

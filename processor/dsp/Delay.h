@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -129,71 +130,121 @@ public:
         const int length = line.length;
         const float T = timeSeconds;
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = onAmount.getNextValue();
-            const float lc = lowCutHz.getNextValue();
-            const float hc = highCutHz.getNextValue();
-            const float bm = bassMonoHz.getNextValue();
-            const float fb = feedback.getNextValue();
-            const float wetMix = mix.getNextValue();
+        // The delay in samples for this block's time, and the first sample's follower start.
+        const float wanted = line.rate * T;
+        float D = std::min (wanted, (float) (length - 2));
+        if (wanted < 1.0f)
+            D = 1.0f;
 
+        float on[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], fb[kChunk], wetMix[kChunk];
+        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
+        for (int start = 0; start < n;)
+        {
+            // A chunk reads only what was written before it: shorter than the delay at any of its
+            // samples (the follower moves from where it is towards D).
+            int m = std::min (kChunk, n - start);
+            if (length >= 1)
+            {
+                const float shortest = line.smoothedDelay < 0.0f ? D : std::min (line.smoothedDelay, D);
+                m = std::max (1, std::min (m, (int) shortest - 1));
+            }
+            nextValues (onAmount, on, m);
+            nextValues (lowCutHz, lc, m);
+            nextValues (highCutHz, hc, m);
+            nextValues (bassMonoHz, bm, m);
+            nextValues (feedback, fb, m);
+            nextValues (mix, wetMix, m);
+
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            start += m;
             if (length < 1)
                 continue; // never prepared: the dry signal stays in the block
+            const float* dR = right != nullptr ? right : left;
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
-
-            const float wanted = line.rate * T;
-            float D = std::min (wanted, (float) (length - 2));
-            if (wanted < 1.0f)
-                D = 1.0f;
-
-            if (line.smoothedDelay < 0.0f)
-                line.smoothedDelay = D;
-            line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
-
-            double r = (double) line.writePos - (double) line.smoothedDelay;
-            while (r < 0.0)
-                r += length;
-            int i0 = (int) r;
-            i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
-            const float f = (float) (r - i0);
-            const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-
-            float wL = line.left[(size_t) i0] + f * (line.left[(size_t) i1] - line.left[(size_t) i0]);
-            float wR = line.right[(size_t) i0] + f * (line.right[(size_t) i1] - line.right[(size_t) i0]);
-
-            lowCut.process (lc, wL, wR);
-            highCut.process (hc, wL, wR);
-
-            if (pingPong)
+            const auto steadyTap = tapBehind (line.writePos, D, length);
+            if (line.smoothedDelay == D && steadyTap.i0 + m < length)
             {
-                line.left[(size_t) line.writePos] = std::tanh (wR * fb + (dL + dR) * 0.5f);
-                line.right[(size_t) line.writePos] = std::tanh (fb * wL);
+                // The follower has arrived (D - D is 0: it stays) and the taps do not wrap: the
+                // same two neighbours one place further on at each sample, with the same weight.
+                const float* l0 = line.left.data() + steadyTap.i0;
+                const float* r0 = line.right.data() + steadyTap.i0;
+                const float f = steadyTap.f;
+                for (int i = 0; i < m; ++i)
+                {
+                    wL[i] = l0[i] + f * (l0[i + 1] - l0[i]);
+                    wR[i] = r0[i] + f * (r0[i + 1] - r0[i]);
+                }
             }
             else
             {
-                line.left[(size_t) line.writePos] = std::tanh (wL * fb + dL);
-                line.right[(size_t) line.writePos] = std::tanh (wR * fb + dR);
+                for (int i = 0; i < m; ++i)
+                {
+                    if (line.smoothedDelay < 0.0f)
+                        line.smoothedDelay = D;
+                    line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
+
+                    const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
+                    const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
+                    wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
+                    wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
+                }
             }
-            // writePos stays in 0..length-1: the wrap needs no division.
-            line.writePos = line.writePos + 1 < length ? line.writePos + 1 : 0;
+            lowCut.processChunk (lc, wL, wR, m);
+            highCut.processChunk (hc, wL, wR, m);
 
-            bassMono.process (bm, wL, wR);
+            // The echoes saturated back into the lines.
+            if (pingPong)
+                for (int i = 0; i < m; ++i)
+                {
+                    inL[i] = fastTanh (wR[i] * fb[i] + (left[i] + dR[i]) * 0.5f);
+                    inR[i] = fastTanh (fb[i] * wL[i]);
+                }
+            else
+                for (int i = 0; i < m; ++i)
+                {
+                    inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
+                    inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
+                }
+            write (inL, inR, m);
 
-            sumL += (double) wL * wL;
-            sumR += (double) wR * wR;
+            bassMono.processChunk (bm, wL, wR, m);
+            for (int i = 0; i < m; ++i)
+            {
+                sumL += (double) wL[i] * wL[i];
+                sumR += (double) wR[i] * wR[i];
+            }
 
-            block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, dR * (1.0f - wetMix) + wR * wetMix, x);
+            mixInto (left, wL, wetMix, on, m);
+            if (right != nullptr)
+                mixInto (right, wR, wetMix, on, m);
         }
 
         const double count = std::max (1, n);
         storeMeter (meters, 2, (float) std::sqrt (sumL / count));
         storeMeter (meters, 3, (float) std::sqrt (sumR / count));
         storeMeter (meters, 4, T);
+    }
+
+private:
+    // The chunk's m new samples of each line, from the write position on; it moves past them.
+    void write (const float* l, const float* r, int m) noexcept
+    {
+        const int length = line.length;
+        for (int done = 0; done < m;)
+        {
+            const int run = std::min (m - done, length - line.writePos);
+            float* dl = line.left.data() + line.writePos;
+            float* dr = line.right.data() + line.writePos;
+            for (int i = 0; i < run; ++i)
+            {
+                dl[i] = l[done + i];
+                dr[i] = r[done + i];
+            }
+            done += run;
+            // writePos stays in 0..length-1: the wrap needs no division.
+            line.writePos = line.writePos + run < length ? line.writePos + run : 0;
+        }
     }
 };
 } // namespace nolvdsp

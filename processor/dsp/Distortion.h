@@ -2,6 +2,7 @@
 // Effect unit 2: tanh waveshaper (drive 1..10x), a 600 Hz..7 kHz second-order low-pass tone
 // control, output gain and a dry/wet mix.
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 
 namespace nolvdsp
@@ -95,22 +96,35 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        for (int i = 0; i < n; ++i)
+        float on[kChunk], k[kChunk], wetMix[kChunk], g[kChunk], wL[kChunk], wR[kChunk];
+        for (int start = 0; start < n; start += kChunk)
         {
-            const float x = onAmount.getNextValue();
-            const float k = 1.0f + 9.0f * drive.getNextValue();
-            const float wetMix = mix.getNextValue();
-            const float g = outputGain.getNextValue();
+            const int m = std::min (kChunk, n - start);
+            nextValues (onAmount, on, m);
+            nextValues (drive, k, m);
+            nextValues (mix, wetMix, m);
+            nextValues (outputGain, g, m);
 
-            const float dL = block.left[i];
-            const float dR = block.right != nullptr ? block.right[i] : dL;
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const float* dR = right != nullptr ? right : left;
 
-            const float wL = g * toneLeft.process (std::tanh (dL * k));
-            const float wR = g * toneRight.process (std::tanh (dR * k));
-
-            block.left[i] = onOff (dL, dL * (1.0f - wetMix) + wL * wetMix, x);
-            if (block.right != nullptr)
-                block.right[i] = onOff (dR, dR * (1.0f - wetMix) + wR * wetMix, x);
+            for (int i = 0; i < m; ++i)
+            {
+                const float drv = 1.0f + 9.0f * k[i];
+                wL[i] = fastTanh (left[i] * drv);
+                wR[i] = fastTanh (dR[i] * drv);
+            }
+            // The two tone filters side by side: two independent recursions.
+            processPair (toneLeft, toneRight, wL, wR, m);
+            for (int i = 0; i < m; ++i)
+            {
+                wL[i] = g[i] * wL[i];
+                wR[i] = g[i] * wR[i];
+            }
+            mixInto (left, wL, wetMix, on, m);
+            if (right != nullptr)
+                mixInto (right, wR, wetMix, on, m);
         }
 
         storeMeter (meters, 0, peakIn);

@@ -5,6 +5,11 @@
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/VoiceDsp.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_ENVELOPE_SSE2 1
+#endif
+
 namespace nolvdsp
 {
 // A stage ends when its position reaches 1. The margin keeps a stage of n samples n samples long
@@ -62,6 +67,80 @@ struct Envelope
         level = 0.0f;
     }
 
+    // step () for n samples (n <= kRunMax) with one shape, each sample's level into out: the same
+    // values, the stage positions summed one after another as before and the curves of a stage's
+    // run of samples worked out side by side.
+    static constexpr int kRunMax = 64;
+    void run (const Shape& s, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n;)
+        {
+            if (stage == envSustain || stage == envIdle || (stage != envAttack && stage != envDecay && stage != envRelease))
+            {
+                const float v = stage == envSustain ? s.sustain : 0.0f;
+                for (; i < n; ++i)
+                    out[i] = v;
+                level = v;
+                return;
+            }
+            const int c = stage == envAttack ? 0 : (stage == envDecay ? 1 : 2);
+            const double rate = c == 0 ? s.attackRate : (c == 1 ? s.decayRate : s.releaseRate);
+            double positions[kRunMax];
+            int j = i;
+            bool ended = false;
+            for (; j < n; ++j)
+            {
+                pos += rate;
+                if (pos >= kStageEnd)
+                {
+                    ended = true;
+                    break;
+                }
+                positions[j - i] = pos;
+            }
+            const int m = j - i;
+            if (m > 0)
+            {
+                const float cc = c == 0 ? s.attackCurve : (c == 1 ? s.decayCurve : s.releaseCurve);
+                float curveValues[kRunMax];
+                curves (positions, cc, curve[(size_t) c].get (cc, envCurveDenominator), curveValues, m);
+                float* o = out + i;
+                if (c == 0)
+                    for (int k = 0; k < m; ++k)
+                        o[k] = attackFrom + (s.peak - attackFrom) * curveValues[k];
+                else if (c == 1)
+                    for (int k = 0; k < m; ++k)
+                        o[k] = s.peak + (s.sustain - s.peak) * curveValues[k];
+                else
+                    for (int k = 0; k < m; ++k)
+                        o[k] = releaseFrom * (1.0f - curveValues[k]);
+                level = o[m - 1];
+            }
+            i = j;
+            if (ended)
+            {
+                // The stage's end, as step () takes it.
+                if (c == 0)
+                {
+                    level = s.peak;
+                    stage = envDecay;
+                    pos = 0.0;
+                }
+                else if (c == 1)
+                {
+                    level = s.sustain;
+                    stage = envSustain;
+                }
+                else
+                {
+                    stage = envIdle;
+                    level = 0.0f;
+                }
+                out[i++] = level;
+            }
+        }
+    }
+
     float step (const Shape& s) noexcept
     {
         switch (stage)
@@ -112,5 +191,60 @@ struct Envelope
         }
         return level;
     }
+
+private:
+    // envCurve ((float) position[k], c, denominator) for m positions.
+    static void curves (const double* position, float c, double denominator, float* out, int m) noexcept
+    {
+        if (std::abs (c) < 0.001f)
+        {
+            for (int k = 0; k < m; ++k)
+                out[k] = (float) position[k];
+            return;
+        }
+        int k = 0;
+#if NOLV_ENVELOPE_SSE2
+        const __m128d sixC = _mm_set1_pd (6.0 * c), den = _mm_set1_pd (denominator), one = _mm_set1_pd (1.0);
+        for (; k + 1 < m; k += 2)
+        {
+            // (float) position, as envCurve takes it, then back to double.
+            const __m128 pf = _mm_cvtpd_ps (_mm_loadu_pd (position + k));
+            const __m128d e = expD2 (_mm_mul_pd (sixC, _mm_cvtps_pd (pf)));
+            const __m128 r = _mm_cvtpd_ps (_mm_div_pd (_mm_sub_pd (e, one), den));
+            alignas (16) float v[4];
+            _mm_store_ps (v, r);
+            out[k] = v[0];
+            out[k + 1] = v[1];
+        }
+#endif
+        for (; k < m; ++k)
+            out[k] = envCurve ((float) position[k], c, denominator);
+    }
+
+#if NOLV_ENVELOPE_SSE2
+    // fastExpD for two lanes: each lane takes its steps (the rounding to the nearest whole
+    // power through a 32-bit truncation, as |n| stays below 1100 here).
+    static __m128d expD2 (__m128d x) noexcept
+    {
+        x = _mm_max_pd (_mm_set1_pd (-700.0), _mm_min_pd (x, _mm_set1_pd (700.0)));
+        const __m128d t = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634074)), _mm_set1_pd (0.5));
+        const __m128i ti = _mm_cvttpd_epi32 (t);
+        __m128d n = _mm_cvtepi32_pd (ti);
+        const __m128d above = _mm_cmpgt_pd (n, t);
+        n = _mm_sub_pd (n, _mm_and_pd (above, _mm_set1_pd (1.0)));
+        const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (6.93147180369123816490e-01))),
+                                      _mm_mul_pd (n, _mm_set1_pd (1.90821492927058770002e-10)));
+        static constexpr double kCoef[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
+                                            1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
+                                            1.0 / 6.0, 0.5, 1.0, 1.0 };
+        __m128d p = _mm_set1_pd (1.0 / 6227020800.0);
+        for (double k : kCoef)
+            p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (k));
+        // 2^n from the exponent bits: n + 1023 is positive here.
+        const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (n), _mm_set1_epi32 (1023));
+        const __m128i bits = _mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52);
+        return _mm_mul_pd (p, _mm_castsi128_pd (bits));
+    }
+#endif
 };
 } // namespace nolvdsp

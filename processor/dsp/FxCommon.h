@@ -33,10 +33,65 @@ inline float onAmountTarget (float onSwitch) noexcept
     return onSwitch > 0.5f ? 1.0f : 0.0f;
 }
 
-// A unit that is switched off keeps running; its output fades to the dry signal.
+// A unit that is switched off keeps running; its output fades to the dry signal. (Both sides are
+// computed, so that a loop over a chunk runs in vector registers.)
 inline float onOff (float dry, float processed, float amount) noexcept
 {
-    return amount >= 1.0f ? processed : dry + (processed - dry) * amount;
+    const float faded = dry + (processed - dry) * amount;
+    return amount >= 1.0f ? processed : faded;
+}
+
+// The units work through a block in chunks of at most this many samples: first the chunk's
+// smoothed values into arrays, then each step of the unit over the whole chunk, so that the steps
+// without a recursion (waveshaping, mixing, writing a delay line) run in vector registers.
+constexpr int kChunk = 64;
+
+// The next n values of a smoother (exactly what n calls of getNextValue return).
+inline void nextValues (Smoother& s, float* out, int n) noexcept
+{
+    if (! s.isSmoothing())
+    {
+        const float v = s.getTargetValue();
+        for (int i = 0; i < n; ++i)
+            out[i] = v;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = s.getNextValue();
+}
+
+// The tap `delay` samples (> 0) behind position `at` of a line of `length` samples: the two
+// neighbouring indices and the weight of the second. (The same values as taking at - delay in
+// double precision, its floor and the fraction: the fraction is 1 - (delay - its whole part).)
+struct Tap
+{
+    int i0, i1;
+    float f;
+};
+
+inline Tap tapBehind (int at, float delay, int length) noexcept
+{
+    const int whole = (int) delay;
+    const float part = delay - (float) whole;
+    int i0 = at - whole;
+    float f = 0.0f;
+    if (part > 0.0f)
+    {
+        i0 -= 1;
+        f = 1.0f - part;
+    }
+    while (i0 < 0)
+        i0 += length;
+    while (i0 >= length)
+        i0 -= length;
+    return { i0, i0 + 1 < length ? i0 + 1 : 0, f };
+}
+
+// dry * (1 - mix) + wet * mix, faded by the on amount, into dry.
+inline void mixInto (float* dry, const float* wet, const float* mix, const float* on, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dry[i] = onOff (dry[i], dry[i] * (1.0f - mix[i]) + wet[i] * mix[i], on[i]);
 }
 
 // Largest |sample| over both channels (the left one alone when right is null).

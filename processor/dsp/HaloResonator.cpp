@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/FastMath.h"
+
 namespace nolvdsp
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
 
 inline HaloResonator::Rotor rotorAt (double angle) noexcept
 {
@@ -29,7 +30,7 @@ inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& s
 float HaloResonator::ringTime (float res) noexcept
 {
     // 5.64385605 = log2 50: 50 ms at 0, 2.5 s at 1.
-    return 0.05f * std::exp2 (5.64385605f * res);
+    return 0.05f * fastExp2 (5.64385605f * res);
 }
 
 HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float width) noexcept
@@ -38,35 +39,48 @@ HaloResonator::BankShape HaloResonator::bankShape (float res, float tone, float 
     s.ringTime = ringTime (res);
     // 7.5 dB per octave of loss at tone 0, in log2 amplitude units (0.166096404 = log2(10)/20).
     s.tilt = -0.166096404f * 7.5f * (1.0f - tone);
-    s.decayTilt = std::log2 (0.55f + 0.45f * tone);
-    const float theta = std::clamp (width, 0.0f, 1.0f) * 0.85f * kPi * 0.25f;
-    s.c = std::cos (theta);
-    s.sn = std::sin (theta);
+    s.decayTilt = fastLog2 (0.55f + 0.45f * tone);
+    // The width's rotation, up to 0.85 of an eighth of a turn.
+    const double turns = (double) std::clamp (width, 0.0f, 1.0f) * 0.85 * 0.125;
+    s.c = cos2Pi (turns);
+    s.sn = sin2Pi (turns);
     return s;
 }
+
+namespace
+{
+// One partial's design without a branch (the loop over the bank runs in vector registers): the
+// same values as the case-by-case form, as max (fk, 500) / 500 is exactly 1 at and below 500 Hz.
+NOLV_ALWAYS_INLINE void designLane (float fk, float side, const HaloResonator::BankShape& shape, float rate,
+                                    float& freq, float& g, float& q, float& damp, float& amp,
+                                    float& gainL, float& gainR) noexcept
+{
+    fk = std::min (fk, 0.45f * rate);
+    freq = fk;
+    g = tanPi (fk / rate);
+
+    const float oct = fastLog2 (std::max (fk, 500.0f) / 500.0f);
+    const float low = std::min (std::max (1.0f, fk), 500.0f) / 500.0f;
+
+    // Silent below 200 Hz, in by 320 Hz, rising to 500 Hz, tilted above, out between 3 and 4.5 kHz.
+    const float b = HaloResonator::smoothStep (std::min (std::max ((fk - 200.0f) / 120.0f, 0.0f), 1.0f));
+    const float h = HaloResonator::smoothStep (std::min (std::max ((fk - 3000.0f) / 1500.0f, 0.0f), 1.0f));
+    amp = b * low * (1.0f - h) * fastExp2 (shape.tilt * oct);
+
+    // Q of a resonator whose energy falls 60 dB in the partial's ring time.
+    const float tk = shape.ringTime * fastExp2 (oct * shape.decayTilt);
+    q = 0.454545438f * fk * tk;
+    damp = 1.0f / std::min (2000.0f, std::max (q, 14.0f));
+
+    gainL = amp * (shape.c - side * shape.sn);
+    gainR = amp * (shape.c + side * shape.sn);
+}
+} // namespace
 
 HaloResonator::PartialDesign HaloResonator::designPartial (int k, float fk, const BankShape& shape, float rate) noexcept
 {
     PartialDesign d;
-    fk = std::min (fk, 0.45f * rate);
-    d.freq = fk;
-    d.g = std::tan (kPi * fk / rate);
-
-    const float oct = fk > 500.0f ? std::log2 (fk / 500.0f) : 0.0f;
-    const float low = fk < 500.0f ? std::max (1.0f, fk) / 500.0f : 1.0f;
-
-    // Silent below 200 Hz, in by 320 Hz, rising to 500 Hz, tilted above, out between 3 and 4.5 kHz.
-    const float b = smoothStep (std::clamp ((fk - 200.0f) / 120.0f, 0.0f, 1.0f));
-    const float h = smoothStep (std::clamp ((fk - 3000.0f) / 1500.0f, 0.0f, 1.0f));
-    d.amp = b * low * (1.0f - h) * std::exp2 (shape.tilt * oct);
-
-    // Q of a resonator whose energy falls 60 dB in the partial's ring time.
-    const float tk = shape.ringTime * std::exp2 (oct * shape.decayTilt);
-    d.q = 0.454545438f * fk * tk;
-    d.damp = d.q < 14.0f ? 1.0f / 14.0f : 1.0f / std::min (2000.0f, d.q);
-
-    d.gainL = d.amp * (shape.c - kSide[k] * shape.sn);
-    d.gainR = d.amp * (shape.c + kSide[k] * shape.sn);
+    designLane (fk, kSide[k], shape, rate, d.freq, d.g, d.q, d.damp, d.amp, d.gainL, d.gainR);
     return d;
 }
 
@@ -132,6 +146,7 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
     }
     const auto& shape = shapeCache;
 
+    float fk[kNumPartials];
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         advanceRotor (rotorA[k], stepA[k]);
@@ -139,23 +154,36 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
 
         // Linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200): the rotors swing each
         // partial by up to +-2 cents around its fixed detune.
-        const float fk = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
-        const auto d = designPartial ((int) k, fk, shape, rate);
+        fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
+    }
 
-        if (ramped)
+    // The eight designs side by side.
+    float nG[kNumPartials], nDamp[kNumPartials], nL[kNumPartials], nR[kNumPartials];
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        float freqK, qK, ampK;
+        designLane (fk[k], kSide[k], shape, rate, freqK, nG[k], qK, nDamp[k], ampK, nL[k], nR[k]);
+    }
+
+    if (ramped)
+    {
+        constexpr float r = 1.0f / (float) kUpdateInterval;
+        for (size_t k = 0; k < (size_t) kNumPartials; ++k)
         {
-            constexpr float r = 1.0f / (float) kUpdateInterval;
-            dG[k] = (d.g - g[k]) * r;
-            dDamp[k] = (d.damp - damp[k]) * r;
-            dGainL[k] = (d.gainL - gainL[k]) * r;
-            dGainR[k] = (d.gainR - gainR[k]) * r;
+            dG[k] = (nG[k] - g[k]) * r;
+            dDamp[k] = (nDamp[k] - damp[k]) * r;
+            dGainL[k] = (nL[k] - gainL[k]) * r;
+            dGainR[k] = (nR[k] - gainR[k]) * r;
         }
-        else
+    }
+    else
+    {
+        for (size_t k = 0; k < (size_t) kNumPartials; ++k)
         {
-            g[k] = d.g;
-            damp[k] = d.damp;
-            gainL[k] = d.gainL;
-            gainR[k] = d.gainR;
+            g[k] = nG[k];
+            damp[k] = nDamp[k];
+            gainL[k] = nL[k];
+            gainR[k] = nR[k];
             dG[k] = dDamp[k] = dGainL[k] = dGainR[k] = 0.0f;
         }
     }
@@ -203,7 +231,9 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
         x = x - kHpDamp[s] * o.bp - o.lp;
     }
 
-    float l = 0.0f, r = 0.0f;
+    // The eight sections side by side, then their outputs summed one after another (the same
+    // order, so the same sums, as section after section).
+    float out[kNumPartials];
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         g[k] += dG[k];
@@ -213,9 +243,13 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
 
         // Band-pass scaled by the damping: unity gain at the centre.
         const auto o = svfStepGK (x, g[k], damp[k], ic1[k], ic2[k]);
-        const float out = damp[k] * o.bp;
-        l += gainL[k] * out;
-        r += gainR[k] * out;
+        out[k] = damp[k] * o.bp;
+    }
+    float l = 0.0f, r = 0.0f;
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+    {
+        l += gainL[k] * out[k];
+        r += gainR[k] * out[k];
     }
     outL = l;
     outR = r;

@@ -1,10 +1,12 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/FastMath.h"
 
 namespace nolvdsp
 {
@@ -107,6 +109,30 @@ struct LadderFilter
     float tanFreq = std::numeric_limits<float>::quiet_NaN();
     float tanRate = 0.0f;
     float tanG = 0.0f;
+    float inQ = std::numeric_limits<float>::quiet_NaN(), inCutoff = 0.0f, inCeiling = 0.0f, inRate = 0.0f;
+    int inPoles = -1;
+    bool inLowPass = true;
+
+    // What one step of the ladder needs beyond g and k, derived when g, k, mode or slope move
+    // (see tick): the feedback sum's weights on the four states, the weight of the input in it,
+    // the feedback scale, 1 + g, 4 / (1 + g), g / 4 and the powers of g.
+    struct StepConstants
+    {
+        float c[4] {};
+        float gamma = 0.0f, r = 0.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
+        float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    } step;
+    float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
+
+    // Everything one sample's steps read of the coefficients (see runVarying).
+    struct Coefficients
+    {
+        float g, k, body, outGain;
+        StepConstants step;
+    };
+    Coefficients coefficients() const noexcept { return { g, k, body, outGain, step }; }
+    int stepPoles = -1;
+    bool stepLowPass = true;
 
     // For the host rate: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
@@ -143,6 +169,20 @@ struct LadderFilter
     {
         bassComp = newBassComp;
         body = newBody;
+        // Nothing but the bass compensation to do while the inputs rest (as under a held note).
+        if (q == inQ && cutoff == inCutoff && ceiling == inCeiling && rate == inRate && poles == inPoles
+            && lowPass == inLowPass)
+        {
+            outGain = 1.0f + bassComp * k;
+            return;
+        }
+        inQ = q;
+        inCutoff = cutoff;
+        inCeiling = ceiling;
+        inRate = rate;
+        inPoles = poles;
+        inLowPass = lowPass;
+
         if (! (q == tableQ && poles == tablePoles && lowPass == tableLowPass))
         {
             tableMult = lowPass ? ladderCutoffMult (q) : ladderHpCutoffMult (q);
@@ -157,101 +197,388 @@ struct LadderFilter
         f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
         if (! (f == tanFreq && rate == tanRate))
         {
-            tanG = std::tan ((float) ladder_detail::kPi * f / rate);
+            tanG = tanPi (f / rate);
             tanFreq = f;
             tanRate = rate;
         }
-        g = tanG;
-        G = g / (g + 1.0f);
-        H = 1.0f - G;
         k = std::max (kq, 0.0f);
         outGain = 1.0f + bassComp * k;
+        if (! (tanG == stepG && k == stepK && poles == stepPoles && lowPass == stepLowPass))
+        {
+            g = tanG;
+            G = g / (g + 1.0f);
+            H = 1.0f - G;
+            deriveStepConstants();
+        }
+    }
+
+    // setCoefficients () for a run of cutoffs with the bass compensation, body, Q, ceiling, mode
+    // and slope resting: sample i's coefficients into out[i] (n <= kRunMax), the same values as
+    // setCoefficients () and coefficients () sample by sample, worked out side by side (the
+    // tangent, the stage gain and the feedback scale have a division each). The filter's own
+    // fields end as setCoefficients () leaves them for the last cutoff.
+    static constexpr int kRunMax = 64;
+    void coefficientsForCutoffs (float newBassComp, float newBody, float q, const float* cutoff, float ceiling,
+                                 Coefficients* out, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        setCoefficients (newBassComp, newBody, q, cutoff[0], ceiling);
+        out[0] = coefficients();
+        if (! lowPass)
+        {
+            for (int i = 1; i < n; ++i)
+            {
+                setCoefficients (newBassComp, newBody, q, cutoff[i], ceiling);
+                out[i] = coefficients();
+            }
+            return;
+        }
+        const int poles4 = poles >= 4;
+        const float mult = tableMult;
+        const float kk = k;
+        float gs[kRunMax], Gs[kRunMax], fourOverDs[kRunMax], rs[kRunMax];
+        for (int i = 1; i < n; ++i)
+        {
+            float f = std::min (1.6f * ceiling, mult * cutoff[i]);
+            f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
+            gs[i] = tanPi (f / rate);
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            const float gi = gs[i];
+            const float G1 = gi / (gi + 1.0f);
+            const float G2 = G1 * G1;
+            const float gamma = poles4 ? G2 * G1 * G1 : G2;
+            Gs[i] = G1;
+            fourOverDs[i] = 4.0f / (1.0f + gi);
+            rs[i] = kk / (1.0f + kk * gamma);
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            auto& c = out[i];
+            c = out[0];
+            const float gi = gs[i];
+            const float G1 = Gs[i];
+            const float H1 = 1.0f - G1;
+            const float gp[5] = { 1.0f, G1, G1 * G1, G1 * G1 * G1, G1 * G1 * G1 * G1 };
+            c.g = gi;
+            auto& st = c.step;
+            st.d = 1.0f + gi;
+            st.fourOverD = fourOverDs[i];
+            st.quarterG = 0.25f * gi;
+            st.gPow[0] = 1.0f;
+            for (int j = 1; j < 5; ++j)
+                st.gPow[j] = st.gPow[j - 1] * gi;
+            const int np = poles4 ? 4 : 2;
+            for (int j = 0; j < 4; ++j)
+                st.c[j] = j < np ? H1 * gp[np - 1 - j] : 0.0f;
+            st.gamma = gp[np];
+            st.r = rs[i];
+        }
+        setCoefficients (newBassComp, newBody, q, cutoff[n - 1], ceiling);
     }
 
     // One output sample at the host rate: zero-stuffed to twice the rate (the factor 2 keeps the
     // level), the second half-sample only advances the filters.
     inline float process (float x) noexcept
     {
-        const float y = down2.process (down1.process (tick (up2.process (up1.process (2.0f * x)))));
-        down2.process (down1.process (tick (up2.process (up1.process (0.0f)))));
-        return y * outGain;
+        if (lowPass)
+        {
+            const bool withBody = body > 0.0f;
+            if (poles >= 4)
+                return withBody ? processWith<true, 4, true> (x) : processWith<true, 4, false> (x);
+            return withBody ? processWith<true, 2, true> (x) : processWith<true, 2, false> (x);
+        }
+        return poles >= 4 ? processWith<false, 4, false> (x) : processWith<false, 2, false> (x);
     }
 
     static inline float clip (float v) noexcept { return v / (1.0f + std::abs (v) * 0.25f); }
 
     // One sample of the ladder at the doubled rate.
+    //
+    // The ladder: u = clip (x - feedback), then n one-pole stages, stage j taking
+    // y_j = H s_j + G clip (v) from its input v (u, then the stage before) with G = g / D and
+    // H = 1 / D, D = 1 + g (or 1 + g w with the body's damping w), and the trapezoidal state
+    // update s_j <- 2 y_j - s_j. The feedback is solved without delay from the stages taken as
+    // linear: with sigma the stages' output for zero input and gamma their gain,
+    // u = x - k (gamma x + sigma) / (1 + k gamma). In low-pass the output is the last stage; in
+    // high-pass the binomial sum of u and the stages.
+    //
+    // The arithmetic is arranged for a short chain from one step to the next (the ladder is a
+    // recursion, so the chain, not the amount of work, sets its speed). sigma is a weighted sum
+    // of the states with weights derived only when g or k move. Through the stages each clipped
+    // input is carried as a fraction P / Q, without dividing: clip (a / b) = a / (b + |a| / 4)
+    // for b > 0, so stage j's output is N_j / (D Q_j) with N_j = s_j Q_j + g P_j and the next
+    // stage's clipped input is N_j / (D Q_j + |N_j| / 4) (the first stage clips u twice:
+    // u / (1 + |u| / 2)); N is kept as N / 4. The divisions that give the outputs hang off the
+    // chain. With the body, D changes every step, so the same sums are taken over D^n instead of
+    // dividing by D first.
+    template <bool lp, int n, bool withBody>
     inline float tick (float x) noexcept
     {
-        const int n = poles;
+        TickState t = tickState();
+        const float y = stepOnce<lp, n, withBody> (t, x);
+        std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
+        bodyLevel = t.bodyLevel;
+        return y;
+    }
 
-        if (lowPass)
+    // process () over a run of samples, sample i with the coefficients c[i] (as setCoefficients
+    // left them for it; mode, slope and whether the body is on must not change within the run):
+    // the same steps, with the states held in registers for the whole run.
+    // With `same` set, c[0] stands for every sample (the coefficients rest over the run).
+    void runVarying (const float* in, const Coefficients* c, float* out, int count, bool same = false) noexcept
+    {
+        runVarying (in, c, count, same, [out] (int i, float y) noexcept { out[i] = y; });
+    }
+
+    // The same, handing each output to then (i, y): sample i's output goes to it while sample
+    // i + 1 runs, so that work on the outputs overlaps the ladder's chain of steps.
+    template <typename Then>
+    void runVarying (const float* in, const Coefficients* c, int count, bool same, Then&& then) noexcept
+    {
+        if (count <= 0)
+            return;
+        if (same)
+            dispatch<true> (in, c, count, then);
+        else
+            dispatch<false> (in, c, count, then);
+    }
+
+private:
+    // The stages' states and the body's level: what one step carries to the next; and, for the
+    // body, its damping w = 1 + body level x body and the denominator d = 1 + g w of the step to
+    // come (worked out at the end of a step from the output's magnitude, see stepOnce).
+    struct TickState
+    {
+        float s[4];
+        float bodyLevel;
+        float w, d;
+    };
+
+    TickState tickState() const noexcept
+    {
+        const float w = 1.0f + body * bodyLevel;
+        return { { s[0], s[1], s[2], s[3] }, bodyLevel, w, 1.0f + g * w };
+    }
+
+    // One step with the filter's coefficients (the body's damping for the step after it is
+    // worked out at the end of this one, for the same coefficients).
+    template <bool lp, int n, bool withBody>
+    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x) const noexcept
+    {
+        const auto& c = step.c;
+        float* st = t.s;
+        float u, d, fourOverD;
+        float scale = 1.0f;   // the stages run on this multiple of their values (body only)
+        if constexpr (withBody)
         {
-            float Gp = G, Hp = H, kp = k;
-            if (body > 0.0f)
+            // Hp = 1 / d and Gp = g / d, so sigma and gamma are the same sums over d^n, and
+            // u = (x (d^n + k g^n) - k (g^n x + sum)) / (d^n + k g^n). The stages below are
+            // homogeneous in Q and N, so they take u's numerator with 1 + |u| / 2 times the
+            // denominator: no division before the stages.
+            const float w = t.w;
+            d = t.d;
+            const float w2 = w * w;
+            const float kFeedback = n < 4 ? k * w2 : k * w2 * w2;
+            const float d2 = d * d;
+            float sum, dn;
+            if constexpr (n >= 4)
             {
-                // Signal-dependent damping: w > 1 lowers each stage's gain, and the feedback is
-                // raised by the DC gain the stages lose so the resonance stays.
-                const float w = 1.0f + body * bodyLevel;
-                Hp = 1.0f / (1.0f + g * w);
-                Gp = g * Hp;
-                const float w2 = w * w;
-                kp = n < 4 ? k * w2 : k * w2 * w2;
+                sum = (st[0] * step.gPow[3] + st[1] * step.gPow[2] * d) + (st[2] * g + st[3] * d) * d2;
+                dn = d2 * d2;
             }
-
-            float sigma = 0.0f, gamma = 1.0f;
-            for (int j = 0; j < n; ++j)
+            else
             {
-                sigma = sigma * Gp + Hp * s[j];
-                gamma *= Gp;
+                sum = st[0] * g + st[1] * d;
+                dn = d2;
             }
+            const float gn = step.gPow[n];
+            scale = dn + kFeedback * gn;
+            u = x * scale - kFeedback * (gn * x + sum);
+            fourOverD = 4.0f / d;
+        }
+        else
+        {
+            d = step.d;
+            fourOverD = step.fourOverD;
+            float sum;
+            if constexpr (n >= 4)
+                sum = (c[0] * st[0] + c[1] * st[1]) + (c[2] * st[2] + c[3] * st[3]);
+            else
+                sum = c[0] * st[0] + c[1] * st[1];
+            u = x - step.r * (step.gamma * x + sum);
+        }
 
-            float u = x - kp * (gamma * x + sigma) / (1.0f + kp * gamma);
-            u = clip (u);
+        // The body's next damping and denominator as functions of this step's output magnitude
+        // a (the level moves by (a - level) c, c the attack or release coefficient), worked
+        // out ahead so that only a multiply and an add follow the output.
+        float dRise = 0, dRiseSlope = 0, dFall = 0, dFallSlope = 0, wRise = 0, wRiseSlope = 0, wFall = 0, wFallSlope = 0;
+        if constexpr (withBody)
+        {
+            const float level = t.bodyLevel, nb = body, ng = g;
+            wRise = 1.0f + nb * (level - level * bodyAttack);
+            wRiseSlope = nb * bodyAttack;
+            wFall = 1.0f + nb * (level - level * bodyRelease);
+            wFallSlope = nb * bodyRelease;
+            dRise = 1.0f + ng * wRise;
+            dRiseSlope = ng * wRiseSlope;
+            dFall = 1.0f + ng * wFall;
+            dFallSlope = ng * wFallSlope;
+        }
 
-            float v = u;
-            for (int j = 0; j < n; ++j)
-            {
-                const float y = Hp * s[j] + Gp * clip (v);
-                s[j] = 2.0f * y - s[j];
-                v = y;
-            }
+        float q = scale + 0.5f * std::abs (u);
+        float nq = 0.25f * st[0] * q + step.quarterG * u;
+        float y[4];
+        y[0] = nq * (fourOverD / q);
+        for (int j = 1; j < n; ++j)
+        {
+            q = d * q + std::abs (nq);
+            nq = 0.25f * st[j] * q + g * nq;
+            y[j] = nq * (fourOverD / q);   // the reciprocal waits only for q
+        }
+        for (int j = 0; j < n; ++j)
+            st[j] = 2.0f * y[j] - st[j];
 
+        if constexpr (lp)
+        {
+            // The body's level follows the output even while the body is off, so that turning
+            // it up starts from the level.
+            const float v = y[n - 1];
             const float a = std::abs (v);
-            bodyLevel += (a - bodyLevel) * (a > bodyLevel ? bodyAttack : bodyRelease);
+            const bool rising = a > t.bodyLevel;
+            t.bodyLevel += (a - t.bodyLevel) * (rising ? bodyAttack : bodyRelease);
+            if constexpr (withBody)
+            {
+                t.w = rising ? wRise + wRiseSlope * a : wFall + wFallSlope * a;
+                t.d = rising ? dRise + dRiseSlope * a : dFall + dFallSlope * a;
+            }
             return v;
         }
-
-        static constexpr float w4[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
-        static constexpr float w2[] = { 1.0f, -2.0f, 1.0f };
-        const float* W = n >= 4 ? w4 : w2;
-
-        // Predict the high-pass output so the feedback can be taken from it without delay.
-        float sigma = 0.0f, gamma = W[0];
-        float S = 0.0f, P = 1.0f;
-        for (int j = 0; j < n; ++j)
+        else
         {
-            S = S * G + H * s[j];
-            P *= G;
-            sigma += W[j + 1] * S;
-            gamma += W[j + 1] * P;
+            const float uc = clip (u);
+            if constexpr (n >= 4)
+                return uc - 4.0f * y[0] + 6.0f * y[1] - 4.0f * y[2] + y[3];
+            else
+                return uc - 2.0f * y[0] + y[1];
         }
+    }
 
-        float u = x - k * (gamma * x + sigma) / (1.0f + k * gamma);
-        u = clip (u);
+    template <bool lp, int n, bool withBody>
+    inline float processWith (float x) noexcept
+    {
+        const float y = down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.process (2.0f * x)))));
+        down2.process (down1.process (tick<lp, n, withBody> (up2.process (up1.processZero()))));
+        return y * outGain;
+    }
 
-        float ys[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        float v = u;
-        for (int j = 0; j < n; ++j)
+    template <bool same, typename Then>
+    void dispatch (const float* in, const Coefficients* c, int count, Then& then) noexcept
+    {
+        if (lowPass)
         {
-            const float y = H * s[j] + G * clip (v);
-            s[j] = 2.0f * y - s[j];
-            ys[j] = y;
-            v = y;
+            const bool withBody = body > 0.0f;
+            if (poles >= 4)
+                withBody ? runWith<true, 4, true, same> (in, c, count, then) : runWith<true, 4, false, same> (in, c, count, then);
+            else
+                withBody ? runWith<true, 2, true, same> (in, c, count, then) : runWith<true, 2, false, same> (in, c, count, then);
         }
+        else
+        {
+            poles >= 4 ? runWith<false, 4, false, same> (in, c, count, then) : runWith<false, 2, false, same> (in, c, count, then);
+        }
+    }
 
-        if (n >= 4)
-            return u - 4.0f * ys[0] + 6.0f * ys[1] - 4.0f * ys[2] + ys[3];
-        return u - 2.0f * ys[0] + ys[1];
+    template <bool lp, int n, bool withBody, bool same, typename Then>
+    void runWith (const float* in, const Coefficients* c, int count, Then& then) noexcept
+    {
+        // The steps read the coefficients from the filter's own fields, set here for each
+        // sample; registers are left to the state.
+        takeCoefficients (c[0]);
+        TickState t = tickState();
+        BiquadFilter u1 = up1, u2 = up2, d1 = down1, d2 = down2;
+        float before = 0.0f;   // the previous sample's output, handed on one sample late
+        for (int i = 0; i < count; ++i)
+        {
+            if (! same && i > 0)
+            {
+                const float gBefore = g, bodyBefore = body;
+                takeCoefficients (c[i]);
+                if (withBody && ! (g == gBefore && body == bodyBefore))
+                {
+                    // The damping worked out ahead was for the coefficients before.
+                    t.w = 1.0f + body * t.bodyLevel;
+                    t.d = 1.0f + g * t.w;
+                }
+            }
+            const float y = d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.process (2.0f * in[i])))));
+            d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.processZero()))));
+            if (i > 0)
+                then (i - 1, before);
+            before = y * outGain;
+        }
+        then (count - 1, before);
+        std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
+        bodyLevel = t.bodyLevel;
+        up1 = u1;
+        up2 = u2;
+        down1 = d1;
+        down2 = d2;
+    }
+
+    void takeCoefficients (const Coefficients& c) noexcept
+    {
+        g = c.g;
+        k = c.k;
+        body = c.body;
+        outGain = c.outGain;
+        step = c.step;
+    }
+
+    void deriveStepConstants() noexcept
+    {
+        const int n = poles >= 4 ? 4 : 2;
+        auto& c = step;
+        c.d = 1.0f + g;
+        c.fourOverD = 4.0f / c.d;
+        c.quarterG = 0.25f * g;
+        c.gPow[0] = 1.0f;
+        for (int i = 1; i < 5; ++i)
+            c.gPow[i] = c.gPow[i - 1] * g;
+
+        // Powers of G.
+        float gp[5] = { 1.0f, G, G * G, G * G * G, G * G * G * G };
+        std::fill (std::begin (c.c), std::end (c.c), 0.0f);
+        if (lowPass)
+        {
+            // sigma = sum over j of H G^(n-1-j) s_j, gamma = G^n.
+            for (int j = 0; j < n; ++j)
+                c.c[j] = H * gp[n - 1 - j];
+            c.gamma = gp[n];
+        }
+        else
+        {
+            // The high-pass output's binomial weights: sigma = sum over stages i of W_(i+1) times
+            // stage i's zero-input output (sum over j <= i of H G^(i-j) s_j), gamma the same sum
+            // over the stages' gains G^(i+1) plus W_0.
+            static constexpr float w4[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
+            static constexpr float w2[] = { 1.0f, -2.0f, 1.0f };
+            const float* W = n >= 4 ? w4 : w2;
+            c.gamma = W[0];
+            for (int i = 0; i < n; ++i)
+            {
+                c.gamma += W[i + 1] * gp[i + 1];
+                for (int j = 0; j <= i; ++j)
+                    c.c[j] += W[i + 1] * H * gp[i - j];
+            }
+        }
+        c.r = k / (1.0f + k * c.gamma);
+        stepG = g;
+        stepK = k;
+        stepPoles = poles;
+        stepLowPass = lowPass;
     }
 };
 } // namespace nolvdsp

@@ -42,6 +42,23 @@ struct OutputStage
         return v < 0.0f ? -y : y;
     }
 
+    // softClip over a channel. A channel that stays below the knee is only the gain (the same
+    // values, taken over the block in vector registers).
+    static void softClip (float* x, int numSamples) noexcept
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (x[i] * 1.15f));
+        if (peak <= 0.75f)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = x[i] * 1.15f;
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = softClip (x[i]);
+    }
+
     // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
     // on every channel.
     void process (float* left, float* right, int numSamples) noexcept
@@ -57,11 +74,9 @@ struct OutputStage
             }
         }
 
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = softClip (left[i]);
+        softClip (left, numSamples);
         if (right != nullptr)
-            for (int i = 0; i < numSamples; ++i)
-                right[i] = softClip (right[i]);
+            softClip (right, numSamples);
     }
 };
 } // namespace nolvdsp

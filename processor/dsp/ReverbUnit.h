@@ -1,10 +1,12 @@
 #pragma once
-// Effect unit 3: the framework reverb run fully wet on the block, then our own pre-delay, low cut,
-// high cut and bass-mono filter on the wet signal, added back to the untouched dry signal.
+// Effect unit 3: the room (the framework's reverb algorithm, RoomReverb.h) run fully wet on the
+// block, then the pre-delay, low cut, high cut and bass-mono filter on the wet signal, added back
+// to the untouched dry signal.
 #include <vector>
 
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/RoomReverb.h"
 
 namespace nolvdsp
 {
@@ -47,6 +49,33 @@ struct PreDelay
         const int i1 = i0 + 1 < length ? i0 + 1 : 0;
         l = left[(size_t) i0] + f * (left[(size_t) i1] - left[(size_t) i0]);
         r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
+    }
+
+    // The delay in samples process () takes for a setting in seconds.
+    float samplesFor (float seconds) const noexcept
+    {
+        float t = std::min (seconds * rate, (float) (length - 3));
+        return t < 0.0f ? 0.0f : t;
+    }
+
+    // process () for n samples at once where it would only write them into the lines: no delay
+    // and none to come, no crossfade running. False (nothing done) otherwise.
+    bool passThrough (const float* seconds, const float* l, const float* r, int n) noexcept
+    {
+        if (length <= 0 || curDelay != 0.0f || fade < 1.0f)
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (samplesFor (seconds[i]) != 0.0f)
+                return false;
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min (n - done, length - writePos);
+            std::copy (l + done, l + done + run, left.begin() + writePos);
+            std::copy (r + done, r + done + run, right.begin() + writePos);
+            done += run;
+            writePos = writePos + run < length ? writePos + run : 0;
+        }
+        return true;
     }
 
     void process (float seconds, float& wL, float& wR) noexcept
@@ -124,8 +153,8 @@ public:
         float bassMono = 20.0f;
     };
 
-    juce::Reverb reverb;
-    juce::Reverb::Parameters params;
+    RoomReverb reverb;
+    RoomReverb::Parameters params;
     PreDelay preDelayLine;
     CutFilter lowCut, highCut;
     BassMonoFilter bassMono;
@@ -224,24 +253,40 @@ public:
                 else
                     reverb.processMono (left, m);
 
-                for (int i = 0; i < m; ++i)
+                // The wet signal's own filters, chunk by chunk.
+                float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
+                for (int c = 0; c < m; c += kChunk)
                 {
-                    const float P = preDelaySeconds.getNextValue();
-                    float wL = left[i];
-                    float wR = right != nullptr ? right[i] : wL;
+                    const int len = std::min (kChunk, m - c);
+                    nextValues (preDelaySeconds, P, len);
+                    nextValues (lowCutHz, lc, len);
+                    nextValues (highCutHz, hc, len);
+                    nextValues (bassMonoHz, bm, len);
+                    nextValues (onAmount, on, len);
+                    float* l = left + c;
+                    float* r = right != nullptr ? right + c : nullptr;
+                    for (int i = 0; i < len; ++i)
+                    {
+                        wL[i] = l[i];
+                        wR[i] = r != nullptr ? r[i] : l[i];
+                    }
+                    if (! preDelayLine.passThrough (P, wL, wR, len))
+                        for (int i = 0; i < len; ++i)
+                            preDelayLine.process (P[i], wL[i], wR[i]);
+                    lowCut.processChunk (lc, wL, wR, len);
+                    highCut.processChunk (hc, wL, wR, len);
+                    bassMono.processChunk (bm, wL, wR, len);
 
-                    preDelayLine.process (P, wL, wR);
-                    lowCut.process (lowCutHz.getNextValue(), wL, wR);
-                    highCut.process (highCutHz.getNextValue(), wL, wR);
-                    bassMono.process (bassMonoHz.getNextValue(), wL, wR);
-
-                    sum += (double) wL * wL + (double) wR * wR;
-
-                    const float x = onAmount.getNextValue();
-                    const float gain = x >= 1.0f ? 1.0f : x;
-                    left[i] = dryL[i] + gain * wL;
-                    if (right != nullptr)
-                        right[i] = dryR[i] + gain * wR;
+                    const float* dl = dryL + c;
+                    const float* dr = dryR + c;
+                    for (int i = 0; i < len; ++i)
+                    {
+                        sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
+                        const float gain = on[i] >= 1.0f ? 1.0f : on[i];
+                        l[i] = dl[i] + gain * wL[i];
+                        if (r != nullptr)
+                            r[i] = dr[i] + gain * wR[i];
+                    }
                 }
             }
         }

@@ -5,7 +5,12 @@
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
-#include "processor/dsp/BiquadChain4.h"
+#include "processor/dsp/Polyphase4.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_SATURATOR_SSE2 1
+#endif
 
 namespace nolvdsp
 {
@@ -27,7 +32,7 @@ struct Saturator
     float satFadeStep = 1.0f;
     int satPendingMode = -1;      // -1: nothing pending
     float satPendingDrive = 0.0f;
-    BiquadChain4 satUp, satDown;   // four sections each, section j in lane j
+    Polyphase4 satUp, satDown;     // the eighth-order oversampling filters, four sub-samples a step
     float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
     double sampleRate = 44100.0;
 
@@ -111,13 +116,11 @@ struct Saturator
         sampleRate = sr;
         static constexpr double twoQ[4] = { 1.0196, 1.20268, 1.79996, 5.12584 };
         const double w = 2.0 * 3.14159265358979323846 * 0.45 / 4.0;
+        BiquadFilter sections[4];
         for (int i = 0; i < 4; ++i)
-        {
-            BiquadFilter section;
-            section.setLowPass (w, twoQ[i]);
-            satUp.setSection (i, section);
-            satDown.setSection (i, section);
-        }
+            sections[i].setLowPass (w, twoQ[i]);
+        satUp.setSections (sections);
+        satDown.setSections (sections);
         satLevelRise = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
         satLevelFall = (float) (1.0 - std::exp (-1.0 / (0.12 * sr)));
         reset();
@@ -158,6 +161,38 @@ struct Saturator
         return s;
     }
 
+    // readTable (in[i] + bias) for the four sub-samples: the positions side by side in a vector
+    // register, the same operations as readTable.
+    inline void readTable4 (const float (&in)[4], float bias, float (&out)[4]) const noexcept
+    {
+#if NOLV_SATURATOR_SSE2
+        __m128 r = _mm_add_ps (_mm_loadu_ps (in), _mm_set1_ps (bias));
+        r = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (r, _mm_set1_ps (0.5f)), _mm_set1_ps (1.0f)), _mm_set1_ps (0.5f)), _mm_set1_ps (1023.0f));
+        r = _mm_min_ps (_mm_max_ps (r, _mm_setzero_ps()), _mm_set1_ps (1023.0f));   // NaN reads the start
+        const __m128 jf = _mm_min_ps (_mm_cvtepi32_ps (_mm_cvttps_epi32 (r)), _mm_set1_ps (1022.0f));
+        const __m128 t = _mm_sub_ps (r, jf);
+        alignas (16) int32_t j[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_cvttps_epi32 (jf));
+        auto lerp = [&] (const std::array<float, kTableSize>& table)
+        {
+            const float* T = table.data();
+            const __m128 a = _mm_setr_ps (T[j[0]], T[j[1]], T[j[2]], T[j[3]]);
+            const __m128 b = _mm_setr_ps (T[j[0] + 1], T[j[1] + 1], T[j[2] + 1], T[j[3] + 1]);
+            return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        };
+        __m128 s = lerp (satTable);
+        if (satFade < 1.0f)
+        {
+            const __m128 fade = _mm_set1_ps (satFade);
+            s = _mm_add_ps (_mm_mul_ps (s, fade), _mm_mul_ps (lerp (satTableBefore), _mm_set1_ps (1.0f - satFade)));
+        }
+        _mm_storeu_ps (out, s);
+#else
+        for (int i = 0; i < 4; ++i)
+            out[i] = readTable (in[i] + bias);
+#endif
+    }
+
     // The scaled and limited input the table sees (also the dry path of the mix).
     static inline float inputOf (float y) noexcept { return std::clamp (0.6546f * y, -2.0f, 2.0f); }
 
@@ -170,18 +205,13 @@ struct Saturator
         const float bias = 0.1f * followLevel (x);
         satFade = std::min (1.0f, satFade + satFadeStep);
 
-        // Zero stuffing (the factor 4 restores the level), up through the four sections, the
-        // table, down through the other four. The up chain does not depend on the down chain,
-        // so the four sub-samples go through each chain in one run; each section still sees
-        // them in order. The saturated sample is the first; the other three only advance the
-        // filters.
-        const float in[4] = { 4.0f * x, 0.0f, 0.0f, 0.0f };
-        float up[4], shaped[4], down[4];
-        satUp.run (in, up);
-        for (int i = 0; i < 4; ++i)
-            shaped[i] = readTable (up[i] + bias);
-        satDown.run (shaped, down);
-        return down[0];
+        // Zero stuffing (the factor 4 restores the level), up through the interpolation filter,
+        // the table, down through the decimation filter. The saturated sample is the first of
+        // the four; the other three only advance the filter.
+        float up[4], shaped[4];
+        satUp.upsample (4.0f * x, up);
+        readTable4 (up, bias, shaped);
+        return satDown.downsample (shaped);
     }
 };
 } // namespace nolvdsp

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "processor/dsp/FastMath.h"
 #include "processor/dsp/Memo.h"
 
 namespace nolvdsp
@@ -68,8 +69,18 @@ inline double distanceTo (double a, double p, double e) noexcept
     return t;
 }
 
+// Whether the point p of the cycle is more than two increments away from a (either way round):
+// there every residual is zero, and a wave is its naive shape. (A residual reaches two samples
+// from its step; two increments are two samples.)
+inline bool farFrom (double a, double p, double d) noexcept
+{
+    const double gap = std::abs (a - p);
+    return gap >= 2.0 * d && gap <= 1.0 - 2.0 * d;
+}
+
 // One sample of a band-limited wave at phase a (0..1) with increment d (cycles per sample).
-// Increments outside (0, 0.5) get the naive wave.
+// Increments outside (0, 0.5) get the naive wave. Away from the wave's corners the residuals
+// are zero and their terms are skipped (the value is the same).
 inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
 {
     const double w = (double) (pulseWidth < 0.05f ? 0.05f : (pulseWidth > 0.95f ? 0.95f : pulseWidth));
@@ -80,7 +91,7 @@ inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
         case waveSaw:
         {
             const double naive = 2.0 * a - 1.0;
-            if (! correct)
+            if (! correct || farFrom (a, 0.0, d))
                 return (float) naive;
             const double e = 1.0 / d;
             const double t0 = a <= 0.5 ? a * e : (a - 1.0) * e;
@@ -90,7 +101,7 @@ inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
         case waveSquare:
         {
             const double naive = a < 0.5 ? 1.0 : -1.0;
-            if (! correct)
+            if (! correct || (farFrom (a, 0.0, d) && farFrom (a, 0.5, d)))
                 return (float) naive;
             const double e = 1.0 / d;
             const double t0 = a <= 0.5 ? a * e : (a - 1.0) * e;
@@ -103,7 +114,7 @@ inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
         case waveTriangle:
         {
             const double naive = 4.0 * std::abs (a - 0.5) - 1.0;
-            if (! correct)
+            if (! correct || (farFrom (a, 0.0, d) && farFrom (a, 0.5, d)))
                 return (float) naive;
             const double e = 1.0 / d;
             const double t0 = a <= 0.5 ? a * e : (a - 1.0) * e;
@@ -111,11 +122,11 @@ inline float oscWave (double a, double d, int wave, float pulseWidth) noexcept
             return (float) (naive - 8.0 * d * slopeResidual (t0) + 8.0 * d * slopeResidual (th));
         }
         case waveSine:
-            return (float) std::sin (kTwoPi * a);
+            return sin2Pi (a);
         case wavePulse:
         {
             const double naive = (a < w ? 1.0 : -1.0) - (2.0 * w - 1.0);
-            if (! correct)
+            if (! correct || (farFrom (a, 0.0, d) && farFrom (a, w, d)))
                 return (float) naive;
             const double e = 1.0 / d;
             const double t0 = a <= 0.5 ? a * e : (a - 1.0) * e;
@@ -147,7 +158,7 @@ inline double heldIncrement (double held, double inc, double phase, bool testWid
     if (held <= 0.0 || inc == held)
         return inc;
     const double m = inc > held ? inc : held;
-    const double reach = (1.0 / m >= 4.0) ? 2.0 * m : m;
+    const double reach = m <= 0.25 ? 2.0 * m : m;   // periods of four samples or more: two samples
     if (reach >= 0.25)
         return inc;
     if (phase < reach || phase > 1.0 - reach || std::abs (phase - 0.5) < reach
@@ -212,16 +223,9 @@ struct WaveFade
 // Equal-power mix of the old (cos) and new (sin) value at a fade position.
 inline float equalPowerMix (float oldValue, float newValue, float position) noexcept
 {
-    const double angle = (double) position * kPi * 0.5;
-    return (float) (std::sin (angle) * newValue + std::cos (angle) * oldValue);
+    const double quarterTurns = (double) position * 0.25;
+    return (float) ((double) sin2Pi (quarterTurns) * newValue + (double) cos2Pi (quarterTurns) * oldValue);
 }
-
-// Phases of one unison copy's two oscillators and the increments given to their band-limiting.
-struct UnisonOsc
-{
-    double phase1 = 0.0, phase2 = 0.0;
-    double heldInc1 = 0.0, heldInc2 = 0.0;
-};
 
 // The curve law's denominator e^(6c) - 1, which depends on the curve control alone.
 inline double envCurveDenominator (float c) noexcept
@@ -235,14 +239,14 @@ inline float envCurve (float p, float c, double denominator) noexcept
 {
     if (std::abs (c) < 0.001f)
         return p;
-    return (float) ((std::exp (6.0 * c * p) - 1.0) / denominator);
+    return (float) ((fastExpD (6.0 * c * p) - 1.0) / denominator);
 }
 
-// 2^x, answering the common x = 0 (a modulation at zero depth or weight) without the call:
-// 2^(+-0) is exactly 1.
+// 2^x (within 3e-7, FastMath.h), answering the common x = 0 (a modulation at zero depth or
+// weight) at once: 2^(+-0) is exactly 1.
 inline float exp2OrOne (float x) noexcept
 {
-    return x == 0.0f ? 1.0f : std::exp2 (x);
+    return x == 0.0f ? 1.0f : fastExp2 (x);
 }
 
 // Values of the per-sample voice path kept while their inputs rest.

@@ -20,6 +20,9 @@ public:
     void transportBlock (const BlockParams&, const BlockTransport&);   // decides this block's state
     void takePublishedClip() noexcept;
     void stepAtSample (int i);
+    // True while stepAtSample does nothing (no clip running, no note-triggered mode): until the
+    // next event or block, samples may pass without it.
+    bool idle() const noexcept { return ! clipBlock.noteMode && clipBlock.state == 0; }
 
     // Keys while the clip is triggered by notes: they start, hold and transpose a run instead of
     // sounding. keyUp reports whether the key was one of them.

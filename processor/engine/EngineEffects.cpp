@@ -25,7 +25,8 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block).
+    // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block). The
+    // write position is published after each sample's value, as the editor reads it.
     int w = shared.scopeWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {

@@ -111,6 +111,19 @@ void FilterStage::satMixTarget (const BlockParams& p)
     satMixSmooth.setTargetValue (p[P::satMix]);
 }
 
+void FilterStage::beginBlock()
+{
+    nowResting = ! (resonanceSmooth.isSmoothing() || filterBassCompSmooth.isSmoothing() || filterBodySmooth.isSmoothing()
+                    || satMixSmooth.isSmoothing());
+    if (nowResting)
+    {
+        resonanceNow = resonanceSmooth.getTargetValue();
+        bassCompNow = filterBassCompSmooth.getTargetValue();
+        bodyNow = filterBodySmooth.getTargetValue();
+        satMixNow = satMixSmooth.getTargetValue();
+    }
+}
+
 void FilterStage::blockConstants()
 {
     cutoffCeiling = (float) std::min (0.42 * sampleRate, 20000.0);
@@ -118,38 +131,49 @@ void FilterStage::blockConstants()
     voiceTopCoef = (float) std::exp (-125663.71 / sampleRate);     // one pole at 20 kHz
 }
 
-float FilterStage::process (float pre, const VoiceSample& v) noexcept
+float FilterStage::cutoffSum (const VoiceSample& v) const noexcept
 {
-    // Cutoff sum: the envelope sweeps up to five octaves (up in low-pass, down in high-pass), an
-    // accented clip note adds up to one more along the envelope, then the LFO multiplier and the
+    // The envelope sweeps up to five octaves (up in low-pass, down in high-pass), an accented
+    // clip note adds up to one more along the envelope, then the LFO multiplier and the
     // mod-wheel term.
     const float e = v.filterEnvLevel;
     const bool lp = filterLowPassNow;
     float c1 = cutoffNow * nolvdsp::exp2OrOne (v.filterEnvAmtNow * e * v.filterEnvVelScale * (lp ? 5.0f : -5.0f));
     if (v.accentAmount > 0.0f)
-        c1 *= std::exp2 (v.accentAmount * (lp ? e : -e));
+        c1 *= nolvdsp::fastExp2 (v.accentAmount * (lp ? e : -e));
     float cf = c1 * v.lfoFilterMult + v.modWheelCutoffScale * cutoffNow;
     cf = std::min (cf, cutoffCeiling);
     if (! (cf >= 20.0f))
         cf = 20.0f;
+    return cf;
+}
+
+float FilterStage::process (float pre, const VoiceSample& v) noexcept
+{
+    const float cf = cutoffSum (v);
     finalCutoff = cf;
 
     // Ladder, with the crossfade from the previous mode or slope while one runs.
-    const float q = resonanceSmooth.getNextValue();
-    const float bassComp = filterBassCompSmooth.getNextValue();
-    const float body = filterBodySmooth.getNextValue();
+    if (! nowResting)
+    {
+        resonanceNow = resonanceSmooth.getNextValue();
+        bassCompNow = filterBassCompSmooth.getNextValue();
+        bodyNow = filterBodySmooth.getNextValue();
+        satMixNow = satMixSmooth.getNextValue();
+    }
+    const float q = resonanceNow;
+    const float bassComp = bassCompNow;
+    const float body = bodyNow;
 
-    auto setLadderCoefficients = [&] (nolvdsp::LadderFilter& f) { f.setCoefficients (bassComp, body, q, cf, cutoffCeiling); };
-
-    setLadderCoefficients (ladderA);
+    ladderA.setCoefficients (bassComp, body, q, cf, cutoffCeiling);
     float y = ladderA.process (pre);
 
     if (ladderFade < 1.0f)
     {
-        setLadderCoefficients (ladderB);
+        ladderB.setCoefficients (bassComp, body, q, cf, cutoffCeiling);
         const float yB = ladderB.process (pre);
-        const float theta = ladderFade * kHalfPi;
-        y = y * std::sin (theta) + yB * std::cos (theta);
+        const double quarterTurns = 0.25 * (double) ladderFade;
+        y = y * nolvdsp::sin2Pi (quarterTurns) + yB * nolvdsp::cos2Pi (quarterTurns);
 
         ladderFade = std::min (1.0f, ladderFade + ladderFadeStep);
         if (ladderFade >= 1.0f && ladderPendingPoles > 0)
@@ -162,17 +186,10 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
         }
     }
 
-    // nolvdsp::Saturator, dry/wet mix, DC blocker and the 20 kHz smoothing that ends the voice path.
-    float dry = 0.0f;
-    const float wet = saturator.process (y, dry);
-    const float m = satMixSmooth.getNextValue();
-    const float w = dry * (1.0f - m) + wet * m;
-    const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
-    dcBlockIn = w;
-    dcBlockOut = out;
-    voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
-    return voiceTop;
+    return saturate (y, satMixNow);
 }
+
+
 
 void FilterStage::snapSmoothers()
 {
@@ -181,4 +198,23 @@ void FilterStage::snapSmoothers()
     snap (filterBassCompSmooth);
     snap (filterBodySmooth);
     snap (satMixSmooth);
+}
+
+bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvdsp::LadderFilter::Coefficients* coefficients,
+                                  int n) noexcept
+{
+    float cutoff[RenderSegmentMax];
+    bool same = true;
+    for (int i = 0; i < n; ++i)
+    {
+        advanceCutoff();
+        const float cf = cutoffSum (v[i]);
+        same = same && (i == 0 || cf == cutoff[0]);
+        cutoff[i] = cf;
+        finalCutoff = cf;
+        views[i] = view();
+    }
+    // The ladder's coefficients of every sample, or of the first for all when the cutoff rests.
+    ladderA.coefficientsForCutoffs (bassCompNow, bodyNow, resonanceNow, cutoff, cutoffCeiling, coefficients, same ? 1 : n);
+    return same;
 }

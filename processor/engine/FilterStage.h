@@ -7,8 +7,21 @@
 #include "processor/ParamCache.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
+#include "processor/engine/RenderSegment.h"
 
 struct VoiceSample;
+
+
+// What the halo's copy of the voice filter reads of the filter stage at one sample.
+struct FilterView
+{
+    float finalCutoff = 800.0f;   // Hz
+    float ladderFade = 1.0f;      // 1: no crossfade
+    bool lowPassA = true, fourPoleA = true, lowPassB = true, fourPoleB = true;   // in use, fading out
+
+    bool lowPass (bool fadingOne) const noexcept { return fadingOne ? lowPassB : lowPassA; }
+    bool fourPole (bool fadingOne) const noexcept { return fadingOne ? fourPoleB : fourPoleA; }
+};
 
 class FilterStage
 {
@@ -20,10 +33,69 @@ public:
     void intake2 (const BlockParams&);   // saturator, resonance, bass compensation, body
     void satMixTarget (const BlockParams&);
     void blockConstants();
+    void beginBlock();       // after the block's intake, before its first sample
     void snapSmoothers();
 
     void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
     float process (float pre, const VoiceSample& voice) noexcept;
+    float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
+    // The saturator, its dry/wet mix, the DC blocker and the 20 kHz smoothing that ends the voice
+    // path (inline: the ladder's loop calls it for every sample).
+    float saturate (float y, float m) noexcept
+    {
+        float dry = 0.0f;
+        const float wet = saturator.process (y, dry);
+        const float w = dry * (1.0f - m) + wet * m;
+        const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
+        dcBlockIn = w;
+        dcBlockOut = out;
+        voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
+        return voiceTop;
+    }
+    // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
+    // same for every sample (then only coefficients[0] is set).
+    bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
+
+    // Over a segment: the cutoff's next value and process () for each sample, into views[i] what
+    // the halo reads at sample i, and the voice path's sample to then (i, out) (for every sample
+    // in order).
+    // viewsReady () is called once every view of the segment is known before the first output
+    // (not at all when they come sample by sample).
+    template <typename Then, typename ViewsReady>
+    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then,
+                         ViewsReady&& viewsReady) noexcept
+    {
+        if (ladderFade < 1.0f || ! nowResting)
+        {
+            // A crossfade or moving settings: sample by sample.
+            for (int i = 0; i < n; ++i)
+            {
+                advanceCutoff();
+                const float y = process (pre[i], v[i]);
+                views[i] = view();
+                then (i, y);
+            }
+            return;
+        }
+
+        // One filter, resting settings: the cutoff and the ladder's coefficients of every sample,
+        // then the ladder over the segment (its states stay in registers), each output through
+        // the saturator and on while the ladder steps through the next sample.
+        nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
+        const bool same = prepareSegment (v, views, coefficients, n);
+        viewsReady();
+        const float mix = satMixNow;
+        ladderA.runVarying (pre, coefficients, n, same, [this, mix, &then] (int i, float y) noexcept { then (i, saturate (y, mix)); });
+    }
+    template <typename Then>
+    void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then) noexcept
+    {
+        processSegment (pre, v, views, n, then, [] {});
+    }
+    FilterView view() const noexcept
+    {
+        return { finalCutoff, ladderFade, ladderA.lowPass, ladderA.poles >= 4, ladderB.lowPass, ladderB.poles >= 4 };
+    }
 
     // Whether the filter in use (A) and the one fading out (B) are low-pass and four-pole, and
     // how far the fade has come (1: none): the halo's own filter follows them.
@@ -32,6 +104,10 @@ public:
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmooth;
     juce::SmoothedValue<float> resonanceSmooth, filterBassCompSmooth, filterBodySmooth, satMixSmooth;
+    // This sample's resonance, bass compensation, body and saturator mix: taken once per block
+    // while the four smoothers rest (nothing moves their targets within a block), else per sample.
+    float resonanceNow = 0.0f, bassCompNow = 0.0f, bodyNow = 0.0f, satMixNow = 0.0f;
+    bool nowResting = false;
     double sampleRate = 44100.0;
     float cutoffNow = 800.0f;             // c0: the smoothed "cutoff" of this sample (Hz)
     float finalCutoff = 800.0f;           // the cutoff sum of this sample, handed to the ladder (Hz)

@@ -102,18 +102,75 @@ void HaloStage::silence() noexcept
     resetResonator();
 }
 
-void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexcept
+void HaloStage::beginBlock()
 {
     auto& s = haloSmooth;
-    const float amount = s.amount.getNextValue();
-    const float on = s.on.getNextValue();
-    const float res = s.res.getNextValue();
-    const float toneKnob = s.tone.getNextValue();
-    const float width = s.width.getNextValue();
-    const float mLfo = s.modLfo.getNextValue();
-    const float mFilter = s.modFilter.getNextValue();
-    const float mEnv = s.modEnv.getNextValue();
-    const float pitch = s.pitch.getNextValue();
+    nowResting = true;
+    for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })
+        if (sm->isSmoothing())
+            nowResting = false;
+    if (nowResting)
+        now = { s.amount.getTargetValue(), s.on.getTargetValue(), s.modLfo.getTargetValue(), s.modFilter.getTargetValue(),
+                s.modEnv.getTargetValue(), s.res.getTargetValue(), s.tone.getTargetValue(), s.width.getTargetValue(),
+                s.pitch.getTargetValue() };
+}
+
+void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
+{
+    // The post filter's coefficients follow the cutoff, which under an envelope or the LFO moves
+    // at every sample: worked out for the whole segment side by side (the same values as one by
+    // one) whenever the filter modulation may be in use.
+    postReady = ! nowResting || now.modFilter > 0.0f;
+    if (postReady)
+    {
+        const float sr = (float) sampleRate;
+        float g[RenderSegmentMax];
+        for (int i = 0; i < n; ++i)
+            g[i] = nolvdsp::tanPi (postCorner (filter[i].finalCutoff, sr) / sr);
+        for (int i = 0; i < n; ++i)
+        {
+            const float c1 = 1.0f / (1.0f + g[i] * (g[i] + kPostDamp));
+            const float c2 = g[i] * c1;
+            postA1[i] = c1;
+            postA2[i] = c2;
+            postA3[i] = g[i] * c2;
+        }
+    }
+    // The tone's follow target of each sample's cutoff, likewise.
+    followTargets = ! nowResting || now.modLfo + now.modFilter + now.modEnv > 0.0f;
+    if (followTargets)
+        for (int i = 0; i < n; ++i)
+            followTarget[i] = followOf (filter[i].finalCutoff);
+}
+
+void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
+{
+    prepareSegment (filter, n);
+    for (int i = 0; i < n; ++i)
+    {
+        processAt (v[i], filter[i], i);
+        outL[i] = haloOutL;
+        outR[i] = haloOutR;
+    }
+    segmentDone();
+}
+
+void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex, int followIndex) noexcept
+{
+    auto& s = haloSmooth;
+    if (! nowResting)
+        now = { s.amount.getNextValue(), s.on.getNextValue(), s.modLfo.getNextValue(), s.modFilter.getNextValue(),
+                s.modEnv.getNextValue(), s.res.getNextValue(), s.tone.getNextValue(), s.width.getNextValue(),
+                s.pitch.getNextValue() };
+    const float amount = now.amount;
+    const float on = now.on;
+    const float res = now.res;
+    const float toneKnob = now.tone;
+    const float width = now.width;
+    const float mLfo = now.modLfo;
+    const float mFilter = now.modFilter;
+    const float mEnv = now.modEnv;
+    const float pitch = now.pitch;
 
     // Pitch offset in semitones.
     float base = v.voiceBaseFreq;
@@ -122,7 +179,7 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
         if (pitch != haloPitchLast)
         {
             haloPitchLast = pitch;
-            haloPitchRatio = std::exp2 (pitch / 12.0f);
+            haloPitchRatio = nolvdsp::fastExp2 (pitch / 12.0f);
         }
         base *= haloPitchRatio;
     }
@@ -157,10 +214,8 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
         mod = envFactor * lfoFactor;
 
         // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
-        const float t = haloCache.follow.get (filter.finalCutoff, [] (float cutoff)
-        {
-            return juce::jlimit (-1.0f, 1.0f, std::log2 (cutoff / 1000.0f) / 3.0f);
-        });
+        const float t = followIndex >= 0 ? followTarget[followIndex]
+                                         : haloCache.follow.get (filter.finalCutoff, [] (float cutoff) { return followOf (cutoff); });
         if (haloFollowReady)
         {
             haloFollow += (t - haloFollow) * haloFollowCoef;
@@ -204,7 +259,10 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
     if (mFilter > 0.0f)
     {
         float pl = l, pr = r;
-        postFilter (pl, pr, filter);
+        if (postIndex >= 0)
+            postFilterWith (pl, pr, filter, postA1[postIndex], postA2[postIndex], postA3[postIndex]);
+        else
+            postFilter (pl, pr, filter);
         l += (pl - l) * mFilter;
         r += (pr - r) * mFilter;
     }
@@ -218,26 +276,28 @@ void HaloStage::process (const VoiceSample& v, const FilterStage& filter) noexce
 
 // The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
 // chosen like the ladder, and crossfaded like the ladder while it changes mode.
-void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexcept
+void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
+{
+    const float sr = (float) sampleRate;
+    // The coefficients follow the cutoff; while it rests they stay as they are.
+    const auto [a1, a2, a3] = haloCache.post.get (postCorner (filter.finalCutoff, sr), [sr] (float corner)
+    {
+        const float g = nolvdsp::tanPi (corner / sr);
+        const float c1 = 1.0f / (1.0f + g * (g + kPostDamp));
+        const float c2 = g * c1;
+        return std::array<float, 3> { c1, c2, g * c2 };
+    });
+    postFilterWith (l, r, filter, a1, a2, a3);
+}
+
+void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept
 {
     if (! haloPostReady)
     {
         haloPostState.fill (0.0f);
         haloPostReady = true;
     }
-
-    const float sr = (float) sampleRate;
-    const float twice = 2.0f * filter.finalCutoff;
-    const float fc = twice < 5.0f ? 5.0f : juce::jmin (twice, 0.45f * sr);
-    constexpr float k = 2.0f;
-    // The coefficients follow the cutoff; while it rests they stay as they are.
-    const auto [a1, a2, a3] = haloCache.post.get (fc, [sr] (float corner)
-    {
-        const float g = std::tan (juce::MathConstants<float>::pi * corner / sr);
-        const float c1 = 1.0f / (1.0f + g * (g + k));
-        const float c2 = g * c1;
-        return std::array<float, 3> { c1, c2, g * c2 };
-    });
+    constexpr float k = kPostDamp;
 
     auto select = [&filter] (bool fadingOne, float lp1, float lp2, float hp1, float hp2) noexcept
     {
@@ -245,27 +305,36 @@ void HaloStage::postFilter (float& l, float& r, const FilterStage& filter) noexc
         return filter.lowPass (fadingOne) ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
     };
 
+    // The two channels' three sections, the left's and the right's steps side by side.
     float* st = haloPostState.data();
-    for (float* ch : { &l, &r })
+    float lp1[2], lp2[2], hp1[2], hp2[2];
+    const float u[2] = { l, r };
+    for (int c = 0; c < 2; ++c)
     {
-        const float u = *ch;
-        const auto s1 = nolvdsp::HaloResonator::svfStep (u, a1, a2, a3, st[0], st[1]);
-        const float lp1 = s1.lp;
-        const float hp1 = u - k * s1.bp - s1.lp;
-        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1, a1, a2, a3, st[2], st[3]);
-        const float lp2 = s2.lp;
-        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1, a1, a2, a3, st[4], st[5]);
-        const float hp2 = hp1 - k * s3.bp - s3.lp;
-
-        float y = select (false, lp1, lp2, hp1, hp2);
-        if (filter.ladderFade < 1.0f)
-        {
-            const float angle = filter.ladderFade * juce::MathConstants<float>::halfPi;
-            y = y * std::sin (angle) + select (true, lp1, lp2, hp1, hp2) * std::cos (angle);
-        }
-        *ch = y;
-        st += 6;
+        const auto s1 = nolvdsp::HaloResonator::svfStep (u[c], a1, a2, a3, st[6 * c], st[6 * c + 1]);
+        lp1[c] = s1.lp;
+        hp1[c] = u[c] - k * s1.bp - s1.lp;
     }
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1[c], a1, a2, a3, st[6 * c + 2], st[6 * c + 3]);
+        lp2[c] = s2.lp;
+        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1[c], a1, a2, a3, st[6 * c + 4], st[6 * c + 5]);
+        hp2[c] = hp1[c] - k * s3.bp - s3.lp;
+    }
+
+    float y[2];
+    for (int c = 0; c < 2; ++c)
+        y[c] = select (false, lp1[c], lp2[c], hp1[c], hp2[c]);
+    if (filter.ladderFade < 1.0f)
+    {
+        const double quarterTurns = 0.25 * (double) filter.ladderFade;
+        const float sn = nolvdsp::sin2Pi (quarterTurns), cs = nolvdsp::cos2Pi (quarterTurns);
+        for (int c = 0; c < 2; ++c)
+            y[c] = y[c] * sn + select (true, lp1[c], lp2[c], hp1[c], hp2[c]) * cs;
+    }
+    l = y[0];
+    r = y[1];
 }
 
 void HaloStage::publish (EngineShared& shared)

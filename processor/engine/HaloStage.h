@@ -10,7 +10,9 @@
 #include "processor/dsp/HaloResonator.h"
 #include "processor/engine/Voice.h"
 
-class FilterStage;
+#include "processor/engine/FilterStage.h"
+#include "processor/engine/RenderSegment.h"
+
 struct EngineShared;
 
 class HaloStage final : public VoiceGateListener
@@ -23,8 +25,22 @@ public:
     void publish (EngineShared&);
     void snapSmoothers();
 
-    // One sample: sets haloOutL and haloOutR from the voice's values of this sample.
-    void process (const VoiceSample& voice, const FilterStage& filter) noexcept;
+    // One sample: sets haloOutL and haloOutR from the voice's values of this sample; postIndex
+    // is the sample's entry in the segment's post filter coefficients (-1: none worked out).
+    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1, int followIndex = -1) noexcept;
+    // Over a segment: process () for each sample, its output into outL and outR.
+    void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
+    // The same in steps: prepareSegment () with the segment's filter views (what the samples'
+    // post filters and tone follow need, side by side), then processAt () for sample i of it,
+    // sample after sample, then segmentDone (). processAt () without prepareSegment () works the
+    // same values out one by one.
+    void prepareSegment (const FilterView* filter, int n) noexcept;
+    void processAt (const VoiceSample& voice, const FilterView& filter, int i) noexcept
+    {
+        process (voice, filter, postReady ? i : -1, followTargets ? i : -1);
+    }
+    void segmentDone() noexcept { postReady = followTargets = false; }
+    bool postReady = false;
 
     // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
     void resetResonator() noexcept;
@@ -60,10 +76,37 @@ public:
     {
         juce::SmoothedValue<float> amount, on, modLfo, modFilter, modEnv, res, tone, width, pitch;
     } haloSmooth;
+    // This sample's smoothed values: taken once per block while every smoother rests (nothing
+    // moves their targets within a block), else at every sample.
+    struct HaloNow
+    {
+        float amount = 0, on = 0, modLfo = 0, modFilter = 0, modEnv = 0, res = 0, tone = 0, width = 0, pitch = 0;
+    } now;
+    bool nowResting = false;
+    void beginBlock();        // after the block's intake, before its first sample
     nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
     // The halo's copy of the voice filter (its filter modulation).
-    void postFilter (float& l, float& r, const FilterStage& filter) noexcept;
+    void postFilter (float& l, float& r, const FilterView& filter) noexcept;
+    void postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept;
+    // The post filter: a state-variable section of damping 2 (Butterworth sections in series) at
+    // twice the cutoff, held to 5 Hz .. 0.45 x rate.
+    static constexpr float kPostDamp = 2.0f;
+    static float postCorner (float finalCutoff, float sr) noexcept
+    {
+        const float twice = 2.0f * finalCutoff;
+        return twice < 5.0f ? 5.0f : std::min (twice, 0.45f * sr);
+    }
+    // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
+    static float followOf (float cutoff) noexcept
+    {
+        const float t = nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f;
+        return t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+    }
+    float followTarget[RenderSegmentMax] {};
+    bool followTargets = false;
+    float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
+    void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
 private:
     const ParamCache& params;

@@ -81,6 +81,9 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     fx.compressor.setThresholdTarget (p[nolvparams::ParamId::compThr]);
 
     filter.blockConstants();
+    voice.beginBlock();
+    filter.beginBlock();
+    halo.beginBlock();
     drainUiNotes();
 
     float* left = buffer.getWritePointer (0);
@@ -89,9 +92,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block in segments with no event inside: the events of a segment's first sample, then
+    // each stage over the whole segment (the voice, the filter stage, the amplitude stage, the
+    // halo, the pan), which gives every sample what it would get stage after stage sample by
+    // sample: nothing but the events changes one stage's state from another. While the clip
+    // player or an audition note counts samples, every sample is its own segment.
+    for (int i = 0; i < numSamples;)
     {
-        filter.advanceCutoff();
         uiEventsAtSample (i);
 
         for (; midiIt != midiEnd; ++midiIt)
@@ -107,12 +114,34 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
         clipPlayer.stepAtSample (i);
 
-        auto& v = voiceNow;
-        float x = voice.render (transport, v);
-        x = filter.process (x, v);
-        x = voice.ampStage (x, v);
-        halo.process (v, filter);
-        voice.panAndWrite (x, halo.haloOutL, halo.haloOutR, left, right, i);
+        int end = std::min (numSamples, i + kSegment);
+        if (midiIt != midiEnd)
+            end = std::min (end, std::max (i + 1, (*midiIt).samplePosition));
+        if (! clipPlayer.idle() || auditionNote >= 0)
+            end = i + 1;
+        const int n = end - i;
+
+        auto& s = segment;
+        float* l = left + i;
+        float* r = right != nullptr ? right + i : nullptr;
+        voice.renderSegment (transport, s.voice, s.pre, n);
+        // Each filtered sample goes on through the amplitude stage, the halo and the pan while
+        // the ladder steps through the next one (the ladder is a recursion whose chain of steps,
+        // not its amount of work, sets its speed: the rest of the sample's work fits beside it).
+        // Stage after stage, every sample sees what it saw with the stages run one after another
+        // over the segment: none of them reads another's state but through these values.
+        filter.processSegment (s.pre, s.voice, s.filterViews, n,
+                               [this, &s, l, r] (int k, float y) noexcept
+                               {
+                                   auto& v = s.voice[k];
+                                   const float amplified = voice.ampStage (y, v);
+                                   halo.processAt (v, s.filterViews[k], k);
+                                   voice.panAndWrite (amplified, halo.haloOutL, halo.haloOutR, v, l, r, k);
+                               },
+                               [this, &s, n] { halo.prepareSegment (s.filterViews, n); });
+        halo.segmentDone();
+        voiceNow = s.voice[n - 1];
+        i = end;
     }
 
     voice.publish (shared);

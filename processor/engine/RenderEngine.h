@@ -45,7 +45,16 @@ public:
     nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
     juce::AudioBuffer<float> scratchBuffer;
 
-    VoiceSample voiceNow;                 // what the voice handed the later stages this sample
+    VoiceSample voiceNow;                 // what the voice handed the later stages at the last sample
+
+    // One segment's values from stage to stage (see process).
+    static constexpr int kSegment = RenderSegmentMax;
+    struct Segment
+    {
+        VoiceSample voice[kSegment];
+        FilterView filterViews[kSegment];
+        float pre[kSegment];
+    } segment;
 
     double sampleRate = 44100.0;
     bool smoothersPrimed = false;         // false until the first block after prepare snapped them

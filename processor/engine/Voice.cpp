@@ -4,7 +4,9 @@
 #include "processor/EngineShared.h"
 #include "params/TempoDivisions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using namespace nolvdsp;
 using P = nolvparams::ParamId;
@@ -29,12 +31,11 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 //==============================================================================
 Voice::Voice (const ParamCache& paramCache) : params (paramCache)
 {
-    for (size_t v = 0; v < unisonOsc.size(); ++v)
+    for (size_t v = 0; v < (size_t) nolvdsp::UnisonBank::kCopies; ++v)
     {
-        auto& u = unisonOsc[v];
-        u.phase1 = fracD (0.07 + 0.137 * (double) v);
-        u.phase2 = fracD (0.41 + 0.231 * (double) v);
-        u.heldInc1 = u.heldInc2 = 0.0;
+        unison.phase[0][v] = fracD (0.07 + 0.137 * (double) v);
+        unison.phase[1][v] = fracD (0.41 + 0.231 * (double) v);
+        unison.held[0][v] = unison.held[1][v] = 0.0;
     }
 
     // Room for every note number, so that playing never allocates.
@@ -111,6 +112,10 @@ void Voice::prepare (double sr, float presetTrim)
     pwNow[0] = pwNow[1] = -1.0f;
     randomSeed = 12345;
     voiceCache = {};
+    perSample = {};
+    perSample.vibratoStep = 6.0 / sr;
+    perSample.slewStep = (float) (1.0 / (0.005 * sr));
+    perSample.inverseRate = (float) (1.0 / sr);
 
     ampEnv.clear();
     filterEnv.clear();
@@ -319,7 +324,7 @@ void Voice::unisonDriftStep()
         if (driftPhaseB[k] >= 1.0)
             driftPhaseB[k] -= 1.0;
 
-        cents[k] = (float) (1.2 * (0.6 * std::sin (kTwoPi * driftPhaseA[k]) + std::sin (kTwoPi * driftPhaseB[k])) / 1.6
+        cents[k] = (float) (1.2 * (0.6 * (double) sin2Pi (driftPhaseA[k]) + (double) sin2Pi (driftPhaseB[k])) / 1.6
                             + 0.6 * kVoiceTol[k]);
         const double g = unisonGain[k].getCurrentValue();
         weighted += cents[k] * g;
@@ -327,7 +332,7 @@ void Voice::unisonDriftStep()
     }
     const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
     for (size_t k = 0; k < 8; ++k)
-        unisonDrift[k].setTargetValue (std::exp2 ((cents[k] - mean) / 1200.0f));
+        unisonDrift[k].setTargetValue (fastExp2 ((cents[k] - mean) / 1200.0f));
 }
 
 void Voice::outputTargets (const BlockParams& p, float presetTrim)
@@ -335,6 +340,86 @@ void Voice::outputTargets (const BlockParams& p, float presetTrim)
     panSmooth.setTargetValue (p[P::pan]);
     outputSmooth.setTargetValue (p[P::output]);
     trimSmooth.setTargetValue (presetTrim);
+}
+
+void Voice::beginBlock()
+{
+    std::initializer_list<const juce::SmoothedValue<float>*> all {
+        &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
+        &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
+        &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
+        &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
+        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
+    };
+    nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
+    if (nowResting)
+        takeSmoothed();   // the targets, for the whole block
+
+    std::initializer_list<const juce::SmoothedValue<float>*> output {
+        &sustainSmooth, &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &outputSmooth, &trimSmooth, &panSmooth
+    };
+    outResting = std::none_of (output.begin(), output.end(), [] (const auto* s) { return s->isSmoothing(); });
+    if (outResting)
+    {
+        takeOutputSmoothed();   // the amplitude stage's (the pan steps on its own)
+        outNow.pan = panSmooth.getTargetValue();
+    }
+
+    copiesResting = true;
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        if (unisonGain[k].isSmoothing() || unisonSpread[k].isSmoothing() || unisonDrift[k].isSmoothing())
+            copiesResting = false;
+    if (copiesResting)
+        takeCopies();
+}
+
+void Voice::takeSmoothed()
+{
+    auto& n = now;
+    n.lfoRate = lfoRateSmooth.getNextValue();
+    n.modwheelAmt = modwheelAmtSmooth.getNextValue();
+    for (size_t d = 0; d < 4; ++d)
+    {
+        n.wheelDest[d] = modWheelDestWeight[d].getNextValue();
+        n.lfoDest[d] = lfoDestWeight[d].getNextValue();
+    }
+    n.lfoDepth = lfoDepthSmooth.getNextValue();
+    n.sub = subSmooth.getNextValue();
+    n.fSustain = fSustainSmooth.getNextValue();
+    n.filtAtk = filtAtkCrvSmooth.getNextValue();
+    n.filtDec = filtDecCrvSmooth.getNextValue();
+    n.filtRel = filtRelCrvSmooth.getNextValue();
+    n.filterEnvAmt = filterEnvAmtSmooth.getNextValue();
+    n.level1 = level1Smooth.getNextValue();
+    n.level2 = level2Smooth.getNextValue();
+    n.detune1 = detune1Smooth.getNextValue();
+    n.detune2 = detune2Smooth.getNextValue();
+    n.width = unisonWidth.getNextValue();
+    n.subOn = subOnSmooth.getNextValue();
+    n.noise = noiseSmooth.getNextValue();
+}
+
+void Voice::takeOutputSmoothed()
+{
+    auto& n = outNow;
+    n.sustain = sustainSmooth.getNextValue();
+    n.ampAtk = ampAtkCrvSmooth.getNextValue();
+    n.ampDec = ampDecCrvSmooth.getNextValue();
+    n.ampRel = ampRelCrvSmooth.getNextValue();
+    n.output = outputSmooth.getNextValue();
+    n.trim = trimSmooth.getNextValue();
+}
+
+void Voice::takeCopies()
+{
+    // Copies above the ones rendered do not move (as when each copy's smoothers were stepped only
+    // while it renders).
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+    {
+        copyGain[k] = unisonGain[k].getNextValue();
+        copySpread[k] = unisonSpread[k].getNextValue();
+        copyDrift[k] = unisonDrift[k].getNextValue();
+    }
 }
 
 void Voice::publish (EngineShared& shared)

@@ -12,6 +12,8 @@
 
 #include "processor/BlockContext.h"
 #include "processor/dsp/Envelope.h"
+#include "processor/dsp/UnisonBank.h"
+#include "processor/engine/RenderSegment.h"
 #include "processor/dsp/VoiceDsp.h"
 
 struct EngineShared;
@@ -30,9 +32,12 @@ struct VoiceSample
     float accentAmount = 0.0f;          // an accented clip note's extra sweep, 0..1
     float voiceBaseFreq = 220.0f;       // base frequency fb (Hz)
     float voicePreFilter = 0.0f;        // the oscillator, sub and noise sum
+    float lfoAmpMult = 1.0f;            // the LFO's gain factor (amplitude stage)
+    float lfoPanOffset = 0.0f;          // the LFO's pan offset (pan)
     // Amplitude stage (ampStage).
     float voiceSignal = 0.0f;           // the filtered voice before its gain
     float voiceOutGain = 0.0f;          // envelope * output * trim * LFO amp
+    float ampEnvLevel = 0.0f;           // the amplitude envelope, worked out over the segment (renderSegment)
 };
 
 // Told when the voice's gate opens and closes (the halo's bloom follows the gate).
@@ -59,10 +64,15 @@ public:
     void publish (EngineShared&);           // envelope display values
     void snapSmoothers();
 
-    //== Per sample =================================================================
-    float render (const BlockTransport&, VoiceSample&);   // LFO, mod wheel, filter env, pitch, oscillators
+    //== Per sample (beginBlock first) ==================================================
+    // LFO, mod wheel, filter envelope, pitch, sub and noise of the segment's sample i, and what
+    // the copies' oscillators need of it (they run over the whole segment in renderSegment).
+    void renderControl (const BlockTransport&, VoiceSample&, int i);
     float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
-    void panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i);
+    void panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample&, float* left, float* right, int i);
+
+    //== Over a segment (samples with no event between them), each step for all its samples =
+    void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
@@ -109,7 +119,7 @@ public:
     bool subPhaseResetOn = true;          // "subPhaseReset", this block
 
     // Oscillators, sub and noise.
-    std::array<nolvdsp::UnisonOsc, 8> unisonOsc {};
+    nolvdsp::UnisonBank unison;           // both oscillators of the eight copies
     nolvdsp::WaveFade osc1Fade, osc2Fade, subFade;
     float pwNow[2] { -1.0f, -1.0f };      // slewed pulse widths; -1: not set yet
     float pwTarget[2] { 0.5f, 0.5f };
@@ -159,9 +169,75 @@ public:
 
     // Output gain and pan.
     juce::SmoothedValue<float> panSmooth, outputSmooth, trimSmooth;
+
+    // This sample's values of the smoothers render(), ampStage() and panAndWrite() read. Nothing
+    // moves a smoother's target within a block, so one that rests at the block's start gives its
+    // target to the block's end: while every one of them rests the values are taken once per
+    // block (beginBlock), otherwise from the smoothers at every sample (the same values either way).
+    struct SmoothedNow
+    {
+        float lfoRate = 0, modwheelAmt = 0, lfoDepth = 0, sub = 0, filterEnvAmt = 0;
+        float wheelDest[4] {}, lfoDest[4] {};
+        float fSustain = 0, filtAtk = 0, filtDec = 0, filtRel = 0;
+        float level1 = 0, level2 = 0, width = 0, noise = 0, subOn = 0;
+        float detune1 = 1, detune2 = 1;
+    } now;
+    bool nowResting = false;
+    // The same for the amplitude stage and the pan, which step after the filter.
+    struct OutputNow
+    {
+        float sustain = 0, ampAtk = 0, ampDec = 0, ampRel = 0, output = 0, trim = 0, pan = 0;
+    } outNow;
+    bool outResting = false;
+    void takeOutputSmoothed();
+    // The envelopes' shapes of this sample. While the values they read rest (every block in
+    // which their smoothers rest: the rates and levels move only between segments) they run over
+    // a whole segment at once, their levels kept for the segment's samples.
+    nolvdsp::Envelope::Shape filterEnvShape() const noexcept;
+    nolvdsp::Envelope::Shape ampEnvShape() const noexcept;
+    float filterEnvLevels[RenderSegmentMax] {};
+    bool filterEnvRun = false, ampEnvRun = false;
+    // The same for the unison copies' gains, spreads and drifts (the drift moves in most blocks).
+    std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
+    bool copiesResting = false;
+    bool copiesTaken = false;   // this segment's copy values already in oscillatorInputs
+    void beginBlock();        // after the block's intake, before its first sample
+    void takeSmoothed();      // one sample's values from the smoothers
+    void takeCopies();
     int voiceBlockLength = 0;
     int voiceSampleIndex = 0;
     nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
+
+    // A segment's per-sample inputs of the copies' oscillators, and the sub and noise terms.
+    struct OscillatorInputs
+    {
+        double fb[RenderSegmentMax], base1[RenderSegmentMax], base2[RenderSegmentMax];
+        float width[RenderSegmentMax], level1[RenderSegmentMax], level2[RenderSegmentMax];
+        float pulseWidth1[RenderSegmentMax], pulseWidth2[RenderSegmentMax];
+        float gain[8][RenderSegmentMax], spread[8][RenderSegmentMax], drift[8][RenderSegmentMax];
+        float subTerm[RenderSegmentMax], noiseTerm[RenderSegmentMax];
+        // A steady sine sub's phase, level and gain, its sine taken after the segment's samples.
+        double subPhase[RenderSegmentMax] {};
+        float subLevel[RenderSegmentMax], subGain[RenderSegmentMax];
+        bool subSine[RenderSegmentMax];
+    } oscillatorInputs;
+    // The LFO's sines of the segment's samples, worked out ahead while it runs free at a resting rate.
+    float lfoSines[RenderSegmentMax] {};
+    bool lfoSinesReady = false;
+
+    // Values of the per-sample path that depend on the rate (set at prepare) or that are kept
+    // while what they are computed from rests (the same values as computing them every sample).
+    struct PerSample
+    {
+        double vibratoStep = 0.0;            // 6 Hz in cycles per sample
+        float slewStep = 0.0f;               // the 5 ms slews' step
+        float inverseRate = 0.0f;
+        double det1 = -1.0, det2 = -1.0;     // what base1 and base2 were computed from
+        float pitch1 = -1.0f, pitch2 = -1.0f;
+        double base1 = 0.0, base2 = 0.0;
+        float subFb = -1.0f, subOct = -1.0f; // what subInc was computed from
+        double subInc = 0.0;
+    } perSample;
 
 private:
     const ParamCache& params;

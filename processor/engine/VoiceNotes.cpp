@@ -147,11 +147,10 @@ void Voice::triggerNote (int note, float velocity)
             // A note from silence starts every oscillator at a fixed, spread-out phase.
             subPhase = 0.0;
             subHeldInc = 0.0;
-            for (size_t k = 0; k < unisonOsc.size(); ++k)
+            for (size_t k = 0; k < (size_t) nolvdsp::UnisonBank::kCopies; ++k)
             {
-                auto& u = unisonOsc[k];
-                u.phase1 = u.phase2 = frac (0.5 + 0.6180339887 * (double) k);
-                u.heldInc1 = u.heldInc2 = 0.0;
+                unison.phase[0][k] = unison.phase[1][k] = frac (0.5 + 0.6180339887 * (double) k);
+                unison.held[0][k] = unison.held[1][k] = 0.0;
             }
         }
     }

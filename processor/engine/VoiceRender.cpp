@@ -2,6 +2,7 @@
 // over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
 // nothing here allocates.
 #include "processor/engine/Voice.h"
+#include "processor/dsp/FxCommon.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ using namespace nolvdsp;
 
 namespace
 {
-inline double fracD (double x) noexcept { return x - std::floor (x); }
+inline double fracD (double x) noexcept { return x - floorOf (x); }
 
 // One step of an envelope-like value towards a target, at most maxStep. (The comparisons pick
 // what fmin and fmax would for these finite values, without the library calls.)
@@ -28,7 +29,7 @@ inline float lfoShapeValue (int shape, double phase, float held) noexcept
 {
     switch (shape)
     {
-        case 0: return (float) std::sin (kTwoPi * phase);
+        case 0: return sin2Pi (phase);
         case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
         case 2: return (float) (2.0 * phase - 1.0);
         case 3: return phase < 0.5 ? 1.0f : -1.0f;
@@ -37,40 +38,41 @@ inline float lfoShapeValue (int shape, double phase, float held) noexcept
     }
 }
 
-// An oscillator sample, crossfaded while its wave changes.
-inline float fadedOsc (const WaveFade& fade, double phase, double inc, float width) noexcept
-{
-    const float now = oscWave (phase, inc, fade.wave, width);
-    if (! fade.fading())
-        return now;
-    return equalPowerMix (oscWave (phase, inc, fade.previous, width), now, fade.position);
-}
-
 inline double advancePhase (double phase, double inc) noexcept
 {
     phase += inc;
     if (phase >= 1.0)
-        phase -= std::floor (phase);
+        phase -= floorOf (phase);
     return phase;
 }
 } // namespace
 //==============================================================================
 // Per sample.
 
-float Voice::render (const BlockTransport& t, VoiceSample& out)
+void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
 {
     const double sr = sampleRate;
+    if (! nowResting)
+        takeSmoothed();
+    if (! copiesResting && ! copiesTaken)
+        takeCopies();
+    const auto& n = now;
 
     //-- LFO ------------------------------------------------------------------------
-    float v = lfoShapeValue (lfoShapeNow, lfoPhase, lfoHeldValue);
+    // (The sine of this sample's phase may have been worked out ahead with the segment's.)
+    auto shapeValue = [this, i] (int shape) noexcept
+    {
+        return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, lfoPhase, lfoHeldValue);
+    };
+    float v = shapeValue (lfoShapeNow);
     if (lfoShapeFade < 1.0f)
     {
-        v = equalPowerMix (lfoShapeValue (lfoShapeBefore, lfoPhase, lfoHeldValue), v, lfoShapeFade);
+        v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
         lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
     }
     lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
 
-    const float rateNow = lfoRateSmooth.getNextValue();
+    const float rateNow = n.lfoRate;
     if (! lfoSynced)
     {
         lfoPhase += voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
@@ -98,7 +100,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
             if (lfoSyncRunning)
             {
                 // A jump of the host position becomes a glide of the phase (error / e every 25 ms).
-                double d = (p - target) - std::floor (p - target + 0.5);
+                double d = (p - target) - floorOf (p - target + 0.5);
                 d *= lfoSyncDecay;
                 p = std::abs (d) < 1.0e-9 ? target : target + d;
             }
@@ -108,7 +110,7 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
             }
         }
 
-        lfoPhase += (p - lfoPhase) - std::floor (p - lfoPhase + 0.5);
+        lfoPhase += (p - lfoPhase) - floorOf (p - lfoPhase + 0.5);
         if (lfoPhase >= 1.0)
         {
             lfoPhase -= 1.0;
@@ -121,17 +123,17 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     }
 
     //-- mod wheel and LFO destinations ---------------------------------------------------
-    vibratoPhase += 6.0 / sr;
+    vibratoPhase += perSample.vibratoStep;
     if (vibratoPhase >= 1.0)
         vibratoPhase -= 1.0;
 
-    const float wheel = modwheelAmtSmooth.getNextValue() * modWheel;
-    const float wDepth = modWheelDestWeight[0].getNextValue();
-    const float wCutoff = modWheelDestWeight[1].getNextValue();
-    const float wVibrato = modWheelDestWeight[2].getNextValue();
-    const float wSub = modWheelDestWeight[3].getNextValue();
+    const float wheel = n.modwheelAmt * modWheel;
+    const float wDepth = n.wheelDest[0];
+    const float wCutoff = n.wheelDest[1];
+    const float wVibrato = n.wheelDest[2];
+    const float wSub = n.wheelDest[3];
 
-    const float depth = juce::jlimit (0.0f, 1.0f, lfoDepthSmooth.getNextValue() + wheel * wDepth);
+    const float depth = juce::jlimit (0.0f, 1.0f, n.lfoDepth + wheel * wDepth);
     out.lfoDepthNow = depth;
     out.modWheelCutoffScale = wCutoff * wheel * 1.5f;
     // With the wheel down or routed elsewhere the vibrato term is 0 and its multiplier exactly 1:
@@ -139,137 +141,291 @@ float Voice::render (const BlockTransport& t, VoiceSample& out)
     float vibratoMult = 1.0f;
     if (wheel != 0.0f && wVibrato != 0.0f)
     {
-        const float vib = (float) std::sin (kTwoPi * vibratoPhase);
-        vibratoMult = std::exp2 (vib * wheel * wVibrato / 12.0f);
+        const float vib = sin2Pi (vibratoPhase);
+        vibratoMult = fastExp2 (vib * wheel * wVibrato / 12.0f);
     }
-    subLevelNow = juce::jlimit (0.0f, 1.0f, subSmooth.getNextValue() + wheel * wSub);
+    subLevelNow = juce::jlimit (0.0f, 1.0f, n.sub + wheel * wSub);
 
     const float lfo = lfoSmoothed;
-    const float wFilter = lfoDestWeight[0].getNextValue();
-    const float wPitch = lfoDestWeight[1].getNextValue();
-    const float wAmp = lfoDestWeight[2].getNextValue();
-    const float wPan = lfoDestWeight[3].getNextValue();
+    const float wFilter = n.lfoDest[0];
+    const float wPitch = n.lfoDest[1];
+    const float wAmp = n.lfoDest[2];
+    const float wPan = n.lfoDest[3];
     out.lfoSmoothed = lfo;
     out.lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfo * wFilter);
     const float lfoPitchMult = exp2OrOne (depth * lfo * wPitch / 12.0f);
     lfoAmpMult = 1.0f + 0.5f * depth * lfo * wAmp;
     lfoPanOffset = 0.5f * depth * lfo * wPan;
+    out.lfoAmpMult = lfoAmpMult;
+    out.lfoPanOffset = lfoPanOffset;
 
     //-- filter envelope --------------------------------------------------------------
     {
-        const float fs = juce::jlimit (0.0f, 1.0f, fSustainSmooth.getNextValue());
-        const float atkCrv = filtAtkCrvSmooth.getNextValue();
-        const float decCrv = filtDecCrvSmooth.getNextValue();
-        const float relCrv = filtRelCrvSmooth.getNextValue();
+        out.filterEnvLevel = filterEnvRun ? filterEnvLevels[i] : filterEnv.step (filterEnvShape());
 
-        const nolvdsp::Envelope::Shape shape { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
-                                                1.0f, fs, atkCrv, decCrv, relCrv };
-        out.filterEnvLevel = filterEnv.step (shape);
-
-        const float step = (float) (1.0 / (0.005 * sr));
+        const float step = perSample.slewStep;
         filterEnvVelScale = slewTowards (filterEnvVelScale, 1.0f - 0.6f * velAmount * (1.0f - noteVelocity), step);
         accentAmount = slewTowards (accentAmount, accentTarget, step);
         out.filterEnvVelScale = filterEnvVelScale;
         out.accentAmount = accentAmount;
-        out.filterEnvAmtNow = filterEnvAmtSmooth.getNextValue();
+        out.filterEnvAmtNow = n.filterEnvAmt;
     }
 
     //-- pitch ----------------------------------------------------------------------
     float f = glideTarget;
     if (glideLength > 0.0 && glidePos < glideLength)
     {
-        f = glideStart * std::pow (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart),
-                                   (float) (glidePos / glideLength));
+        f = glideStart * fastExp2 (fastLog2 (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart))
+                                   * (float) (glidePos / glideLength));
         glidePos += 1.0;
     }
     const float fb = juce::jmax (20.0f, f) * bendRatio * lfoPitchMult * vibratoMult;
     out.voiceBaseFreq = fb;
 
-    const float pwStep = 0.25f * fb / (float) sr;
+    const float pwStep = 0.25f * fb * perSample.inverseRate;
     for (int j = 0; j < 2; ++j)
         pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
 
     //-- oscillators over the unison copies -----------------------------------------------
-    const float level1 = level1Smooth.getNextValue();
-    const float level2 = level2Smooth.getNextValue();
-    const double det1 = detune1Smooth.getNextValue();
-    const double det2 = detune2Smooth.getNextValue();
-    const float width = unisonWidth.getNextValue();
-    const double base1 = (double) osc1PitchFactor * det1 / sr;
-    const double base2 = (double) osc2PitchFactor * det2 / sr;
-
-    float sum = 0.0f, power = 0.0f;
-    for (int k = 0; k < unisonRenderCount; ++k)
+    const float level1 = n.level1;
+    const float level2 = n.level2;
+    const double det1 = n.detune1;
+    const double det2 = n.detune2;
+    const float width = n.width;
+    // Increments per Hz: they move only with the detune (or a new block's octave and coarse).
+    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
     {
-        const float g = unisonGain[(size_t) k].getNextValue();
-        const float spread = unisonSpread[(size_t) k].getNextValue();
-        const double drift = unisonDrift[(size_t) k].getNextValue();
-        const double fk = (double) fb * (1.0 + (double) spread * width);
-        const double inc1 = fk * base1 * drift;
-        const double inc2 = fk * base2 * drift;
-
-        auto& u = unisonOsc[(size_t) k];
-        u.heldInc1 = heldIncrement (u.heldInc1, inc1, u.phase1, true, pwNow[0]);
-        u.heldInc2 = heldIncrement (u.heldInc2, inc2, u.phase2, true, pwNow[1]);
-
-        const float o1 = fadedOsc (osc1Fade, u.phase1, u.heldInc1, pwNow[0]);
-        const float o2 = fadedOsc (osc2Fade, u.phase2, u.heldInc2, pwNow[1]);
-        sum += g * (o1 * level1 + o2 * level2);
-        power += g * g;
-
-        u.phase1 = advancePhase (u.phase1, inc1);
-        u.phase2 = advancePhase (u.phase2, inc2);
+        perSample.det1 = det1;
+        perSample.det2 = det2;
+        perSample.pitch1 = osc1PitchFactor;
+        perSample.pitch2 = osc2PitchFactor;
+        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
+        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
     }
-    osc1Fade.advance (sr);
-    osc2Fade.advance (sr);
-    const float oscSum = sum * 0.5f / std::sqrt (juce::jmax (power, 1.0e-4f));
+    const double base1 = perSample.base1;
+    const double base2 = perSample.base2;
+
+    // What the copies' oscillators need of this sample (they run over the segment afterwards).
+    auto& o = oscillatorInputs;
+    o.fb[i] = (double) fb;
+    o.base1[i] = base1;
+    o.base2[i] = base2;
+    o.width[i] = width;
+    o.level1[i] = level1;
+    o.level2[i] = level2;
+    o.pulseWidth1[i] = pwNow[0];
+    o.pulseWidth2[i] = pwNow[1];
+    if (! copiesResting && ! copiesTaken)
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            o.gain[k][i] = copyGain[k];
+            o.spread[k][i] = copySpread[k];
+            o.drift[k][i] = copyDrift[k];
+        }
 
     //-- sub and noise ------------------------------------------------------------------
-    const double subInc = (double) subOctFactor * fb / sr;
+    if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
+    {
+        perSample.subFb = fb;
+        perSample.subOct = subOctFactor;
+        perSample.subInc = (double) subOctFactor * fb / sr;
+    }
+    const double subInc = perSample.subInc;
     subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-    float subOut = subShape (subPhase, subHeldInc, subFade.wave);
-    if (subFade.fading())
-        subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+    const float subGain = n.subOn;
+    // A steady sine sub (no wave fade) is its phase's sine: taken after the segment's samples,
+    // side by side (see renderSegment).
+    o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
+    if (o.subSine[i])
+    {
+        o.subPhase[i] = subPhase;
+        o.subLevel[i] = subLevelNow;
+        o.subGain[i] = subGain;
+    }
+    else
+    {
+        float subOut = subShape (subPhase, subHeldInc, subFade.wave);
+        if (subFade.fading())
+            subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+        o.subTerm[i] = subOut * subLevelNow * subGain;
+    }
     subFade.advance (sr);
     subPhase = advancePhase (subPhase, subInc);
-    const float subGain = subOnSmooth.getNextValue();
 
     const float noise = nextRandom (randomSeed);
-    const float pre = oscSum + subOut * subLevelNow * subGain + noise * noiseSmooth.getNextValue() * 0.28f;
-
-    out.voicePreFilter = pre;
+    o.noiseTerm[i] = noise * n.noise * 0.28f;
     ++voiceSampleIndex;
-    return pre;
+}
+
+nolvdsp::Envelope::Shape Voice::filterEnvShape() const noexcept
+{
+    const float fs = juce::jlimit (0.0f, 1.0f, now.fSustain);
+    return { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
+             1.0f, fs, now.filtAtk, now.filtDec, now.filtRel };
+}
+
+nolvdsp::Envelope::Shape Voice::ampEnvShape() const noexcept
+{
+    const float sus = juce::jmax (0.0f, outNow.sustain * velocityGain);
+    return { ampAttackRate, ampDecayRate, ampReleaseRate, velocityGain, sus, outNow.ampAtk, outNow.ampDec, outNow.ampRel };
 }
 
 float Voice::ampStage (float x, VoiceSample& out)
 {
-    const float peak = velocityGain;
-    const float sus = juce::jmax (0.0f, sustainSmooth.getNextValue() * velocityGain);
-    const float atkCrv = ampAtkCrvSmooth.getNextValue();
-    const float decCrv = ampDecCrvSmooth.getNextValue();
-    const float relCrv = ampRelCrvSmooth.getNextValue();
+    if (! outResting)
+        takeOutputSmoothed();
+    const auto& n = outNow;
+    const float level = ampEnvRun ? out.ampEnvLevel : ampEnv.step (ampEnvShape());
 
-    const nolvdsp::Envelope::Shape shape { ampAttackRate, ampDecayRate, ampReleaseRate, peak, sus, atkCrv, decCrv, relCrv };
-    const float level = ampEnv.step (shape);
-
-    const float gain = level * 1.5f * outputSmooth.getNextValue() * trimSmooth.getNextValue() * lfoAmpMult;
+    const float gain = level * 1.5f * n.output * n.trim * out.lfoAmpMult;
     out.voiceSignal = x;
     out.voiceOutGain = gain;
     return x * gain;
 }
 
-void Voice::panAndWrite (float x, float haloLeft, float haloRight, float* left, float* right, int i)
+void Voice::panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample& v, float* left, float* right, int i)
 {
-    const float position = juce::jlimit (0.0f, 1.0f, panSmooth.getNextValue() * 0.5f + 0.5f + lfoPanOffset);
+    if (! outResting)
+        outNow.pan = panSmooth.getNextValue();
+    const float position = juce::jlimit (0.0f, 1.0f, outNow.pan * 0.5f + 0.5f + v.lfoPanOffset);
     // The gains change only when the position does (a pan move or LFO pan).
     const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
     {
-        const double theta = (double) pos * kPi * 0.5;
-        return std::pair<float, float> { (float) std::cos (theta), (float) std::sin (theta) };
+        const double quarterTurns = (double) pos * 0.25;
+        return std::pair<float, float> { cos2Pi (quarterTurns), sin2Pi (quarterTurns) };
     });
 
     left[i] = x * gl + haloLeft * gl;
     if (right != nullptr)
         right[i] = x * gr + haloRight * gr;
+}
+
+//==============================================================================
+// Over a segment.
+
+void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, int n)
+{
+    // The copies' waves are fixed for the segment unless a crossfade runs (none starts inside a
+    // segment: only a block's intake starts one, or the end of one that runs).
+    const bool fading = osc1Fade.fading() || osc2Fade.fading();
+    auto& o = oscillatorInputs;
+    float sum[RenderSegmentMax], power[RenderSegmentMax];
+
+    // The envelopes over the segment while their shapes rest.
+    filterEnvRun = nowResting;
+    if (filterEnvRun)
+        filterEnv.run (filterEnvShape(), filterEnvLevels, n);
+    ampEnvRun = outResting;
+    if (ampEnvRun)
+    {
+        float levels[RenderSegmentMax];
+        ampEnv.run (ampEnvShape(), levels, n);
+        for (int i = 0; i < n; ++i)
+            v[i].ampEnvLevel = levels[i];
+    }
+
+    // Moving copies without a wave crossfade: each copy's gain, spread and drift for the whole
+    // segment, smoother by smoother (the same values as sample by sample; a resting one gives
+    // its one value to every sample).
+    copiesTaken = ! copiesResting && ! fading;
+    if (copiesTaken)
+    {
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            nolvdsp::nextValues (unisonGain[k], o.gain[k], n);
+            nolvdsp::nextValues (unisonSpread[k], o.spread[k], n);
+            nolvdsp::nextValues (unisonDrift[k], o.drift[k], n);
+            copyGain[k] = o.gain[k][n - 1];
+            copySpread[k] = o.spread[k][n - 1];
+            copyDrift[k] = o.drift[k][n - 1];
+        }
+    }
+
+    // The LFO's phases for the segment follow their own recursion while the rate rests and the
+    // LFO runs free: their sines side by side, ahead of the samples.
+    lfoSinesReady = nowResting && ! lfoSynced && (lfoShapeNow == 0 || (lfoShapeFade < 1.0f && lfoShapeBefore == 0));
+    if (lfoSinesReady)
+    {
+        const double sr = sampleRate;
+        const double step = voiceCache.lfoRateStep.get (now.lfoRate, [sr] (float r) { return r / sr; });
+        double phases[RenderSegmentMax];
+        double p = lfoPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            phases[i] = p;
+            p += step;
+            if (p >= 1.0)
+                p -= 1.0;
+        }
+        for (int i = 0; i < n; ++i)
+            lfoSines[i] = sin2PiOfCycle (phases[i]);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        renderControl (t, v[i], i);
+        if (fading)
+        {
+            // The copies sample by sample, as their waves may change from one to the next.
+            UnisonBank::Settings copies;
+            copies.fb = o.fb[i];
+            copies.base[0] = o.base1[i];
+            copies.base[1] = o.base2[i];
+            copies.width = o.width[i];
+            copies.level[0] = o.level1[i];
+            copies.level[1] = o.level2[i];
+            copies.pulseWidth[0] = o.pulseWidth1[i];
+            copies.pulseWidth[1] = o.pulseWidth2[i];
+            copies.fade[0] = &osc1Fade;
+            copies.fade[1] = &osc2Fade;
+            copies.gain = copyGain.data();
+            copies.spread = copySpread.data();
+            copies.drift = copyDrift.data();
+            sum[i] = power[i] = 0.0f;
+            unison.render (copies, unisonRenderCount, sum[i], power[i]);
+            osc1Fade.advance (sampleRate);
+            osc2Fade.advance (sampleRate);
+        }
+    }
+
+    if (! fading)
+    {
+        UnisonBank::Segment s;
+        s.fb = o.fb;
+        s.base[0] = o.base1;
+        s.base[1] = o.base2;
+        s.width = o.width;
+        s.level[0] = o.level1;
+        s.level[1] = o.level2;
+        s.pulseWidth[0] = o.pulseWidth1;
+        s.pulseWidth[1] = o.pulseWidth2;
+        s.wave[0] = osc1Fade.wave;
+        s.wave[1] = osc2Fade.wave;
+        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        {
+            // Resting copies: their one value for every sample (stride 0).
+            s.gain[k] = copiesResting ? &copyGain[k] : o.gain[k];
+            s.spread[k] = copiesResting ? &copySpread[k] : o.spread[k];
+            s.drift[k] = copiesResting ? &copyDrift[k] : o.drift[k];
+        }
+        s.copyStride = copiesResting ? 0 : 1;
+        unison.renderSegment (s, unisonRenderCount, n, sum, power);
+    }
+
+    // The steady sine sub's samples.
+    {
+        float sines[RenderSegmentMax];
+        for (int i = 0; i < n; ++i)
+            sines[i] = sin2PiOfCycle (o.subPhase[i]);
+        for (int i = 0; i < n; ++i)
+            if (o.subSine[i])
+                o.subTerm[i] = sines[i] * o.subLevel[i] * o.subGain[i];
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float oscSum = sum[i] * 0.5f / std::sqrt (juce::jmax (power[i], 1.0e-4f));
+        pre[i] = oscSum + o.subTerm[i] + o.noiseTerm[i];
+        v[i].voicePreFilter = pre[i];
+    }
 }

@@ -1,0 +1,288 @@
+#pragma once
+// The reverb's room: eight parallel damped comb filters and four series all-passes per channel,
+// the right channel's lines 23 samples (at 44.1 kHz) longer, the two outputs crossed by the
+// width. It is the framework's reverb (juce::Reverb) operation for operation, the same tunings,
+// smoothing, sums in the same order and the same denormal guard, so it renders the same bits;
+// what differs is the bookkeeping: no integer division per line and sample to wrap the lines (24
+// per stereo sample), the eight combs of a channel stepped side by side in vector registers, and
+// the all-passes run over a stretch of samples at once.
+//
+// Render thread for the process calls; setSampleRate allocates.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <iterator>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_ROOM_REVERB_SSE2 1
+#endif
+
+namespace nolvdsp
+{
+class RoomReverb
+{
+public:
+    using Parameters = juce::Reverb::Parameters;
+
+    RoomReverb()
+    {
+        setParameters (Parameters());
+        setSampleRate (44100.0);
+    }
+
+    void setParameters (const Parameters& p) noexcept
+    {
+        constexpr float wetScaleFactor = 3.0f, dryScaleFactor = 2.0f;
+        const float wet = p.wetLevel * wetScaleFactor;
+        dryGain.setTargetValue (p.dryLevel * dryScaleFactor);
+        wetGain1.setTargetValue (0.5f * wet * (1.0f + p.width));
+        wetGain2.setTargetValue (0.5f * wet * (1.0f - p.width));
+        const bool frozen = p.freezeMode >= 0.5f;
+        gain = frozen ? 0.0f : 0.015f;
+        damping.setTargetValue (frozen ? 0.0f : p.damping * 0.4f);
+        feedback.setTargetValue (frozen ? 1.0f : p.roomSize * 0.28f + 0.7f);
+    }
+
+    // Sizes the lines for the rate (in samples, as the integer ratio to 44.1 kHz) and clears them.
+    void setSampleRate (double sampleRate)
+    {
+        static constexpr short combTunings[kCombs] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+        static constexpr short allPassTunings[kAllPasses] = { 556, 441, 341, 225 };
+        constexpr int stereoSpread = 23;
+        const int rate = (int) sampleRate;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& c = channels[(size_t) ch];
+            for (int i = 0; i < kCombs; ++i)
+                c.combs[(size_t) i].setSize ((rate * (combTunings[i] + ch * stereoSpread)) / 44100);
+            for (int i = 0; i < kAllPasses; ++i)
+                c.allPasses[(size_t) i].setSize ((rate * (allPassTunings[i] + ch * stereoSpread)) / 44100);
+            std::fill (std::begin (c.last), std::end (c.last), 0.0f);
+        }
+        constexpr double smoothTime = 0.01;
+        for (auto* s : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+            s->reset (sampleRate, smoothTime);
+    }
+
+    void reset() noexcept
+    {
+        for (auto& c : channels)
+            c.clear();
+    }
+
+    void processStereo (float* left, float* right, int numSamples) noexcept
+    {
+        float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
+        for (int start = 0; start < numSamples;)
+        {
+            const int m = nextRun (numSamples - start, 2);
+            float* l = left + start;
+            float* r = right + start;
+            for (int i = 0; i < m; ++i)
+                input[i] = (l[i] + r[i]) * gain;
+            take (damping, damp, m);
+            take (feedback, fb, m);
+
+            runCombs (channels[0], input, damp, fb, outL, m);
+            runCombs (channels[1], input, damp, fb, outR, m);
+            runAllPasses (channels[0], outL, m);
+            runAllPasses (channels[1], outR, m);
+
+            take (dryGain, dry, m);
+            take (wetGain1, wet1, m);
+            take (wetGain2, wet2, m);
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + l[i] * dry[i];
+                r[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + r[i] * dry[i];
+            }
+            start += m;
+        }
+    }
+
+    void processMono (float* samples, int numSamples) noexcept
+    {
+        float input[kRun], damp[kRun], fb[kRun], out[kRun], dry[kRun], wet1[kRun];
+        for (int start = 0; start < numSamples;)
+        {
+            const int m = nextRun (numSamples - start, 1);
+            float* x = samples + start;
+            for (int i = 0; i < m; ++i)
+                input[i] = x[i] * gain;
+            take (damping, damp, m);
+            take (feedback, fb, m);
+            runCombs (channels[0], input, damp, fb, out, m);
+            runAllPasses (channels[0], out, m);
+            take (dryGain, dry, m);
+            take (wetGain1, wet1, m);
+            for (int i = 0; i < m; ++i)
+                x[i] = out[i] * wet1[i] + x[i] * dry[i];
+            start += m;
+        }
+    }
+
+private:
+    static constexpr int kCombs = 8, kAllPasses = 4;
+
+    // A block is worked through in runs in which no line wraps and no all-pass reads what the
+    // run writes (a run is never longer than the shortest line), so that every line is read and
+    // written at consecutive places: the all-passes then run over the whole run at once, and the
+    // combs side by side.
+    static constexpr int kRun = 64;
+
+    // The framework's guard against denormals on this processor family: adding and taking away
+    // 0.1 flushes anything below its rounding step to zero.
+    static inline float undenormalise (float v) noexcept
+    {
+        v += 0.1f;
+        v -= 0.1f;
+        return v;
+    }
+
+    struct Line
+    {
+        std::vector<float> buffer;
+        int size = 0, index = 0;
+
+        void setSize (int n)
+        {
+            n = std::max (1, n);
+            if (n != size)
+            {
+                buffer.assign ((size_t) n, 0.0f);
+                size = n;
+                index = 0;
+            }
+            clear();
+        }
+
+        void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+
+        float* at() noexcept { return buffer.data() + index; }
+        int room() const noexcept { return size - index; }
+        void advance (int m) noexcept { index = index + m < size ? index + m : 0; }
+    };
+
+    struct Channel
+    {
+        std::array<Line, kCombs> combs;
+        std::array<Line, kAllPasses> allPasses;
+        alignas (16) float last[kCombs] {};   // each comb's damping filter
+
+        void clear() noexcept
+        {
+            for (auto& f : combs)
+                f.clear();
+            for (auto& f : allPasses)
+                f.clear();
+            std::fill (std::begin (last), std::end (last), 0.0f);
+        }
+    };
+
+    // The longest run from here: up to `wanted`, kRun, no line of the first `numChannels`
+    // channels past its end, and no longer than the shortest all-pass.
+    int nextRun (int wanted, int numChannels) const noexcept
+    {
+        int m = std::min (wanted, kRun);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto& c = channels[(size_t) ch];
+            for (const auto& f : c.combs)
+                m = std::min (m, std::min (f.room(), f.size));
+            for (const auto& f : c.allPasses)
+                m = std::min (m, std::min (f.room(), f.size));
+        }
+        return std::max (1, m);
+    }
+
+    static void take (juce::SmoothedValue<float>& s, float* out, int m) noexcept
+    {
+        if (! s.isSmoothing())
+        {
+            const float v = s.getTargetValue();
+            for (int i = 0; i < m; ++i)
+                out[i] = v;
+            return;
+        }
+        for (int i = 0; i < m; ++i)
+            out[i] = s.getNextValue();
+    }
+
+    // The eight combs over a run, in the framework's order of operations: each reads its oldest
+    // sample (the output, summed over the combs in order), damps it into its filter and writes
+    // the input plus the filter times the feedback. The eight recursions run side by side.
+    static void runCombs (Channel& c, const float* input, const float* damp, const float* fb, float* out, int m) noexcept
+    {
+        float* p[kCombs];
+        for (size_t j = 0; j < (size_t) kCombs; ++j)
+            p[j] = c.combs[j].at();
+
+#if NOLV_ROOM_REVERB_SSE2
+        const __m128 tenth = _mm_set1_ps (0.1f);
+        auto undenormalise4 = [tenth] (__m128 v) { return _mm_sub_ps (_mm_add_ps (v, tenth), tenth); };
+        __m128 lastA = _mm_load_ps (c.last), lastB = _mm_load_ps (c.last + 4);
+        for (int i = 0; i < m; ++i)
+        {
+            const float o0 = p[0][i], o1 = p[1][i], o2 = p[2][i], o3 = p[3][i];
+            const float o4 = p[4][i], o5 = p[5][i], o6 = p[6][i], o7 = p[7][i];
+            out[i] = 0.0f + o0 + o1 + o2 + o3 + o4 + o5 + o6 + o7;
+
+            const __m128 d = _mm_set1_ps (damp[i]), d1 = _mm_set1_ps (1.0f - damp[i]);
+            const __m128 f = _mm_set1_ps (fb[i]), in = _mm_set1_ps (input[i]);
+            lastA = undenormalise4 (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o0, o1, o2, o3), d1), _mm_mul_ps (lastA, d)));
+            lastB = undenormalise4 (_mm_add_ps (_mm_mul_ps (_mm_setr_ps (o4, o5, o6, o7), d1), _mm_mul_ps (lastB, d)));
+            const __m128 tA = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastA, f)));
+            const __m128 tB = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastB, f)));
+            _mm_store_ss (p[0] + i, tA);
+            _mm_store_ss (p[1] + i, _mm_shuffle_ps (tA, tA, _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_store_ss (p[2] + i, _mm_movehl_ps (tA, tA));
+            _mm_store_ss (p[3] + i, _mm_shuffle_ps (tA, tA, _MM_SHUFFLE (3, 3, 3, 3)));
+            _mm_store_ss (p[4] + i, tB);
+            _mm_store_ss (p[5] + i, _mm_shuffle_ps (tB, tB, _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_store_ss (p[6] + i, _mm_movehl_ps (tB, tB));
+            _mm_store_ss (p[7] + i, _mm_shuffle_ps (tB, tB, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+        _mm_store_ps (c.last, lastA);
+        _mm_store_ps (c.last + 4, lastB);
+#else
+        for (int i = 0; i < m; ++i)
+        {
+            float sum = 0.0f;
+            for (size_t j = 0; j < (size_t) kCombs; ++j)
+            {
+                const float o = p[j][i];
+                sum += o;
+                c.last[j] = undenormalise (o * (1.0f - damp[i]) + c.last[j] * damp[i]);
+                p[j][i] = undenormalise (input[i] + c.last[j] * fb[i]);
+            }
+            out[i] = sum;
+        }
+#endif
+        for (auto& f : c.combs)
+            f.advance (m);
+    }
+
+    // The four all-passes in series over a run: x becomes the buffered sample less x, and x plus
+    // half the buffered sample goes into the line. A run reads only samples written before it.
+    static void runAllPasses (Channel& c, float* x, int m) noexcept
+    {
+        for (auto& f : c.allPasses)
+        {
+            float* p = f.at();
+            for (int i = 0; i < m; ++i)
+            {
+                const float buffered = p[i];
+                p[i] = undenormalise (x[i] + buffered * 0.5f);
+                x[i] = buffered - x[i];
+            }
+            f.advance (m);
+        }
+    }
+
+    std::array<Channel, 2> channels;
+    float gain = 0.015f;
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+};
+} // namespace nolvdsp
