@@ -92,10 +92,16 @@ TEST (HostedStandalone, StartsAndShowsTheEditorScaledToFitTheScreen)
 
     EXPECT_LE (window->y + window->height, screen.height);
     EXPECT_GE (window->y, 0);
-    const auto image = grabScreen ({ window->x, window->y, window->width, window->height });
-    EXPECT_TRUE (writePng (image, juce::String ("standalone-") + juce::String (screen.width) + "x" + juce::String (screen.height)));
-    // The editor fills the bottom of the window inside a one-pixel border.
+    // The editor fills the bottom of the window inside a one-pixel border. Its first paint can
+    // take a while on a slow machine (or an instrumented build): grabbed until it shows, 10 s at most.
     const auto editorArea = juce::Rectangle<int> ((window->width - w) / 2, window->height - h - (window->width - w) / 2, w, h);
+    auto image = grabScreen ({ window->x, window->y, window->width, window->height });
+    for (int tries = 0; tries < 40 && ! lookOf (image.getClippedImage (editorArea), s).whiteKey; ++tries)
+    {
+        pump (250);
+        image = grabScreen ({ window->x, window->y, window->width, window->height });
+    }
+    EXPECT_TRUE (writePng (image, juce::String ("standalone-") + juce::String (screen.width) + "x" + juce::String (screen.height)));
     const auto look = lookOf (image.getClippedImage (editorArea), s);
     EXPECT_TRUE (look.whiteKey);
     EXPECT_FALSE (look.covered);

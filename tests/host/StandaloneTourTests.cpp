@@ -66,6 +66,10 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
         pump (400);
     };
 
+    // The first paint can take a while on a slow machine or in an instrumented build.
+    for (int tries = 0; tries < 40 && ! lookOf (grabScreen (editorArea), 1.0f).whiteKey; ++tries)
+        pump (250);
+
     // Nothing sounds yet: the scope shows its resting line, the same a second later.
     const auto idle = grabScreen (editorArea);
     pump (1000);
