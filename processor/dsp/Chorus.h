@@ -141,7 +141,7 @@ public:
                 inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
                 inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
             }
-            write (inL, inR, m);
+            writeChunk (line, inL, inR, m);
 
             bassMono.processChunk (bm, wL, wR, m);
             for (int i = 0; i < m; ++i)
@@ -164,26 +164,6 @@ private:
     {
         const auto t = tapBehind (line.writePos + i, delaySamples, line.length);
         return buf[(size_t) t.i0] * (1.0f - t.f) + buf[(size_t) t.i1] * t.f;
-    }
-
-    // The chunk's m new samples of each line, from the write position on; it moves past them.
-    void write (const float* l, const float* r, int m) noexcept
-    {
-        const int length = line.length;
-        for (int done = 0; done < m;)
-        {
-            const int run = std::min (m - done, length - line.writePos);
-            float* dl = line.left.data() + line.writePos;
-            float* dr = line.right.data() + line.writePos;
-            for (int i = 0; i < run; ++i)
-            {
-                dl[i] = l[done + i];
-                dr[i] = r[done + i];
-            }
-            done += run;
-            // writePos stays in 0..length-1: the wrap needs no division.
-            line.writePos = line.writePos + run < length ? line.writePos + run : 0;
-        }
     }
 };
 } // namespace nolvdsp

@@ -128,4 +128,25 @@ struct StereoBlock
         return b;
     }
 };
+// A chunk's m new samples of each channel into a stereo ring (any line with left, right,
+// writePos and length), from the write position on; the position moves past them and stays in
+// 0..length-1 without a division. Render thread.
+template <typename StereoRing>
+inline void writeChunk (StereoRing& line, const float* l, const float* r, int m) noexcept
+{
+    const int length = line.length;
+    for (int done = 0; done < m;)
+    {
+        const int run = std::min (m - done, length - line.writePos);
+        float* dl = line.left.data() + line.writePos;
+        float* dr = line.right.data() + line.writePos;
+        for (int i = 0; i < run; ++i)
+        {
+            dl[i] = l[done + i];
+            dr[i] = r[done + i];
+        }
+        done += run;
+        line.writePos = line.writePos + run < length ? line.writePos + run : 0;
+    }
+}
 } // namespace nolvdsp
