@@ -81,7 +81,12 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
     pump (150);
     xscreen::button (true);
     pump (1200);
-    const auto held = grabScreen (editorArea);
+    auto held = grabScreen (editorArea);
+    for (int tries = 0; tries < 20 && changedShare (idle, held, scope) <= 0.01f; ++tries)
+    {
+        pump (250);   // a slow machine or an instrumented build starts its audio late
+        held = grabScreen (editorArea);
+    }
     xscreen::button (false);
     EXPECT_TRUE (writePng (held, "standalone-keys"));
     EXPECT_FALSE (near (held.getPixelAt (40 + 24 * 14 + 12, 850), juce::Colour (0xffe6d8c4), 12)) << "the key does not light";
