@@ -31,10 +31,9 @@ void setKeyColours (juce::TextButton& b, juce::uint32 key, juce::uint32 keyOn, j
 }
 } // namespace
 
-void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
-                        const juce::String& paramID, bool lfo)
+void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText,
+                               const juce::String& paramID, std::function<juce::String (double)> formatter)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTooltip (captionText);
     // Double-click (or Alt-click) returns to the parameter's default in plain units, through the
     // range's skew: the cutoff returns to its default frequency, not to mid-travel.
@@ -47,18 +46,16 @@ void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::
                                           juce::ModifierKeys::altModifier);
     }
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (nolvkeys::lfo, lfo);
     slider.getProperties().set (nolvkeys::paramID, paramID);
     slider.setPopupDisplayEnabled (true, true, this, 2000);
-    // Presses on a knob also reach the editor (its parameter menu).
+    // Presses on a control also reach the editor (its parameter menu).
     slider.addMouseListener (this, false);
     slider.setColour (juce::Slider::textBoxTextColourId, kControlRed);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff100404));
     slider.setColour (juce::Slider::textBoxOutlineColourId, kControlRed);
 
-    auto formatter = [fmt] (double v) { return knobText (fmt, v); };
     slider.textFromValueFunction = formatter;
-    valueFormatters.emplace_back (&slider, formatter);
+    valueFormatters.emplace_back (&slider, std::move (formatter));
     slider.updateText();
     addAndMakeVisible (slider);
 
@@ -66,38 +63,22 @@ void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::
     addAndMakeVisible (caption);
 }
 
+void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
+                        const juce::String& paramID, bool lfo)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.getProperties().set (nolvkeys::lfo, lfo);
+    setupParamSlider (slider, caption, captionText, paramID, [fmt] (double v) { return knobText (fmt, v); });
+}
+
 void Editor::setupVerticalSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
                                   const juce::String& paramID)
 {
     slider.setSliderStyle (juce::Slider::LinearVertical);
-    slider.setTooltip (captionText);
-    auto& apvts = processorRef.apvts;
-    if (auto* param = apvts.getParameter (paramID))
-    {
-        const auto range = apvts.getParameterRange (paramID);
-        const auto normalised = juce::jlimit (0.0f, 1.0f, param->getDefaultValue());
-        slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (normalised),
-                                          juce::ModifierKeys::altModifier);
-    }
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (nolvkeys::paramID, paramID);
-    slider.setPopupDisplayEnabled (true, true, this, 2000);
-    slider.addMouseListener (this, false);
-    slider.setColour (juce::Slider::textBoxTextColourId, kControlRed);
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff100404));
-    slider.setColour (juce::Slider::textBoxOutlineColourId, kControlRed);
     slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff080202));
     slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffc41e3a));
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffff3050));
-
-    auto formatter = [fmt] (double v) { return faderText (fmt, v); };
-    slider.textFromValueFunction = formatter;
-    valueFormatters.emplace_back (&slider, formatter);
-    slider.updateText();
-    addAndMakeVisible (slider);
-
-    styleCaption (caption, captionText, paramID);
-    addAndMakeVisible (caption);
+    setupParamSlider (slider, caption, captionText, paramID, [fmt] (double v) { return faderText (fmt, v); });
 }
 
 void Editor::setupRows (int first, int last)

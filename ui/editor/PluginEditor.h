@@ -223,6 +223,10 @@ private:
     std::array<ControlRef, 7> fxUnitControls (int unit);
 
     // Construction steps.
+    // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
+    // parameter menu, value text, caption.
+    void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText,
+                           const juce::String& paramID, std::function<juce::String (double)> formatter);
     void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, const juce::String& paramID,
                     bool lfo);
     void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt,
