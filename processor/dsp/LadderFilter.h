@@ -371,7 +371,9 @@ private:
     {
         const auto& c = step.c;
         float* st = t.s;
-        float u, d, fourOverD;
+        // uh is half the junction's value u: the first clip needs |u| / 2, so the halving is
+        // folded into constants (halving is exact, the bits are those of u / 2).
+        float uh, d, fourOverD;
         float scale = 1.0f;   // the stages run on this multiple of their values (body only)
         if constexpr (withBody)
         {
@@ -399,7 +401,7 @@ private:
             scale = dn + kFeedback * gn;
             // x scale - kFeedback (g^n x + sum), with the g^n x terms cancelled: one step
             // shorter after the states arrive.
-            u = x * dn - kFeedback * sum;
+            uh = x * (0.5f * dn) - (0.5f * kFeedback) * sum;
             fourOverD = 4.0f / d;
         }
         else
@@ -413,7 +415,7 @@ private:
                 sum = ((c[0] * st[0] + c[1] * st[1]) + c[2] * st[2]) + c[3] * st[3];
             else
                 sum = c[0] * st[0] + c[1] * st[1];
-            u = x * step.inputGain - step.r * sum;
+            uh = x * (0.5f * step.inputGain) - (0.5f * step.r) * sum;
         }
 
         // The body's next damping and denominator as functions of this step's output magnitude
@@ -433,8 +435,8 @@ private:
             dFallSlope = ng * wFallSlope;
         }
 
-        float q = scale + 0.5f * std::abs (u);
-        float nq = 0.25f * st[0] * q + step.quarterG * u;
+        float q = scale + std::abs (uh);
+        float nq = 0.25f * st[0] * q + (2.0f * step.quarterG) * uh;
         float y[4];
         y[0] = nq * (fourOverD / q);
         for (int j = 1; j < n; ++j)
@@ -463,7 +465,7 @@ private:
         }
         else
         {
-            const float uc = clip (u);
+            const float uc = clip (uh + uh);
             if constexpr (n >= 4)
                 return uc - 4.0f * y[0] + 6.0f * y[1] - 4.0f * y[2] + y[3];
             else
