@@ -203,15 +203,45 @@ void FilterStage::snapSmoothers()
 bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvdsp::LadderFilter::Coefficients* coefficients,
                                   int n) noexcept
 {
-    float cutoff[RenderSegmentMax];
-    bool same = true;
+    // The smoothed cutoff first (a recursion), then the cutoff sums of the whole segment side by
+    // side: cutoffSum's arithmetic with its two conditions taken as selections.
+    float smoothed[RenderSegmentMax], cutoff[RenderSegmentMax];
     for (int i = 0; i < n; ++i)
     {
         advanceCutoff();
-        const float cf = cutoffSum (v[i]);
-        same = same && (i == 0 || cf == cutoff[0]);
-        cutoff[i] = cf;
-        finalCutoff = cf;
+        smoothed[i] = cutoffNow;
+    }
+    // The voice's values out of its per-sample records into rows, so that the sums below run
+    // in vector registers.
+    float env[RenderSegmentMax], envDepth[RenderSegmentMax], accent[RenderSegmentMax], lfoMult[RenderSegmentMax],
+        wheel[RenderSegmentMax];
+    for (int i = 0; i < n; ++i)
+    {
+        env[i] = v[i].filterEnvLevel;
+        envDepth[i] = v[i].filterEnvAmtNow * v[i].filterEnvLevel * v[i].filterEnvVelScale;
+        accent[i] = v[i].accentAmount;
+        lfoMult[i] = v[i].lfoFilterMult;
+        wheel[i] = v[i].modWheelCutoffScale;
+    }
+    const float sweep = filterLowPassNow ? 5.0f : -5.0f;
+    const float accentSign = filterLowPassNow ? 1.0f : -1.0f;
+    const float ceiling = cutoffCeiling;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = envDepth[i] * sweep;
+        const float envelopeMult = nolvdsp::fastExp2 (x);
+        float c1 = smoothed[i] * (x == 0.0f ? 1.0f : envelopeMult);
+        const float accentMult = nolvdsp::fastExp2 (accent[i] * (accentSign * env[i]));
+        c1 = accent[i] > 0.0f ? c1 * accentMult : c1;
+        float cf = c1 * lfoMult[i] + wheel[i] * smoothed[i];
+        cf = std::min (cf, ceiling);
+        cutoff[i] = cf >= 20.0f ? cf : 20.0f;
+    }
+    bool same = true;
+    for (int i = 0; i < n; ++i)
+    {
+        same = same && cutoff[i] == cutoff[0];
+        finalCutoff = cutoff[i];
         views[i] = view();
     }
     // The ladder's coefficients of every sample, or of the first for all when the cutoff rests.
