@@ -319,7 +319,7 @@ struct LadderFilter
     inline float tick (float x) noexcept
     {
         TickState t = tickState();
-        const float y = stepOnce<lp, n, withBody> (t, x);
+        const float y = stepOnce<lp, n, withBody> (t, x, coefficients());
         std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
         bodyLevel = t.bodyLevel;
         return y;
@@ -367,8 +367,10 @@ private:
     // One step with the filter's coefficients (the body's damping for the step after it is
     // worked out at the end of this one, for the same coefficients).
     template <bool lp, int n, bool withBody>
-    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x) const noexcept
+    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x, const Coefficients& cf) const noexcept
     {
+        const StepConstants& step = cf.step;
+        const float g = cf.g, k = cf.k, body = cf.body;
         const auto& c = step.c;
         float* st = t.s;
         // uh is half the junction's value u: the first clip needs |u| / 2, so the halving is
@@ -501,32 +503,35 @@ private:
     template <bool lp, int n, bool withBody, bool same, typename Then>
     void runWith (const float* in, const Coefficients* c, int count, Then& then) noexcept
     {
-        // The steps read the coefficients from the filter's own fields, set here for each
-        // sample; registers are left to the state.
-        takeCoefficients (c[0]);
-        TickState t = tickState();
+        // The steps read each sample's coefficients where they lie (no copy per sample);
+        // registers are left to the state.
+        const Coefficients* cf = c;
+        TickState t = { { s[0], s[1], s[2], s[3] }, bodyLevel, 0.0f, 0.0f };
+        t.w = 1.0f + cf->body * t.bodyLevel;
+        t.d = 1.0f + cf->g * t.w;
         BiquadFilter u1 = up1, u2 = up2, d1 = down1, d2 = down2;
         float before = 0.0f;   // the previous sample's output, handed on one sample late
         for (int i = 0; i < count; ++i)
         {
             if (! same && i > 0)
             {
-                const float gBefore = g, bodyBefore = body;
-                takeCoefficients (c[i]);
-                if (withBody && ! (g == gBefore && body == bodyBefore))
+                const Coefficients* was = cf;
+                cf = c + i;
+                if (withBody && ! (cf->g == was->g && cf->body == was->body))
                 {
                     // The damping worked out ahead was for the coefficients before.
-                    t.w = 1.0f + body * t.bodyLevel;
-                    t.d = 1.0f + g * t.w;
+                    t.w = 1.0f + cf->body * t.bodyLevel;
+                    t.d = 1.0f + cf->g * t.w;
                 }
             }
-            const float y = d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.process (2.0f * in[i])))));
-            d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.processZero()))));
+            const float y = d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.process (2.0f * in[i])), *cf)));
+            d2.process (d1.process (stepOnce<lp, n, withBody> (t, u2.process (u1.processZero()), *cf)));
             if (i > 0)
                 then (i - 1, before);
-            before = y * outGain;
+            before = y * cf->outGain;
         }
         then (count - 1, before);
+        takeCoefficients (*cf);
         std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
         bodyLevel = t.bodyLevel;
         up1 = u1;
