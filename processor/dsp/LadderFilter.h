@@ -119,7 +119,7 @@ struct LadderFilter
     struct StepConstants
     {
         float c[4] {};
-        float gamma = 0.0f, r = 0.0f, inputGain = 1.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
+        float gamma = 0.0f, r = 0.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
         float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     } step;
     float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
@@ -275,7 +275,6 @@ struct LadderFilter
                 st.c[j] = j < np ? H1 * gp[np - 1 - j] : 0.0f;
             st.gamma = gp[np];
             st.r = rs[i];
-            st.inputGain = 1.0f - st.r * st.gamma;
         }
         setCoefficients (newBassComp, newBody, q, cutoff[n - 1], ceiling);
     }
@@ -401,9 +400,7 @@ private:
             }
             const float gn = step.gPow[n];
             scale = dn + kFeedback * gn;
-            // x scale - kFeedback (g^n x + sum), with the g^n x terms cancelled: one step
-            // shorter after the states arrive.
-            uh = x * (0.5f * dn) - (0.5f * kFeedback) * sum;
+            uh = x * (0.5f * scale) - (0.5f * kFeedback) * (gn * x + sum);
             fourOverD = 4.0f / d;
         }
         else
@@ -411,13 +408,11 @@ private:
             d = step.d;
             fourOverD = step.fourOverD;
             float sum;
-            // The last stage's state arrives last: it joins the sum last. x - r (gamma x + sum)
-            // is taken as x (1 - r gamma) - r sum, one step shorter after the states arrive.
             if constexpr (n >= 4)
-                sum = ((c[0] * st[0] + c[1] * st[1]) + c[2] * st[2]) + c[3] * st[3];
+                sum = (c[0] * st[0] + c[1] * st[1]) + (c[2] * st[2] + c[3] * st[3]);
             else
                 sum = c[0] * st[0] + c[1] * st[1];
-            uh = x * (0.5f * step.inputGain) - (0.5f * step.r) * sum;
+            uh = 0.5f * x - (0.5f * step.r) * (step.gamma * x + sum);
         }
 
         // The body's next damping and denominator as functions of this step's output magnitude
@@ -587,7 +582,6 @@ private:
             }
         }
         c.r = k / (1.0f + k * c.gamma);
-        c.inputGain = 1.0f - c.r * c.gamma;
         stepG = g;
         stepK = k;
         stepPoles = poles;
