@@ -318,7 +318,7 @@ struct LadderFilter
     inline float tick (float x) noexcept
     {
         TickState t = tickState();
-        const float y = stepOnce<lp, n, withBody> (t, x, coefficients());
+        const float y = stepOnce<lp, n, withBody> (t, x, CoefficientsView { step, g, k, body });
         std::copy (std::begin (t.s), std::end (t.s), std::begin (s));
         bodyLevel = t.bodyLevel;
         return y;
@@ -365,8 +365,16 @@ private:
 
     // One step with the filter's coefficients (the body's damping for the step after it is
     // worked out at the end of this one, for the same coefficients).
-    template <bool lp, int n, bool withBody>
-    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x, const Coefficients& cf) const noexcept
+    // What a step reads of the coefficients, where they lie: a run's record of the sample, or the
+    // filter's own fields (tick).
+    struct CoefficientsView
+    {
+        const StepConstants& step;
+        float g, k, body;
+    };
+
+    template <bool lp, int n, bool withBody, typename C>
+    NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x, const C& cf) const noexcept
     {
         const StepConstants& step = cf.step;
         const float g = cf.g, k = cf.k, body = cf.body;
