@@ -206,7 +206,10 @@ bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvd
     // The smoothed cutoff first (a recursion), then the cutoff sums of the whole segment side by
     // side: cutoffSum's arithmetic with its two conditions taken as selections.
     float smoothed[RenderSegmentMax], cutoff[RenderSegmentMax];
-    for (int i = 0; i < n; ++i)
+    // While the cutoff rests (its smoother at the target and the voice's values the same at every
+    // sample, as under a held note) the first sample's sum stands for the segment's.
+    const int m = resting (v, n) ? 1 : n;
+    for (int i = 0; i < m; ++i)
     {
         advanceCutoff();
         smoothed[i] = cutoffNow;
@@ -215,7 +218,7 @@ bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvd
     // in vector registers.
     float env[RenderSegmentMax], envDepth[RenderSegmentMax], accent[RenderSegmentMax], lfoMult[RenderSegmentMax],
         wheel[RenderSegmentMax];
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < m; ++i)
     {
         env[i] = v[i].filterEnvLevel;
         envDepth[i] = v[i].filterEnvAmtNow * v[i].filterEnvLevel * v[i].filterEnvVelScale;
@@ -226,7 +229,7 @@ bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvd
     const float sweep = filterLowPassNow ? 5.0f : -5.0f;
     const float accentSign = filterLowPassNow ? 1.0f : -1.0f;
     const float ceiling = cutoffCeiling;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < m; ++i)
     {
         const float x = envDepth[i] * sweep;
         const float envelopeMult = nolvdsp::fastExp2 (x);
@@ -237,6 +240,8 @@ bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvd
         cf = std::min (cf, ceiling);
         cutoff[i] = cf >= 20.0f ? cf : 20.0f;
     }
+    for (int i = m; i < n; ++i)
+        cutoff[i] = cutoff[0];
     bool same = true;
     for (int i = 0; i < n; ++i)
     {
@@ -247,4 +252,20 @@ bool FilterStage::prepareSegment (const VoiceSample* v, FilterView* views, nolvd
     // The ladder's coefficients of every sample, or of the first for all when the cutoff rests.
     ladderA.coefficientsForCutoffs (bassCompNow, bodyNow, resonanceNow, cutoff, cutoffCeiling, coefficients, same ? 1 : n);
     return same;
+}
+
+bool FilterStage::resting (const VoiceSample* v, int n) const noexcept
+{
+    if (cutoffSmooth.isSmoothing())
+        return false;
+    const VoiceSample& a = v[0];
+    for (int i = 1; i < n; ++i)
+    {
+        const VoiceSample& b = v[i];
+        if (! (b.filterEnvLevel == a.filterEnvLevel && b.filterEnvAmtNow == a.filterEnvAmtNow
+               && b.filterEnvVelScale == a.filterEnvVelScale && b.accentAmount == a.accentAmount
+               && b.lfoFilterMult == a.lfoFilterMult && b.modWheelCutoffScale == a.modWheelCutoffScale))
+            return false;
+    }
+    return true;
 }

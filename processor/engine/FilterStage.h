@@ -55,6 +55,8 @@ public:
     // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
     // same for every sample (then only coefficients[0] is set).
     bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
+    // Whether the cutoff sum's inputs are the same at every sample of a segment.
+    bool resting (const VoiceSample*, int n) const noexcept;
 
     // Over a segment: the cutoff's next value and process () for each sample, into views[i] what
     // the halo reads at sample i, and the voice path's sample to then (i, out) (for every sample
