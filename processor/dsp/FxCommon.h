@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_FX_SSE 1
+#endif
+
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/FxOrder.h"
 
@@ -94,17 +99,32 @@ inline void mixInto (float* dry, const float* wet, const float* mix, const float
         dry[i] = onOff (dry[i], dry[i] * (1.0f - mix[i]) + wet[i] * mix[i], on[i]);
 }
 
+// Largest |sample| of one channel, from `peak` on. A NaN is passed over (as std::max (peak, NaN)
+// keeps peak), so the result does not depend on the order the samples are taken in: four lanes
+// side by side give what one after the other gives.
+inline float channelPeak (const float* x, int n, float peak) noexcept
+{
+    int i = 0;
+#if NOLV_FX_SSE
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    __m128 p4 = _mm_set1_ps (peak);
+    for (; i + 4 <= n; i += 4)
+        p4 = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (x + i)), p4); // NaN in the first operand: p4
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, p4);
+    for (const float v : lanes)
+        peak = std::max (peak, v);
+#endif
+    for (; i < n; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+}
+
 // Largest |sample| over both channels (the left one alone when right is null).
 inline float blockPeak (const float* left, const float* right, int n) noexcept
 {
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        peak = std::max (peak, std::abs (left[i]));
-        if (right != nullptr)
-            peak = std::max (peak, std::abs (right[i]));
-    }
-    return peak;
+    const float peak = channelPeak (left, n, 0.0f);
+    return right != nullptr ? channelPeak (right, n, peak) : peak;
 }
 
 // Channel pointers of a block as the units see it: on a one-channel block the right input is
