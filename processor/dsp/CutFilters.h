@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/FxCommon.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 #endif
@@ -176,8 +178,12 @@ struct CutFilter
     {
         int i = 0;
         if (! inCircuit.active)
+        {
+            if (! wantedAnywhere (f, m))
+                return;
             while (i < m && ! wanted (f[i]))
                 ++i;
+        }
         else if (inCircuit.fade >= 1.0f && steadyAt (f, m))
         {
             // In circuit, faded in, at a resting frequency it wants: nothing but the two
@@ -190,6 +196,13 @@ struct CutFilter
     }
 
 private:
+    // Whether the control leaves the "off" end anywhere in the chunk (a whole chunk looked at side
+    // by side, where looking for the first such sample goes one at a time).
+    bool wantedAnywhere (const float* f, int m) const noexcept
+    {
+        return highPass ? anyAbove (f, m, 20.5f) : anyBelow (f, m, 19950.0f);
+    }
+
     bool steadyAt (const float* f, int m) const noexcept
     {
         if (! (f[0] == lastFreq && wanted (f[0])))
@@ -294,8 +307,12 @@ struct BassMonoFilter
     {
         int i = 0;
         if (! inCircuit.active)
+        {
+            if (! anyAbove (f, m, 20.5f))
+                return;
             while (i < m && ! (f[i] > 20.5f))
                 ++i;
+        }
         for (; i < m; ++i)
             process (f[i], l[i], r[i]);
     }

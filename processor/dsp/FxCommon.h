@@ -99,6 +99,55 @@ inline void mixInto (float* dry, const float* wet, const float* mix, const float
         dry[i] = onOff (dry[i], dry[i] * (1.0f - mix[i]) + wet[i] * mix[i], on[i]);
 }
 
+// Whether any of x[0..n) is above limit (below it; not at most it, which a NaN also is not).
+// Four at a time: a chunk's controls are looked at whole where looking for the first one goes a
+// sample at a time.
+enum class Beyond { above, below, notAtMost };
+
+template <Beyond test>
+inline bool anyBeyond (const float* x, int n, float limit) noexcept
+{
+    auto hit = [limit] (float v)
+    {
+        return test == Beyond::above ? v > limit : (test == Beyond::below ? v < limit : ! (v <= limit));
+    };
+    int i = 0;
+    bool any = false;
+#if NOLV_FX_SSE
+    const __m128 l4 = _mm_set1_ps (limit);
+    __m128 hits = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        hits = _mm_or_ps (hits, test == Beyond::above ? _mm_cmpgt_ps (v, l4)
+                                : (test == Beyond::below ? _mm_cmplt_ps (v, l4) : _mm_cmpnle_ps (v, l4)));
+    }
+    any = _mm_movemask_ps (hits) != 0;
+#endif
+    for (; i < n; ++i)
+        any = any || hit (x[i]);
+    return any;
+}
+
+inline bool anyAbove (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::above> (x, n, limit); }
+inline bool anyBelow (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::below> (x, n, limit); }
+
+// sum + the squares of l[i] and r[i] in double precision, the two of a sample added first and
+// the samples in their order (as a meter's running sum adds them); the squares side by side.
+inline double addSquares (double sum, const float* l, const float* r, int n) noexcept
+{
+    double terms[kChunk];
+    for (int start = 0; start < n; start += kChunk)
+    {
+        const int m = std::min (kChunk, n - start);
+        for (int i = 0; i < m; ++i)
+            terms[i] = (double) l[start + i] * l[start + i] + (double) r[start + i] * r[start + i];
+        for (int i = 0; i < m; ++i)
+            sum += terms[i];
+    }
+    return sum;
+}
+
 // Largest |sample| of one channel, from `peak` on. A NaN is passed over (as std::max (peak, NaN)
 // keeps peak), so the result does not depend on the order the samples are taken in: four lanes
 // side by side give what one after the other gives.
