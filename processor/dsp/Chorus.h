@@ -128,12 +128,14 @@ public:
             float sines[kChunk];
             for (int i = 0; i < m; ++i)
                 sines[i] = sin2PiOfCycle (phases[i]);
+            float delayL[kChunk], delayR[kChunk];
             for (int i = 0; i < m; ++i)
             {
                 const float mod = dep[i] * 6.0f * sines[i];
-                wL[i] = read (line.left, (10.0f + mod) * line.rate * 0.001f, i);
-                wR[i] = read (line.right, (10.0f - mod) * line.rate * 0.001f, i);
+                delayL[i] = (10.0f + mod) * line.rate * 0.001f;
+                delayR[i] = (10.0f - mod) * line.rate * 0.001f;
             }
+            readTaps (delayL, delayR, wL, wR, m);
 
             // The saturated feedback into the lines.
             for (int i = 0; i < m; ++i)
@@ -164,6 +166,59 @@ private:
     {
         const auto t = tapBehind (line.writePos + i, delaySamples, line.length);
         return buf[(size_t) t.i0] * (1.0f - t.f) + buf[(size_t) t.i1] * t.f;
+    }
+
+    // The chunk's taps (delays in samples, sample i behind the write position + i). While every
+    // delay lies within 1 sample and a quarter of the line (the chorus swings 4..16 ms in a 60 ms
+    // line), a tap's neighbours wrap at most once and tapBehind's steps need no loop or branch:
+    // the indices and weights are worked out for the whole chunk side by side, then the lines
+    // are read. The same indices and weights, so the same samples.
+    void readTaps (const float* delayL, const float* delayR, float* wL, float* wR, int m) const noexcept
+    {
+        const int length = line.length;
+        float lowest = delayL[0], highest = delayL[0];
+        for (int i = 0; i < m; ++i)
+        {
+            lowest = std::min (lowest, std::min (delayL[i], delayR[i]));
+            highest = std::max (highest, std::max (delayL[i], delayR[i]));
+        }
+        if (! (lowest >= 1.0f && highest <= 0.25f * (float) length && length > 4 * kChunk))
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                wL[i] = read (line.left, delayL[i], i);
+                wR[i] = read (line.right, delayR[i], i);
+            }
+            return;
+        }
+
+        int i0L[kChunk], i1L[kChunk], i0R[kChunk], i1R[kChunk];
+        float fL[kChunk], fR[kChunk];
+        const int at = line.writePos;
+        auto tap = [length] (int pos, float delay, int& i0, int& i1, float& f)
+        {
+            const int whole = (int) delay;
+            const float part = delay - (float) whole;
+            const bool between = part > 0.0f;
+            int j = pos - whole - (between ? 1 : 0);
+            f = between ? 1.0f - part : 0.0f;
+            j += j < 0 ? length : 0;
+            j -= j >= length ? length : 0;
+            i0 = j;
+            i1 = j + 1 < length ? j + 1 : 0;
+        };
+        for (int i = 0; i < m; ++i)
+        {
+            tap (at + i, delayL[i], i0L[i], i1L[i], fL[i]);
+            tap (at + i, delayR[i], i0R[i], i1R[i], fR[i]);
+        }
+        const float* bl = line.left.data();
+        const float* br = line.right.data();
+        for (int i = 0; i < m; ++i)
+        {
+            wL[i] = bl[i0L[i]] * (1.0f - fL[i]) + bl[i1L[i]] * fL[i];
+            wR[i] = br[i0R[i]] * (1.0f - fR[i]) + br[i1R[i]] * fR[i];
+        }
     }
 };
 } // namespace nolvdsp
