@@ -2,6 +2,7 @@
 // bass-mono high-pass on the side signal, soft clipper). Render thread.
 #include "processor/engine/RenderEngine.h"
 #include "processor/EngineShared.h"
+#include "processor/dsp/EqualiserBlock.h"
 
 using P = nolvparams::ParamId;
 
@@ -20,10 +21,38 @@ void RenderEngine::prepareOutput (double sr)
     shared.scopeWrite.store (0, std::memory_order_relaxed);
 }
 
+// Whether the EQ's block is left to runOutputStage (see there): two channels and nothing in the
+// EQ moving. runEq and runOutputStage run one right after the other, so both see the same answer.
+static bool eqJoinsOutput (const nolvdsp::EQ8& eq, const juce::AudioBuffer<float>& buffer) noexcept
+{
+    return buffer.getNumChannels() > 1 && eq.resting();
+}
+
 void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (eqJoinsOutput (eq, buffer))
+    {
+        // The EQ's resting block and the output stage's bass mono in one loop: the side filter's
+        // recursion runs beside the bands' instead of after them. Sample by sample the same
+        // steps as below: the scope gets the EQ's output as a mono sum (the mid signal), then
+        // the bass mono, then the clipper over the block.
+        int w = shared.scopeWrite.load (std::memory_order_relaxed);
+        auto highPass = outputStage.bassMono;  // in registers through the loop
+        eq.processBlockWith (left, right, numSamples, [&] (int i, float l, float r)
+        {
+            float mid;
+            nolvdsp::OutputStage::monoBass (highPass, l, r, left[i], right[i], mid);
+            shared.scopeRing[(size_t) w].store (mid, std::memory_order_relaxed);
+            w = (w + 1) & 2047;
+            shared.scopeWrite.store (w, std::memory_order_relaxed);
+        });
+        outputStage.bassMono = highPass;
+        nolvdsp::OutputStage::clip (left, right, numSamples);
+        return;
+    }
 
     // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block). The
     // write position is published after each sample's value, as the editor reads it.
@@ -182,9 +211,9 @@ void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (right != nullptr && eq.resting())
+    if (eqJoinsOutput (eq, buffer))
     {
-        eq.processBlock (left, right, numSamples);
+        // Resting with two channels: runOutputStage, next, runs the block path with its own.
     }
     else
     {
