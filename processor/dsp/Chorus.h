@@ -170,19 +170,16 @@ private:
 
     // The chunk's taps (delays in samples, sample i behind the write position + i). While every
     // delay lies within 1 sample and a quarter of the line (the chorus swings 4..16 ms in a 60 ms
-    // line), a tap's neighbours wrap at most once and tapBehind's steps need no loop or branch:
-    // the indices and weights are worked out for the whole chunk side by side, then the lines
-    // are read. The same indices and weights, so the same samples.
+    // line), tapBehindNear gives tapBehind's indices and weights without its loops: they are
+    // worked out for the whole chunk side by side, then the lines are read.
     void readTaps (const float* delayL, const float* delayR, float* wL, float* wR, int m) const noexcept
     {
         const int length = line.length;
-        float lowest = delayL[0], highest = delayL[0];
-        for (int i = 0; i < m; ++i)
-        {
-            lowest = std::min (lowest, std::min (delayL[i], delayR[i]));
-            highest = std::max (highest, std::max (delayL[i], delayR[i]));
-        }
-        if (! (lowest >= 1.0f && highest <= 0.25f * (float) length && length > 4 * kChunk))
+        const float limit = 0.25f * (float) length;   // (a NaN delay is not at most the limit)
+        const bool near = length > 4 * kChunk && ! anyBelow (delayL, m, 1.0f) && ! anyBelow (delayR, m, 1.0f)
+                          && ! anyBeyond<Beyond::notAtMost> (delayL, m, limit)
+                          && ! anyBeyond<Beyond::notAtMost> (delayR, m, limit);
+        if (! near)
         {
             for (int i = 0; i < m; ++i)
             {
@@ -195,22 +192,10 @@ private:
         int i0L[kChunk], i1L[kChunk], i0R[kChunk], i1R[kChunk];
         float fL[kChunk], fR[kChunk];
         const int at = line.writePos;
-        auto tap = [length] (int pos, float delay, int& i0, int& i1, float& f)
-        {
-            const int whole = (int) delay;
-            const float part = delay - (float) whole;
-            const bool between = part > 0.0f;
-            int j = pos - whole - (between ? 1 : 0);
-            f = between ? 1.0f - part : 0.0f;
-            j += j < 0 ? length : 0;
-            j -= j >= length ? length : 0;
-            i0 = j;
-            i1 = j + 1 < length ? j + 1 : 0;
-        };
         for (int i = 0; i < m; ++i)
         {
-            tap (at + i, delayL[i], i0L[i], i1L[i], fL[i]);
-            tap (at + i, delayR[i], i0R[i], i1R[i], fR[i]);
+            tapBehindNear (at + i, delayL[i], length, i0L[i], i1L[i], fL[i]);
+            tapBehindNear (at + i, delayR[i], length, i0R[i], i1R[i], fR[i]);
         }
         const float* bl = line.left.data();
         const float* br = line.right.data();

@@ -92,6 +92,23 @@ inline Tap tapBehind (int at, float delay, int length) noexcept
     return { i0, i0 + 1 < length ? i0 + 1 : 0, f };
 }
 
+// tapBehind without its loops and branches, for a delay of at least 1 sample and at most a
+// quarter of the line, and 0 <= at < length + kChunk with length > 4 kChunk: then the first
+// neighbour is at most one length away from the line, one wrap each way puts it in place, and the
+// result is tapBehind's. Written so that a loop over a chunk of taps runs in vector registers.
+inline void tapBehindNear (int at, float delay, int length, int& i0, int& i1, float& f) noexcept
+{
+    const int whole = (int) delay;
+    const float part = delay - (float) whole;
+    const bool between = part > 0.0f;
+    int j = at - whole - (between ? 1 : 0);
+    f = between ? 1.0f - part : 0.0f;
+    j += j < 0 ? length : 0;
+    j -= j >= length ? length : 0;
+    i0 = j;
+    i1 = j + 1 < length ? j + 1 : 0;
+}
+
 // dry * (1 - mix) + wet * mix, faded by the on amount, into dry.
 inline void mixInto (float* dry, const float* wet, const float* mix, const float* on, int n) noexcept
 {
