@@ -1,11 +1,13 @@
 // The effect units' cheaper ways of doing the same work must give the same bits as the plain
 // way: the four-lane tanh beside the distortion's tone filter, the chorus's branch-free taps,
 // the compressor's gain left out while nothing is over the threshold, the block peak taken four
-// samples at a time. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
+// samples at a time, the wet signal's three filters in one loop. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
 // the preset renders and RenderGolden cover them all inside the engine.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -15,6 +17,7 @@
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/FxSimd.h"
 #include "processor/dsp/Memo.h"
+#include "processor/dsp/WetFilters.h"
 
 using namespace nolvdsp;
 
@@ -172,5 +175,89 @@ TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)
         EXPECT_EQ (mismatches, 0) << "threshold " << c.threshold << " dB, makeup " << c.makeup << " dB, mix " << c.mix;
         if (c.threshold < 0.0f)
             EXPECT_GT (over, 0) << "the case must reach over its threshold";
+    }
+}
+
+TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
+{
+    // Stretches of chunks in which each filter is out of circuit, switching in (fading), resting
+    // in circuit, moving, switching out; the heard signal apart from the fed-back one (as the
+    // delay has it) and in place (as the reverb has it).
+    struct Stretch
+    {
+        float lowCut, highCut, bassMono;
+        bool ramp;   // the controls glide to these values over the stretch
+    };
+    const Stretch stretches[] = {
+        { 20.0f, 20000.0f, 20.0f, false },  { 120.0f, 20000.0f, 20.0f, false }, { 120.0f, 8000.0f, 20.0f, false },
+        { 120.0f, 8000.0f, 150.0f, false }, { 120.0f, 8000.0f, 150.0f, false }, { 300.0f, 5000.0f, 250.0f, true },
+        { 300.0f, 5000.0f, 250.0f, false }, { 20.0f, 5000.0f, 250.0f, false },  { 20.0f, 20000.0f, 20.0f, false },
+        { 20.0f, 20000.0f, 20.0f, false },
+    };
+    for (const bool apart : { true, false })
+    {
+        CutFilter lo[2], hi[2];
+        BassMonoFilter bm[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            lo[k].prepare (48000.0, true);
+            hi[k].prepare (48000.0, false);
+            bm[k].prepare (48000.0);
+        }
+        const auto x = swell (64 * 16 * (int) std::size (stretches), 0.9f);
+        float lc = 20.0f, hc = 20000.0f, bf = 20.0f;
+        int mismatches = 0;
+        size_t at = 0;
+        for (const auto& s : stretches)
+            for (int chunk = 0; chunk < 16; ++chunk, at += 64)
+            {
+                float cl[64], ch[64], cb[64];
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float t = s.ramp ? (float) (chunk * 64 + i + 1) / 1024.0f : 1.0f;
+                    cl[i] = lc + (s.lowCut - lc) * t;
+                    ch[i] = hc + (s.highCut - hc) * t;
+                    cb[i] = bf + (s.bassMono - bf) * t;
+                }
+                float l[2][64], r[2][64], hl[2][64], hr[2][64];
+                for (int k = 0; k < 2; ++k)
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        l[k][i] = x[at + (size_t) i];
+                        r[k][i] = 0.6f * x[at + (size_t) i] - 0.2f * x[at + (size_t) (i / 2)];
+                    }
+                // Together, and one after the other.
+                wetFilters (lo[0], hi[0], bm[0], cl, ch, cb, l[0], r[0], apart ? hl[0] : l[0], apart ? hr[0] : r[0], 64);
+                lo[1].processChunk (cl, l[1], r[1], 64);
+                hi[1].processChunk (ch, l[1], r[1], 64);
+                std::copy (l[1], l[1] + 64, hl[1]);
+                std::copy (r[1], r[1] + 64, hr[1]);
+                bm[1].processChunk (cb, hl[1], hr[1], 64);
+                const float* heard[2][2] = { { apart ? hl[0] : l[0], apart ? hr[0] : r[0] }, { hl[1], hr[1] } };
+                for (int i = 0; i < 64; ++i)
+                {
+                    mismatches += floatBits (heard[0][0][i]) != floatBits (heard[1][0][i]);
+                    mismatches += floatBits (heard[0][1][i]) != floatBits (heard[1][1][i]);
+                    if (apart)
+                        mismatches += floatBits (l[0][i]) != floatBits (l[1][i]) || floatBits (r[0][i]) != floatBits (r[1][i]);
+                }
+                if (s.ramp && chunk == 15)
+                {
+                    lc = s.lowCut;
+                    hc = s.highCut;
+                    bf = s.bassMono;
+                }
+                else if (! s.ramp)
+                {
+                    lc = s.lowCut;
+                    hc = s.highCut;
+                    bf = s.bassMono;
+                }
+            }
+        EXPECT_EQ (mismatches, 0) << (apart ? "heard apart" : "in place");
+        EXPECT_EQ (floatBits (lo[0].leftCore.ic1eq), floatBits (lo[1].leftCore.ic1eq));
+        EXPECT_EQ (floatBits (hi[0].rightCore.ic2eq), floatBits (hi[1].rightCore.ic2eq));
+        EXPECT_EQ (floatBits (bm[0].core.ic1eq), floatBits (bm[1].core.ic1eq));
+        EXPECT_FALSE (bm[0].active()) << "the last stretches take every filter out of circuit again";
     }
 }

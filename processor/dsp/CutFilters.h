@@ -195,13 +195,21 @@ struct CutFilter
             process (f[i], l[i], r[i]);
     }
 
-private:
     // Whether the control leaves the "off" end anywhere in the chunk (a whole chunk looked at side
     // by side, where looking for the first such sample goes one at a time).
     bool wantedAnywhere (const float* f, int m) const noexcept
     {
         return highPass ? anyAbove (f, m, 20.5f) : anyBelow (f, m, 19950.0f);
     }
+
+    // In circuit, faded in, at a resting frequency it wants throughout the chunk: processChunk
+    // only steps the two sections.
+    bool steadyFor (const float* f, int m) const noexcept
+    {
+        return inCircuit.active && inCircuit.fade >= 1.0f && steadyAt (f, m);
+    }
+
+private:
 
     bool steadyAt (const float* f, int m) const noexcept
     {
@@ -300,6 +308,18 @@ struct BassMonoFilter
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
         left = mid + sideOut;
         right = mid - sideOut;
+    }
+
+    // In circuit, faded in, at a resting frequency it wants throughout the chunk: process only
+    // high-passes the side signal (the fade stays at 1, the coefficients as they are).
+    bool steadyFor (const float* f, int m) const noexcept
+    {
+        if (! (inCircuit.active && inCircuit.fade >= 1.0f && f[0] == lastFreq && f[0] > 20.5f))
+            return false;
+        bool same = true;
+        for (int i = 1; i < m; ++i)
+            same = same && f[i] == f[0];
+        return same;
     }
 
     // process over a chunk, passing over the samples it would leave alone (see CutFilter).

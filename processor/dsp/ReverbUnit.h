@@ -7,6 +7,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/RoomReverb.h"
+#include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
 {
@@ -280,9 +281,7 @@ public:
                     if (! preDelayLine.passThrough (P, wL, wR, len))
                         for (int i = 0; i < len; ++i)
                             preDelayLine.process (P[i], wL[i], wR[i]);
-                    lowCut.processChunk (lc, wL, wR, len);
-                    highCut.processChunk (hc, wL, wR, len);
-                    bassMono.processChunk (bm, wL, wR, len);
+                    wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
 
                     sum = addSquares (sum, wL, wR, len);
                     const float* dl = dryL + c;
