@@ -147,11 +147,8 @@ public:
             }
             else
             {
-                for (int i = 0; i < m; ++i)
-                {
-                    inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
-                    inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
-                }
+                feedbackTanh (wL, fb, left, inL, m);
+                feedbackTanh (wR, fb, dR, inR, m);
                 writeChunk (line, inL, inR, m);
                 bassMono.processChunk (bm, wL, wR, m);
             }

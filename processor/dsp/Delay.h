@@ -8,6 +8,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSimd.h"
 #include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
@@ -196,17 +197,19 @@ public:
 
             // The echoes saturated back into the lines.
             if (pingPong)
+            {
+                // (fb wL is wL fb: a product does not depend on the order of its factors.)
+                float both[kChunk];
                 for (int i = 0; i < m; ++i)
-                {
-                    inL[i] = fastTanh (wR[i] * fb[i] + (left[i] + dR[i]) * 0.5f);
-                    inR[i] = fastTanh (fb[i] * wL[i]);
-                }
+                    both[i] = (left[i] + dR[i]) * 0.5f;
+                feedbackTanh (wR, fb, both, inL, m);
+                feedbackTanh (wL, fb, nullptr, inR, m);
+            }
             else
-                for (int i = 0; i < m; ++i)
-                {
-                    inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
-                    inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
-                }
+            {
+                feedbackTanh (wL, fb, left, inL, m);
+                feedbackTanh (wR, fb, dR, inR, m);
+            }
             writeChunk (line, inL, inR, m);
 
             for (int i = 0; i < m; ++i)

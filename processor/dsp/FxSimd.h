@@ -37,4 +37,22 @@ inline __m128 fastTanh4 (__m128 x) noexcept
     return _mm_or_ps (_mm_and_ps (small, x), _mm_andnot_ps (small, r));
 }
 #endif
+
+// out[i] = fastTanh (w[i] * g[i] + x[i]) over n samples, or fastTanh (w[i] * g[i]) with x null
+// (no + 0, which would turn a -0 into +0): the saturated feedback of a delay line.
+inline void feedbackTanh (const float* w, const float* g, const float* x, float* out, int n) noexcept
+{
+    int i = 0;
+#if NOLV_FX_SIMD
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 v = _mm_mul_ps (_mm_loadu_ps (w + i), _mm_loadu_ps (g + i));
+        if (x != nullptr)
+            v = _mm_add_ps (v, _mm_loadu_ps (x + i));
+        _mm_storeu_ps (out + i, fastTanh4 (v));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastTanh (x != nullptr ? w[i] * g[i] + x[i] : w[i] * g[i]);
+}
 } // namespace nolvdsp
