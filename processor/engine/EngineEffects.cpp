@@ -4,6 +4,8 @@
 #include "processor/EngineShared.h"
 #include "processor/dsp/EqualiserBlock.h"
 
+#include <utility>
+
 using P = nolvparams::ParamId;
 
 void RenderEngine::prepareEffects (double sr)
@@ -21,19 +23,12 @@ void RenderEngine::prepareOutput (double sr)
     shared.scopeWrite.store (0, std::memory_order_relaxed);
 }
 
-// Whether the EQ's block is left to runOutputStage (see there): two channels and nothing in the
-// EQ moving. runEq and runOutputStage run one right after the other, so both see the same answer.
-static bool eqJoinsOutput (const nolvdsp::EQ8& eq, const juce::AudioBuffer<float>& buffer) noexcept
-{
-    return buffer.getNumChannels() > 1 && eq.resting();
-}
-
 void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (eqJoinsOutput (eq, buffer))
+    if (std::exchange (outputStage.eqBlockPending, false) && right != nullptr)
     {
         // The EQ's resting block and the output stage's bass mono in one loop: the side filter's
         // recursion runs beside the bands' instead of after them. Sample by sample the same
@@ -211,7 +206,9 @@ void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (eqJoinsOutput (eq, buffer))
+    // Decided here, once: the per-sample path below can end a ramp, after which the EQ rests.
+    outputStage.eqBlockPending = right != nullptr && eq.resting();
+    if (outputStage.eqBlockPending)
     {
         // Resting with two channels: runOutputStage, next, runs the block path with its own.
     }
