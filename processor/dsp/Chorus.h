@@ -6,6 +6,8 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
 {
@@ -128,22 +130,28 @@ public:
             float sines[kChunk];
             for (int i = 0; i < m; ++i)
                 sines[i] = sin2PiOfCycle (phases[i]);
+            float delayL[kChunk], delayR[kChunk];
             for (int i = 0; i < m; ++i)
             {
                 const float mod = dep[i] * 6.0f * sines[i];
-                wL[i] = read (line.left, (10.0f + mod) * line.rate * 0.001f, i);
-                wR[i] = read (line.right, (10.0f - mod) * line.rate * 0.001f, i);
+                delayL[i] = (10.0f + mod) * line.rate * 0.001f;
+                delayR[i] = (10.0f - mod) * line.rate * 0.001f;
             }
+            readTaps (delayL, delayR, wL, wR, m);
 
-            // The saturated feedback into the lines.
-            for (int i = 0; i < m; ++i)
+            // The saturated feedback into the lines, and the bass mono on what is heard.
+            if (bassMono.steadyFor (bm, m))
             {
-                inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
-                inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
+                feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
+                writeChunk (line, inL, inR, m);
             }
-            writeChunk (line, inL, inR, m);
-
-            bassMono.processChunk (bm, wL, wR, m);
+            else
+            {
+                feedbackTanh (wL, fb, left, inL, m);
+                feedbackTanh (wR, fb, dR, inR, m);
+                writeChunk (line, inL, inR, m);
+                bassMono.processChunk (bm, wL, wR, m);
+            }
             for (int i = 0; i < m; ++i)
                 sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
 
@@ -164,6 +172,95 @@ private:
     {
         const auto t = tapBehind (line.writePos + i, delaySamples, line.length);
         return buf[(size_t) t.i0] * (1.0f - t.f) + buf[(size_t) t.i1] * t.f;
+    }
+
+    // With the bass-mono filter resting in circuit: the feedback's tanh of two samples in one
+    // register, beside the filter's recursion on the side signal (which sets the pace), instead of
+    // in a loop of its own before it. The same steps as the loop below and processChunk.
+    void feedAndMonoBass (const float* l, const float* r, const float* fb, float* wL, float* wR, float* inL, float* inR,
+                          int m) noexcept
+    {
+#if NOLV_FX_SIMD
+        auto lane = wetfilters::SvfLanes::of (bassMono.core, bassMono.core);
+        auto mono = [&lane] (float& a, float& b)
+        {
+            const float mid = (a + b) * 0.5f;
+            const float side = (a - b) * 0.5f;
+            const float h = _mm_cvtss_f32 (lane.step<true> (_mm_set_ss (side)));
+            a = mid + h;
+            b = mid - h;
+        };
+        alignas (16) float t[4];
+        int i = 0;
+        for (; i + 2 <= m; i += 2)
+        {
+            const __m128 w = _mm_setr_ps (wL[i], wR[i], wL[i + 1], wR[i + 1]);
+            const __m128 f = _mm_setr_ps (fb[i], fb[i], fb[i + 1], fb[i + 1]);
+            const __m128 x = _mm_setr_ps (l[i], r[i], l[i + 1], r[i + 1]);
+            _mm_store_ps (t, fastTanh4 (_mm_add_ps (_mm_mul_ps (w, f), x)));
+            inL[i] = t[0];
+            inR[i] = t[1];
+            inL[i + 1] = t[2];
+            inR[i + 1] = t[3];
+            mono (wL[i], wR[i]);
+            mono (wL[i + 1], wR[i + 1]);
+        }
+        for (; i < m; ++i)
+        {
+            inL[i] = fastTanh (wL[i] * fb[i] + l[i]);
+            inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
+            mono (wL[i], wR[i]);
+        }
+        SvfCore unused;
+        lane.store (bassMono.core, unused);
+#else
+        for (int i = 0; i < m; ++i)
+        {
+            inL[i] = fastTanh (wL[i] * fb[i] + l[i]);
+            inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
+        }
+        float bm[kChunk];
+        std::fill (bm, bm + m, bassMono.lastFreq);
+        bassMono.processChunk (bm, wL, wR, m);
+#endif
+    }
+
+    // The chunk's taps (delays in samples, sample i behind the write position + i). While every
+    // delay lies within 1 sample and a quarter of the line (the chorus swings 4..16 ms in a 60 ms
+    // line), tapBehindNear gives tapBehind's indices and weights without its loops: they are
+    // worked out for the whole chunk side by side, then the lines are read.
+    void readTaps (const float* delayL, const float* delayR, float* wL, float* wR, int m) const noexcept
+    {
+        const int length = line.length;
+        const float limit = 0.25f * (float) length;   // (a NaN delay is not at most the limit)
+        const bool near = length > 4 * kChunk && ! anyBelow (delayL, m, 1.0f) && ! anyBelow (delayR, m, 1.0f)
+                          && ! anyBeyond<Beyond::notAtMost> (delayL, m, limit)
+                          && ! anyBeyond<Beyond::notAtMost> (delayR, m, limit);
+        if (! near)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                wL[i] = read (line.left, delayL[i], i);
+                wR[i] = read (line.right, delayR[i], i);
+            }
+            return;
+        }
+
+        int i0L[kChunk], i1L[kChunk], i0R[kChunk], i1R[kChunk];
+        float fL[kChunk], fR[kChunk];
+        const int at = line.writePos;
+        for (int i = 0; i < m; ++i)
+        {
+            tapBehindNear (at + i, delayL[i], length, i0L[i], i1L[i], fL[i]);
+            tapBehindNear (at + i, delayR[i], length, i0R[i], i1R[i], fR[i]);
+        }
+        const float* bl = line.left.data();
+        const float* br = line.right.data();
+        for (int i = 0; i < m; ++i)
+        {
+            wL[i] = bl[i0L[i]] * (1.0f - fL[i]) + bl[i1L[i]] * fL[i];
+            wR[i] = br[i0R[i]] * (1.0f - fR[i]) + br[i1R[i]] * fR[i];
+        }
     }
 };
 } // namespace nolvdsp

@@ -24,6 +24,7 @@ public:
     float envelope = 0.0f; // detector level, linear
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     float threshold = 0.0f, slope = 0.75f;
+    bool overBefore = false; // the last chunk that worked out its gain had a sample over the threshold
     Smoother onAmount, makeupDb, thresholdDb, ratio, mix;
 
     // Makeup gain and slope for the last smoothed makeup and ratio: they rest most of the time.
@@ -132,23 +133,37 @@ public:
             const float* dR = right != nullptr ? right : left;
 
             // The detector always runs, so that switching on finds it settled.
-            for (int i = 0; i < m; ++i)
-            {
-                const float p = std::max (std::abs (left[i]), std::abs (dR[i]));
-                const float c = p <= envelope ? releaseCoef : attackCoef;
-                envelope = c * envelope + (1.0f - c) * p;
-                env[i] = envelope;
-            }
+            detect (left, dR, env, m);
 
             if (passes)
                 continue;
 
             // The gain. Switched off and faded out, or mixed fully dry, the output is the input
             // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
-            for (int i = 0; i < m; ++i)
+            // (Only looked for after a chunk that had none over: under steady compression the
+            // look would only cost.)
+            if (! overBefore && underThroughout (channelPeak (env, m, 0.0f), thr, m))
             {
-                const float over = levelDb (env[i]) - thr[i];
-                v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+                // No sample is over the threshold: the gain is the makeup alone.
+                bool unity = true;
+                for (int i = 0; i < m; ++i)
+                {
+                    v[i] = mk[i];
+                    unity = unity && mk[i] == 1.0f && wetMix[i] >= 1.0f && on[i] >= 1.0f;
+                }
+                if (unity)
+                    continue; // d * 1 = d, taken whole and fully on: the input as it is
+            }
+            else
+            {
+                int overCount = 0;
+                for (int i = 0; i < m; ++i)
+                {
+                    const float over = levelDb (env[i]) - thr[i];
+                    v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+                    overCount += over > 0.0f ? 1 : 0;
+                }
+                overBefore = overCount > 0;
             }
             applyGain (left, v, wetMix, on, m);
             if (right != nullptr)
@@ -161,6 +176,37 @@ public:
     }
 
 private:
+    // The detector over a chunk: the stereo-linked peak into the envelope, attack while it rises
+    // and release while it falls. Both
+    // candidates are worked out and one is picked, so that the recursion is a multiply, an add
+    // and a selection per sample (the same operations on the same values as picking the
+    // coefficient first: (1 - c) and (1 - c) p do not depend on the envelope).
+    void detect (const float* left, const float* right, float* env, int m) noexcept
+    {
+        const float ra = 1.0f - releaseCoef, aa = 1.0f - attackCoef;
+        float e = envelope;
+        for (int i = 0; i < m; ++i)
+        {
+            const float p = std::max (std::abs (left[i]), std::abs (right[i]));
+            const float fall = releaseCoef * e + ra * p;
+            const float rise = attackCoef * e + aa * p;
+            e = p <= e ? fall : rise;
+            env[i] = e;
+        }
+        envelope = e;
+    }
+
+    // True when no sample of the chunk is over its threshold, judged from the loudest envelope
+    // value: levelDb is within 4e-5 dB of the exact level, which only grows with the envelope, so
+    // a margin of 0.01 dB below the lowest threshold leaves every sample below its own.
+    static bool underThroughout (float loudest, const float* thr, int m) noexcept
+    {
+        float lowest = thr[0];
+        for (int i = 1; i < m; ++i)
+            lowest = std::min (lowest, thr[i]);
+        return levelDb (loudest) < lowest - 0.01f;
+    }
+
     static void applyGain (float* d, const float* gain, const float* wetMix, const float* on, int m) noexcept
     {
         for (int i = 0; i < m; ++i)

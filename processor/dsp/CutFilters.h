@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processor/dsp/FxCommon.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
 #endif
@@ -176,8 +178,12 @@ struct CutFilter
     {
         int i = 0;
         if (! inCircuit.active)
+        {
+            if (! wantedAnywhere (f, m))
+                return;
             while (i < m && ! wanted (f[i]))
                 ++i;
+        }
         else if (inCircuit.fade >= 1.0f && steadyAt (f, m))
         {
             // In circuit, faded in, at a resting frequency it wants: nothing but the two
@@ -189,7 +195,22 @@ struct CutFilter
             process (f[i], l[i], r[i]);
     }
 
+    // Whether the control leaves the "off" end anywhere in the chunk (a whole chunk looked at side
+    // by side, where looking for the first such sample goes one at a time).
+    bool wantedAnywhere (const float* f, int m) const noexcept
+    {
+        return highPass ? anyAbove (f, m, 20.5f) : anyBelow (f, m, 19950.0f);
+    }
+
+    // In circuit, faded in, at a resting frequency it wants throughout the chunk: processChunk
+    // only steps the two sections.
+    bool steadyFor (const float* f, int m) const noexcept
+    {
+        return inCircuit.active && inCircuit.fade >= 1.0f && steadyAt (f, m);
+    }
+
 private:
+
     bool steadyAt (const float* f, int m) const noexcept
     {
         if (! (f[0] == lastFreq && wanted (f[0])))
@@ -289,13 +310,29 @@ struct BassMonoFilter
         right = mid - sideOut;
     }
 
+    // In circuit, faded in, at a resting frequency it wants throughout the chunk: process only
+    // high-passes the side signal (the fade stays at 1, the coefficients as they are).
+    bool steadyFor (const float* f, int m) const noexcept
+    {
+        if (! (inCircuit.active && inCircuit.fade >= 1.0f && f[0] == lastFreq && f[0] > 20.5f))
+            return false;
+        bool same = true;
+        for (int i = 1; i < m; ++i)
+            same = same && f[i] == f[0];
+        return same;
+    }
+
     // process over a chunk, passing over the samples it would leave alone (see CutFilter).
     void processChunk (const float* f, float* l, float* r, int m) noexcept
     {
         int i = 0;
         if (! inCircuit.active)
+        {
+            if (! anyAbove (f, m, 20.5f))
+                return;
             while (i < m && ! (f[i] > 20.5f))
                 ++i;
+        }
         for (; i < m; ++i)
             process (f[i], l[i], r[i]);
     }

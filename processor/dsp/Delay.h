@@ -8,6 +8,8 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
 {
@@ -137,7 +139,7 @@ public:
             D = 1.0f;
 
         float on[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], fb[kChunk], wetMix[kChunk];
-        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
+        float wL[kChunk], wR[kChunk], hL[kChunk], hR[kChunk], inL[kChunk], inR[kChunk];
         for (int start = 0; start < n;)
         {
             // A chunk reads only what was written before it: shorter than the delay at any of its
@@ -190,34 +192,35 @@ public:
                     wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
                 }
             }
-            lowCut.processChunk (lc, wL, wR, m);
-            highCut.processChunk (hc, wL, wR, m);
+            // The echoes through the cuts (fed back) and then through bass mono (heard).
+            wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, hL, hR, m);
 
             // The echoes saturated back into the lines.
             if (pingPong)
+            {
+                // (fb wL is wL fb: a product does not depend on the order of its factors.)
+                float both[kChunk];
                 for (int i = 0; i < m; ++i)
-                {
-                    inL[i] = fastTanh (wR[i] * fb[i] + (left[i] + dR[i]) * 0.5f);
-                    inR[i] = fastTanh (fb[i] * wL[i]);
-                }
+                    both[i] = (left[i] + dR[i]) * 0.5f;
+                feedbackTanh (wR, fb, both, inL, m);
+                feedbackTanh (wL, fb, nullptr, inR, m);
+            }
             else
-                for (int i = 0; i < m; ++i)
-                {
-                    inL[i] = fastTanh (wL[i] * fb[i] + left[i]);
-                    inR[i] = fastTanh (wR[i] * fb[i] + dR[i]);
-                }
+            {
+                feedbackTanh (wL, fb, left, inL, m);
+                feedbackTanh (wR, fb, dR, inR, m);
+            }
             writeChunk (line, inL, inR, m);
 
-            bassMono.processChunk (bm, wL, wR, m);
             for (int i = 0; i < m; ++i)
             {
-                sumL += (double) wL[i] * wL[i];
-                sumR += (double) wR[i] * wR[i];
+                sumL += (double) hL[i] * hL[i];
+                sumR += (double) hR[i] * hR[i];
             }
 
-            mixInto (left, wL, wetMix, on, m);
+            mixInto (left, hL, wetMix, on, m);
             if (right != nullptr)
-                mixInto (right, wR, wetMix, on, m);
+                mixInto (right, hR, wetMix, on, m);
         }
 
         const double count = std::max (1, n);

@@ -4,6 +4,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSimd.h"
 
 namespace nolvdsp
 {
@@ -109,14 +110,10 @@ public:
             float* right = block.right != nullptr ? block.right + start : nullptr;
             const float* dR = right != nullptr ? right : left;
 
+            float drv[kChunk];
             for (int i = 0; i < m; ++i)
-            {
-                const float drv = 1.0f + 9.0f * k[i];
-                wL[i] = fastTanh (left[i] * drv);
-                wR[i] = fastTanh (dR[i] * drv);
-            }
-            // The two tone filters side by side: two independent recursions.
-            processPair (toneLeft, toneRight, wL, wR, m);
+                drv[i] = 1.0f + 9.0f * k[i];
+            shapeAndFilter (left, dR, drv, wL, wR, m);
             for (int i = 0; i < m; ++i)
             {
                 wL[i] = g[i] * wL[i];
@@ -129,6 +126,67 @@ public:
 
         storeMeter (meters, 0, peakIn);
         storeMeter (meters, 1, blockPeak (block.left, block.right, n));
+    }
+
+private:
+    // The waveshaper and the tone filters over a chunk: wL[i] = tone (fastTanh (l[i] drv[i])),
+    // the same for the right side. The filters' recursion sets the pace (each step waits for the
+    // one before); the waveshaping of the next samples is done in the same loop, beside it, in
+    // the two spare lanes of the register, instead of in a loop of its own before it.
+    void shapeAndFilter (const float* l, const float* r, const float* drv, float* wL, float* wR, int m) noexcept
+    {
+#if NOLV_FX_SIMD
+        const auto& L = toneLeft;
+        const auto& R = toneRight;
+        const __m128 b0 = _mm_setr_ps (L.b0, R.b0, L.b0, R.b0), b1 = _mm_setr_ps (L.b1, R.b1, L.b1, R.b1);
+        const __m128 b2 = _mm_setr_ps (L.b2, R.b2, L.b2, R.b2);
+        const __m128 a1 = _mm_setr_ps (L.a1, R.a1, L.a1, R.a1), a2 = _mm_setr_ps (L.a2, R.a2, L.a2, R.a2);
+        __m128 z1 = _mm_setr_ps (L.z1, R.z1, 0, 0), z2 = _mm_setr_ps (L.z2, R.z2, 0, 0);
+        auto step = [&] (__m128 x)
+        {
+            const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), z1);
+            z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), z2);
+            z2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
+            return y;
+        };
+        alignas (16) float out[4];
+        int i = 0;
+        for (; i + 2 <= m; i += 2)
+        {
+            // Samples i and i + 1 of both sides: l, r, l, r.
+            const __m128 in = _mm_setr_ps (l[i], r[i], l[i + 1], r[i + 1]);
+            const __m128 d = _mm_setr_ps (drv[i], drv[i], drv[i + 1], drv[i + 1]);
+            const __m128 shaped = fastTanh4 (_mm_mul_ps (in, d));
+            const __m128 y0 = step (shaped);
+            const __m128 y1 = step (_mm_movehl_ps (shaped, shaped));
+            _mm_store_ps (out, _mm_movelh_ps (y0, y1));
+            wL[i] = out[0];
+            wR[i] = out[1];
+            wL[i + 1] = out[2];
+            wR[i + 1] = out[3];
+        }
+        if (i < m)
+        {
+            const __m128 in = _mm_setr_ps (l[i], r[i], l[i], r[i]);
+            const __m128 y = step (fastTanh4 (_mm_mul_ps (in, _mm_set1_ps (drv[i]))));
+            _mm_store_ps (out, y);
+            wL[i] = out[0];
+            wR[i] = out[1];
+        }
+        _mm_store_ps (out, z1);
+        toneLeft.z1 = out[0];
+        toneRight.z1 = out[1];
+        _mm_store_ps (out, z2);
+        toneLeft.z2 = out[0];
+        toneRight.z2 = out[1];
+#else
+        for (int i = 0; i < m; ++i)
+        {
+            wL[i] = fastTanh (l[i] * drv[i]);
+            wR[i] = fastTanh (r[i] * drv[i]);
+        }
+        processPair (toneLeft, toneRight, wL, wR, m);
+#endif
     }
 };
 } // namespace nolvdsp

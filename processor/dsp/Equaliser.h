@@ -66,6 +66,11 @@ public:
     // sample, without the per-sample ramp and fade checks.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    // The same over a resting block of two channels, handing each sample's result to
+    // tail (i, l, r) instead of writing it (EqualiserBlock.h).
+    template <typename Tail>
+    void processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept;
+
 private:
     void startCrossfade (Band& b, int newMode) noexcept;
 };

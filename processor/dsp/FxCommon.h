@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_FX_SSE 1
+#endif
+
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/FxOrder.h"
 
@@ -87,6 +92,23 @@ inline Tap tapBehind (int at, float delay, int length) noexcept
     return { i0, i0 + 1 < length ? i0 + 1 : 0, f };
 }
 
+// tapBehind without its loops and branches, for a delay of at least 1 sample and at most a
+// quarter of the line, and 0 <= at < length + kChunk with length > 4 kChunk: then the first
+// neighbour is at most one length away from the line, one wrap each way puts it in place, and the
+// result is tapBehind's. Written so that a loop over a chunk of taps runs in vector registers.
+inline void tapBehindNear (int at, float delay, int length, int& i0, int& i1, float& f) noexcept
+{
+    const int whole = (int) delay;
+    const float part = delay - (float) whole;
+    const bool between = part > 0.0f;
+    int j = at - whole - (between ? 1 : 0);
+    f = between ? 1.0f - part : 0.0f;
+    j += j < 0 ? length : 0;
+    j -= j >= length ? length : 0;
+    i0 = j;
+    i1 = j + 1 < length ? j + 1 : 0;
+}
+
 // dry * (1 - mix) + wet * mix, faded by the on amount, into dry.
 inline void mixInto (float* dry, const float* wet, const float* mix, const float* on, int n) noexcept
 {
@@ -94,17 +116,81 @@ inline void mixInto (float* dry, const float* wet, const float* mix, const float
         dry[i] = onOff (dry[i], dry[i] * (1.0f - mix[i]) + wet[i] * mix[i], on[i]);
 }
 
+// Whether any of x[0..n) is above limit (below it; not at most it, which a NaN also is not).
+// Four at a time: a chunk's controls are looked at whole where looking for the first one goes a
+// sample at a time.
+enum class Beyond { above, below, notAtMost };
+
+template <Beyond test>
+inline bool anyBeyond (const float* x, int n, float limit) noexcept
+{
+    auto hit = [limit] (float v)
+    {
+        return test == Beyond::above ? v > limit : (test == Beyond::below ? v < limit : ! (v <= limit));
+    };
+    int i = 0;
+    bool any = false;
+#if NOLV_FX_SSE
+    const __m128 l4 = _mm_set1_ps (limit);
+    __m128 hits = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        hits = _mm_or_ps (hits, test == Beyond::above ? _mm_cmpgt_ps (v, l4)
+                                : (test == Beyond::below ? _mm_cmplt_ps (v, l4) : _mm_cmpnle_ps (v, l4)));
+    }
+    any = _mm_movemask_ps (hits) != 0;
+#endif
+    for (; i < n; ++i)
+        any = any || hit (x[i]);
+    return any;
+}
+
+inline bool anyAbove (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::above> (x, n, limit); }
+inline bool anyBelow (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::below> (x, n, limit); }
+
+// sum + the squares of l[i] and r[i] in double precision, the two of a sample added first and
+// the samples in their order (as a meter's running sum adds them); the squares side by side.
+inline double addSquares (double sum, const float* l, const float* r, int n) noexcept
+{
+    double terms[kChunk];
+    for (int start = 0; start < n; start += kChunk)
+    {
+        const int m = std::min (kChunk, n - start);
+        for (int i = 0; i < m; ++i)
+            terms[i] = (double) l[start + i] * l[start + i] + (double) r[start + i] * r[start + i];
+        for (int i = 0; i < m; ++i)
+            sum += terms[i];
+    }
+    return sum;
+}
+
+// Largest |sample| of one channel, from `peak` on. A NaN is passed over (as std::max (peak, NaN)
+// keeps peak), so the result does not depend on the order the samples are taken in: four lanes
+// side by side give what one after the other gives.
+inline float channelPeak (const float* x, int n, float peak) noexcept
+{
+    int i = 0;
+#if NOLV_FX_SSE
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    __m128 p4 = _mm_set1_ps (peak);
+    for (; i + 4 <= n; i += 4)
+        p4 = _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (x + i)), p4); // NaN in the first operand: p4
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, p4);
+    for (const float v : lanes)
+        peak = std::max (peak, v);
+#endif
+    for (; i < n; ++i)
+        peak = std::max (peak, std::abs (x[i]));
+    return peak;
+}
+
 // Largest |sample| over both channels (the left one alone when right is null).
 inline float blockPeak (const float* left, const float* right, int n) noexcept
 {
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        peak = std::max (peak, std::abs (left[i]));
-        if (right != nullptr)
-            peak = std::max (peak, std::abs (right[i]));
-    }
-    return peak;
+    const float peak = channelPeak (left, n, 0.0f);
+    return right != nullptr ? channelPeak (right, n, peak) : peak;
 }
 
 // Channel pointers of a block as the units see it: on a one-channel block the right input is

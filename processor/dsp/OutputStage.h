@@ -13,6 +13,10 @@ struct OutputStage
 {
     BiquadFilter bassMono;   // first-order high-pass on the side signal
 
+    // Set by the engine's EQ step when it leaves its resting block to run in one loop with this
+    // stage's side filter, and taken by the output step that follows it. Render thread.
+    bool eqBlockPending = false;
+
     void prepare (const ProcessSpec& spec) noexcept
     {
         const double sr = spec.sampleRate;
@@ -25,7 +29,11 @@ struct OutputStage
         reset();
     }
 
-    void reset() noexcept { bassMono.reset(); }
+    void reset() noexcept
+    {
+        bassMono.reset();
+        eqBlockPending = false;
+    }
 
     // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in
     // single precision its tail rounds to exactly 1 for inputs beyond about ±2.5.
@@ -59,21 +67,32 @@ struct OutputStage
             x[i] = softClip (x[i]);
     }
 
+    // Bass mono on one stereo sample, with the filter given (the step process () takes on each
+    // sample); mid is the sum's half, which the scope shows.
+    static inline void monoBass (BiquadFilter& highPass, float l, float r, float& outL, float& outR, float& mid) noexcept
+    {
+        mid = (l + r) * 0.5f;
+        const float side = highPass.process ((l - r) * 0.5f);
+        outL = mid + side;
+        outR = mid - side;
+    }
+
     // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
     // on every channel.
     void process (float* left, float* right, int numSamples) noexcept
     {
         if (right != nullptr)
         {
+            float mid;
             for (int i = 0; i < numSamples; ++i)
-            {
-                const float mid = (left[i] + right[i]) * 0.5f;
-                const float side = bassMono.process ((left[i] - right[i]) * 0.5f);
-                left[i] = mid + side;
-                right[i] = mid - side;
-            }
+                monoBass (bassMono, left[i], right[i], left[i], right[i], mid);
         }
+        clip (left, right, numSamples);
+    }
 
+    // The clipper alone, for a block whose bass mono is done.
+    static void clip (float* left, float* right, int numSamples) noexcept
+    {
         softClip (left, numSamples);
         if (right != nullptr)
             softClip (right, numSamples);

@@ -7,6 +7,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/RoomReverb.h"
+#include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
 {
@@ -64,9 +65,16 @@ struct PreDelay
     {
         if (length <= 0 || curDelay != 0.0f || fade < 1.0f)
             return false;
-        for (int i = 0; i < n; ++i)
-            if (samplesFor (seconds[i]) != 0.0f)
+        // samplesFor (s) is 0 exactly when s * rate is at most 0 (a NaN stays NaN).
+        float scaled[kChunk];
+        for (int start = 0; start < n; start += kChunk)
+        {
+            const int m = std::min (kChunk, n - start);
+            for (int i = 0; i < m; ++i)
+                scaled[i] = seconds[start + i] * rate;
+            if (anyBeyond<Beyond::notAtMost> (scaled, m, 0.0f))
                 return false;
+        }
         for (int done = 0; done < n;)
         {
             const int run = std::min (n - done, length - writePos);
@@ -273,20 +281,19 @@ public:
                     if (! preDelayLine.passThrough (P, wL, wR, len))
                         for (int i = 0; i < len; ++i)
                             preDelayLine.process (P[i], wL[i], wR[i]);
-                    lowCut.processChunk (lc, wL, wR, len);
-                    highCut.processChunk (hc, wL, wR, len);
-                    bassMono.processChunk (bm, wL, wR, len);
+                    wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
 
+                    sum = addSquares (sum, wL, wR, len);
                     const float* dl = dryL + c;
                     const float* dr = dryR + c;
+                    float gain[kChunk];
                     for (int i = 0; i < len; ++i)
-                    {
-                        sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
-                        const float gain = on[i] >= 1.0f ? 1.0f : on[i];
-                        l[i] = dl[i] + gain * wL[i];
-                        if (r != nullptr)
-                            r[i] = dr[i] + gain * wR[i];
-                    }
+                        gain[i] = on[i] >= 1.0f ? 1.0f : on[i];
+                    for (int i = 0; i < len; ++i)
+                        l[i] = dl[i] + gain[i] * wL[i];
+                    if (r != nullptr)
+                        for (int i = 0; i < len; ++i)
+                            r[i] = dr[i] + gain[i] * wR[i];
                 }
             }
         }

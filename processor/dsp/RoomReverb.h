@@ -11,6 +11,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -85,8 +87,7 @@ public:
             take (damping, damp, m);
             take (feedback, fb, m);
 
-            runCombs (channels[0], input, damp, fb, outL, m);
-            runCombs (channels[1], input, damp, fb, outR, m);
+            runCombPair (input, damp, fb, outL, outR, m);
             runAllPasses (channels[0], outL, m);
             runAllPasses (channels[1], outR, m);
 
@@ -262,6 +263,131 @@ private:
 #endif
         for (auto& f : c.combs)
             f.advance (m);
+    }
+
+#if NOLV_ROOM_REVERB_SSE2
+    static uint32_t floatBitsOf (float v) noexcept
+    {
+        uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    }
+
+    // The comb recursions of both channels over a run, on o (see runCombPair).
+    template <bool steady>
+    void combRecursions (__m128 (&o)[2][kRun][2], const float* input, const float* damp, const float* fb, int m) noexcept
+    {
+        const __m128 tenth = _mm_set1_ps (0.1f);
+        auto undenormalise4 = [tenth] (__m128 v) { return _mm_sub_ps (_mm_add_ps (v, tenth), tenth); };
+        __m128 lastLA = _mm_load_ps (channels[0].last), lastLB = _mm_load_ps (channels[0].last + 4);
+        __m128 lastRA = _mm_load_ps (channels[1].last), lastRB = _mm_load_ps (channels[1].last + 4);
+        const __m128 d0 = _mm_set1_ps (damp[0]), d10 = _mm_set1_ps (1.0f - damp[0]), f0 = _mm_set1_ps (fb[0]);
+        for (int i = 0; i < m; ++i)
+        {
+            const __m128 d = steady ? d0 : _mm_set1_ps (damp[i]);
+            const __m128 d1 = steady ? d10 : _mm_set1_ps (1.0f - damp[i]);
+            const __m128 f = steady ? f0 : _mm_set1_ps (fb[i]);
+            const __m128 in = _mm_set1_ps (input[i]);
+            lastLA = undenormalise4 (_mm_add_ps (_mm_mul_ps (o[0][i][0], d1), _mm_mul_ps (lastLA, d)));
+            lastLB = undenormalise4 (_mm_add_ps (_mm_mul_ps (o[0][i][1], d1), _mm_mul_ps (lastLB, d)));
+            lastRA = undenormalise4 (_mm_add_ps (_mm_mul_ps (o[1][i][0], d1), _mm_mul_ps (lastRA, d)));
+            lastRB = undenormalise4 (_mm_add_ps (_mm_mul_ps (o[1][i][1], d1), _mm_mul_ps (lastRB, d)));
+            o[0][i][0] = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastLA, f)));
+            o[0][i][1] = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastLB, f)));
+            o[1][i][0] = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastRA, f)));
+            o[1][i][1] = undenormalise4 (_mm_add_ps (in, _mm_mul_ps (lastRB, f)));
+        }
+        _mm_store_ps (channels[0].last, lastLA);
+        _mm_store_ps (channels[0].last + 4, lastLB);
+        _mm_store_ps (channels[1].last, lastRA);
+        _mm_store_ps (channels[1].last + 4, lastRB);
+    }
+#endif
+
+    // Both channels' combs over a run. With vector registers, the two channels' recursions run
+    // side by side (four independent chains instead of two after two), and the lines are read
+    // and written four samples at a time: four samples of four combs turned around in registers,
+    // instead of a comb's sample taken out of or put into a register one at a time. Each lane
+    // takes runCombs's steps on the same values, so the samples are the same.
+    void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, int m) noexcept
+    {
+#if NOLV_ROOM_REVERB_SSE2
+        // o[c][i]: the oldest samples of channel c's combs 0..3 and 4..7 at sample i; then, in
+        // the same places, what the recursion writes back.
+        __m128 o[2][kRun][2];
+        float* p[2][kCombs];
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t j = 0; j < (size_t) kCombs; ++j)
+                p[c][j] = channels[c].combs[j].at();
+        float* outs[2] = { outL, outR };
+
+        const int whole = m & ~3;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* const* q = p[c];
+            for (int i = 0; i < whole; i += 4)
+            {
+                for (int h = 0; h < 2; ++h)
+                {
+                    __m128 r0 = _mm_loadu_ps (q[4 * h] + i), r1 = _mm_loadu_ps (q[4 * h + 1] + i);
+                    __m128 r2 = _mm_loadu_ps (q[4 * h + 2] + i), r3 = _mm_loadu_ps (q[4 * h + 3] + i);
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    o[c][i][h] = r0;
+                    o[c][i + 1][h] = r1;
+                    o[c][i + 2][h] = r2;
+                    o[c][i + 3][h] = r3;
+                }
+                // The sum over the combs in their order, four samples at once.
+                __m128 sum = _mm_add_ps (_mm_setzero_ps(), _mm_loadu_ps (q[0] + i));
+                for (size_t j = 1; j < (size_t) kCombs; ++j)
+                    sum = _mm_add_ps (sum, _mm_loadu_ps (q[j] + i));
+                _mm_storeu_ps (outs[c] + i, sum);
+            }
+            for (int i = whole; i < m; ++i)
+            {
+                o[c][i][0] = _mm_setr_ps (q[0][i], q[1][i], q[2][i], q[3][i]);
+                o[c][i][1] = _mm_setr_ps (q[4][i], q[5][i], q[6][i], q[7][i]);
+                outs[c][i] = 0.0f + q[0][i] + q[1][i] + q[2][i] + q[3][i] + q[4][i] + q[5][i] + q[6][i] + q[7][i];
+            }
+        }
+
+        // Damping and feedback at rest (as they nearly always are) go into registers once.
+        bool steady = true;
+        for (int i = 1; i < m; ++i)
+            steady = steady && floatBitsOf (damp[i]) == floatBitsOf (damp[0]) && floatBitsOf (fb[i]) == floatBitsOf (fb[0]);
+        if (steady)
+            combRecursions<true> (o, input, damp, fb, m);
+        else
+            combRecursions<false> (o, input, damp, fb, m);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* const* q = p[c];
+            for (int i = 0; i < whole; i += 4)
+                for (int h = 0; h < 2; ++h)
+                {
+                    __m128 r0 = o[c][i][h], r1 = o[c][i + 1][h], r2 = o[c][i + 2][h], r3 = o[c][i + 3][h];
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    _mm_storeu_ps (q[4 * h] + i, r0);
+                    _mm_storeu_ps (q[4 * h + 1] + i, r1);
+                    _mm_storeu_ps (q[4 * h + 2] + i, r2);
+                    _mm_storeu_ps (q[4 * h + 3] + i, r3);
+                }
+            for (int i = whole; i < m; ++i)
+                for (int h = 0; h < 2; ++h)
+                {
+                    alignas (16) float t[4];
+                    _mm_store_ps (t, o[c][i][h]);
+                    for (int j = 0; j < 4; ++j)
+                        q[4 * h + j][i] = t[j];
+                }
+            for (auto& f : channels[c].combs)
+                f.advance (m);
+        }
+#else
+        runCombs (channels[0], input, damp, fb, outL, m);
+        runCombs (channels[1], input, damp, fb, outR, m);
+#endif
     }
 
     // The four all-passes in series over a run: x becomes the buffered sample less x, and x plus

@@ -2,6 +2,9 @@
 // bass-mono high-pass on the side signal, soft clipper). Render thread.
 #include "processor/engine/RenderEngine.h"
 #include "processor/EngineShared.h"
+#include "processor/dsp/EqualiserBlock.h"
+
+#include <utility>
 
 using P = nolvparams::ParamId;
 
@@ -24,6 +27,27 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 {
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (std::exchange (outputStage.eqBlockPending, false) && right != nullptr)
+    {
+        // The EQ's resting block and the output stage's bass mono in one loop: the side filter's
+        // recursion runs beside the bands' instead of after them. Sample by sample the same
+        // steps as below: the scope gets the EQ's output as a mono sum (the mid signal), then
+        // the bass mono, then the clipper over the block.
+        int w = shared.scopeWrite.load (std::memory_order_relaxed);
+        auto highPass = outputStage.bassMono;  // in registers through the loop
+        eq.processBlockWith (left, right, numSamples, [&] (int i, float l, float r)
+        {
+            float mid;
+            nolvdsp::OutputStage::monoBass (highPass, l, r, left[i], right[i], mid);
+            shared.scopeRing[(size_t) w].store (mid, std::memory_order_relaxed);
+            w = (w + 1) & 2047;
+            shared.scopeWrite.store (w, std::memory_order_relaxed);
+        });
+        outputStage.bassMono = highPass;
+        nolvdsp::OutputStage::clip (left, right, numSamples);
+        return;
+    }
 
     // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block). The
     // write position is published after each sample's value, as the editor reads it.
@@ -182,9 +206,11 @@ void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (right != nullptr && eq.resting())
+    // Decided here, once: the per-sample path below can end a ramp, after which the EQ rests.
+    outputStage.eqBlockPending = right != nullptr && eq.resting();
+    if (outputStage.eqBlockPending)
     {
-        eq.processBlock (left, right, numSamples);
+        // Resting with two channels: runOutputStage, next, runs the block path with its own.
     }
     else
     {

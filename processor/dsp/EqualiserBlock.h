@@ -1,0 +1,134 @@
+#pragma once
+// The EQ's resting-block path (EQ8::processBlockWith), kept in a header so that a caller can run
+// its own step on each sample the bands hand on, in the same loop: the output stage's side filter
+// then runs beside the bands' recursions instead of after them. Render thread.
+#include <algorithm>
+
+#include "processor/dsp/Equaliser.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_EQ_SSE 1
+#endif
+
+namespace nolvdsp
+{
+namespace eqblock
+{
+// A band's on/off amount between its input and its filtered output. A band that is off passes its
+// input untouched, although its filters keep running.
+inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noexcept
+{
+    if (amount <= 0.00001f)
+        return;
+    if (amount >= 1.0f)
+    {
+        xL = yL;
+        xR = yR;
+    }
+    else
+    {
+        xL = xL + amount * (yL - xL);
+        xR = xR + amount * (yR - xR);
+    }
+}
+
+// y = b0 x + z1 with b0 = 1 and z1 = 0 is x; the new states b1 x - a1 y + z2 and b2 x - a2 y are
+// then exactly zero.
+inline bool passesUnchanged (const BiquadFilter& f) noexcept
+{
+    return f.b0 == 1.0f && f.b1 == f.a1 && f.b2 == f.a2 && f.z1 == 0.0f && f.z2 == 0.0f;
+}
+} // namespace eqblock
+
+template <typename Tail>
+void EQ8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
+{
+    // What process() stores and reads on every sample of a band whose smoothers rest.
+    float amount[kNumBands];
+    for (size_t k = 0; k < bands.size(); ++k)
+    {
+        auto& b = bands[k];
+        b.lastFreq = b.freq.getTargetValue();
+        b.lastGain = b.gain.getTargetValue();
+        b.lastQ = b.q.getTargetValue();
+        amount[k] = b.onAmount.getTargetValue();
+    }
+
+    // A band whose filters pass their input unchanged and rest at zero (a bell or shelf at
+    // 0 dB: b = a, b0 = 1) gives y = x and keeps its zero states, whatever it is fed: it is
+    // left out, and what it would have mixed in is what was there.
+    size_t running[kNumBands];
+    size_t count = 0;
+    for (size_t k = 0; k < bands.size(); ++k)
+        if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
+            running[count++] = k;
+
+    // Sample after sample, so that the filter recursions overlap instead of one band's
+    // recursion running the length of the block on its own.
+#if NOLV_EQ_SSE
+    // The left and the right filter of a band side by side in one vector register: each lane
+    // takes the same steps as the scalar section, so the values are the same.
+    struct Lanes
+    {
+        __m128 b0, b1, b2, a1, a2, z1, z2;
+        int mixMode;   // 0: left out (amount ~ 0), 1: the filtered signal, 2: a mix
+        __m128 amount;
+    };
+    Lanes lanes[kNumBands];
+    for (size_t c = 0; c < count; ++c)
+    {
+        const auto& b = bands[running[c]];
+        const auto& L = b.left;
+        const auto& R = b.right;
+        const float a = amount[running[c]];
+        lanes[c] = { _mm_setr_ps (L.b0, R.b0, 0, 0), _mm_setr_ps (L.b1, R.b1, 0, 0), _mm_setr_ps (L.b2, R.b2, 0, 0),
+                     _mm_setr_ps (L.a1, R.a1, 0, 0), _mm_setr_ps (L.a2, R.a2, 0, 0), _mm_setr_ps (L.z1, R.z1, 0, 0),
+                     _mm_setr_ps (L.z2, R.z2, 0, 0), a <= 0.00001f ? 0 : (a >= 1.0f ? 1 : 2), _mm_set1_ps (a) };
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        __m128 x = _mm_setr_ps (left[i], right[i], 0, 0);
+        for (size_t c = 0; c < count; ++c)
+        {
+            auto& f = lanes[c];
+            const __m128 y = _mm_add_ps (_mm_mul_ps (f.b0, x), f.z1);
+            f.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (f.b1, x), _mm_mul_ps (f.a1, y)), f.z2);
+            f.z2 = _mm_sub_ps (_mm_mul_ps (f.b2, x), _mm_mul_ps (f.a2, y));
+            if (f.mixMode == 1)
+                x = y;
+            else if (f.mixMode == 2)
+                x = _mm_add_ps (x, _mm_mul_ps (f.amount, _mm_sub_ps (y, x)));
+        }
+        alignas (16) float out[4];
+        _mm_store_ps (out, x);
+        tail (i, out[0], out[1]);
+    }
+    for (size_t c = 0; c < count; ++c)
+    {
+        auto& b = bands[running[c]];
+        alignas (16) float z1[4], z2[4];
+        _mm_store_ps (z1, lanes[c].z1);
+        _mm_store_ps (z2, lanes[c].z2);
+        b.left.z1 = z1[0];
+        b.right.z1 = z1[1];
+        b.left.z2 = z2[0];
+        b.right.z2 = z2[1];
+    }
+#else
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float xL = left[i], xR = right[i];
+        for (size_t c = 0; c < count; ++c)
+        {
+            const size_t k = running[c];
+            auto& b = bands[k];
+            const float yL = b.left.process (xL);
+            const float yR = b.right.process (xR);
+            eqblock::mixBand (amount[k], yL, yR, xL, xR);
+        }
+        tail (i, xL, xR);
+    }
+#endif
+}
+} // namespace nolvdsp

@@ -1,0 +1,58 @@
+#pragma once
+// Four-lane forms of steps the effect units take one value at a time, for the loops that put
+// them beside a recursion: the work of each lane is exactly the scalar function's (the same
+// operations in the same order, no fused multiply-add), so its results are the same bits.
+// Render thread.
+#include "processor/dsp/FastMath.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_FX_SIMD 1
+#endif
+
+namespace nolvdsp
+{
+#if NOLV_FX_SIMD
+// fastTanh on each lane. The clamp keeps a NaN (min and max give back their second operand
+// when one is NaN), as the scalar comparisons do.
+inline __m128 fastTanh4 (__m128 x) noexcept
+{
+    const __m128 clampAt = _mm_set1_ps (7.90531110763549805f);
+    const __m128 c = _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), clampAt), _mm_min_ps (clampAt, x));
+    const __m128 x2 = _mm_mul_ps (c, c);
+    auto step = [x2] (__m128 acc, float k) { return _mm_add_ps (_mm_mul_ps (acc, x2), _mm_set1_ps (k)); };
+    __m128 p = _mm_set1_ps (-2.76076847742355e-16f);
+    p = step (p, 2.00018790482477e-13f);
+    p = step (p, -8.60467152213735e-11f);
+    p = step (p, 5.12229709037114e-08f);
+    p = step (p, 1.48572235717979e-05f);
+    p = step (p, 6.37261928875436e-04f);
+    p = step (p, 4.89352455891786e-03f);
+    __m128 q = _mm_set1_ps (1.19825839466702e-06f);
+    q = step (q, 1.18534705686654e-04f);
+    q = step (q, 2.26843463243900e-03f);
+    q = step (q, 4.89352518554385e-03f);
+    const __m128 r = _mm_div_ps (_mm_mul_ps (c, p), q);
+    const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (4.0e-4f));
+    return _mm_or_ps (_mm_and_ps (small, x), _mm_andnot_ps (small, r));
+}
+#endif
+
+// out[i] = fastTanh (w[i] * g[i] + x[i]) over n samples, or fastTanh (w[i] * g[i]) with x null
+// (no + 0, which would turn a -0 into +0): the saturated feedback of a delay line.
+inline void feedbackTanh (const float* w, const float* g, const float* x, float* out, int n) noexcept
+{
+    int i = 0;
+#if NOLV_FX_SIMD
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 v = _mm_mul_ps (_mm_loadu_ps (w + i), _mm_loadu_ps (g + i));
+        if (x != nullptr)
+            v = _mm_add_ps (v, _mm_loadu_ps (x + i));
+        _mm_storeu_ps (out + i, fastTanh4 (v));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = fastTanh (x != nullptr ? w[i] * g[i] + x[i] : w[i] * g[i]);
+}
+} // namespace nolvdsp

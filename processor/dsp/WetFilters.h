@@ -1,0 +1,156 @@
+#pragma once
+// The low cut, high cut and bass-mono filter of a wet signal (delay, reverb) over a chunk, in
+// one loop where each filter either rests in circuit or stays out of it: the three recursions
+// then run beside one another (each sample's high cut waits only for its own low cut, not for the
+// low cut of the whole chunk), instead of one chunk-long recursion after the other. Each filter
+// takes the steps its own processChunk takes on the same values, so the samples are the same.
+// Render thread.
+#include "processor/dsp/CutFilters.h"
+
+namespace nolvdsp
+{
+namespace wetfilters
+{
+// What a filter does over a chunk: nothing (out of circuit, its control at the "off" end
+// throughout), steady work (in circuit, faded in, at a resting frequency it wants), or anything
+// else (a fade, a frequency moving, a switch), which only its own processChunk does.
+enum class Part { idle, steady, other };
+
+inline Part partOf (const CutFilter& f, const float* control, int m) noexcept
+{
+    if (! f.active())
+        return f.wantedAnywhere (control, m) ? Part::other : Part::idle;
+    return f.steadyFor (control, m) ? Part::steady : Part::other;
+}
+
+inline Part partOf (const BassMonoFilter& f, const float* control, int m) noexcept
+{
+    if (! f.active())
+        return anyAbove (control, m, 20.5f) ? Part::other : Part::idle;
+    return f.steadyFor (control, m) ? Part::steady : Part::other;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// SvfCore::step on each lane; the high-pass or low-pass output.
+struct SvfLanes
+{
+    __m128 a1, a2, a3, k, ic1, ic2;
+
+    static SvfLanes of (const SvfCore& l, const SvfCore& r) noexcept
+    {
+        return { _mm_setr_ps (l.a1, r.a1, 0, 0), _mm_setr_ps (l.a2, r.a2, 0, 0), _mm_setr_ps (l.a3, r.a3, 0, 0),
+                 _mm_setr_ps (l.k, r.k, 0, 0),   _mm_setr_ps (l.ic1eq, r.ic1eq, 0, 0),
+                 _mm_setr_ps (l.ic2eq, r.ic2eq, 0, 0) };
+    }
+
+    template <bool highPass>
+    NOLV_ALWAYS_INLINE __m128 step (__m128 x) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 u = _mm_sub_ps (x, ic2);
+        const __m128 band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, u));
+        const __m128 low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, u));
+        ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
+        ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
+        return highPass ? _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low) : low;
+    }
+
+    void store (SvfCore& l, SvfCore& r) const noexcept
+    {
+        alignas (16) float s1[4], s2[4];
+        _mm_store_ps (s1, ic1);
+        _mm_store_ps (s2, ic2);
+        l.ic1eq = s1[0];
+        r.ic1eq = s1[1];
+        l.ic2eq = s2[0];
+        r.ic2eq = s2[1];
+    }
+};
+
+// The three filters, each steady (true) or idle (false), over a chunk.
+template <bool lowOn, bool highOn, bool monoOn>
+void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, float* r, float* heardL, float* heardR,
+                  int m) noexcept
+{
+    auto loLanes = SvfLanes::of (lo.leftCore, lo.rightCore);
+    auto hiLanes = SvfLanes::of (hi.leftCore, hi.rightCore);
+    auto monoLane = SvfLanes::of (bm.core, bm.core);
+    const bool loHigh = lo.highPass, hiHigh = hi.highPass;
+    alignas (16) float out[4];
+    for (int i = 0; i < m; ++i)
+    {
+        __m128 x = _mm_setr_ps (l[i], r[i], 0, 0);
+        if (lowOn)
+            x = loHigh ? loLanes.step<true> (x) : loLanes.step<false> (x);
+        if (highOn)
+            x = hiHigh ? hiLanes.step<true> (x) : hiLanes.step<false> (x);
+        _mm_store_ps (out, x);
+        l[i] = out[0];
+        r[i] = out[1];
+        if (monoOn)
+        {
+            // BassMonoFilter::process in circuit and faded in: the side signal high-passed.
+            const float mid = (out[0] + out[1]) * 0.5f;
+            const float side = (out[0] - out[1]) * 0.5f;
+            const float h = _mm_cvtss_f32 (monoLane.step<true> (_mm_set_ss (side)));
+            heardL[i] = mid + h;
+            heardR[i] = mid - h;
+        }
+        else
+        {
+            heardL[i] = out[0];
+            heardR[i] = out[1];
+        }
+    }
+    if (lowOn)
+        loLanes.store (lo.leftCore, lo.rightCore);
+    if (highOn)
+        hiLanes.store (hi.leftCore, hi.rightCore);
+    if (monoOn)
+    {
+        SvfCore unused;
+        monoLane.store (bm.core, unused);
+    }
+}
+#endif
+} // namespace wetfilters
+
+// l, r through the low cut and the high cut (in place), and those through the bass-mono filter
+// into heardL, heardR (which may be l and r themselves, when only the heard signal is wanted).
+// Controls: lc, hc, bmf per sample.
+inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const float* lc, const float* hc,
+                        const float* bmf, float* l, float* r, float* heardL, float* heardR, int m) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    using wetfilters::Part;
+    const Part pl = wetfilters::partOf (lo, lc, m), ph = wetfilters::partOf (hi, hc, m), pm = wetfilters::partOf (bm, bmf, m);
+    if (pl != Part::other && ph != Part::other && pm != Part::other)
+    {
+        const int key = (pl == Part::steady ? 4 : 0) + (ph == Part::steady ? 2 : 0) + (pm == Part::steady ? 1 : 0);
+        if (key == 0 && heardL == l)
+            return; // all three out of circuit: nothing changes
+        switch (key)
+        {
+            case 0: wetfilters::runTogether<false, false, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 1: wetfilters::runTogether<false, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 2: wetfilters::runTogether<false, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 3: wetfilters::runTogether<false, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 4: wetfilters::runTogether<true, false, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 5: wetfilters::runTogether<true, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 6: wetfilters::runTogether<true, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            default: wetfilters::runTogether<true, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+        }
+        return;
+    }
+#endif
+    lo.processChunk (lc, l, r, m);
+    hi.processChunk (hc, l, r, m);
+    if (heardL != l)
+        for (int i = 0; i < m; ++i)
+        {
+            heardL[i] = l[i];
+            heardR[i] = r[i];
+        }
+    bm.processChunk (bmf, heardL, heardR, m);
+}
+} // namespace nolvdsp

@@ -1,0 +1,263 @@
+// The effect units' cheaper ways of doing the same work must give the same bits as the plain
+// way: the four-lane tanh beside the distortion's tone filter, the chorus's branch-free taps,
+// the compressor's gain left out while nothing is over the threshold, the block peak taken four
+// samples at a time, the wet signal's three filters in one loop. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
+// the preset renders and RenderGolden cover them all inside the engine.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "processor/dsp/Compressor.h"
+#include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Memo.h"
+#include "processor/dsp/WetFilters.h"
+
+using namespace nolvdsp;
+
+namespace
+{
+float fromBits (uint32_t b)
+{
+    float v;
+    std::memcpy (&v, &b, sizeof v);
+    return v;
+}
+
+// A bass-like tone whose level swells past and falls back below a threshold, with silent gaps.
+std::vector<float> swell (int n, float peak)
+{
+    std::vector<float> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float level = peak * (0.5f + 0.5f * std::sin (0.0009f * (float) i));
+        x[(size_t) i] = (i / 900) % 7 == 4 ? 0.0f : level * std::sin (0.021f * (float) i);
+    }
+    return x;
+}
+} // namespace
+
+#if NOLV_FX_SIMD
+TEST (FxShortcut, FourLaneTanhIsTheScalarTanhBitForBit)
+{
+    // Every 4099th bit pattern covers all magnitudes of both signs (subnormals, the identity
+    // region below 4e-4, the rational part, the clamp at 7.9, infinities, NaNs); the edges
+    // themselves are added.
+    std::vector<float> xs;
+    for (uint64_t b = 0; b <= 0xffffffffull; b += 4099)
+        xs.push_back (fromBits ((uint32_t) b));
+    for (float e : { 0.0f, -0.0f, 4.0e-4f, -4.0e-4f, 7.90531110763549805f, -7.90531110763549805f, 1.0f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() })
+        for (float step : { -2.0f, -1.0f, 0.0f, 1.0f, 2.0f })
+            xs.push_back (std::nextafter (e, step * std::numeric_limits<float>::infinity()));
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+
+    int mismatches = 0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, fastTanh4 (_mm_loadu_ps (xs.data() + i)));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float want = fastTanh (xs[i + k]);
+            const bool same = floatBits (out[k]) == floatBits (want) || (std::isnan (out[k]) && std::isnan (want));
+            if (! same && ++mismatches < 5)
+                ADD_FAILURE() << "x = " << xs[i + k] << ": " << out[k] << " instead of " << want;
+        }
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+#endif
+
+TEST (FxShortcut, BranchFreeTapsAreTapBehinds)
+{
+    // Line lengths as at 44.1 and 192 kHz; delays across the allowed range with fractions that
+    // are exact, tiny and close to 1; positions on both sides of the wrap.
+    for (int length : { 2646, 11520 })
+        for (int at : { 0, 1, 5, 300, length / 2, length - 2, length - 1, length, length + 63 })
+            for (float delay : { 1.0f, 1.0000001f, 1.5f, 2.9999998f, 191.25f, 480.0f, 0.25f * (float) length - 0.5f,
+                                 0.25f * (float) length })
+            {
+                int i0, i1;
+                float f;
+                tapBehindNear (at, delay, length, i0, i1, f);
+                const auto t = tapBehind (at, delay, length);
+                EXPECT_EQ (i0, t.i0) << length << " " << at << " " << delay;
+                EXPECT_EQ (i1, t.i1) << length << " " << at << " " << delay;
+                EXPECT_EQ (floatBits (f), floatBits (t.f)) << length << " " << at << " " << delay;
+            }
+}
+
+TEST (FxShortcut, BlockPeakTakesEverySampleAndPassesOverNaN)
+{
+    std::vector<float> l (67, 0.25f), r (67, -0.5f);
+    EXPECT_EQ (blockPeak (l.data(), r.data(), 67), 0.5f);
+    EXPECT_EQ (blockPeak (l.data(), nullptr, 67), 0.25f) << "one channel: the left alone";
+    l[66] = -3.0f;   // in the tail after the last group of four
+    EXPECT_EQ (blockPeak (l.data(), r.data(), 67), 3.0f);
+    r[5] = std::numeric_limits<float>::quiet_NaN();
+    r[6] = -7.0f;
+    EXPECT_EQ (blockPeak (l.data(), r.data(), 67), 7.0f) << "a NaN is passed over, as std::max (peak, NaN) keeps peak";
+    EXPECT_EQ (blockPeak (l.data(), r.data(), 0), 0.0f);
+}
+
+TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)
+{
+    // The plain computation of the wet compressor: detector, gain from the level over the
+    // threshold, makeup, dry/wet mix, on amount, sample by sample.
+    struct Case
+    {
+        float threshold, makeup, mix, peak;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 1.0f, 0.8f },     // never over, unity: the input as it is
+        { -6.0f, 0.0f, 1.0f, 0.9f },    // over at the swells' tops only
+        { -6.0f, 6.0f, 0.5f, 0.9f },    // the same with makeup and a parallel mix
+        { -30.0f, 3.0f, 1.0f, 0.9f },   // over nearly throughout
+    };
+    for (const auto& c : cases)
+    {
+        CompressorUnit::Settings s;
+        s.threshold = c.threshold;
+        s.ratio = 5.0f;
+        s.makeup = c.makeup;
+        s.mix = c.mix;
+        s.attack = 0.003f;
+        s.release = 0.08f;
+        CompressorUnit unit;
+        unit.prepare (48000.0, s);
+        unit.blockUpdate (s, 48000.0);
+
+        const float rc = unit.releaseCoef, ac = unit.attackCoef;
+        const float slope = 1.0f - 1.0f / s.ratio;
+        const float makeup = fastExp2 (0.16609640f * c.makeup);
+        float env = 0.0f;
+
+        const auto x = swell (512 * 40, c.peak);
+        nolvfx::FxMeterTable meters {};
+        int mismatches = 0, over = 0;
+        for (size_t start = 0; start < x.size(); start += 512)
+        {
+            juce::AudioBuffer<float> b (2, 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                b.setSample (0, i, x[start + (size_t) i]);
+                b.setSample (1, i, -0.7f * x[start + (size_t) i]);
+            }
+            unit.process (StereoBlock::of (b, 512), meters[4]);
+
+            for (int i = 0; i < 512; ++i)
+            {
+                const float l = x[start + (size_t) i], r = -0.7f * l;
+                const float p = std::max (std::abs (l), std::abs (r));
+                const float k = p <= env ? rc : ac;
+                env = k * env + (1.0f - k) * p;
+                const float above = CompressorUnit::levelDb (env) - c.threshold;
+                over += above > 0.0f;
+                const float g = above > 0.0f ? makeup * fastExp2 (-0.16609640f * slope * above) : makeup;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float d = ch == 0 ? l : r;
+                    const float w = d * g;
+                    const float y = c.mix >= 1.0f ? w : d + c.mix * (w - d);
+                    mismatches += floatBits (b.getSample (ch, i)) != floatBits (y);
+                }
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << "threshold " << c.threshold << " dB, makeup " << c.makeup << " dB, mix " << c.mix;
+        if (c.threshold < 0.0f)
+            EXPECT_GT (over, 0) << "the case must reach over its threshold";
+    }
+}
+
+TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
+{
+    // Stretches of chunks in which each filter is out of circuit, switching in (fading), resting
+    // in circuit, moving, switching out; the heard signal apart from the fed-back one (as the
+    // delay has it) and in place (as the reverb has it).
+    struct Stretch
+    {
+        float lowCut, highCut, bassMono;
+        bool ramp;   // the controls glide to these values over the stretch
+    };
+    const Stretch stretches[] = {
+        { 20.0f, 20000.0f, 20.0f, false },  { 120.0f, 20000.0f, 20.0f, false }, { 120.0f, 8000.0f, 20.0f, false },
+        { 120.0f, 8000.0f, 150.0f, false }, { 120.0f, 8000.0f, 150.0f, false }, { 300.0f, 5000.0f, 250.0f, true },
+        { 300.0f, 5000.0f, 250.0f, false }, { 20.0f, 5000.0f, 250.0f, false },  { 20.0f, 20000.0f, 20.0f, false },
+        { 20.0f, 20000.0f, 20.0f, false },
+    };
+    for (const bool apart : { true, false })
+    {
+        CutFilter lo[2], hi[2];
+        BassMonoFilter bm[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            lo[k].prepare (48000.0, true);
+            hi[k].prepare (48000.0, false);
+            bm[k].prepare (48000.0);
+        }
+        const auto x = swell (64 * 16 * (int) std::size (stretches), 0.9f);
+        float lc = 20.0f, hc = 20000.0f, bf = 20.0f;
+        int mismatches = 0;
+        size_t at = 0;
+        for (const auto& s : stretches)
+            for (int chunk = 0; chunk < 16; ++chunk, at += 64)
+            {
+                float cl[64], ch[64], cb[64];
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float t = s.ramp ? (float) (chunk * 64 + i + 1) / 1024.0f : 1.0f;
+                    cl[i] = lc + (s.lowCut - lc) * t;
+                    ch[i] = hc + (s.highCut - hc) * t;
+                    cb[i] = bf + (s.bassMono - bf) * t;
+                }
+                float l[2][64], r[2][64], hl[2][64], hr[2][64];
+                for (int k = 0; k < 2; ++k)
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        l[k][i] = x[at + (size_t) i];
+                        r[k][i] = 0.6f * x[at + (size_t) i] - 0.2f * x[at + (size_t) (i / 2)];
+                    }
+                // Together, and one after the other.
+                wetFilters (lo[0], hi[0], bm[0], cl, ch, cb, l[0], r[0], apart ? hl[0] : l[0], apart ? hr[0] : r[0], 64);
+                lo[1].processChunk (cl, l[1], r[1], 64);
+                hi[1].processChunk (ch, l[1], r[1], 64);
+                std::copy (l[1], l[1] + 64, hl[1]);
+                std::copy (r[1], r[1] + 64, hr[1]);
+                bm[1].processChunk (cb, hl[1], hr[1], 64);
+                const float* heard[2][2] = { { apart ? hl[0] : l[0], apart ? hr[0] : r[0] }, { hl[1], hr[1] } };
+                for (int i = 0; i < 64; ++i)
+                {
+                    mismatches += floatBits (heard[0][0][i]) != floatBits (heard[1][0][i]);
+                    mismatches += floatBits (heard[0][1][i]) != floatBits (heard[1][1][i]);
+                    if (apart)
+                        mismatches += floatBits (l[0][i]) != floatBits (l[1][i]) || floatBits (r[0][i]) != floatBits (r[1][i]);
+                }
+                if (s.ramp && chunk == 15)
+                {
+                    lc = s.lowCut;
+                    hc = s.highCut;
+                    bf = s.bassMono;
+                }
+                else if (! s.ramp)
+                {
+                    lc = s.lowCut;
+                    hc = s.highCut;
+                    bf = s.bassMono;
+                }
+            }
+        EXPECT_EQ (mismatches, 0) << (apart ? "heard apart" : "in place");
+        EXPECT_EQ (floatBits (lo[0].leftCore.ic1eq), floatBits (lo[1].leftCore.ic1eq));
+        EXPECT_EQ (floatBits (hi[0].rightCore.ic2eq), floatBits (hi[1].rightCore.ic2eq));
+        EXPECT_EQ (floatBits (bm[0].core.ic1eq), floatBits (bm[1].core.ic1eq));
+        EXPECT_FALSE (bm[0].active()) << "the last stretches take every filter out of circuit again";
+    }
+}
