@@ -215,13 +215,6 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     o.level2[i] = level2;
     o.pulseWidth1[i] = pwNow[0];
     o.pulseWidth2[i] = pwNow[1];
-    if (! copiesResting && ! copiesTaken)
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-        {
-            o.gain[k][i] = copyGain[k];
-            o.spread[k][i] = copySpread[k];
-            o.drift[k][i] = copyDrift[k];
-        }
 
     //-- sub and noise ------------------------------------------------------------------
     if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
@@ -330,14 +323,14 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
     copiesTaken = ! copiesResting && ! fading;
     if (copiesTaken)
     {
+        nolvdsp::nextValuesSideBySide (unisonGain.data(), unisonRenderCount, o.gain, n);
+        nolvdsp::nextValuesSideBySide (unisonSpread.data(), unisonRenderCount, o.spread, n);
+        nolvdsp::nextValuesSideBySide (unisonDrift.data(), unisonRenderCount, o.drift, n);
         for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
         {
-            nolvdsp::nextValues (unisonGain[k], o.gain[k], n);
-            nolvdsp::nextValues (unisonSpread[k], o.spread[k], n);
-            nolvdsp::nextValues (unisonDrift[k], o.drift[k], n);
-            copyGain[k] = o.gain[k][n - 1];
-            copySpread[k] = o.spread[k][n - 1];
-            copyDrift[k] = o.drift[k][n - 1];
+            copyGain[k] = o.gain[(n - 1) * 8 + (int) k];
+            copySpread[k] = o.spread[(n - 1) * 8 + (int) k];
+            copyDrift[k] = o.drift[(n - 1) * 8 + (int) k];
         }
     }
 
@@ -401,14 +394,11 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         s.pulseWidth[1] = o.pulseWidth2;
         s.wave[0] = osc1Fade.wave;
         s.wave[1] = osc2Fade.wave;
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-        {
-            // Resting copies: their one value for every sample (stride 0).
-            s.gain[k] = copiesResting ? &copyGain[k] : o.gain[k];
-            s.spread[k] = copiesResting ? &copySpread[k] : o.spread[k];
-            s.drift[k] = copiesResting ? &copyDrift[k] : o.drift[k];
-        }
-        s.copyStride = copiesResting ? 0 : 1;
+        // Resting copies: their one value for every sample (stride 0).
+        s.gain = copiesResting ? copyGain.data() : o.gain;
+        s.spread = copiesResting ? copySpread.data() : o.spread;
+        s.drift = copiesResting ? copyDrift.data() : o.drift;
+        s.copyStride = copiesResting ? 0 : 8;
         unison.renderSegment (s, unisonRenderCount, n, sum, power);
     }
 

@@ -1,0 +1,226 @@
+// The voice's segment paths against the plain steps they stand in for, bit for bit: the unison
+// copies run side by side over a segment (with the clear-sample shortcut) against copy after copy
+// through oscWave and heldIncrement, and the copies' smoothers stepped four at a time against the
+// framework's smoother called sample by sample. (The factory presets' null test covers them
+// inside the voice; these reach the corners the presets do not: odd counts, out-of-range pulse
+// widths, increments near the band-limiting's limits, ramps that end inside a segment.)
+#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "processor/dsp/CopySmoothers.h"
+#include "processor/dsp/UnisonBank.h"
+#include "processor/dsp/Memo.h"
+
+using namespace nolvdsp;
+
+namespace
+{
+bool sameBits (float a, float b) { return floatBits (a) == floatBits (b); }
+bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+struct Lcg
+{
+    uint32_t seed;
+    double next() noexcept   // 0 .. 1
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (double) seed / 4294967296.0;
+    }
+};
+
+// What the copies are asked to play over a stretch of samples.
+struct UnisonCase
+{
+    const char* name;
+    int wave1, wave2, count;
+    double hz;            // base frequency fb
+    double sweep;         // fb moves by this factor over the stretch (1: steady)
+    float pulseWidth;     // both oscillators; moved a little per sample when wobble
+    bool wobble;          // pulse widths, spreads and drifts move at every sample
+    bool resting;         // one gain, spread and drift per copy (stride 0)
+};
+} // namespace
+
+TEST (VoicePathShortcut, UnisonSegmentMatchesTheCopiesStepByStep)
+{
+    const UnisonCase cases[] = {
+        { "one saw copy at A1", waveSaw, waveSaw, 1, 55.0, 1.0, 0.5f, false, true },
+        { "eight saws, moving drift", waveSaw, waveSaw, 8, 55.0, 1.0, 0.5f, true, false },
+        { "seven copies, square and pulse", waveSquare, wavePulse, 7, 110.0, 1.0, 0.3f, true, false },
+        { "five copies, triangle and sine", waveTriangle, waveSine, 5, 220.0, 1.0, 0.5f, false, true },
+        { "three sines", waveSine, waveSine, 3, 440.0, 1.0, 0.5f, true, false },
+        { "pulse width beyond its hold", wavePulse, wavePulse, 4, 80.0, 1.0, 0.02f, true, false },
+        { "pulse width at its upper hold", wavePulse, waveSaw, 2, 80.0, 1.0, 0.95f, false, true },
+        { "glide up across the two-sample limit", waveSaw, waveSquare, 6, 900.0, 20.0, 0.5f, true, false },
+        { "near the Nyquist limit", waveTriangle, wavePulse, 8, 9000.0, 1.5, 0.6f, true, false },
+        { "fall to a few hertz", waveSaw, waveTriangle, 3, 400.0, 0.01, 0.5f, false, false },
+    };
+    const double rate = 48000.0;
+    const int total = 3000;
+    const int segmentLengths[] = { 64, 17, 1, 64, 5, 33 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lcg rng { 2024u + (uint32_t) c.count };
+
+        // The inputs of every sample.
+        std::vector<double> fb ((size_t) total), base1 ((size_t) total), base2 ((size_t) total);
+        std::vector<float> width ((size_t) total), level1 ((size_t) total), level2 ((size_t) total);
+        std::vector<float> pw1 ((size_t) total), pw2 ((size_t) total);
+        std::vector<float> gain ((size_t) total * 8), spread ((size_t) total * 8), drift ((size_t) total * 8);
+        for (int i = 0; i < total; ++i)
+        {
+            const double t = (double) i / (double) (total - 1);
+            fb[(size_t) i] = (double) (float) (c.hz * std::pow (c.sweep, t));
+            base1[(size_t) i] = 1.0 / rate;
+            base2[(size_t) i] = 1.0 * 1.004 / rate;
+            width[(size_t) i] = 0.024f;
+            level1[(size_t) i] = 0.8f;
+            level2[(size_t) i] = 0.6f;
+            const float move = c.wobble ? 0.01f * (float) std::sin (0.01 * i) : 0.0f;
+            pw1[(size_t) i] = c.pulseWidth + move;
+            pw2[(size_t) i] = c.pulseWidth - move;
+            for (int k = 0; k < 8; ++k)
+            {
+                const size_t at = (size_t) (i * 8 + k);
+                const bool still = c.resting || ! c.wobble;
+                gain[at] = k < c.count ? (still ? 1.0f : 1.0f - 0.2f * (float) t) : 0.0f;
+                spread[at] = (float) k / 3.5f - 1.0f + (still ? 0.0f : 0.001f * (float) std::sin (0.003 * i + k));
+                drift[at] = 1.0f + (still ? 0.0f : 0.0003f * (float) std::sin (0.002 * i + 0.7 * k));
+            }
+        }
+
+        // Both banks start alike: phases anywhere, some right at a corner, held increments set.
+        UnisonBank plain, segmented;
+        for (int o = 0; o < 2; ++o)
+            for (int k = 0; k < 8; ++k)
+            {
+                const double p = k == 2 ? 0.5 : (k == 5 ? 0.0 : rng.next());
+                plain.phase[o][k] = segmented.phase[o][k] = p;
+                plain.held[o][k] = segmented.held[o][k] = k == 3 ? 0.0 : c.hz * 1.3 / rate;
+            }
+
+        int i = 0, s = 0;
+        while (i < total)
+        {
+            const int n = std::min (segmentLengths[s++ % (int) std::size (segmentLengths)], total - i);
+            const int stride = c.resting ? 0 : 8;
+            const size_t first = c.resting ? 0 : (size_t) i * 8;
+
+            UnisonBank::Segment seg;
+            seg.fb = &fb[(size_t) i];
+            seg.base[0] = &base1[(size_t) i];
+            seg.base[1] = &base2[(size_t) i];
+            seg.width = &width[(size_t) i];
+            seg.level[0] = &level1[(size_t) i];
+            seg.level[1] = &level2[(size_t) i];
+            seg.pulseWidth[0] = &pw1[(size_t) i];
+            seg.pulseWidth[1] = &pw2[(size_t) i];
+            seg.wave[0] = c.wave1;
+            seg.wave[1] = c.wave2;
+            seg.gain = &gain[first];
+            seg.spread = &spread[first];
+            seg.drift = &drift[first];
+            seg.copyStride = stride;
+            float sum[UnisonBank::kSegmentMax], power[UnisonBank::kSegmentMax];
+            segmented.renderSegment (seg, c.count, n, sum, power);
+
+            // The plain steps: copy after copy through heldIncrement and oscWave.
+            for (int j = 0; j < n; ++j)
+            {
+                const int x = i + j;
+                float plainSum = 0.0f, plainPower = 0.0f;
+                for (int k = 0; k < c.count; ++k)
+                {
+                    const size_t at = c.resting ? (size_t) k : (size_t) (x * 8 + k);
+                    const double fk = fb[(size_t) x] * (1.0 + (double) spread[at] * (double) width[(size_t) x]);
+                    float out[2];
+                    for (int o = 0; o < 2; ++o)
+                    {
+                        const double inc = fk * (o == 0 ? base1 : base2)[(size_t) x] * (double) drift[at];
+                        const float w = (o == 0 ? pw1 : pw2)[(size_t) x];
+                        plain.held[o][k] = heldIncrement (plain.held[o][k], inc, plain.phase[o][k], true, (double) w);
+                        out[o] = oscWave (plain.phase[o][k], plain.held[o][k], o == 0 ? c.wave1 : c.wave2, w);
+                        double p = plain.phase[o][k] + inc;
+                        if (p >= 1.0)
+                            p -= std::floor (p);
+                        plain.phase[o][k] = p;
+                    }
+                    const float g = gain[at];
+                    plainSum += g * (out[0] * level1[(size_t) x] + out[1] * level2[(size_t) x]);
+                    plainPower += g * g;
+                }
+                ASSERT_TRUE (sameBits (sum[j], plainSum)) << "sample " << x << ": " << sum[j] << " against " << plainSum;
+                ASSERT_TRUE (sameBits (power[j], plainPower)) << "sample " << x;
+            }
+            i += n;
+        }
+
+        // The state carries on alike; the copies not rendered were not touched.
+        for (int o = 0; o < 2; ++o)
+            for (int k = 0; k < 8; ++k)
+            {
+                EXPECT_TRUE (sameBits (segmented.phase[o][k], plain.phase[o][k])) << "oscillator " << o << " copy " << k;
+                EXPECT_TRUE (sameBits (segmented.held[o][k], plain.held[o][k])) << "oscillator " << o << " copy " << k;
+            }
+    }
+}
+
+TEST (VoicePathShortcut, CopySmoothersStepLikeTheFrameworkSmoother)
+{
+    // Ramps of a few samples to longer than a block, targets moved again mid-ramp, a smoother
+    // with no ramp at all, and counts that leave copies unstepped.
+    const double rate = 48000.0;
+    const double seconds[8] = { 0.015, 0.050, 0.0001, 0.0, 0.015, 0.050, 0.002, 0.015 };
+    for (int count : { 8, 5, 1 })
+    {
+        SCOPED_TRACE (count);
+        std::array<juce::SmoothedValue<float>, 8> framework;
+        std::array<LinearSmoother, 8> ours;
+        for (int k = 0; k < 8; ++k)
+        {
+            framework[(size_t) k].reset (rate, seconds[k]);
+            ours[(size_t) k].reset (rate, seconds[k]);
+            framework[(size_t) k].setCurrentAndTargetValue (0.1f * (float) k);
+            ours[(size_t) k].setCurrentAndTargetValue (0.1f * (float) k);
+        }
+        Lcg rng { 99u };
+        const int lengths[] = { 64, 64, 3, 64, 1, 40, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64 };
+        int segment = 0;
+        for (int n : lengths)
+        {
+            if (segment++ % 5 == 0)
+                for (int k = 0; k < 8; ++k)
+                {
+                    const float target = (float) (2.0 * rng.next() - 1.0);
+                    framework[(size_t) k].setTargetValue (target);
+                    ours[(size_t) k].setTargetValue (target);
+                }
+            float out[64 * 8];
+            nextValuesSideBySide (ours.data(), count, out, n);
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < count; ++k)
+                    ASSERT_TRUE (sameBits (out[i * 8 + k], framework[(size_t) k].getNextValue())) << "copy " << k << " sample " << i;
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto& f = framework[(size_t) k];
+                const auto& s = ours[(size_t) k];
+                EXPECT_EQ (s.isSmoothing(), f.isSmoothing());
+                EXPECT_TRUE (sameBits (s.getCurrentValue(), f.getCurrentValue()));
+                EXPECT_TRUE (sameBits (s.getTargetValue(), f.getTargetValue()));
+            }
+            // One sample through getNextValue keeps the two in step too.
+            for (int k = 0; k < count; ++k)
+                ASSERT_TRUE (sameBits (ours[(size_t) k].getNextValue(), framework[(size_t) k].getNextValue()));
+        }
+    }
+}
