@@ -1,7 +1,8 @@
 // The voice's segment paths against the plain steps they stand in for, bit for bit: the unison
 // copies run side by side over a segment (with the clear-sample shortcut) against copy after copy
-// through oscWave and heldIncrement, and the copies' smoothers stepped four at a time against the
-// framework's smoother called sample by sample. (The factory presets' null test covers them
+// through oscWave and heldIncrement, the copies' smoothers stepped four at a time against the
+// framework's smoother called sample by sample, and the control path over a segment against
+// renderControl sample by sample. (The factory presets' null test covers them
 // inside the voice; these reach the corners the presets do not: odd counts, out-of-range pulse
 // widths, increments near the band-limiting's limits, ramps that end inside a segment.)
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <iterator>
 #include <vector>
+
+#include "tests/EngineAccess.h"
+#include "tests/TestSupport.h"
 
 #include "processor/dsp/CopySmoothers.h"
 #include "processor/dsp/UnisonBank.h"
@@ -221,6 +225,127 @@ TEST (VoicePathShortcut, CopySmoothersStepLikeTheFrameworkSmoother)
             // One sample through getNextValue keeps the two in step too.
             for (int k = 0; k < count; ++k)
                 ASSERT_TRUE (sameBits (ours[(size_t) k].getNextValue(), framework[(size_t) k].getNextValue()));
+        }
+    }
+}
+
+namespace
+{
+// The voice's state for one control case; every field is one renderControl reads.
+struct ControlCase
+{
+    const char* name;
+    float modWheel;
+    int wheelDest;          // 0 LFO depth, 1 cutoff, 2 vibrato, 3 sub
+    float lfoDepth;
+    int lfoDest;            // 0 filter, 1 pitch, 2 amp, 3 pan
+    int lfoShape, lfoShapeBefore;
+    float lfoShapeFade;     // 1: no shape crossfade
+    bool lfoSines;          // the LFO's sines worked out ahead
+    float pw1, pw2;         // slewed pulse widths (-1: not set yet)
+    int subWave, subWaveBefore;
+    float bend;
+    float accentTarget;
+};
+
+void expectSameSample (const VoiceSample& a, const VoiceSample& b, int i)
+{
+    const float fa[] = { a.lfoDepthNow, a.lfoSmoothed, a.lfoFilterMult, a.modWheelCutoffScale, a.filterEnvLevel,
+                         a.filterEnvAmtNow, a.filterEnvVelScale, a.accentAmount, a.voiceBaseFreq, a.lfoAmpMult, a.lfoPanOffset };
+    const float fb[] = { b.lfoDepthNow, b.lfoSmoothed, b.lfoFilterMult, b.modWheelCutoffScale, b.filterEnvLevel,
+                         b.filterEnvAmtNow, b.filterEnvVelScale, b.accentAmount, b.voiceBaseFreq, b.lfoAmpMult, b.lfoPanOffset };
+    for (size_t f = 0; f < std::size (fa); ++f)
+        EXPECT_TRUE (sameBits (fa[f], fb[f])) << "sample " << i << " field " << f << ": " << fa[f] << " against " << fb[f];
+}
+} // namespace
+
+TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
+{
+    const ControlCase cases[] = {
+        { "INIT-like", 0.0f, 0, 0.0f, 0, 0, 0, 1.0f, true, 0.5f, 0.5f, 0, 0, 1.0f, 0.0f },
+        { "vibrato from the wheel", 0.8f, 2, 0.0f, 0, 0, 0, 1.0f, true, 0.5f, 0.5f, 0, 0, 1.0f, 0.0f },
+        { "LFO to pitch, triangle", 0.0f, 0, 0.7f, 1, 1, 1, 1.0f, false, 0.5f, 0.5f, 1, 1, 1.02f, 0.0f },
+        { "LFO to filter through the wheel", 0.6f, 0, 0.3f, 0, 0, 0, 1.0f, true, 0.5f, 0.5f, 2, 2, 1.0f, 0.0f },
+        { "sample-and-hold to amp, fading from saw", 0.0f, 0, 1.0f, 2, 4, 2, 0.3f, false, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f },
+        { "square to pan, sine fading out", 0.2f, 3, 0.5f, 3, 3, 0, 0.6f, true, 0.5f, 0.5f, 0, 0, 0.97f, 0.0f },
+        { "pulse widths slewing, sub fading", 0.0f, 1, 0.4f, 1, 2, 2, 1.0f, false, 0.2f, 0.9f, 1, 2, 1.0f, 1.0f },
+        { "pulse widths not set yet", 0.0f, 0, 0.0f, 0, 0, 0, 1.0f, false, -1.0f, -1.0f, 0, 0, 1.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        nolvtest::Host h;
+        h.set ("pulseWidth", 0.7f);
+        h.set ("pulseWidth2", 0.3f);
+        h.set ("noise", 0.4f);
+        juce::MidiBuffer m;
+        nolvtest::noteOn (m, 0, 40, 100);
+        h.render (h.blockSize * 4, m);
+
+        // Two copies of the voice, set up alike.
+        auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
+        a->modWheel = c.modWheel;
+        for (int d = 0; d < 4; ++d)
+        {
+            a->now.wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
+            a->now.lfoDest[d] = d == c.lfoDest ? 1.0f : 0.0f;
+        }
+        a->now.modwheelAmt = 0.9f;
+        a->now.lfoDepth = c.lfoDepth;
+        a->now.lfoRate = 7.5f;
+        a->lfoShapeNow = c.lfoShape;
+        a->lfoShapeBefore = c.lfoShapeBefore;
+        a->lfoShapeFade = c.lfoShapeFade;
+        a->lfoShapeFadeStep = 0.01f;
+        a->lfoPhase = 0.93;   // wraps within the first segment
+        a->lfoSynced = false;
+        a->nowResting = a->filterEnvRun = a->copiesResting = true;
+        a->pwNow[0] = c.pw1;
+        a->pwNow[1] = c.pw2;
+        a->subFade.wave = a->subFade.previous = c.subWaveBefore;
+        if (c.subWave != c.subWaveBefore)
+            a->subFade.start (c.subWave, a->sampleRate);
+        a->bendRatio = c.bend;
+        a->accentTarget = c.accentTarget;
+        for (int i = 0; i < RenderSegmentMax; ++i)
+        {
+            a->filterEnvLevels[i] = 0.5f + 0.005f * (float) i;
+            a->lfoSines[i] = std::sin (0.1f * (float) i);
+        }
+        a->lfoSinesReady = c.lfoSines;
+        auto b = std::make_unique<Voice> (*a);
+        ASSERT_TRUE (b->controlSegmentApplies());
+
+        const BlockTransport transport;
+        for (int n : { 64, 17, 64, 1, 64 })
+        {
+            VoiceSample va[RenderSegmentMax], vb[RenderSegmentMax];
+            for (int i = 0; i < n; ++i)
+                a->renderControl (transport, va[i], i);
+            b->renderControlSegment (vb, n);
+            for (int i = 0; i < n; ++i)
+            {
+                expectSameSample (va[i], vb[i], i);
+                const auto& oa = a->oscillatorInputs;
+                const auto& ob = b->oscillatorInputs;
+                EXPECT_TRUE (sameBits (oa.fb[i], ob.fb[i]) && sameBits (oa.base1[i], ob.base1[i]) && sameBits (oa.base2[i], ob.base2[i]));
+                EXPECT_TRUE (sameBits (oa.width[i], ob.width[i]) && sameBits (oa.level1[i], ob.level1[i]) && sameBits (oa.level2[i], ob.level2[i]));
+                EXPECT_TRUE (sameBits (oa.pulseWidth1[i], ob.pulseWidth1[i]) && sameBits (oa.pulseWidth2[i], ob.pulseWidth2[i])) << "sample " << i;
+                EXPECT_TRUE (sameBits (oa.noiseTerm[i], ob.noiseTerm[i])) << "sample " << i;
+                ASSERT_EQ (oa.subSine[i], ob.subSine[i]);
+                if (oa.subSine[i])
+                    EXPECT_TRUE (sameBits (oa.subPhase[i], ob.subPhase[i]) && sameBits (oa.subLevel[i], ob.subLevel[i]) && sameBits (oa.subGain[i], ob.subGain[i]));
+                else
+                    EXPECT_TRUE (sameBits (oa.subTerm[i], ob.subTerm[i])) << "sample " << i;
+            }
+            EXPECT_TRUE (sameBits (a->lfoPhase, b->lfoPhase) && sameBits (a->lfoSmoothed, b->lfoSmoothed) && sameBits (a->lfoHeldValue, b->lfoHeldValue));
+            EXPECT_EQ (a->randomSeed, b->randomSeed);
+            EXPECT_TRUE (sameBits (a->vibratoPhase, b->vibratoPhase) && sameBits (a->subPhase, b->subPhase) && sameBits (a->subHeldInc, b->subHeldInc));
+            EXPECT_TRUE (sameBits (a->pwNow[0], b->pwNow[0]) && sameBits (a->pwNow[1], b->pwNow[1]));
+            EXPECT_TRUE (sameBits (a->lfoShapeFade, b->lfoShapeFade) && sameBits (a->subLevelNow, b->subLevelNow));
+            EXPECT_TRUE (sameBits (a->lfoAmpMult, b->lfoAmpMult) && sameBits (a->lfoPanOffset, b->lfoPanOffset));
+            EXPECT_EQ (a->voiceSampleIndex, b->voiceSampleIndex);
+            a->lfoSinesReady = b->lfoSinesReady = false;   // the later segments take the sines one by one
         }
     }
 }

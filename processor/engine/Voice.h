@@ -74,6 +74,10 @@ public:
 
     //== Over a segment (samples with no event between them), each step for all its samples =
     void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
+    // renderControl for the segment's samples at once (VoiceControl.cpp), where every smoother
+    // it reads rests, the LFO runs free and no glide moves.
+    bool controlSegmentApplies() const noexcept;
+    void renderControlSegment (VoiceSample* v, int n);
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds

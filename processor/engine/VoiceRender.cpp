@@ -354,9 +354,16 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             lfoSines[i] = sin2PiOfCycle (phases[i]);
     }
 
+    // The control path over the whole segment where it can run so, else sample by sample.
+    const bool controlSegment = controlSegmentApplies();
+    if (controlSegment)
+        renderControlSegment (v, n);
     for (int i = 0; i < n; ++i)
     {
-        renderControl (t, v[i], i);
+        if (! controlSegment)
+            renderControl (t, v[i], i);
+        else if (fading && ! copiesResting)
+            takeCopies();   // (renderControl takes them first thing)
         if (fading)
         {
             // The copies sample by sample, as their waves may change from one to the next.
