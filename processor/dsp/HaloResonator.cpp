@@ -151,16 +151,44 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
     }
     const auto& shape = shapeCache;
 
+    // Each partial's frequency: a linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200),
+    // the rotors swinging each partial by up to +-2 cents around its fixed detune.
     float fk[kNumPartials];
+#if NOLV_HALO_SSE2
+    // The sixteen rotors four at a time, each lane advanceRotor's steps.
+    alignas (16) float imA[kNumPartials], imB[kNumPartials];
+    auto advanceFour = [] (Rotor* z, const Rotor* step, float* imOut) noexcept
+    {
+        float* zf = &z->re;
+        const float* sf = &step->re;
+        const __m128 z0 = _mm_load_ps (zf), z1 = _mm_load_ps (zf + 4);
+        const __m128 s0 = _mm_load_ps (sf), s1 = _mm_load_ps (sf + 4);
+        const __m128 zr = _mm_shuffle_ps (z0, z1, _MM_SHUFFLE (2, 0, 2, 0)), zi = _mm_shuffle_ps (z0, z1, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 sr = _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (2, 0, 2, 0)), si = _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 re = _mm_sub_ps (_mm_mul_ps (zr, sr), _mm_mul_ps (zi, si));
+        const __m128 im = _mm_add_ps (_mm_mul_ps (zr, si), _mm_mul_ps (zi, sr));
+        const __m128 fix = _mm_sub_ps (_mm_set1_ps (1.5f), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))));
+        const __m128 nr = _mm_mul_ps (re, fix), ni = _mm_mul_ps (im, fix);
+        _mm_store_ps (zf, _mm_unpacklo_ps (nr, ni));
+        _mm_store_ps (zf + 4, _mm_unpackhi_ps (nr, ni));
+        _mm_store_ps (imOut, ni);
+    };
+    static_assert (sizeof (Rotor) == 2 * sizeof (float));
+    for (size_t k = 0; k < (size_t) kNumPartials; k += 4)
+    {
+        advanceFour (&rotorA[k], &stepA[k], &imA[k]);
+        advanceFour (&rotorB[k], &stepB[k], &imB[k]);
+    }
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+        fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (imA[k] + imB[k] + kDetune[k]));
+#else
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         advanceRotor (rotorA[k], stepA[k]);
         advanceRotor (rotorB[k], stepB[k]);
-
-        // Linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200): the rotors swing each
-        // partial by up to +-2 cents around its fixed detune.
         fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
     }
+#endif
 
     // The eight designs side by side.
     float nG[kNumPartials], nDamp[kNumPartials], nL[kNumPartials], nR[kNumPartials];
