@@ -131,10 +131,12 @@ TEST (VoicePathShortcut, UnisonSegmentMatchesTheCopiesStepByStep)
             seg.pulseWidth[1] = &pw2[(size_t) i];
             seg.wave[0] = c.wave1;
             seg.wave[1] = c.wave2;
-            seg.gain = &gain[first];
+            seg.gain = &gain[(c.resting || ! c.wobble) ? (size_t) 0 : first];
             seg.spread = &spread[first];
             seg.drift = &drift[first];
-            seg.copyStride = stride;
+            // Steady gains from one entry per copy while the spreads and drifts move (their own stride).
+            seg.gainStride = c.wobble ? stride : 0;
+            seg.spreadStride = seg.driftStride = stride;
             float sum[UnisonBank::kSegmentMax], power[UnisonBank::kSegmentMax];
             segmented.renderSegment (seg, c.count, n, sum, power);
 

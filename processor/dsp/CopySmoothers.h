@@ -76,12 +76,18 @@ inline void nextValuesSideBySide (LinearSmoother* s, int count, float* out, int 
             moving = moving || (k < count && s[k].isSmoothing());
         if (! moving)
         {
-            for (int k = g; k < g + 4; ++k)
-            {
-                const float v = k < count ? s[k].target : s[k].current;
-                for (int i = 0; i < n; ++i)
-                    out[i * 8 + k] = v;
-            }
+            float v[4];
+            for (int l = 0; l < 4; ++l)
+                v[l] = g + l < count ? s[g + l].target : s[g + l].current;
+#if NOLV_COPY_SMOOTHERS_SSE2
+            const __m128 four = _mm_loadu_ps (v);
+            for (int i = 0; i < n; ++i)
+                _mm_storeu_ps (out + i * 8 + g, four);
+#else
+            for (int i = 0; i < n; ++i)
+                for (int l = 0; l < 4; ++l)
+                    out[i * 8 + g + l] = v[l];
+#endif
             continue;
         }
 #if NOLV_COPY_SMOOTHERS_SSE2

@@ -94,9 +94,9 @@ struct UnisonBank
     }
 
     // A segment's inputs (see renderSegment): per-sample arrays, and each copy's gain, spread
-    // and drift of sample i at [i * copyStride + k] (copyStride 8), or one value per copy for the
-    // whole segment (copyStride 0). All eight entries are read: those of copies not rendered are
-    // ignored but must hold finite values.
+    // and drift of sample i at [i * stride + k] (stride 8), or one value per copy for the whole
+    // segment (stride 0), each with its own stride. All eight entries are read: those of copies
+    // not rendered are ignored but must hold finite values.
     static constexpr int kSegmentMax = 64;
     struct Segment
     {
@@ -109,7 +109,7 @@ struct UnisonBank
         const float* gain = nullptr;
         const float* spread = nullptr;
         const float* drift = nullptr;
-        int copyStride = 8;
+        int gainStride = 8, spreadStride = 8, driftStride = 8;
     };
 
     // render () for n <= kSegmentMax samples with no wave crossfade running, into sum[i] and

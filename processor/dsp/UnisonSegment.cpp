@@ -119,7 +119,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
         still[o].wave = still[o].previous = s.wave[o];
         still[o].position = 1.0f;
     }
-    const int stride = s.copyStride;
+    const int gainStride = s.gainStride, spreadStride = s.spreadStride, driftStride = s.driftStride;
     bool sinesInCycle = true;   // every sine phase within 0 .. 1 (sin2PiOfCycle's range)
 
 #if NOLV_UNISON_SSE2
@@ -145,9 +145,8 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
             __m128d h[2] = { _mm_load_pd (&held[0][k]), _mm_load_pd (&held[1][k]) };
             for (int i = 0; i < n; ++i)
             {
-                const int at = i * stride + k;
-                const __m128d spread = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.spread + at))));
-                const __m128d drift = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.drift + at))));
+                const __m128d spread = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.spread + i * spreadStride + k))));
+                const __m128d drift = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.drift + i * driftStride + k))));
                 const __m128d fk = _mm_mul_pd (_mm_set1_pd (s.fb[i]), _mm_add_pd (one, _mm_mul_pd (spread, _mm_set1_pd ((double) s.width[i]))));
                 for (int o = 0; o < 2; ++o)
                     lanes[o].step (a[o], h[o], _mm_mul_pd (_mm_mul_pd (fk, _mm_set1_pd (s.base[o][i])), drift), i);
@@ -167,10 +166,9 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
             __m128d h = _mm_setr_pd (held[0][k], held[1][k]);
             for (int i = 0; i < n; ++i)
             {
-                const int at = i * stride + k;
-                const double fk = s.fb[i] * (1.0 + (double) s.spread[at] * (double) s.width[i]);
+                const double fk = s.fb[i] * (1.0 + (double) s.spread[i * spreadStride + k] * (double) s.width[i]);
                 const __m128d inc = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (fk), _mm_setr_pd (s.base[0][i], s.base[1][i])),
-                                                _mm_set1_pd ((double) s.drift[at]));
+                                                _mm_set1_pd ((double) s.drift[i * driftStride + k]));
                 lane.step (a, h, inc, i);
             }
             _mm_storel_pd (&phase[0][k], a);
@@ -190,9 +188,8 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
                 double x = phase[o][k], hk = held[o][k];
                 for (int i = 0; i < n; ++i)
                 {
-                    const int at = i * stride + k;
-                    const double fk = s.fb[i] * (1.0 + (double) s.spread[at] * (double) s.width[i]);
-                    const double inc = fk * s.base[o][i] * (double) s.drift[at];
+                    const double fk = s.fb[i] * (1.0 + (double) s.spread[i * spreadStride + k] * (double) s.width[i]);
+                    const double inc = fk * s.base[o][i] * (double) s.drift[i * driftStride + k];
                     const float pw = s.pulseWidth[o][i];
                     hk = heldIncrement (hk, inc, x, true, (double) pw);
                     float& out = segmentOut[o][k][i];
@@ -242,7 +239,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
         __m128 total = _mm_setzero_ps(), pw = _mm_setzero_ps();
         for (int k = 0; k < count; ++k)
         {
-            const __m128 g = stride == 0 ? _mm_set1_ps (s.gain[k])
+            const __m128 g = gainStride == 0 ? _mm_set1_ps (s.gain[k])
                                          : _mm_setr_ps (s.gain[i * 8 + k], s.gain[(i + 1) * 8 + k], s.gain[(i + 2) * 8 + k], s.gain[(i + 3) * 8 + k]);
             const __m128 mix = _mm_add_ps (_mm_mul_ps (_mm_load_ps (&segmentOut[0][k][i]), l1), _mm_mul_ps (_mm_load_ps (&segmentOut[1][k][i]), l2));
             total = _mm_add_ps (total, _mm_mul_ps (g, mix));
@@ -257,7 +254,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
         float total = 0.0f, pw = 0.0f;
         for (int k = 0; k < count; ++k)
         {
-            const float g = s.gain[i * stride + k];
+            const float g = s.gain[i * gainStride + k];
             total += g * (segmentOut[0][k][i] * s.level[0][i] + segmentOut[1][k][i] * s.level[1][i]);
             pw += g * g;
         }

@@ -206,6 +206,15 @@ public:
     std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
     bool copiesResting = false;
     bool copiesTaken = false;   // this segment's copy values already in oscillatorInputs
+    // Where the segment's copy values are: per sample in oscillatorInputs (stride 8), or one per
+    // copy in copyGain, copySpread, copyDrift (stride 0) for those that rest.
+    struct CopyValues
+    {
+        const float* gain = nullptr;
+        const float* spread = nullptr;
+        const float* drift = nullptr;
+        int gainStride = 0, spreadStride = 0, driftStride = 0;
+    } copyFrom;
     void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();

@@ -317,21 +317,43 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             v[i].ampEnvLevel = levels[i];
     }
 
-    // Moving copies without a wave crossfade: each copy's gain, spread and drift for the whole
-    // segment, smoother by smoother (the same values as sample by sample; a resting one gives
-    // its one value to every sample).
+    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
+    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
+    // smoothers all rest gives each copy's one value to every sample.
     copiesTaken = ! copiesResting && ! fading;
     if (copiesTaken)
     {
-        nolvdsp::nextValuesSideBySide (unisonGain.data(), unisonRenderCount, o.gain, n);
-        nolvdsp::nextValuesSideBySide (unisonSpread.data(), unisonRenderCount, o.spread, n);
-        nolvdsp::nextValuesSideBySide (unisonDrift.data(), unisonRenderCount, o.drift, n);
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
+                               const float*& from, int& stride) noexcept
         {
-            copyGain[k] = o.gain[(n - 1) * 8 + (int) k];
-            copySpread[k] = o.spread[(n - 1) * 8 + (int) k];
-            copyDrift[k] = o.drift[(n - 1) * 8 + (int) k];
-        }
+            bool moving = false;
+            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                moving = moving || smoothers[k].isSmoothing();
+            if (moving)
+            {
+                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = values[(n - 1) * 8 + (int) k];
+                from = values;
+                stride = 8;
+            }
+            else
+            {
+                // At rest: each one's target for every sample (stride 0).
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = smoothers[k].getTargetValue();
+                from = last.data();
+                stride = 0;
+            }
+        };
+        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
+        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
+        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
+    }
+    else
+    {
+        // Resting copies: their one value for every sample (stride 0).
+        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
     }
 
     // The LFO's phases for the segment follow their own recursion while the rate rests and the
@@ -401,11 +423,12 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         s.pulseWidth[1] = o.pulseWidth2;
         s.wave[0] = osc1Fade.wave;
         s.wave[1] = osc2Fade.wave;
-        // Resting copies: their one value for every sample (stride 0).
-        s.gain = copiesResting ? copyGain.data() : o.gain;
-        s.spread = copiesResting ? copySpread.data() : o.spread;
-        s.drift = copiesResting ? copyDrift.data() : o.drift;
-        s.copyStride = copiesResting ? 0 : 8;
+        s.gain = copyFrom.gain;
+        s.spread = copyFrom.spread;
+        s.drift = copyFrom.drift;
+        s.gainStride = copyFrom.gainStride;
+        s.spreadStride = copyFrom.spreadStride;
+        s.driftStride = copyFrom.driftStride;
         unison.renderSegment (s, unisonRenderCount, n, sum, power);
     }
 
