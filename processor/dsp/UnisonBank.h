@@ -1,6 +1,8 @@
 #pragma once
-// The two oscillators of up to eight unison copies, stepped two copies at a time in the two double
-// lanes of a vector register (an odd copy on its own): the copies' increments, the held increments the band-limiting uses,
+// The two oscillators of up to eight unison copies. Over a segment with no wave crossfade they run
+// side by side, two oscillators to a register (renderSegment, UnisonSegment.cpp); sample by sample
+// during a crossfade (render), two copies at a time in the two double lanes of a vector register
+// (an odd copy on its own): the copies' increments, the held increments the band-limiting uses,
 // the naive waves away from the corners, and the phase advance. Near a corner, during a wave
 // crossfade and for the sine a lane takes the scalar oscillator (oscWave). Every lane does what
 // the scalar steps do, operation for operation, and the copies are summed one after another as

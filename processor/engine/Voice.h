@@ -215,6 +215,7 @@ public:
         const float* drift = nullptr;
         int gainStride = 0, spreadStride = 0, driftStride = 0;
     } copyFrom;
+    void segmentCopyValues (int n);   // copyFrom (and copyGain, copySpread, copyDrift) for a segment of n
     void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();

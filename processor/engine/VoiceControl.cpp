@@ -4,7 +4,8 @@
 // value feeds the next sample (the LFO and its smoothing, the vibrato phase, the slews, the shared
 // random generator, the sub's phase and held increment) run sample after sample as before; what
 // follows from them (the LFO's multipliers and offsets, the pitch, the noise term) is worked out
-// side by side over the segment. Each value is the one renderControl gives, bit for bit.
+// side by side over the segment. Each value is the one renderControl gives, bit for bit. Also the
+// copies' gains, spreads and drifts of a segment (segmentCopyValues).
 #include "processor/engine/Voice.h"
 
 #include <cmath>
@@ -233,4 +234,49 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             subPhase -= floorOf (subPhase);
     }
     voiceSampleIndex += n;
+}
+
+//==============================================================================
+// The copies' gains, spreads and drifts of a segment.
+
+void Voice::segmentCopyValues (int n)
+{
+    auto& o = oscillatorInputs;
+    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
+    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
+    // smoothers all rest gives each copy's one value to every sample.
+    if (copiesTaken)
+    {
+        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
+                               const float*& from, int& stride) noexcept
+        {
+            bool moving = false;
+            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                moving = moving || smoothers[k].isSmoothing();
+            if (moving)
+            {
+                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = values[(n - 1) * 8 + (int) k];
+                from = values;
+                stride = 8;
+            }
+            else
+            {
+                // At rest: each one's target for every sample (stride 0).
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = smoothers[k].getTargetValue();
+                from = last.data();
+                stride = 0;
+            }
+        };
+        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
+        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
+        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
+    }
+    else
+    {
+        // Resting copies: their one value for every sample (stride 0).
+        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
+    }
 }

@@ -2,7 +2,6 @@
 // over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
 // nothing here allocates.
 #include "processor/engine/Voice.h"
-#include "processor/dsp/FxCommon.h"
 
 #include <cmath>
 
@@ -317,44 +316,9 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             v[i].ampEnvLevel = levels[i];
     }
 
-    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
-    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
-    // smoothers all rest gives each copy's one value to every sample.
+    // This segment's copy values (see segmentCopyValues).
     copiesTaken = ! copiesResting && ! fading;
-    if (copiesTaken)
-    {
-        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
-                               const float*& from, int& stride) noexcept
-        {
-            bool moving = false;
-            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                moving = moving || smoothers[k].isSmoothing();
-            if (moving)
-            {
-                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
-                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                    last[k] = values[(n - 1) * 8 + (int) k];
-                from = values;
-                stride = 8;
-            }
-            else
-            {
-                // At rest: each one's target for every sample (stride 0).
-                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                    last[k] = smoothers[k].getTargetValue();
-                from = last.data();
-                stride = 0;
-            }
-        };
-        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
-        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
-        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
-    }
-    else
-    {
-        // Resting copies: their one value for every sample (stride 0).
-        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
-    }
+    segmentCopyValues (n);
 
     // The LFO's phases for the segment follow their own recursion while the rate rests and the
     // LFO runs free: their sines side by side, ahead of the samples.
