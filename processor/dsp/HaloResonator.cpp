@@ -5,6 +5,11 @@
 
 #include "processor/dsp/FastMath.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define NOLV_HALO_SSE2 1
+#endif
+
 namespace nolvdsp
 {
 namespace
@@ -146,16 +151,44 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
     }
     const auto& shape = shapeCache;
 
+    // Each partial's frequency: a linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200),
+    // the rotors swinging each partial by up to +-2 cents around its fixed detune.
     float fk[kNumPartials];
+#if NOLV_HALO_SSE2
+    // The sixteen rotors four at a time, each lane advanceRotor's steps.
+    alignas (16) float imA[kNumPartials], imB[kNumPartials];
+    auto advanceFour = [] (Rotor* z, const Rotor* step, float* imOut) noexcept
+    {
+        float* zf = &z->re;
+        const float* sf = &step->re;
+        const __m128 z0 = _mm_load_ps (zf), z1 = _mm_load_ps (zf + 4);
+        const __m128 s0 = _mm_load_ps (sf), s1 = _mm_load_ps (sf + 4);
+        const __m128 zr = _mm_shuffle_ps (z0, z1, _MM_SHUFFLE (2, 0, 2, 0)), zi = _mm_shuffle_ps (z0, z1, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 sr = _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (2, 0, 2, 0)), si = _mm_shuffle_ps (s0, s1, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 re = _mm_sub_ps (_mm_mul_ps (zr, sr), _mm_mul_ps (zi, si));
+        const __m128 im = _mm_add_ps (_mm_mul_ps (zr, si), _mm_mul_ps (zi, sr));
+        const __m128 fix = _mm_sub_ps (_mm_set1_ps (1.5f), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))));
+        const __m128 nr = _mm_mul_ps (re, fix), ni = _mm_mul_ps (im, fix);
+        _mm_store_ps (zf, _mm_unpacklo_ps (nr, ni));
+        _mm_store_ps (zf + 4, _mm_unpackhi_ps (nr, ni));
+        _mm_store_ps (imOut, ni);
+    };
+    static_assert (sizeof (Rotor) == 2 * sizeof (float));
+    for (size_t k = 0; k < (size_t) kNumPartials; k += 4)
+    {
+        advanceFour (&rotorA[k], &stepA[k], &imA[k]);
+        advanceFour (&rotorB[k], &stepB[k], &imB[k]);
+    }
+    for (size_t k = 0; k < (size_t) kNumPartials; ++k)
+        fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (imA[k] + imB[k] + kDetune[k]));
+#else
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
         advanceRotor (rotorA[k], stepA[k]);
         advanceRotor (rotorB[k], stepB[k]);
-
-        // Linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200): the rotors swing each
-        // partial by up to +-2 cents around its fixed detune.
         fk[k] = kHarm[k] * f0 * (1.0f + 0.00057762f * (rotorA[k].im + rotorB[k].im + kDetune[k]));
     }
+#endif
 
     // The eight designs side by side.
     float nG[kNumPartials], nDamp[kNumPartials], nL[kNumPartials], nR[kNumPartials];
@@ -233,6 +266,48 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
 
     // The eight sections side by side, then their outputs summed one after another (the same
     // order, so the same sums, as section after section).
+#if NOLV_HALO_SSE2
+    // Four partials to a register; the left and right sums run in two lanes of one register,
+    // each adding the partials in order.
+    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), u = _mm_set1_ps (x);
+    const __m128 tiny = _mm_set1_ps (1.0e-18f), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 sum = _mm_setzero_ps();
+    for (size_t k = 0; k < (size_t) kNumPartials; k += 4)
+    {
+        const __m128 gk = _mm_add_ps (_mm_load_ps (&g[k]), _mm_load_ps (&dG[k]));
+        const __m128 dampK = _mm_add_ps (_mm_load_ps (&damp[k]), _mm_load_ps (&dDamp[k]));
+        const __m128 gl = _mm_add_ps (_mm_load_ps (&gainL[k]), _mm_load_ps (&dGainL[k]));
+        const __m128 gr = _mm_add_ps (_mm_load_ps (&gainR[k]), _mm_load_ps (&dGainR[k]));
+        _mm_store_ps (&g[k], gk);
+        _mm_store_ps (&damp[k], dampK);
+        _mm_store_ps (&gainL[k], gl);
+        _mm_store_ps (&gainR[k], gr);
+
+        // svfStepGK, lane by lane.
+        const __m128 a1 = _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (gk, _mm_add_ps (gk, dampK))));
+        const __m128 a2 = _mm_mul_ps (gk, a1);
+        const __m128 a3 = _mm_mul_ps (gk, a2);
+        const __m128 s1 = _mm_load_ps (&ic1[k]), s2 = _mm_load_ps (&ic2[k]);
+        const __m128 e = _mm_sub_ps (u, s2);
+        const __m128 bp = _mm_add_ps (_mm_mul_ps (a1, s1), _mm_mul_ps (a2, e));
+        const __m128 lp = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (a2, s1)), _mm_mul_ps (a3, e));
+        const __m128 n1 = _mm_sub_ps (_mm_mul_ps (two, bp), s1);
+        const __m128 n2 = _mm_sub_ps (_mm_mul_ps (two, lp), s2);
+        _mm_store_ps (&ic1[k], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n1, magnitude), tiny), n1));
+        _mm_store_ps (&ic2[k], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n2, magnitude), tiny), n2));
+
+        // Band-pass scaled by the damping: unity gain at the centre.
+        const __m128 out = _mm_mul_ps (dampK, bp);
+        const __m128 pl = _mm_mul_ps (gl, out), pr = _mm_mul_ps (gr, out);
+        const __m128 lo = _mm_unpacklo_ps (pl, pr), hi = _mm_unpackhi_ps (pl, pr);
+        sum = _mm_add_ps (sum, lo);
+        sum = _mm_add_ps (sum, _mm_movehl_ps (lo, lo));
+        sum = _mm_add_ps (sum, hi);
+        sum = _mm_add_ps (sum, _mm_movehl_ps (hi, hi));
+    }
+    const float l = _mm_cvtss_f32 (sum);
+    const float r = _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
     float out[kNumPartials];
     for (size_t k = 0; k < (size_t) kNumPartials; ++k)
     {
@@ -251,6 +326,7 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
         l += gainL[k] * out[k];
         r += gainR[k] * out[k];
     }
+#endif
     outL = l;
     outR = r;
 }

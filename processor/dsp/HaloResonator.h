@@ -104,13 +104,14 @@ public:
     void computeCoefficients (float res, float tone, float width, bool ramped) noexcept;
 
     //==============================================================================
-    std::array<float, kNumPartials> ic1 {}, ic2 {};
-    std::array<float, kNumPartials> g {}, damp {}, gainL {}, gainR {};
-    std::array<float, kNumPartials> dG {}, dDamp {}, dGainL {}, dGainR {};
+    // (Aligned: the bank steps them four partials to a register.)
+    alignas (16) std::array<float, kNumPartials> ic1 {}, ic2 {};
+    alignas (16) std::array<float, kNumPartials> g {}, damp {}, gainL {}, gainR {};
+    alignas (16) std::array<float, kNumPartials> dG {}, dDamp {}, dGainL {}, dGainR {};
     int countdown = 0;
     bool coefsReady = false;
-    std::array<Rotor, kNumPartials> rotorA {}, rotorB {};
-    std::array<Rotor, kNumPartials> stepA {}, stepB {};
+    alignas (16) std::array<Rotor, kNumPartials> rotorA {}, rotorB {};
+    alignas (16) std::array<Rotor, kNumPartials> stepA {}, stepB {};
     std::array<float, 4> hpState {};
     float hpG = 0.0f;
     std::array<float, 2> hpA1 {}, hpA2 {}, hpA3 {};

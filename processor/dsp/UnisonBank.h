@@ -1,6 +1,8 @@
 #pragma once
-// The two oscillators of up to eight unison copies, stepped two copies at a time in the two double
-// lanes of a vector register (an odd copy on its own): the copies' increments, the held increments the band-limiting uses,
+// The two oscillators of up to eight unison copies. Over a segment with no wave crossfade they run
+// side by side, two oscillators to a register (renderSegment, UnisonSegment.cpp); sample by sample
+// during a crossfade (render), two copies at a time in the two double lanes of a vector register
+// (an odd copy on its own): the copies' increments, the held increments the band-limiting uses,
 // the naive waves away from the corners, and the phase advance. Near a corner, during a wave
 // crossfade and for the sine a lane takes the scalar oscillator (oscWave). Every lane does what
 // the scalar steps do, operation for operation, and the copies are summed one after another as
@@ -94,7 +96,10 @@ struct UnisonBank
     }
 
     // A segment's inputs (see renderSegment): per-sample arrays, and each copy's gain, spread
-    // and drift arrays read with copyStride (0: one value for every sample).
+    // and drift of sample i at [i * stride + k] (stride 8), or one value per copy for the whole
+    // segment (stride 0), each with its own stride. All eight entries are read: those of copies
+    // not rendered are ignored but must hold finite values.
+    static constexpr int kSegmentMax = 64;
     struct Segment
     {
         const double* fb = nullptr;
@@ -103,63 +108,20 @@ struct UnisonBank
         const float* level[2] { nullptr, nullptr };
         const float* pulseWidth[2] { nullptr, nullptr };
         int wave[2] { waveSaw, waveSaw };
-        const float* gain[kCopies] {};
-        const float* spread[kCopies] {};
-        const float* drift[kCopies] {};
-        int copyStride = 1;
+        const float* gain = nullptr;
+        const float* spread = nullptr;
+        const float* drift = nullptr;
+        int gainStride = 8, spreadStride = 8, driftStride = 8;
     };
 
-    // render () for n samples with no wave crossfade running: copy after copy over the whole
-    // segment (each copy's two phases are a short recursion of their own), into sum[i] and
-    // power[i], added up copy after copy as render () adds them.
-    void renderSegment (const Segment& s, int count, int n, float* sum, float* power) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            sum[i] = power[i] = 0.0f;
-        WaveFade still[2];
-        for (int o = 0; o < 2; ++o)
-        {
-            still[o].wave = still[o].previous = s.wave[o];
-            still[o].position = 1.0f;
-        }
-        for (int k = 0; k < count; ++k)
-        {
-            double a1 = phase[0][k], a2 = phase[1][k];
-            double h1 = held[0][k], h2 = held[1][k];
-            const float* gain = s.gain[k];
-            const float* spread = s.spread[k];
-            const float* drift = s.drift[k];
-            const int stride = s.copyStride;
-            for (int i = 0; i < n; ++i)
-            {
-                const int at = i * stride;
-                const double fk = s.fb[i] * (1.0 + (double) spread[at] * (double) s.width[i]);
-                const double inc1 = fk * s.base[0][i] * (double) drift[at];
-                const double inc2 = fk * s.base[1][i] * (double) drift[at];
-                const float w1 = s.pulseWidth[0][i], w2 = s.pulseWidth[1][i];
-                h1 = heldIncrement (h1, inc1, a1, true, (double) w1);
-                h2 = heldIncrement (h2, inc2, a2, true, (double) w2);
-                float o1, o2;
-                if (! naiveAwayFromCorners (a1, h1, still[0], w1, o1))
-                    o1 = oscWave (a1, h1, s.wave[0], w1);
-                if (! naiveAwayFromCorners (a2, h2, still[1], w2, o2))
-                    o2 = oscWave (a2, h2, s.wave[1], w2);
-                const float g = gain[at];
-                sum[i] += g * (o1 * s.level[0][i] + o2 * s.level[1][i]);
-                power[i] += g * g;
-                a1 += inc1;
-                if (a1 >= 1.0)
-                    a1 -= floorOf (a1);
-                a2 += inc2;
-                if (a2 >= 1.0)
-                    a2 -= floorOf (a2);
-            }
-            phase[0][k] = a1;
-            phase[1][k] = a2;
-            held[0][k] = h1;
-            held[1][k] = h2;
-        }
-    }
+    // render () for n <= kSegmentMax samples with no wave crossfade running, into sum[i] and
+    // power[i], added up copy after copy as render () adds them. Two copies at a time run side by
+    // side over the segment (UnisonSegment.cpp).
+    void renderSegment (const Segment& s, int count, int n, float* sum, float* power) noexcept;
+
+    // Scratch of renderSegment: each oscillator's samples, and a sine's phases.
+    alignas (16) float segmentOut[2][kCopies][kSegmentMax] {};
+    alignas (16) double sinePhase[2][kCopies][kSegmentMax] {};
 
 private:
     // oscWave's value where it is the naive wave (away from every corner, no crossfade); false
@@ -208,6 +170,8 @@ private:
     }
 
 #if NOLV_UNISON_SSE2
+    struct LaneStep;   // one sample of two oscillators over a segment (UnisonSegment.cpp)
+
     static __m128d select (__m128d mask, __m128d yes, __m128d no) noexcept
     {
         return _mm_or_pd (_mm_and_pd (mask, yes), _mm_andnot_pd (mask, no));

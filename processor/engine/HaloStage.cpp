@@ -57,7 +57,7 @@ void HaloStage::prepare (double sr)
     haloFollow = 0.0f;
     haloFollowReady = false;
     haloPostReady = false;
-    haloPostState.fill (0.0f);
+    clearPostState();
 
     haloOutL = haloOutR = 0.0f;
     haloLevelNow = 0.0f;
@@ -272,69 +272,6 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
     haloOutR = gain * r;
     haloLevelNow = a * haloBloomLevel * mod;
     haloFreqNow = halo.freq;
-}
-
-// The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
-// chosen like the ladder, and crossfaded like the ladder while it changes mode.
-void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
-{
-    const float sr = (float) sampleRate;
-    // The coefficients follow the cutoff; while it rests they stay as they are.
-    const auto [a1, a2, a3] = haloCache.post.get (postCorner (filter.finalCutoff, sr), [sr] (float corner)
-    {
-        const float g = nolvdsp::tanPi (corner / sr);
-        const float c1 = 1.0f / (1.0f + g * (g + kPostDamp));
-        const float c2 = g * c1;
-        return std::array<float, 3> { c1, c2, g * c2 };
-    });
-    postFilterWith (l, r, filter, a1, a2, a3);
-}
-
-void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept
-{
-    if (! haloPostReady)
-    {
-        haloPostState.fill (0.0f);
-        haloPostReady = true;
-    }
-    constexpr float k = kPostDamp;
-
-    auto select = [&filter] (bool fadingOne, float lp1, float lp2, float hp1, float hp2) noexcept
-    {
-        const bool four = filter.fourPole (fadingOne);
-        return filter.lowPass (fadingOne) ? (four ? lp2 : lp1) : (four ? hp2 : hp1);
-    };
-
-    // The two channels' three sections, the left's and the right's steps side by side.
-    float* st = haloPostState.data();
-    float lp1[2], lp2[2], hp1[2], hp2[2];
-    const float u[2] = { l, r };
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto s1 = nolvdsp::HaloResonator::svfStep (u[c], a1, a2, a3, st[6 * c], st[6 * c + 1]);
-        lp1[c] = s1.lp;
-        hp1[c] = u[c] - k * s1.bp - s1.lp;
-    }
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto s2 = nolvdsp::HaloResonator::svfStep (lp1[c], a1, a2, a3, st[6 * c + 2], st[6 * c + 3]);
-        lp2[c] = s2.lp;
-        const auto s3 = nolvdsp::HaloResonator::svfStep (hp1[c], a1, a2, a3, st[6 * c + 4], st[6 * c + 5]);
-        hp2[c] = hp1[c] - k * s3.bp - s3.lp;
-    }
-
-    float y[2];
-    for (int c = 0; c < 2; ++c)
-        y[c] = select (false, lp1[c], lp2[c], hp1[c], hp2[c]);
-    if (filter.ladderFade < 1.0f)
-    {
-        const double quarterTurns = 0.25 * (double) filter.ladderFade;
-        const float sn = nolvdsp::sin2Pi (quarterTurns), cs = nolvdsp::cos2Pi (quarterTurns);
-        for (int c = 0; c < 2; ++c)
-            y[c] = y[c] * sn + select (true, lp1[c], lp2[c], hp1[c], hp2[c]) * cs;
-    }
-    l = y[0];
-    r = y[1];
 }
 
 void HaloStage::publish (EngineShared& shared)

@@ -65,7 +65,10 @@ public:
     float haloFollow = 0.0f;         // slewed cutoff position for the filter modulation
     float haloFollowCoef = 1.0f;
     bool haloFollowReady = false;
-    std::array<float, 12> haloPostState {};
+    // The post filter's section states, four sections to a register: the first section's left
+    // and right in lanes 0 and 1 of [0] (2 and 3 unused), the second's (low-pass branch) and the
+    // third's (high-pass branch) left and right in [1].
+    alignas (16) float haloPostIc1[2][4] {}, haloPostIc2[2][4] {};
     bool haloPostReady = false;
     float haloPitchLast = 0.0f;
     float haloPitchRatio = 1.0f;
@@ -89,6 +92,7 @@ public:
     // The halo's copy of the voice filter (its filter modulation).
     void postFilter (float& l, float& r, const FilterView& filter) noexcept;
     void postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept;
+    void clearPostState() noexcept;
     // The post filter: a state-variable section of damping 2 (Butterworth sections in series) at
     // twice the cutoff, held to 5 Hz .. 0.45 x rate.
     static constexpr float kPostDamp = 2.0f;

@@ -21,7 +21,14 @@ inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seco
     s.setCurrentAndTargetValue (value);
 }
 
-inline void snap (juce::SmoothedValue<float>& s) noexcept
+inline void resetSmoother (nolvdsp::LinearSmoother& s, double sr, double seconds, float value)
+{
+    s.reset (sr, seconds);
+    s.setCurrentAndTargetValue (value);
+}
+
+template <typename Smoother>
+inline void snap (Smoother& s) noexcept
 {
     s.setCurrentAndTargetValue (s.getTargetValue());
 }

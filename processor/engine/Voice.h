@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "processor/BlockContext.h"
+#include "processor/dsp/CopySmoothers.h"
 #include "processor/dsp/Envelope.h"
 #include "processor/dsp/UnisonBank.h"
 #include "processor/engine/RenderSegment.h"
@@ -73,6 +74,10 @@ public:
 
     //== Over a segment (samples with no event between them), each step for all its samples =
     void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
+    // renderControl for the segment's samples at once (VoiceControl.cpp), where every smoother
+    // it reads rests, the LFO runs free and no glide moves.
+    bool controlSegmentApplies() const noexcept;
+    void renderControlSegment (VoiceSample* v, int n);
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
@@ -125,7 +130,7 @@ public:
     float pwTarget[2] { 0.5f, 0.5f };
     double subPhase = 0.0, subHeldInc = 0.0;
     uint32_t randomSeed = 12345;          // shared by the noise and the LFO's sample-and-hold
-    std::array<juce::SmoothedValue<float>, 8> unisonGain, unisonSpread, unisonDrift;
+    std::array<nolvdsp::LinearSmoother, 8> unisonGain, unisonSpread, unisonDrift;   // stepped side by side per segment
     juce::SmoothedValue<float> unisonWidth;
     int unisonRenderCount = 1;
     int unisonCount = 1;                  // copies "unisonVoices" asks for this block
@@ -201,6 +206,16 @@ public:
     std::array<float, 8> copyGain {}, copySpread {}, copyDrift {};
     bool copiesResting = false;
     bool copiesTaken = false;   // this segment's copy values already in oscillatorInputs
+    // Where the segment's copy values are: per sample in oscillatorInputs (stride 8), or one per
+    // copy in copyGain, copySpread, copyDrift (stride 0) for those that rest.
+    struct CopyValues
+    {
+        const float* gain = nullptr;
+        const float* spread = nullptr;
+        const float* drift = nullptr;
+        int gainStride = 0, spreadStride = 0, driftStride = 0;
+    } copyFrom;
+    void segmentCopyValues (int n);   // copyFrom (and copyGain, copySpread, copyDrift) for a segment of n
     void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();
@@ -208,13 +223,15 @@ public:
     int voiceSampleIndex = 0;
     nolvdsp::VoiceCache voiceCache;     // per-sample values kept while their inputs rest
 
-    // A segment's per-sample inputs of the copies' oscillators, and the sub and noise terms.
+    // A segment's per-sample inputs of the copies' oscillators, and the sub and noise terms. The
+    // copies' gains, spreads and drifts of sample i are at [i * 8 + k].
+    static_assert (RenderSegmentMax <= nolvdsp::UnisonBank::kSegmentMax);
     struct OscillatorInputs
     {
         double fb[RenderSegmentMax], base1[RenderSegmentMax], base2[RenderSegmentMax];
         float width[RenderSegmentMax], level1[RenderSegmentMax], level2[RenderSegmentMax];
         float pulseWidth1[RenderSegmentMax], pulseWidth2[RenderSegmentMax];
-        float gain[8][RenderSegmentMax], spread[8][RenderSegmentMax], drift[8][RenderSegmentMax];
+        float gain[RenderSegmentMax * 8], spread[RenderSegmentMax * 8], drift[RenderSegmentMax * 8];
         float subTerm[RenderSegmentMax], noiseTerm[RenderSegmentMax];
         // A steady sine sub's phase, level and gain, its sine taken after the segment's samples.
         double subPhase[RenderSegmentMax] {};

@@ -2,7 +2,6 @@
 // over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
 // nothing here allocates.
 #include "processor/engine/Voice.h"
-#include "processor/dsp/FxCommon.h"
 
 #include <cmath>
 
@@ -215,13 +214,6 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     o.level2[i] = level2;
     o.pulseWidth1[i] = pwNow[0];
     o.pulseWidth2[i] = pwNow[1];
-    if (! copiesResting && ! copiesTaken)
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-        {
-            o.gain[k][i] = copyGain[k];
-            o.spread[k][i] = copySpread[k];
-            o.drift[k][i] = copyDrift[k];
-        }
 
     //-- sub and noise ------------------------------------------------------------------
     if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
@@ -324,22 +316,9 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             v[i].ampEnvLevel = levels[i];
     }
 
-    // Moving copies without a wave crossfade: each copy's gain, spread and drift for the whole
-    // segment, smoother by smoother (the same values as sample by sample; a resting one gives
-    // its one value to every sample).
+    // This segment's copy values (see segmentCopyValues).
     copiesTaken = ! copiesResting && ! fading;
-    if (copiesTaken)
-    {
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-        {
-            nolvdsp::nextValues (unisonGain[k], o.gain[k], n);
-            nolvdsp::nextValues (unisonSpread[k], o.spread[k], n);
-            nolvdsp::nextValues (unisonDrift[k], o.drift[k], n);
-            copyGain[k] = o.gain[k][n - 1];
-            copySpread[k] = o.spread[k][n - 1];
-            copyDrift[k] = o.drift[k][n - 1];
-        }
-    }
+    segmentCopyValues (n);
 
     // The LFO's phases for the segment follow their own recursion while the rate rests and the
     // LFO runs free: their sines side by side, ahead of the samples.
@@ -361,9 +340,16 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
             lfoSines[i] = sin2PiOfCycle (phases[i]);
     }
 
+    // The control path over the whole segment where it can run so, else sample by sample.
+    const bool controlSegment = controlSegmentApplies();
+    if (controlSegment)
+        renderControlSegment (v, n);
     for (int i = 0; i < n; ++i)
     {
-        renderControl (t, v[i], i);
+        if (! controlSegment)
+            renderControl (t, v[i], i);
+        else if (fading && ! copiesResting)
+            takeCopies();   // (renderControl takes them first thing)
         if (fading)
         {
             // The copies sample by sample, as their waves may change from one to the next.
@@ -401,14 +387,12 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         s.pulseWidth[1] = o.pulseWidth2;
         s.wave[0] = osc1Fade.wave;
         s.wave[1] = osc2Fade.wave;
-        for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-        {
-            // Resting copies: their one value for every sample (stride 0).
-            s.gain[k] = copiesResting ? &copyGain[k] : o.gain[k];
-            s.spread[k] = copiesResting ? &copySpread[k] : o.spread[k];
-            s.drift[k] = copiesResting ? &copyDrift[k] : o.drift[k];
-        }
-        s.copyStride = copiesResting ? 0 : 1;
+        s.gain = copyFrom.gain;
+        s.spread = copyFrom.spread;
+        s.drift = copyFrom.drift;
+        s.gainStride = copyFrom.gainStride;
+        s.spreadStride = copyFrom.spreadStride;
+        s.driftStride = copyFrom.driftStride;
         unison.renderSegment (s, unisonRenderCount, n, sum, power);
     }
 

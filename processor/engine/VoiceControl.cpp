@@ -1,0 +1,282 @@
+// The voice's per-sample control over a whole segment (render thread): what renderControl does
+// sample by sample, for the common case of a segment in which every smoother it reads rests
+// (their values are the block's), the LFO runs free and no glide moves the pitch. The steps whose
+// value feeds the next sample (the LFO and its smoothing, the vibrato phase, the slews, the shared
+// random generator, the sub's phase and held increment) run sample after sample as before; what
+// follows from them (the LFO's multipliers and offsets, the pitch, the noise term) is worked out
+// side by side over the segment. Each value is the one renderControl gives, bit for bit. Also the
+// copies' gains, spreads and drifts of a segment (segmentCopyValues).
+#include "processor/engine/Voice.h"
+
+#include <cmath>
+
+using namespace nolvdsp;
+
+namespace
+{
+// (As in VoiceRender.cpp.)
+inline float slewTowards (float value, float target, float maxStep) noexcept
+{
+    if (value < target)
+    {
+        const float up = value + maxStep;
+        return target < up ? target : up;
+    }
+    const float down = value - maxStep;
+    return target > down ? target : down;
+}
+
+inline float lfoShapeValue (int shape, double phase, float held) noexcept
+{
+    switch (shape)
+    {
+        case 0: return sin2Pi (phase);
+        case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
+        case 2: return (float) (2.0 * phase - 1.0);
+        case 3: return phase < 0.5 ? 1.0f : -1.0f;
+        case 4: return held;
+        default: return 0.0f;
+    }
+}
+
+// 2^(a x[i]) into out, or 1 throughout when a is 0 (then every a x[i] is +-0, whose power
+// exp2OrOne gives as 1; fastExp2 gives exactly 1 for +-0 as well, so the loop needs no test).
+inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
+{
+    if (a == 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 1.0f;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = fastExp2 (x[i] * a);
+}
+} // namespace
+
+bool Voice::controlSegmentApplies() const noexcept
+{
+    return nowResting && ! lfoSynced && ! (glideLength > 0.0 && glidePos < glideLength);
+}
+
+void Voice::renderControlSegment (VoiceSample* out, int n)
+{
+    const double sr = sampleRate;
+    const auto& nw = now;
+    auto& o = oscillatorInputs;
+
+    // What rests over the segment: the smoothed values, the wheel (moved only by events, which
+    // fall between segments), the pitch before the LFO and vibrato, the increments per Hz.
+    const float wheel = nw.modwheelAmt * modWheel;
+    const float depth = juce::jlimit (0.0f, 1.0f, nw.lfoDepth + wheel * nw.wheelDest[0]);
+    const float cutoffScale = nw.wheelDest[1] * wheel * 1.5f;
+    const bool vibrato = wheel != 0.0f && nw.wheelDest[2] != 0.0f;
+    subLevelNow = juce::jlimit (0.0f, 1.0f, nw.sub + wheel * nw.wheelDest[3]);
+    const double lfoStep = voiceCache.lfoRateStep.get (nw.lfoRate, [sr] (float r) { return r / sr; });
+    const float velocityScaleTarget = 1.0f - 0.6f * velAmount * (1.0f - noteVelocity);
+    const float slewStep = perSample.slewStep;
+
+    const double det1 = nw.detune1, det2 = nw.detune2;
+    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
+    {
+        perSample.det1 = det1;
+        perSample.det2 = det2;
+        perSample.pitch1 = osc1PitchFactor;
+        perSample.pitch2 = osc2PitchFactor;
+        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
+        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
+    }
+
+    //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
+    float lfo[RenderSegmentMax], noise[RenderSegmentMax], vibratoSine[RenderSegmentMax];
+    double vibratoPhases[RenderSegmentMax];
+    for (int i = 0; i < n; ++i)
+    {
+        auto shapeValue = [this, i] (int shape) noexcept
+        {
+            return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, lfoPhase, lfoHeldValue);
+        };
+        float v = shapeValue (lfoShapeNow);
+        if (lfoShapeFade < 1.0f)
+        {
+            v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
+            lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
+        }
+        lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
+        lfo[i] = lfoSmoothed;
+
+        lfoPhase += lfoStep;
+        if (lfoPhase >= 1.0)
+        {
+            lfoPhase -= 1.0;
+            lfoHeldValue = nextRandom (randomSeed);
+        }
+
+        vibratoPhase += perSample.vibratoStep;
+        if (vibratoPhase >= 1.0)
+            vibratoPhase -= 1.0;
+        vibratoPhases[i] = vibratoPhase;
+
+        filterEnvVelScale = slewTowards (filterEnvVelScale, velocityScaleTarget, slewStep);
+        accentAmount = slewTowards (accentAmount, accentTarget, slewStep);
+        out[i].filterEnvVelScale = filterEnvVelScale;
+        out[i].accentAmount = accentAmount;
+
+        noise[i] = nextRandom (randomSeed);   // after the sample-and-hold draw, as in renderControl
+    }
+
+    //-- side by side: the LFO's and the vibrato's multipliers, the pitch ------------------------
+    const float wFilter = nw.lfoDest[0], wPitch = nw.lfoDest[1], wAmp = nw.lfoDest[2], wPan = nw.lfoDest[3];
+    float filterMult[RenderSegmentMax], pitchMult[RenderSegmentMax], vibratoMult[RenderSegmentMax], fb[RenderSegmentMax];
+    {
+        // exp2OrOne (3.5 depth^2 lfo wFilter) and exp2OrOne (depth lfo wPitch / 12), the products
+        // taken in the same order.
+        float x[RenderSegmentMax];
+        const float filterScale = 3.5f * depth * depth;
+        for (int i = 0; i < n; ++i)
+            x[i] = filterScale * lfo[i];
+        powersOfTwo (wFilter == 0.0f || filterScale == 0.0f ? 0.0f : wFilter, x, filterMult, n);
+        for (int i = 0; i < n; ++i)
+            x[i] = depth * lfo[i] * wPitch / 12.0f;
+        powersOfTwo (depth == 0.0f || wPitch == 0.0f ? 0.0f : 1.0f, x, pitchMult, n);
+        if (vibrato)
+        {
+            for (int i = 0; i < n; ++i)
+                vibratoSine[i] = sin2PiOfCycle (vibratoPhases[i]);
+            for (int i = 0; i < n; ++i)
+                x[i] = vibratoSine[i] * wheel * nw.wheelDest[2] / 12.0f;
+            for (int i = 0; i < n; ++i)
+                vibratoMult[i] = fastExp2 (x[i]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                vibratoMult[i] = 1.0f;
+        }
+    }
+    const float pitch = juce::jmax (20.0f, glideTarget) * bendRatio;
+    for (int i = 0; i < n; ++i)
+        fb[i] = pitch * pitchMult[i] * vibratoMult[i];
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& s = out[i];
+        s.lfoDepthNow = depth;
+        s.modWheelCutoffScale = cutoffScale;
+        s.lfoSmoothed = lfo[i];
+        s.lfoFilterMult = filterMult[i];
+        s.lfoAmpMult = 1.0f + 0.5f * depth * lfo[i] * wAmp;
+        s.lfoPanOffset = 0.5f * depth * lfo[i] * wPan;
+        s.filterEnvLevel = filterEnvLevels[i];
+        s.filterEnvAmtNow = nw.filterEnvAmt;
+        s.voiceBaseFreq = fb[i];
+        o.fb[i] = (double) fb[i];
+        o.base1[i] = perSample.base1;
+        o.base2[i] = perSample.base2;
+        o.width[i] = nw.width;
+        o.level1[i] = nw.level1;
+        o.level2[i] = nw.level2;
+        o.noiseTerm[i] = noise[i] * nw.noise * 0.28f;
+    }
+    lfoAmpMult = out[n - 1].lfoAmpMult;
+    lfoPanOffset = out[n - 1].lfoPanOffset;
+
+    //-- sample after sample: the pulse widths' slews (held once at their targets) --------------
+    if (pwNow[0] == pwTarget[0] && pwNow[1] == pwTarget[1])
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            o.pulseWidth1[i] = pwNow[0];
+            o.pulseWidth2[i] = pwNow[1];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float pwStep = 0.25f * fb[i] * perSample.inverseRate;
+            for (int j = 0; j < 2; ++j)
+                pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
+            o.pulseWidth1[i] = pwNow[0];
+            o.pulseWidth2[i] = pwNow[1];
+        }
+    }
+
+    //-- sample after sample: the sub ---------------------------------------------------------
+    const float subGain = nw.subOn;
+    for (int i = 0; i < n; ++i)
+    {
+        if (! (fb[i] == perSample.subFb && subOctFactor == perSample.subOct))
+        {
+            perSample.subFb = fb[i];
+            perSample.subOct = subOctFactor;
+            perSample.subInc = (double) subOctFactor * fb[i] / sr;
+        }
+        const double subInc = perSample.subInc;
+        subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
+        o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
+        if (o.subSine[i])
+        {
+            o.subPhase[i] = subPhase;
+            o.subLevel[i] = subLevelNow;
+            o.subGain[i] = subGain;
+        }
+        else
+        {
+            float subOut = subShape (subPhase, subHeldInc, subFade.wave);
+            if (subFade.fading())
+                subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+            o.subTerm[i] = subOut * subLevelNow * subGain;
+        }
+        subFade.advance (sr);
+        subPhase += subInc;
+        if (subPhase >= 1.0)
+            subPhase -= floorOf (subPhase);
+    }
+    voiceSampleIndex += n;
+}
+
+//==============================================================================
+// The copies' gains, spreads and drifts of a segment.
+
+void Voice::segmentCopyValues (int n)
+{
+    auto& o = oscillatorInputs;
+    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
+    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
+    // smoothers all rest gives each copy's one value to every sample.
+    if (copiesTaken)
+    {
+        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
+                               const float*& from, int& stride) noexcept
+        {
+            bool moving = false;
+            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                moving = moving || smoothers[k].isSmoothing();
+            if (moving)
+            {
+                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = values[(n - 1) * 8 + (int) k];
+                from = values;
+                stride = 8;
+            }
+            else
+            {
+                // At rest: each one's target for every sample (stride 0).
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = smoothers[k].getTargetValue();
+                from = last.data();
+                stride = 0;
+            }
+        };
+        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
+        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
+        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
+    }
+    else
+    {
+        // Resting copies: their one value for every sample (stride 0).
+        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
+    }
+}
