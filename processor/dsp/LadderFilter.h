@@ -7,79 +7,13 @@
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FastMath.h"
+#include "processor/dsp/LadderTables.h"
 
 namespace nolvdsp
 {
 // The voice filter: a zero-delay-feedback ladder of two or four one-pole stages, low-pass or
 // high-pass, with soft clipping at the feedback junction and at every stage input. It runs at
 // twice the host rate between fourth-order Butterworth up- and down-sampling filters.
-
-namespace ladder_detail
-{
-constexpr double kPi = 3.14159265358979323846;
-
-// Linear interpolation in log2 q between neighbouring table points, given the points' log2 q
-// values; q must lie inside the table (qs[0] < q <= qs[n-1]).
-inline float interpolateLog2Q (const float* qs, const float* log2qs, const float* vs, int n, float q) noexcept
-{
-    int i = 1;
-    while (i < n - 1 && qs[i] < q)
-        ++i;
-    const float l0 = log2qs[i - 1];
-    const float l1 = log2qs[i];
-    return vs[i - 1] + (vs[i] - vs[i - 1]) * (std::log2 (q) - l0) / (l1 - l0);
-}
-
-constexpr float kLog2Of0707 = -0.50021788f;   // log2 (0.707)
-constexpr float kLog2Of12 = 3.5849625f;
-constexpr float kLog2Of18 = 4.169925f;
-} // namespace ladder_detail
-
-// Low-pass cutoff correction: the ladder's resonant peak sits below its nominal corner, more so
-// at low Q; this multiplier puts the audible corner where the knob says.
-inline float ladderCutoffMult (float q) noexcept
-{
-    static constexpr float qs[] = { 0.707f, 2.0f, 4.0f, 8.0f, 18.0f };
-    static constexpr float ls[] = { ladder_detail::kLog2Of0707, 1.0f, 2.0f, 3.0f, ladder_detail::kLog2Of18 };
-    static constexpr float ms[] = { 1.3f, 1.21f, 1.13f, 1.23f, 1.23f };
-    if (q <= 0.707f)
-        return 1.3f;
-    if (q > 18.0f)
-        return 1.23f;
-    return ladder_detail::interpolateLog2Q (qs, ls, ms, 5, q);
-}
-
-inline float ladderHpCutoffMult (float q) noexcept
-{
-    static constexpr float qs[] = { 2.0f, 4.0f, 8.0f, 18.0f };
-    static constexpr float ls[] = { 1.0f, 2.0f, 3.0f, ladder_detail::kLog2Of18 };
-    static constexpr float ms[] = { 0.71f, 0.916f, 0.961f, 0.99f };
-    if (q <= 2.0f)
-        return 0.71f;
-    if (q > 18.0f)
-        return 0.99f;
-    return ladder_detail::interpolateLog2Q (qs, ls, ms, 4, q);
-}
-
-// Feedback factor for a resonance given as Q. The four-pole curve is measured; the two-pole one
-// rises in log2 q from 0 at Q 0.707 to 4 at Q 18 (4.6701427 = log2 (18 / 0.707)).
-inline float ladderKFromQ (float q, int poles) noexcept
-{
-    if (poles > 3)
-    {
-        static constexpr float qs[] = { 1.0f, 2.0f, 4.0f, 8.0f, 12.0f, 18.0f };
-        static constexpr float ls[] = { 0.0f, 1.0f, 2.0f, 3.0f, ladder_detail::kLog2Of12, ladder_detail::kLog2Of18 };
-        static constexpr float ks[] = { 0.0f, 1.079f, 2.686f, 3.458f, 3.8f, 3.94f };
-        if (q <= 1.0f)
-            return 0.0f;
-        if (q > 18.0f)
-            return 3.94f;
-        return ladder_detail::interpolateLog2Q (qs, ls, ks, 6, q);
-    }
-
-    const float x = std::log2 (std::max (q, 0.707f) / 0.707f) / 4.6701427f;
-    return 4.0f * std::clamp (x, 0.0f, 1.0f);
-}
 
 struct LadderFilter
 {
@@ -165,52 +99,7 @@ struct LadderFilter
 
     // Coefficients for one sample, from the smoothed bass compensation, body and Q, the final
     // cutoff in Hz and the block's cutoff ceiling in Hz.
-    void setCoefficients (float newBassComp, float newBody, float q, float cutoff, float ceiling) noexcept
-    {
-        bassComp = newBassComp;
-        body = newBody;
-        // Nothing but the bass compensation to do while the inputs rest (as under a held note).
-        if (q == inQ && cutoff == inCutoff && ceiling == inCeiling && rate == inRate && poles == inPoles
-            && lowPass == inLowPass)
-        {
-            outGain = 1.0f + bassComp * k;
-            return;
-        }
-        inQ = q;
-        inCutoff = cutoff;
-        inCeiling = ceiling;
-        inRate = rate;
-        inPoles = poles;
-        inLowPass = lowPass;
-
-        if (! (q == tableQ && poles == tablePoles && lowPass == tableLowPass))
-        {
-            tableMult = lowPass ? ladderCutoffMult (q) : ladderHpCutoffMult (q);
-            tableK = ladderKFromQ (q, poles);
-            tableQ = q;
-            tablePoles = poles;
-            tableLowPass = lowPass;
-        }
-        const float mult = tableMult;
-        const float kq = tableK;
-        float f = std::min (1.6f * ceiling, mult * cutoff);
-        f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
-        if (! (f == tanFreq && rate == tanRate))
-        {
-            tanG = tanPi (f / rate);
-            tanFreq = f;
-            tanRate = rate;
-        }
-        k = std::max (kq, 0.0f);
-        outGain = 1.0f + bassComp * k;
-        if (! (tanG == stepG && k == stepK && poles == stepPoles && lowPass == stepLowPass))
-        {
-            g = tanG;
-            G = g / (g + 1.0f);
-            H = 1.0f - G;
-            deriveStepConstants();
-        }
-    }
+    void setCoefficients (float newBassComp, float newBody, float q, float cutoff, float ceiling) noexcept;
 
     // setCoefficients () for a run of cutoffs with the bass compensation, body, Q, ceiling, mode
     // and slope resting: sample i's coefficients into out[i] (n <= kRunMax), the same values as
@@ -219,65 +108,7 @@ struct LadderFilter
     // fields end as setCoefficients () leaves them for the last cutoff.
     static constexpr int kRunMax = 64;
     void coefficientsForCutoffs (float newBassComp, float newBody, float q, const float* cutoff, float ceiling,
-                                 Coefficients* out, int n) noexcept
-    {
-        if (n <= 0)
-            return;
-        setCoefficients (newBassComp, newBody, q, cutoff[0], ceiling);
-        out[0] = coefficients();
-        if (! lowPass)
-        {
-            for (int i = 1; i < n; ++i)
-            {
-                setCoefficients (newBassComp, newBody, q, cutoff[i], ceiling);
-                out[i] = coefficients();
-            }
-            return;
-        }
-        const int poles4 = poles >= 4;
-        const float mult = tableMult;
-        const float kk = k;
-        float gs[kRunMax], Gs[kRunMax], fourOverDs[kRunMax], rs[kRunMax];
-        for (int i = 1; i < n; ++i)
-        {
-            float f = std::min (1.6f * ceiling, mult * cutoff[i]);
-            f = f < 10.0f ? 10.0f : std::min (0.45f * rate, f);
-            gs[i] = tanPi (f / rate);
-        }
-        for (int i = 1; i < n; ++i)
-        {
-            const float gi = gs[i];
-            const float G1 = gi / (gi + 1.0f);
-            const float G2 = G1 * G1;
-            const float gamma = poles4 ? G2 * G1 * G1 : G2;
-            Gs[i] = G1;
-            fourOverDs[i] = 4.0f / (1.0f + gi);
-            rs[i] = kk / (1.0f + kk * gamma);
-        }
-        for (int i = 1; i < n; ++i)
-        {
-            auto& c = out[i];
-            c = out[0];
-            const float gi = gs[i];
-            const float G1 = Gs[i];
-            const float H1 = 1.0f - G1;
-            const float gp[5] = { 1.0f, G1, G1 * G1, G1 * G1 * G1, G1 * G1 * G1 * G1 };
-            c.g = gi;
-            auto& st = c.step;
-            st.d = 1.0f + gi;
-            st.fourOverD = fourOverDs[i];
-            st.quarterG = 0.25f * gi;
-            st.gPow[0] = 1.0f;
-            for (int j = 1; j < 5; ++j)
-                st.gPow[j] = st.gPow[j - 1] * gi;
-            const int np = poles4 ? 4 : 2;
-            for (int j = 0; j < 4; ++j)
-                st.c[j] = j < np ? H1 * gp[np - 1 - j] : 0.0f;
-            st.gamma = gp[np];
-            st.r = rs[i];
-        }
-        setCoefficients (newBassComp, newBody, q, cutoff[n - 1], ceiling);
-    }
+                                 Coefficients* out, int n) noexcept;
 
     // One output sample at the host rate: zero-stuffed to twice the rate (the factor 2 keeps the
     // level), the second half-sample only advances the filters.
@@ -552,48 +383,8 @@ private:
         step = c.step;
     }
 
-    void deriveStepConstants() noexcept
-    {
-        const int n = poles >= 4 ? 4 : 2;
-        auto& c = step;
-        c.d = 1.0f + g;
-        c.fourOverD = 4.0f / c.d;
-        c.quarterG = 0.25f * g;
-        c.gPow[0] = 1.0f;
-        for (int i = 1; i < 5; ++i)
-            c.gPow[i] = c.gPow[i - 1] * g;
-
-        // Powers of G.
-        float gp[5] = { 1.0f, G, G * G, G * G * G, G * G * G * G };
-        std::fill (std::begin (c.c), std::end (c.c), 0.0f);
-        if (lowPass)
-        {
-            // sigma = sum over j of H G^(n-1-j) s_j, gamma = G^n.
-            for (int j = 0; j < n; ++j)
-                c.c[j] = H * gp[n - 1 - j];
-            c.gamma = gp[n];
-        }
-        else
-        {
-            // The high-pass output's binomial weights: sigma = sum over stages i of W_(i+1) times
-            // stage i's zero-input output (sum over j <= i of H G^(i-j) s_j), gamma the same sum
-            // over the stages' gains G^(i+1) plus W_0.
-            static constexpr float w4[] = { 1.0f, -4.0f, 6.0f, -4.0f, 1.0f };
-            static constexpr float w2[] = { 1.0f, -2.0f, 1.0f };
-            const float* W = n >= 4 ? w4 : w2;
-            c.gamma = W[0];
-            for (int i = 0; i < n; ++i)
-            {
-                c.gamma += W[i + 1] * gp[i + 1];
-                for (int j = 0; j <= i; ++j)
-                    c.c[j] += W[i + 1] * H * gp[i - j];
-            }
-        }
-        c.r = k / (1.0f + k * c.gamma);
-        stepG = g;
-        stepK = k;
-        stepPoles = poles;
-        stepLowPass = lowPass;
-    }
+    void deriveStepConstants() noexcept;
 };
 } // namespace nolvdsp
+
+#include "processor/dsp/LadderCoefficients.h"
