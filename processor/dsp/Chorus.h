@@ -98,6 +98,9 @@ public:
         for (int start = 0; start < n; start += chunk)
         {
             const int m = std::min (chunk, n - start);
+            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+            // compressor takes it); the taps are still read for the lines and the meters.
+            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
             nextValues (onAmount, on, m);
             nextValues (bassMonoHz, bm, m);
             nextValues (lfoRate, r, m);
@@ -155,6 +158,8 @@ public:
             for (int i = 0; i < m; ++i)
                 sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
 
+            if (off)
+                continue;
             mixInto (left, wL, wetMix, on, m);
             if (right != nullptr)
                 mixInto (right, wR, wetMix, on, m);
