@@ -1,7 +1,8 @@
 // The effect units' cheaper ways of doing the same work must give the same bits as the plain
 // way: the four-lane tanh beside the distortion's tone filter, the chorus's branch-free taps,
 // the compressor's gain left out while nothing is over the threshold, the block peak taken four
-// samples at a time, the wet signal's three filters in one loop. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
+// samples at a time, the wet signal's three filters in one loop, the chorus LFO's sines two at a
+// time and its test for a resting rate. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
 // the preset renders and RenderGolden cover them all inside the engine.)
 #include <gtest/gtest.h>
 
@@ -259,5 +260,57 @@ TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
         EXPECT_EQ (floatBits (hi[0].rightCore.ic2eq), floatBits (hi[1].rightCore.ic2eq));
         EXPECT_EQ (floatBits (bm[0].core.ic1eq), floatBits (bm[1].core.ic1eq));
         EXPECT_FALSE (bm[0].active()) << "the last stretches take every filter out of circuit again";
+    }
+}
+
+#if NOLV_FX_SIMD
+TEST (FxShortcut, TwoLaneCycleSineIsTheScalarSineBitForBit)
+{
+    // The chorus LFO's phases: a dense sweep of the cycle, and each fold of the reduction (0.25,
+    // 0.5, 0.75) and the cycle's ends approached from both sides.
+    std::vector<double> ps;
+    for (int k = 0; k < 40000; ++k)
+        ps.push_back ((double) k / 40000.0 + 1.3e-7 * (double) (k % 7));
+    for (double e : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        for (double towards : { 0.0, 1.0 })
+        {
+            double p = e;
+            for (int step = 0; step < 3; ++step)
+            {
+                if (p >= 0.0 && p < 1.0)
+                    ps.push_back (p);
+                p = std::nextafter (p, towards);
+            }
+        }
+    if (ps.size() % 2 != 0)
+        ps.push_back (0.125);
+
+    int mismatches = 0;
+    for (size_t i = 0; i < ps.size(); i += 2)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_cvtpd_ps (sin2PiOfCycle2 (_mm_setr_pd (ps[i], ps[i + 1]))));
+        for (size_t k = 0; k < 2; ++k)
+            if (floatBits (out[k]) != floatBits (sin2PiOfCycle (ps[i + k])) && ++mismatches < 5)
+                ADD_FAILURE() << "phase " << ps[i + k] << ": " << out[k] << " instead of " << sin2PiOfCycle (ps[i + k]);
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+#endif
+
+TEST (FxShortcut, AllSameLooksAtEverySample)
+{
+    // A control resting over a chunk lets the chorus keep its LFO step in a register: a value
+    // that differs anywhere (in the four-lane part or the tail) or a NaN must not pass.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { int n, at; float first, other; bool same; };
+    for (const Case c : { Case { 1, -1, 1.2f, 0, true }, Case { 64, -1, 1.2f, 0, true }, Case { 63, 62, 1.2f, 1.3f, false },
+                          Case { 64, 5, 1.2f, -0.0f, false }, Case { 64, 0, nan, nan, false }, Case { 7, 3, 0.0f, -0.0f, true },
+                          Case { 64, 40, 1.2f, nan, false } })
+    {
+        std::vector<float> x ((size_t) c.n, c.first);
+        if (c.at >= 0)
+            x[(size_t) c.at] = c.other;
+        EXPECT_EQ (allSame (x.data(), c.n), c.same) << "n " << c.n << ", sample " << c.at << " set to " << c.other;
     }
 }

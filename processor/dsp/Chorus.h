@@ -98,6 +98,9 @@ public:
         for (int start = 0; start < n; start += chunk)
         {
             const int m = std::min (chunk, n - start);
+            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+            // compressor takes it); the taps are still read for the lines and the meters.
+            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
             nextValues (onAmount, on, m);
             nextValues (bassMonoHz, bm, m);
             nextValues (lfoRate, r, m);
@@ -112,24 +115,9 @@ public:
             float* right = block.right != nullptr ? block.right + start : nullptr;
             const float* dR = right != nullptr ? right : left;
 
-            // The LFO swings the two delays in opposite directions; the taps are read. The
-            // phases first, then their sines side by side in vector registers.
-            double phases[kChunk];
-            for (int i = 0; i < m; ++i)
-            {
-                phases[i] = line.phase;
-                if (r[i] != lfoRateFor)
-                {
-                    lfoRateFor = r[i];
-                    lfoStep = (double) (r[i] / line.rate);
-                }
-                line.phase += lfoStep;
-                if (line.phase >= 1.0)
-                    line.phase -= 1.0;
-            }
+            // The LFO swings the two delays in opposite directions; the taps are read.
             float sines[kChunk];
-            for (int i = 0; i < m; ++i)
-                sines[i] = sin2PiOfCycle (phases[i]);
+            lfoSines (r, sines, m);
             float delayL[kChunk], delayR[kChunk];
             for (int i = 0; i < m; ++i)
             {
@@ -140,10 +128,19 @@ public:
             readTaps (delayL, delayR, wL, wR, m);
 
             // The saturated feedback into the lines, and the bass mono on what is heard.
+            bool summed = false;
             if (bassMono.steadyFor (bm, m))
             {
                 feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
                 writeChunk (line, inL, inR, m);
+            }
+            else if (! bassMono.active() && ! anyAbove (bm, m, 20.5f))
+            {
+                // Bass mono out of circuit: the taps are what is heard, summed for the meter
+                // beside the feedback's tanh.
+                sum = feedAndSum (left, dR, fb, wL, wR, inL, inR, m, sum);
+                writeChunk (line, inL, inR, m);
+                summed = true;
             }
             else
             {
@@ -152,9 +149,12 @@ public:
                 writeChunk (line, inL, inR, m);
                 bassMono.processChunk (bm, wL, wR, m);
             }
-            for (int i = 0; i < m; ++i)
-                sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
+            if (! summed)
+                for (int i = 0; i < m; ++i)
+                    sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
 
+            if (off)
+                continue;
             mixInto (left, wL, wetMix, on, m);
             if (right != nullptr)
                 mixInto (right, wR, wetMix, on, m);
@@ -167,6 +167,62 @@ public:
     }
 
 private:
+    // The chunk's LFO values, sin (2 pi phase) at each sample (rates r[i] in Hz), and the phase
+    // moved on past them. While the rate rests, its step stays in a register and the sines of
+    // two phases are worked out beside the phase sum (whose additions set the pace) instead of
+    // in a loop of their own after it: the same phases and the same values.
+    void lfoSines (const float* r, float* sines, int m) noexcept
+    {
+#if NOLV_FX_SIMD
+        if (allSame (r, m))
+        {
+            if (r[0] != lfoRateFor)
+            {
+                lfoRateFor = r[0];
+                lfoStep = (double) (r[0] / line.rate);
+            }
+            const double step = lfoStep;
+            double phase = line.phase;
+            auto next = [&phase, step]
+            {
+                const double p = phase;
+                phase += step;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+                return p;
+            };
+            int i = 0;
+            for (; i + 2 <= m; i += 2)
+            {
+                const double p0 = next(), p1 = next();
+                alignas (16) float two[4];
+                _mm_store_ps (two, _mm_cvtpd_ps (sin2PiOfCycle2 (_mm_setr_pd (p0, p1))));
+                sines[i] = two[0];
+                sines[i + 1] = two[1];
+            }
+            for (; i < m; ++i)
+                sines[i] = sin2PiOfCycle (next());
+            line.phase = phase;
+            return;
+        }
+#endif
+        double phases[kChunk];
+        for (int i = 0; i < m; ++i)
+        {
+            phases[i] = line.phase;
+            if (r[i] != lfoRateFor)
+            {
+                lfoRateFor = r[i];
+                lfoStep = (double) (r[i] / line.rate);
+            }
+            line.phase += lfoStep;
+            if (line.phase >= 1.0)
+                line.phase -= 1.0;
+        }
+        for (int i = 0; i < m; ++i)
+            sines[i] = sin2PiOfCycle (phases[i]);
+    }
+
     // The tap delaySamples behind the write position of the chunk's sample i.
     float read (const std::vector<float>& buf, float delaySamples, int i) const noexcept
     {
@@ -225,6 +281,32 @@ private:
 #endif
     }
 
+    // feedbackTanh on both sides (inL, inR), with the meter's running sum of the heard taps'
+    // squares taken in the same loop: its additions, one after the other in the samples' order,
+    // set the pace, and the tanh of the next samples is worked out beside them. Returns the sum.
+    static double feedAndSum (const float* l, const float* r, const float* fb, const float* wL, const float* wR,
+                              float* inL, float* inR, int m, double sum) noexcept
+    {
+        int i = 0;
+#if NOLV_FX_SIMD
+        for (; i + 4 <= m; i += 4)
+        {
+            const __m128 f = _mm_loadu_ps (fb + i), a = _mm_loadu_ps (wL + i), b = _mm_loadu_ps (wR + i);
+            _mm_storeu_ps (inL + i, fastTanh4 (_mm_add_ps (_mm_mul_ps (a, f), _mm_loadu_ps (l + i))));
+            _mm_storeu_ps (inR + i, fastTanh4 (_mm_add_ps (_mm_mul_ps (b, f), _mm_loadu_ps (r + i))));
+            for (int j = i; j < i + 4; ++j)
+                sum += (double) wL[j] * wL[j] + (double) wR[j] * wR[j];
+        }
+#endif
+        for (; i < m; ++i)
+        {
+            inL[i] = fastTanh (wL[i] * fb[i] + l[i]);
+            inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
+            sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
+        }
+        return sum;
+    }
+
     // The chunk's taps (delays in samples, sample i behind the write position + i). While every
     // delay lies within 1 sample and a quarter of the line (the chorus swings 4..16 ms in a 60 ms
     // line), tapBehindNear gives tapBehind's indices and weights without its loops: they are
@@ -254,13 +336,37 @@ private:
             tapBehindNear (at + i, delayL[i], length, i0L[i], i1L[i], fL[i]);
             tapBehindNear (at + i, delayR[i], length, i0R[i], i1R[i], fR[i]);
         }
-        const float* bl = line.left.data();
-        const float* br = line.right.data();
-        for (int i = 0; i < m; ++i)
+        readLine (line.left.data(), i0L, i1L, fL, wL, m, length);
+        readLine (line.right.data(), i0R, i1R, fR, wR, m, length);
+    }
+
+    // out[i] = buf[i0[i]] (1 - f[i]) + buf[i1[i]] f[i]. The LFO moves a tap by far less than a
+    // sample per sample, so four taps in a row nearly always sit at four neighbouring places of
+    // the line: those (away from its end, where i1 is i0 + 1) are read as two runs of four.
+    static void readLine (const float* buf, const int* i0, const int* i1, const float* f, float* out, int m,
+                          int length) noexcept
+    {
+        int i = 0;
+#if NOLV_FX_SIMD
+        const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+        for (; i + 4 <= m; i += 4)
         {
-            wL[i] = bl[i0L[i]] * (1.0f - fL[i]) + bl[i1L[i]] * fL[i];
-            wR[i] = br[i0R[i]] * (1.0f - fR[i]) + br[i1R[i]] * fR[i];
+            const int j = i0[i];
+            const __m128i run = _mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (i0 + i)),
+                                                 _mm_add_epi32 (_mm_set1_epi32 (j), steps));
+            if (_mm_movemask_epi8 (run) == 0xffff && j + 4 < length)
+            {
+                const __m128 w = _mm_loadu_ps (f + i);
+                const __m128 a = _mm_mul_ps (_mm_loadu_ps (buf + j), _mm_sub_ps (_mm_set1_ps (1.0f), w));
+                _mm_storeu_ps (out + i, _mm_add_ps (a, _mm_mul_ps (_mm_loadu_ps (buf + j + 1), w)));
+                continue;
+            }
+            for (int k = i; k < i + 4; ++k)
+                out[k] = buf[i0[k]] * (1.0f - f[k]) + buf[i1[k]] * f[k];
         }
+#endif
+        for (; i < m; ++i)
+            out[i] = buf[i0[i]] * (1.0f - f[i]) + buf[i1[i]] * f[i];
     }
 };
 } // namespace nolvdsp

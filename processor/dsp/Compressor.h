@@ -87,6 +87,7 @@ public:
         const float peakIn = blockPeak (block.left, block.right, n);
 
         float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
+        bool changed = false; // a chunk that passes leaves the block as it was: its peak is peakIn
         for (int start = 0; start < n; start += kChunk)
         {
             const int m = std::min (kChunk, n - start);
@@ -137,6 +138,7 @@ public:
 
             if (passes)
                 continue;
+            changed = true;
 
             // The gain. Switched off and faded out, or mixed fully dry, the output is the input
             // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
@@ -171,7 +173,7 @@ public:
         }
 
         storeMeter (meters, 0, peakIn);
-        storeMeter (meters, 1, blockPeak (block.left, block.right, n));
+        storeMeter (meters, 1, changed ? blockPeak (block.left, block.right, n) : peakIn);
         storeMeter (meters, 4, gainReductionDb());
     }
 

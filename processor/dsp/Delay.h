@@ -150,6 +150,9 @@ public:
                 const float shortest = line.smoothedDelay < 0.0f ? D : std::min (line.smoothedDelay, D);
                 m = std::max (1, std::min (m, (int) shortest - 1));
             }
+            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+            // compressor takes it); the echoes are still worked out for the lines and the meters.
+            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
             nextValues (onAmount, on, m);
             nextValues (lowCutHz, lc, m);
             nextValues (highCutHz, hc, m);
@@ -218,6 +221,8 @@ public:
                 sumR += (double) hR[i] * hR[i];
             }
 
+            if (off)
+                continue;
             mixInto (left, hL, wetMix, on, m);
             if (right != nullptr)
                 mixInto (right, hR, wetMix, on, m);

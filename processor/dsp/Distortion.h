@@ -98,9 +98,14 @@ public:
         const float peakIn = blockPeak (block.left, block.right, n);
 
         float on[kChunk], k[kChunk], wetMix[kChunk], g[kChunk], wL[kChunk], wR[kChunk];
+        bool changed = false;
         for (int start = 0; start < n; start += kChunk)
         {
             const int m = std::min (kChunk, n - start);
+            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+            // compressor takes it); only the tone filters, which carry on, need the shaped signal.
+            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+            changed = changed || ! off;
             nextValues (onAmount, on, m);
             nextValues (drive, k, m);
             nextValues (mix, wetMix, m);
@@ -114,6 +119,8 @@ public:
             for (int i = 0; i < m; ++i)
                 drv[i] = 1.0f + 9.0f * k[i];
             shapeAndFilter (left, dR, drv, wL, wR, m);
+            if (off)
+                continue;
             for (int i = 0; i < m; ++i)
             {
                 wL[i] = g[i] * wL[i];
@@ -125,7 +132,7 @@ public:
         }
 
         storeMeter (meters, 0, peakIn);
-        storeMeter (meters, 1, blockPeak (block.left, block.right, n));
+        storeMeter (meters, 1, changed ? blockPeak (block.left, block.right, n) : peakIn);
     }
 
 private:

@@ -146,6 +146,23 @@ inline bool anyBeyond (const float* x, int n, float limit) noexcept
     return any;
 }
 
+// Whether every one of x[0..n) equals x[0] (false where x[0] is a NaN), four at a time.
+inline bool allSame (const float* x, int n) noexcept
+{
+    bool same = x[0] == x[0];
+    int i = 1;
+#if NOLV_FX_SSE
+    const __m128 first = _mm_set1_ps (x[0]);
+    __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    for (; i + 4 <= n; i += 4)
+        all = _mm_and_ps (all, _mm_cmpeq_ps (_mm_loadu_ps (x + i), first));
+    same = same && _mm_movemask_ps (all) == 15;
+#endif
+    for (; i < n; ++i)
+        same = same && x[i] == x[0];
+    return same;
+}
+
 inline bool anyAbove (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::above> (x, n, limit); }
 inline bool anyBelow (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::below> (x, n, limit); }
 

@@ -36,6 +36,27 @@ inline __m128 fastTanh4 (__m128 x) noexcept
     const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (4.0e-4f));
     return _mm_or_ps (_mm_and_ps (small, x), _mm_andnot_ps (small, r));
 }
+
+// sin2PiOfCycle on both lanes (phases 0 <= p < 1): the same selections and the same polynomial
+// steps in double precision, so each lane gives the scalar function's value before it is
+// narrowed to float.
+inline __m128d sin2PiOfCycle2 (__m128d p) noexcept
+{
+    const __m128d one = _mm_set1_pd (1.0), half = _mm_set1_pd (0.5), quarter = _mm_set1_pd (0.25);
+    auto select = [] (__m128d mask, __m128d a, __m128d b) { return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b)); };
+    __m128d q = select (_mm_cmpge_pd (_mm_add_pd (p, half), one), _mm_sub_pd (p, one), p);
+    const __m128d below = select (_mm_cmplt_pd (q, _mm_set1_pd (-0.25)), _mm_sub_pd (_mm_set1_pd (-0.5), q), q);
+    q = select (_mm_cmpgt_pd (q, quarter), _mm_sub_pd (half, q), below);
+    const __m128d x = _mm_mul_pd (_mm_set1_pd (fastmath_detail::kTwoPi), q);
+    const __m128d x2 = _mm_mul_pd (x, x);
+    __m128d r = _mm_set1_pd (-1.0 / 39916800.0);
+    r = _mm_add_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0 / 362880.0));
+    r = _mm_sub_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0 / 5040.0));
+    r = _mm_add_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0 / 120.0));
+    r = _mm_sub_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0 / 6.0));
+    r = _mm_add_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0));
+    return _mm_mul_pd (r, x);
+}
 #endif
 
 // out[i] = fastTanh (w[i] * g[i] + x[i]) over n samples, or fastTanh (w[i] * g[i]) with x null

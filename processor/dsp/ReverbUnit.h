@@ -228,8 +228,9 @@ public:
             snap (*s);
     }
 
-    // `scratch` holds the dry copy (two channels). A block longer than its storage is worked
-    // through in pieces of that size: the result is the same and nothing is allocated here.
+    // The room's wet signal goes into arrays of its own, chunk by chunk, so the dry signal stays
+    // in the block untouched (no copy of it is kept). `scratch` is not needed for that any more;
+    // as before, nothing runs without two channels of it (a chain that was never prepared).
     void process (const StereoBlock& block, FxMeterRow& meters, juce::AudioBuffer<float>& scratch) noexcept
     {
         params.roomSize = blockSize;
@@ -239,63 +240,50 @@ public:
         reverb.setParameters (params);
 
         const int n = block.numSamples;
-        const int pieceMax = scratch.getNumChannels() >= 2 ? scratch.getNumSamples() : 0;
+        const bool prepared = scratch.getNumChannels() >= 2 && scratch.getNumSamples() > 0;
         double sum = 0.0;
 
-        if (pieceMax > 0)
+        float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
+        for (int c = 0; prepared && c < n; c += kChunk)
         {
-            float* dryL = scratch.getWritePointer (0);
-            float* dryR = scratch.getWritePointer (1);
-
-            for (int start = 0; start < n; start += pieceMax)
+            const int len = std::min (kChunk, n - c);
+            // Switched off and not fading: the on amount is 0 at every sample, and d + 0 w is d
+            // (as the compressor takes it), so the block keeps its dry samples.
+            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+            nextValues (preDelaySeconds, P, len);
+            nextValues (lowCutHz, lc, len);
+            nextValues (highCutHz, hc, len);
+            nextValues (bassMonoHz, bm, len);
+            nextValues (onAmount, on, len);
+            float* l = block.left + c;
+            float* r = block.right != nullptr ? block.right + c : nullptr;
+            if (r != nullptr)
             {
-                const int m = std::min (pieceMax, n - start);
-                float* left = block.left + start;
-                float* right = block.right != nullptr ? block.right + start : nullptr;
-
-                std::copy (left, left + m, dryL);
-                std::copy (right != nullptr ? right : left, (right != nullptr ? right : left) + m, dryR);
-
-                if (right != nullptr)
-                    reverb.processStereo (left, right, m);
-                else
-                    reverb.processMono (left, m);
-
-                // The wet signal's own filters, chunk by chunk.
-                float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
-                for (int c = 0; c < m; c += kChunk)
-                {
-                    const int len = std::min (kChunk, m - c);
-                    nextValues (preDelaySeconds, P, len);
-                    nextValues (lowCutHz, lc, len);
-                    nextValues (highCutHz, hc, len);
-                    nextValues (bassMonoHz, bm, len);
-                    nextValues (onAmount, on, len);
-                    float* l = left + c;
-                    float* r = right != nullptr ? right + c : nullptr;
-                    for (int i = 0; i < len; ++i)
-                    {
-                        wL[i] = l[i];
-                        wR[i] = r != nullptr ? r[i] : l[i];
-                    }
-                    if (! preDelayLine.passThrough (P, wL, wR, len))
-                        for (int i = 0; i < len; ++i)
-                            preDelayLine.process (P[i], wL[i], wR[i]);
-                    wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
-
-                    sum = addSquares (sum, wL, wR, len);
-                    const float* dl = dryL + c;
-                    const float* dr = dryR + c;
-                    float gain[kChunk];
-                    for (int i = 0; i < len; ++i)
-                        gain[i] = on[i] >= 1.0f ? 1.0f : on[i];
-                    for (int i = 0; i < len; ++i)
-                        l[i] = dl[i] + gain[i] * wL[i];
-                    if (r != nullptr)
-                        for (int i = 0; i < len; ++i)
-                            r[i] = dr[i] + gain[i] * wR[i];
-                }
+                reverb.processStereo (l, r, wL, wR, len);
             }
+            else
+            {
+                std::copy (l, l + len, wL);
+                reverb.processMono (wL, len);
+                std::copy (wL, wL + len, wR);
+            }
+
+            if (! preDelayLine.passThrough (P, wL, wR, len))
+                for (int i = 0; i < len; ++i)
+                    preDelayLine.process (P[i], wL[i], wR[i]);
+            wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
+
+            sum = addSquares (sum, wL, wR, len);
+            if (off)
+                continue;
+            float gain[kChunk];
+            for (int i = 0; i < len; ++i)
+                gain[i] = on[i] >= 1.0f ? 1.0f : on[i];
+            for (int i = 0; i < len; ++i)
+                l[i] = l[i] + gain[i] * wL[i];
+            if (r != nullptr)
+                for (int i = 0; i < len; ++i)
+                    r[i] = r[i] + gain[i] * wR[i];
         }
 
         const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <vector>
 
+#include "processor/dsp/RoomReverbLine.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
  #define NOLV_ROOM_REVERB_SSE2 1
@@ -76,12 +78,20 @@ public:
 
     void processStereo (float* left, float* right, int numSamples) noexcept
     {
+        processStereo (left, right, left, right, numSamples);
+    }
+
+    // The same, the result into intoL, intoR (which may be left and right themselves).
+    void processStereo (const float* left, const float* right, float* intoL, float* intoR, int numSamples) noexcept
+    {
         float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
         for (int start = 0; start < numSamples;)
         {
             const int m = nextRun (numSamples - start, 2);
-            float* l = left + start;
-            float* r = right + start;
+            const float* l = left + start;
+            const float* r = right + start;
+            float* yl = intoL + start;
+            float* yr = intoR + start;
             for (int i = 0; i < m; ++i)
                 input[i] = (l[i] + r[i]) * gain;
             take (damping, damp, m);
@@ -96,8 +106,9 @@ public:
             take (wetGain2, wet2, m);
             for (int i = 0; i < m; ++i)
             {
-                l[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + l[i] * dry[i];
-                r[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + r[i] * dry[i];
+                const float x = l[i], y = r[i];
+                yl[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + x * dry[i];
+                yr[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + y * dry[i];
             }
             start += m;
         }
@@ -142,29 +153,7 @@ private:
         return v;
     }
 
-    struct Line
-    {
-        std::vector<float> buffer;
-        int size = 0, index = 0;
-
-        void setSize (int n)
-        {
-            n = std::max (1, n);
-            if (n != size)
-            {
-                buffer.assign ((size_t) n, 0.0f);
-                size = n;
-                index = 0;
-            }
-            clear();
-        }
-
-        void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
-
-        float* at() noexcept { return buffer.data() + index; }
-        int room() const noexcept { return size - index; }
-        void advance (int m) noexcept { index = index + m < size ? index + m : 0; }
-    };
+    using Line = RoomReverbLine;
 
     struct Channel
     {

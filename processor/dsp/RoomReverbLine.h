@@ -1,0 +1,33 @@
+#pragma once
+// One comb or all-pass line of the room (RoomReverb.h): a ring of samples read and written at the
+// same place, which moves on by a run of samples at a time. setSize allocates (setup thread);
+// the rest runs on the render thread.
+#include <algorithm>
+#include <vector>
+
+namespace nolvdsp
+{
+struct RoomReverbLine
+{
+    std::vector<float> buffer;
+    int size = 0, index = 0;
+
+    void setSize (int n)
+    {
+        n = std::max (1, n);
+        if (n != size)
+        {
+            buffer.assign ((size_t) n, 0.0f);
+            size = n;
+            index = 0;
+        }
+        clear();
+    }
+
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+
+    float* at() noexcept { return buffer.data() + index; }
+    int room() const noexcept { return size - index; }
+    void advance (int m) noexcept { index = index + m < size ? index + m : 0; }
+};
+} // namespace nolvdsp
