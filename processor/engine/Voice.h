@@ -78,6 +78,7 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
+    bool steadySineSub (const float* fb, int n) noexcept;
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
