@@ -141,6 +141,46 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
     if (followTargets)
         for (int i = 0; i < n; ++i)
             followTarget[i] = followOf (filter[i].finalCutoff);
+
+    // A silent halo over the segment (see process: it does not run, its output and level are
+    // 0): what moves in it, the bloom and the tone follow, steps through the segment here.
+    const auto& s = haloSmooth;
+    idleSegment = nowResting && ! (now.amount * now.on > 0.0f || (s.amount.getTargetValue() > 0.0f && s.on.getTargetValue() > 0.0f));
+    if (idleSegment)
+    {
+        if (now.pitch != 0.0f && now.pitch != haloPitchLast)
+        {
+            haloPitchLast = now.pitch;
+            haloPitchRatio = nolvdsp::fastExp2 (now.pitch / 12.0f);
+        }
+        for (int i = 0; i < n; ++i)
+            bloomStep();
+        haloBloomLevel = bloomLevel();
+        if (now.modLfo + now.modFilter + now.modEnv > 0.0f)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (haloFollowReady)
+                {
+                    haloFollow += (followTarget[i] - haloFollow) * haloFollowCoef;
+                }
+                else
+                {
+                    haloFollow = followTarget[i];
+                    haloFollowReady = true;
+                }
+            }
+        }
+        else
+        {
+            haloFollowReady = false;
+        }
+        if (haloActive)
+            resetResonator();
+        haloPostReady = false;
+        haloOutL = haloOutR = 0.0f;
+        haloLevelNow = 0.0f;
+    }
 }
 
 void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
@@ -153,6 +193,33 @@ void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, 
         outR[i] = haloOutR;
     }
     segmentDone();
+}
+
+// Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it
+// holds for one beat and then falls over the bloom time.
+void HaloStage::bloomStep() noexcept
+{
+    if (haloGate)
+    {
+        haloOnset = juce::jmin (1.0f, haloOnset + haloOnsetStep);
+        haloSwell = juce::jmin (1.0f, haloSwell + haloBloomRate);
+    }
+    else if (haloHold > 0.0f)
+    {
+        haloHold -= 1.0f;
+    }
+    else
+    {
+        haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
+        haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
+    }
+}
+
+float HaloStage::bloomLevel() const noexcept
+{
+    return haloOnset <= 0.0f
+               ? 0.0f
+               : nolvdsp::HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * nolvdsp::HaloResonator::smoothStep (haloSwell));
 }
 
 void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex, int followIndex) noexcept
@@ -184,25 +251,8 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
         base *= haloPitchRatio;
     }
 
-    // Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it
-    // holds for one beat and then falls over the bloom time.
-    if (haloGate)
-    {
-        haloOnset = juce::jmin (1.0f, haloOnset + haloOnsetStep);
-        haloSwell = juce::jmin (1.0f, haloSwell + haloBloomRate);
-    }
-    else if (haloHold > 0.0f)
-    {
-        haloHold -= 1.0f;
-    }
-    else
-    {
-        haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
-        haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
-    }
-    haloBloomLevel = haloOnset <= 0.0f
-                         ? 0.0f
-                         : nolvdsp::HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * nolvdsp::HaloResonator::smoothStep (haloSwell));
+    bloomStep();
+    haloBloomLevel = bloomLevel();
 
     const float a = amount * on;
 
