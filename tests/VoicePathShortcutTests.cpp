@@ -371,6 +371,8 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
         { "released, hold runs out mid-segment", false, 1.0f, 0.8f, 30.0f, 0.0f, 0.0f, false },
         { "released, falling, follow and pitch", false, 0.6f, 0.5f, 0.0f, 0.7f, 5.0f, true },
         { "held at full, follow from scratch", true, 1.0f, 1.0f, 0.0f, 0.3f, -12.0f, true },
+        { "released, hold outlasting the segments", false, 0.9f, 0.9f, 23414.6f, 0.0f, 0.0f, false },
+        { "released and gone", false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false },
     };
     for (const auto& c : cases)
     {

@@ -117,10 +117,13 @@ void HaloStage::beginBlock()
 
 void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
 {
+    // Whether the halo stays silent through the segment (see process: it does not run).
+    const auto& s = haloSmooth;
+    idleSegment = nowResting && ! (now.amount * now.on > 0.0f || (s.amount.getTargetValue() > 0.0f && s.on.getTargetValue() > 0.0f));
     // The post filter's coefficients follow the cutoff, which under an envelope or the LFO moves
     // at every sample: worked out for the whole segment side by side (the same values as one by
-    // one) whenever the filter modulation may be in use.
-    postReady = ! nowResting || now.modFilter > 0.0f;
+    // one) whenever the filter modulation may be in use and the halo may sound.
+    postReady = ! idleSegment && (! nowResting || now.modFilter > 0.0f);
     if (postReady)
     {
         const float sr = (float) sampleRate;
@@ -144,8 +147,6 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
 
     // A silent halo over the segment (see process: it does not run, its output and level are
     // 0): what moves in it, the bloom and the tone follow, steps through the segment here.
-    const auto& s = haloSmooth;
-    idleSegment = nowResting && ! (now.amount * now.on > 0.0f || (s.amount.getTargetValue() > 0.0f && s.on.getTargetValue() > 0.0f));
     if (idleSegment)
     {
         if (now.pitch != 0.0f && now.pitch != haloPitchLast)
@@ -153,8 +154,7 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
             haloPitchLast = now.pitch;
             haloPitchRatio = nolvdsp::fastExp2 (now.pitch / 12.0f);
         }
-        for (int i = 0; i < n; ++i)
-            bloomStep();
+        bloomSteps (n);
         haloBloomLevel = bloomLevel();
         if (now.modLfo + now.modFilter + now.modEnv > 0.0f)
         {
@@ -213,6 +213,22 @@ void HaloStage::bloomStep() noexcept
         haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
         haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
     }
+}
+
+// n steps at once: a held note's bloom at full, a released one at rest, and a hold that lasts
+// past the n samples stay where they are or count down by n (exact for the sample counts a hold
+// has, far below 2^24); the rest step by step.
+void HaloStage::bloomSteps (int n) noexcept
+{
+    if (haloGate ? haloOnset == 1.0f && haloSwell == 1.0f : haloHold <= 0.0f && haloOnset == 0.0f && haloSwell == 0.0f)
+        return;
+    if (! haloGate && haloHold >= (float) n && haloHold < 16777216.0f)
+    {
+        haloHold -= (float) n;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        bloomStep();
 }
 
 float HaloStage::bloomLevel() const noexcept

@@ -53,6 +53,7 @@ public:
     bool idleSegment = false;
     // One sample's step of the bloom envelope, and its level from where the envelope stands.
     void bloomStep() noexcept;
+    void bloomSteps (int n) noexcept;
     float bloomLevel() const noexcept;
 
     // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
