@@ -137,6 +137,7 @@ TEST (VoicePathShortcut, UnisonSegmentMatchesTheCopiesStepByStep)
             // Steady gains from one entry per copy while the spreads and drifts move (their own stride).
             seg.gainStride = c.wobble ? stride : 0;
             seg.spreadStride = seg.driftStride = stride;
+            seg.steadyPitch = c.sweep == 1.0;   // fb, widths and bases the same at every sample
             float sum[UnisonBank::kSegmentMax], power[UnisonBank::kSegmentMax];
             segmented.renderSegment (seg, c.count, n, sum, power);
 

@@ -78,7 +78,8 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
-    bool steadySineSub (const float* fb, int n) noexcept;
+    bool steadySineSub (const float* fb) noexcept;
+    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds

@@ -54,17 +54,14 @@ inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
 }
 } // namespace
 
-// Whether the segment's sub is a steady sine (no wave fade) at one increment that its held
-// increment already equals: then every sample's heldIncrement gives that increment back and
-// the fade does not move. Brings perSample.subInc up to the segment's pitch (as the first
+// Whether the segment's sub is a steady sine (no wave fade) at one pitch (pitchSteady) and an
+// increment that its held increment already equals: then every sample's heldIncrement gives that
+// increment back and the fade does not move. Brings perSample.subInc up to the segment's pitch (as the first
 // sample would).
-bool Voice::steadySineSub (const float* fb, int n) noexcept
+bool Voice::steadySineSub (const float* fb) noexcept
 {
-    if (subFade.wave != 0 || subFade.fading())
+    if (subFade.wave != 0 || subFade.fading() || ! pitchSteady)
         return false;
-    for (int i = 1; i < n; ++i)
-        if (! (fb[i] == fb[0]))
-            return false;
     if (! (fb[0] == perSample.subFb && subOctFactor == perSample.subOct))
     {
         perSample.subFb = fb[0];
@@ -266,7 +263,12 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
 
     //-- sample after sample: the sub ---------------------------------------------------------
     const float subGain = nw.subOn;
-    if (steadySineSub (fb, n))
+    // One pitch over the segment (no LFO or vibrato moving it): the copies' increments and the
+    // sub's stay as they are.
+    pitchSteady = true;
+    for (int i = 1; i < n; ++i)
+        pitchSteady = pitchSteady && fb[i] == fb[0];
+    if (steadySineSub (fb))
     {
         // A steady sine sub at one pitch: its increment and held increment stay as they are, so
         // only its phase moves (its sine is taken after the segment, in renderSegment).

@@ -106,6 +106,8 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         s.gainStride = copyFrom.gainStride;
         s.spreadStride = copyFrom.spreadStride;
         s.driftStride = copyFrom.driftStride;
+        // (Over a control segment the widths and bases are the block's: only fb may move.)
+        s.steadyPitch = controlSegment && pitchSteady;
         unison.renderSegment (s, unisonRenderCount, n, sum, power);
     }
 
