@@ -268,7 +268,8 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     pitchSteady = true;
     for (int i = 1; i < n; ++i)
         pitchSteady = pitchSteady && fb[i] == fb[0];
-    if (steadySineSub (fb))
+    subSteady = steadySineSub (fb);
+    if (subSteady)
     {
         // A steady sine sub at one pitch: its increment and held increment stay as they are, so
         // only its phase moves (its sine is taken after the segment, in renderSegment).

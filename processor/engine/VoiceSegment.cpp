@@ -116,9 +116,17 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         float sines[RenderSegmentMax];
         for (int i = 0; i < n; ++i)
             sines[i] = sin2PiOfCycle (o.subPhase[i]);
-        for (int i = 0; i < n; ++i)
-            if (o.subSine[i])
+        if (controlSegment && subSteady)
+        {
+            for (int i = 0; i < n; ++i)   // (every sample's; no test in the way of the vector unit)
                 o.subTerm[i] = sines[i] * o.subLevel[i] * o.subGain[i];
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                if (o.subSine[i])
+                    o.subTerm[i] = sines[i] * o.subLevel[i] * o.subGain[i];
+        }
     }
 
     // With the copies' gains at rest their power is the same at every sample (each sample sums the
