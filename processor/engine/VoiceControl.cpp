@@ -107,7 +107,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
     // The recursions run in locals (the stores to out[] could otherwise alias the members, which
     // the compiler would then write and read back every sample); written back after the loop.
-    float lfo[RenderSegmentMax], noise[RenderSegmentMax], vibratoSine[RenderSegmentMax];
+    float lfo[RenderSegmentMax], vibratoSine[RenderSegmentMax];
     double vibratoPhases[RenderSegmentMax];
     {
         double phase = lfoPhase, vibPhase = vibratoPhase;
@@ -115,11 +115,25 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
         uint32_t seed = randomSeed;
         const float smoothCoef = lfoSmoothCoef;
         const double vibStep = perSample.vibratoStep;
+        // What rests over the segment goes out with these steps, its stores beside their chains.
+        const float envAmt = nw.filterEnvAmt, width = nw.width, level1 = nw.level1, level2 = nw.level2, noiseLevel = nw.noise;
+        const double base1 = perSample.base1, base2 = perSample.base2;
         // The step of one sample's LFO phase, vibrato phase and random draws after its value v.
         auto advance = [&] (int i, float v) noexcept
         {
             smoothed += (v - smoothed) * smoothCoef;
             lfo[i] = smoothed;
+            auto& s = out[i];
+            s.lfoDepthNow = depth;
+            s.modWheelCutoffScale = cutoffScale;
+            s.lfoSmoothed = smoothed;
+            s.filterEnvLevel = filterEnvLevels[i];
+            s.filterEnvAmtNow = envAmt;
+            o.base1[i] = base1;
+            o.base2[i] = base2;
+            o.width[i] = width;
+            o.level1[i] = level1;
+            o.level2[i] = level2;
             phase += lfoStep;
             if (phase >= 1.0)
             {
@@ -130,7 +144,8 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             if (vibPhase >= 1.0)
                 vibPhase -= 1.0;
             vibratoPhases[i] = vibPhase;
-            noise[i] = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
+            const float noise = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
+            o.noiseTerm[i] = noise * noiseLevel * 0.28f;
         };
         if (lfoShapeFade >= 1.0f && lfoShapeNow == 0 && lfoSinesReady)
         {
@@ -220,22 +235,11 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     for (int i = 0; i < n; ++i)
     {
         auto& s = out[i];
-        s.lfoDepthNow = depth;
-        s.modWheelCutoffScale = cutoffScale;
-        s.lfoSmoothed = lfo[i];
         s.lfoFilterMult = filterMult[i];
         s.lfoAmpMult = 1.0f + 0.5f * depth * lfo[i] * wAmp;
         s.lfoPanOffset = 0.5f * depth * lfo[i] * wPan;
-        s.filterEnvLevel = filterEnvLevels[i];
-        s.filterEnvAmtNow = nw.filterEnvAmt;
         s.voiceBaseFreq = fb[i];
         o.fb[i] = (double) fb[i];
-        o.base1[i] = perSample.base1;
-        o.base2[i] = perSample.base2;
-        o.width[i] = nw.width;
-        o.level1[i] = nw.level1;
-        o.level2[i] = nw.level2;
-        o.noiseTerm[i] = noise[i] * nw.noise * 0.28f;
     }
     lfoAmpMult = out[n - 1].lfoAmpMult;
     lfoPanOffset = out[n - 1].lfoPanOffset;
