@@ -137,6 +137,7 @@ TEST (VoicePathShortcut, UnisonSegmentMatchesTheCopiesStepByStep)
             // Steady gains from one entry per copy while the spreads and drifts move (their own stride).
             seg.gainStride = c.wobble ? stride : 0;
             seg.spreadStride = seg.driftStride = stride;
+            seg.steadyPitch = c.sweep == 1.0;   // fb, widths and bases the same at every sample
             float sum[UnisonBank::kSegmentMax], power[UnisonBank::kSegmentMax];
             segmented.renderSegment (seg, c.count, n, sum, power);
 
@@ -348,6 +349,83 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
             EXPECT_TRUE (sameBits (a->lfoAmpMult, b->lfoAmpMult) && sameBits (a->lfoPanOffset, b->lfoPanOffset));
             EXPECT_EQ (a->voiceSampleIndex, b->voiceSampleIndex);
             a->lfoSinesReady = b->lfoSinesReady = false;   // the later segments take the sines one by one
+        }
+    }
+}
+
+// A silent halo over a resting segment steps its bloom and tone follow in prepareSegment and
+// leaves each sample only its frequency: against process () sample by sample, through the bloom's
+// rise, its hold running out inside a segment and its fall, with the tone follow and the pitch
+// offset in use or not, and from a resonator still ringing.
+TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
+{
+    struct HaloCase
+    {
+        const char* name;
+        bool gate;
+        float onset, swell, hold;
+        float modFilter, pitch;
+        bool active;
+    };
+    const HaloCase cases[] = {
+        { "note held, blooming", true, 0.1f, 0.2f, 0.0f, 0.0f, 0.0f, false },
+        { "released, hold runs out mid-segment", false, 1.0f, 0.8f, 30.0f, 0.0f, 0.0f, false },
+        { "released, falling, follow and pitch", false, 0.6f, 0.5f, 0.0f, 0.7f, 5.0f, true },
+        { "held at full, follow from scratch", true, 1.0f, 1.0f, 0.0f, 0.3f, -12.0f, true },
+        { "released, hold outlasting the segments", false, 0.9f, 0.9f, 23414.6f, 0.0f, 0.0f, false },
+        { "released and gone", false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        nolvtest::Host h;
+        h.set ("haloOn", 0.0f);
+        h.set ("haloAmount", 0.0f);
+        juce::MidiBuffer m;
+        nolvtest::noteOn (m, 0, 40, 100);
+        h.render (h.blockSize * 2, m);
+
+        auto a = std::make_unique<HaloStage> (nolvtest::haloOf (h.p()));
+        ASSERT_TRUE (a->nowResting);
+        a->haloGate = c.gate;
+        a->haloOnset = c.onset;
+        a->haloSwell = c.swell;
+        a->haloHold = c.hold;
+        a->haloBloomRate = 0.01f;
+        a->haloOnsetStep = 0.02f;
+        a->now.modFilter = c.modFilter;
+        a->now.pitch = c.pitch;
+        a->haloFollowCoef = 0.05f;
+        a->haloFollowReady = false;
+        a->haloActive = c.active;
+        auto b = std::make_unique<HaloStage> (*a);
+
+        for (int n : { 64, 17, 64 })
+        {
+            VoiceSample v[RenderSegmentMax];
+            FilterView views[RenderSegmentMax];
+            for (int i = 0; i < n; ++i)
+            {
+                v[i].voiceBaseFreq = 55.0f + (float) i;
+                views[i] = nolvtest::filterOf (h.p()).view();
+                views[i].finalCutoff = 300.0f + 40.0f * (float) i;
+            }
+            b->prepareSegment (views, n);
+            ASSERT_TRUE (b->idleSegment);
+            for (int i = 0; i < n; ++i)
+            {
+                a->process (v[i], views[i]);
+                b->processAt (v[i], views[i], i);
+                EXPECT_TRUE (sameBits (a->haloFreqNow, b->haloFreqNow)) << "sample " << i;
+                EXPECT_EQ (b->haloOutL, 0.0f);
+                EXPECT_EQ (b->haloOutR, 0.0f);
+            }
+            b->segmentDone();
+            EXPECT_TRUE (sameBits (a->haloOnset, b->haloOnset) && sameBits (a->haloSwell, b->haloSwell) && sameBits (a->haloHold, b->haloHold));
+            EXPECT_TRUE (sameBits (a->haloBloomLevel, b->haloBloomLevel) && sameBits (a->haloFollow, b->haloFollow));
+            EXPECT_EQ (a->haloFollowReady, b->haloFollowReady);
+            EXPECT_EQ (a->haloActive, b->haloActive);
+            EXPECT_TRUE (sameBits (a->haloLevelNow, b->haloLevelNow) && sameBits (a->haloPitchRatio, b->haloPitchRatio));
         }
     }
 }

@@ -112,6 +112,9 @@ struct UnisonBank
         const float* spread = nullptr;
         const float* drift = nullptr;
         int gainStride = 8, spreadStride = 8, driftStride = 8;
+        // fb, width and both bases the same at every sample of the segment: with the spreads
+        // and drifts resting too (strides 0), each oscillator's increment is worked out once.
+        bool steadyPitch = false;
     };
 
     // render () for n <= kSegmentMax samples with no wave crossfade running, into sum[i] and

@@ -122,6 +122,8 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
     const int gainStride = s.gainStride, spreadStride = s.spreadStride, driftStride = s.driftStride;
     bool sinesInCycle = true;   // every sine phase within 0 .. 1 (sin2PiOfCycle's range)
 
+    // Every sample's increments the same (the scalar path below works them out at each sample).
+    [[maybe_unused]] const bool steady = s.steadyPitch && spreadStride == 0 && driftStride == 0;
 #if NOLV_UNISON_SSE2
     const bool sideBySide = (s.wave[0] != wavePulse || widthsInRange (s.pulseWidth[0], n))
                             && (s.wave[1] != wavePulse || widthsInRange (s.pulseWidth[1], n));
@@ -143,13 +145,25 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
                              { segmentOut[o][k], segmentOut[o][k + 1] }, { sinePhase[o][k], sinePhase[o][k + 1] }, &sinesInCycle };
             __m128d a[2] = { _mm_load_pd (&phase[0][k]), _mm_load_pd (&phase[1][k]) };
             __m128d h[2] = { _mm_load_pd (&held[0][k]), _mm_load_pd (&held[1][k]) };
-            for (int i = 0; i < n; ++i)
+            auto incOf = [&s, k, spreadStride, driftStride, one] (int i, int o) noexcept
             {
                 const __m128d spread = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.spread + i * spreadStride + k))));
                 const __m128d drift = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.drift + i * driftStride + k))));
                 const __m128d fk = _mm_mul_pd (_mm_set1_pd (s.fb[i]), _mm_add_pd (one, _mm_mul_pd (spread, _mm_set1_pd ((double) s.width[i]))));
-                for (int o = 0; o < 2; ++o)
-                    lanes[o].step (a[o], h[o], _mm_mul_pd (_mm_mul_pd (fk, _mm_set1_pd (s.base[o][i])), drift), i);
+                return _mm_mul_pd (_mm_mul_pd (fk, _mm_set1_pd (s.base[o][i])), drift);
+            };
+            if (steady)
+            {
+                const __m128d inc[2] = { incOf (0, 0), incOf (0, 1) };
+                for (int i = 0; i < n; ++i)
+                    for (int o = 0; o < 2; ++o)
+                        lanes[o].step (a[o], h[o], inc[o], i);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    for (int o = 0; o < 2; ++o)
+                        lanes[o].step (a[o], h[o], incOf (i, o), i);
             }
             for (int o = 0; o < 2; ++o)
             {
@@ -164,12 +178,22 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
                                   { segmentOut[0][k], segmentOut[1][k] }, { sinePhase[0][k], sinePhase[1][k] }, &sinesInCycle };
             __m128d a = _mm_setr_pd (phase[0][k], phase[1][k]);
             __m128d h = _mm_setr_pd (held[0][k], held[1][k]);
-            for (int i = 0; i < n; ++i)
+            auto incOf = [&s, k, spreadStride, driftStride] (int i) noexcept
             {
                 const double fk = s.fb[i] * (1.0 + (double) s.spread[i * spreadStride + k] * (double) s.width[i]);
-                const __m128d inc = _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (fk), _mm_setr_pd (s.base[0][i], s.base[1][i])),
-                                                _mm_set1_pd ((double) s.drift[i * driftStride + k]));
-                lane.step (a, h, inc, i);
+                return _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (fk), _mm_setr_pd (s.base[0][i], s.base[1][i])),
+                                   _mm_set1_pd ((double) s.drift[i * driftStride + k]));
+            };
+            if (steady)
+            {
+                const __m128d inc = incOf (0);
+                for (int i = 0; i < n; ++i)
+                    lane.step (a, h, inc, i);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    lane.step (a, h, incOf (i), i);
             }
             _mm_storel_pd (&phase[0][k], a);
             _mm_storeh_pd (&phase[1][k], a);

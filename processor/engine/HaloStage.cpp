@@ -117,10 +117,13 @@ void HaloStage::beginBlock()
 
 void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
 {
+    // Whether the halo stays silent through the segment (see process: it does not run).
+    const auto& s = haloSmooth;
+    idleSegment = nowResting && ! (now.amount * now.on > 0.0f || (s.amount.getTargetValue() > 0.0f && s.on.getTargetValue() > 0.0f));
     // The post filter's coefficients follow the cutoff, which under an envelope or the LFO moves
     // at every sample: worked out for the whole segment side by side (the same values as one by
-    // one) whenever the filter modulation may be in use.
-    postReady = ! nowResting || now.modFilter > 0.0f;
+    // one) whenever the filter modulation may be in use and the halo may sound.
+    postReady = ! idleSegment && (! nowResting || now.modFilter > 0.0f);
     if (postReady)
     {
         const float sr = (float) sampleRate;
@@ -141,6 +144,43 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
     if (followTargets)
         for (int i = 0; i < n; ++i)
             followTarget[i] = followOf (filter[i].finalCutoff);
+
+    // A silent halo over the segment (see process: it does not run, its output and level are
+    // 0): what moves in it, the bloom and the tone follow, steps through the segment here.
+    if (idleSegment)
+    {
+        if (now.pitch != 0.0f && now.pitch != haloPitchLast)
+        {
+            haloPitchLast = now.pitch;
+            haloPitchRatio = nolvdsp::fastExp2 (now.pitch / 12.0f);
+        }
+        bloomSteps (n);
+        haloBloomLevel = bloomLevel();
+        if (now.modLfo + now.modFilter + now.modEnv > 0.0f)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (haloFollowReady)
+                {
+                    haloFollow += (followTarget[i] - haloFollow) * haloFollowCoef;
+                }
+                else
+                {
+                    haloFollow = followTarget[i];
+                    haloFollowReady = true;
+                }
+            }
+        }
+        else
+        {
+            haloFollowReady = false;
+        }
+        if (haloActive)
+            resetResonator();
+        haloPostReady = false;
+        haloOutL = haloOutR = 0.0f;
+        haloLevelNow = 0.0f;
+    }
 }
 
 void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
@@ -153,6 +193,49 @@ void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, 
         outR[i] = haloOutR;
     }
     segmentDone();
+}
+
+// Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it
+// holds for one beat and then falls over the bloom time.
+void HaloStage::bloomStep() noexcept
+{
+    if (haloGate)
+    {
+        haloOnset = juce::jmin (1.0f, haloOnset + haloOnsetStep);
+        haloSwell = juce::jmin (1.0f, haloSwell + haloBloomRate);
+    }
+    else if (haloHold > 0.0f)
+    {
+        haloHold -= 1.0f;
+    }
+    else
+    {
+        haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
+        haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
+    }
+}
+
+// n steps at once: a held note's bloom at full, a released one at rest, and a hold that lasts
+// past the n samples stay where they are or count down by n (exact for the sample counts a hold
+// has, far below 2^24); the rest step by step.
+void HaloStage::bloomSteps (int n) noexcept
+{
+    if (haloGate ? haloOnset == 1.0f && haloSwell == 1.0f : haloHold <= 0.0f && haloOnset == 0.0f && haloSwell == 0.0f)
+        return;
+    if (! haloGate && haloHold >= (float) n && haloHold < 16777216.0f)
+    {
+        haloHold -= (float) n;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        bloomStep();
+}
+
+float HaloStage::bloomLevel() const noexcept
+{
+    return haloOnset <= 0.0f
+               ? 0.0f
+               : nolvdsp::HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * nolvdsp::HaloResonator::smoothStep (haloSwell));
 }
 
 void HaloStage::process (const VoiceSample& v, const FilterView& filter, int postIndex, int followIndex) noexcept
@@ -184,25 +267,8 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
         base *= haloPitchRatio;
     }
 
-    // Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it
-    // holds for one beat and then falls over the bloom time.
-    if (haloGate)
-    {
-        haloOnset = juce::jmin (1.0f, haloOnset + haloOnsetStep);
-        haloSwell = juce::jmin (1.0f, haloSwell + haloBloomRate);
-    }
-    else if (haloHold > 0.0f)
-    {
-        haloHold -= 1.0f;
-    }
-    else
-    {
-        haloOnset = juce::jmax (0.0f, haloOnset - haloBloomRate);
-        haloSwell = juce::jmax (0.0f, haloSwell - haloBloomRate);
-    }
-    haloBloomLevel = haloOnset <= 0.0f
-                         ? 0.0f
-                         : nolvdsp::HaloResonator::smoothStep (haloOnset) * (0.35f + 0.65f * nolvdsp::HaloResonator::smoothStep (haloSwell));
+    bloomStep();
+    haloBloomLevel = bloomLevel();
 
     const float a = amount * on;
 

@@ -37,10 +37,24 @@ public:
     void prepareSegment (const FilterView* filter, int n) noexcept;
     void processAt (const VoiceSample& voice, const FilterView& filter, int i) noexcept
     {
+        if (idleSegment)
+        {
+            // A silent halo over a resting segment: its bloom and tone follow already stepped
+            // through the segment (prepareSegment); what is left of the sample is its frequency.
+            haloFreqNow = now.pitch != 0.0f ? voice.voiceBaseFreq * haloPitchRatio : voice.voiceBaseFreq;
+            return;
+        }
         process (voice, filter, postReady ? i : -1, followTargets ? i : -1);
     }
-    void segmentDone() noexcept { postReady = followTargets = false; }
+    void segmentDone() noexcept { postReady = followTargets = idleSegment = false; }
     bool postReady = false;
+    // The segment's smoothers rest and the halo stays silent through it (neither the amount nor
+    // its switch is up or on its way up): set by prepareSegment, which then steps what moves.
+    bool idleSegment = false;
+    // One sample's step of the bloom envelope, and its level from where the envelope stands.
+    void bloomStep() noexcept;
+    void bloomSteps (int n) noexcept;
+    float bloomLevel() const noexcept;
 
     // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
     void resetResonator() noexcept;

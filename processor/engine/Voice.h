@@ -78,6 +78,9 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
+    bool steadySineSub (const float* fb) noexcept;
+    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
+    bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds

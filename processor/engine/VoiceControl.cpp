@@ -54,6 +54,23 @@ inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
 }
 } // namespace
 
+// Whether the segment's sub is a steady sine (no wave fade) at one pitch (pitchSteady) and an
+// increment that its held increment already equals: then every sample's heldIncrement gives that
+// increment back and the fade does not move. Brings perSample.subInc up to the segment's pitch (as the first
+// sample would).
+bool Voice::steadySineSub (const float* fb) noexcept
+{
+    if (subFade.wave != 0 || subFade.fading() || ! pitchSteady)
+        return false;
+    if (! (fb[0] == perSample.subFb && subOctFactor == perSample.subOct))
+    {
+        perSample.subFb = fb[0];
+        perSample.subOct = subOctFactor;
+        perSample.subInc = (double) subOctFactor * fb[0] / sampleRate;
+    }
+    return subHeldInc == perSample.subInc;
+}
+
 bool Voice::controlSegmentApplies() const noexcept
 {
     return nowResting && ! lfoSynced && ! (glideLength > 0.0 && glidePos < glideLength);
@@ -88,41 +105,98 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     }
 
     //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
-    float lfo[RenderSegmentMax], noise[RenderSegmentMax], vibratoSine[RenderSegmentMax];
+    // The recursions run in locals (the stores to out[] could otherwise alias the members, which
+    // the compiler would then write and read back every sample); written back after the loop.
+    float lfo[RenderSegmentMax], vibratoSine[RenderSegmentMax];
     double vibratoPhases[RenderSegmentMax];
-    for (int i = 0; i < n; ++i)
     {
-        auto shapeValue = [this, i] (int shape) noexcept
+        double phase = lfoPhase, vibPhase = vibratoPhase;
+        float smoothed = lfoSmoothed, held = lfoHeldValue;
+        uint32_t seed = randomSeed;
+        const float smoothCoef = lfoSmoothCoef;
+        const double vibStep = perSample.vibratoStep;
+        // What rests over the segment goes out with these steps, its stores beside their chains.
+        const float envAmt = nw.filterEnvAmt, width = nw.width, level1 = nw.level1, level2 = nw.level2, noiseLevel = nw.noise;
+        const double base1 = perSample.base1, base2 = perSample.base2;
+        // The step of one sample's LFO phase, vibrato phase and random draws after its value v.
+        auto advance = [&] (int i, float v) noexcept
         {
-            return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, lfoPhase, lfoHeldValue);
+            smoothed += (v - smoothed) * smoothCoef;
+            lfo[i] = smoothed;
+            auto& s = out[i];
+            s.lfoDepthNow = depth;
+            s.modWheelCutoffScale = cutoffScale;
+            s.lfoSmoothed = smoothed;
+            s.filterEnvLevel = filterEnvLevels[i];
+            s.filterEnvAmtNow = envAmt;
+            o.base1[i] = base1;
+            o.base2[i] = base2;
+            o.width[i] = width;
+            o.level1[i] = level1;
+            o.level2[i] = level2;
+            phase += lfoStep;
+            if (phase >= 1.0)
+            {
+                phase -= 1.0;
+                held = nextRandom (seed);
+            }
+            vibPhase += vibStep;
+            if (vibPhase >= 1.0)
+                vibPhase -= 1.0;
+            vibratoPhases[i] = vibPhase;
+            const float noise = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
+            o.noiseTerm[i] = noise * noiseLevel * 0.28f;
         };
-        float v = shapeValue (lfoShapeNow);
-        if (lfoShapeFade < 1.0f)
+        if (lfoShapeFade >= 1.0f && lfoShapeNow == 0 && lfoSinesReady)
         {
-            v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
-            lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
+            // A steady sine: its values were worked out ahead (renderSegment).
+            for (int i = 0; i < n; ++i)
+                advance (i, lfoSines[i]);
         }
-        lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
-        lfo[i] = lfoSmoothed;
-
-        lfoPhase += lfoStep;
-        if (lfoPhase >= 1.0)
+        else
         {
-            lfoPhase -= 1.0;
-            lfoHeldValue = nextRandom (randomSeed);
+            for (int i = 0; i < n; ++i)
+            {
+                auto shapeValue = [&] (int shape) noexcept
+                {
+                    return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, phase, held);
+                };
+                float v = shapeValue (lfoShapeNow);
+                if (lfoShapeFade < 1.0f)
+                {
+                    v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
+                    lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
+                }
+                advance (i, v);
+            }
         }
-
-        vibratoPhase += perSample.vibratoStep;
-        if (vibratoPhase >= 1.0)
-            vibratoPhase -= 1.0;
-        vibratoPhases[i] = vibratoPhase;
-
-        filterEnvVelScale = slewTowards (filterEnvVelScale, velocityScaleTarget, slewStep);
-        accentAmount = slewTowards (accentAmount, accentTarget, slewStep);
-        out[i].filterEnvVelScale = filterEnvVelScale;
-        out[i].accentAmount = accentAmount;
-
-        noise[i] = nextRandom (randomSeed);   // after the sample-and-hold draw, as in renderControl
+        lfoPhase = phase;
+        vibratoPhase = vibPhase;
+        lfoSmoothed = smoothed;
+        lfoHeldValue = held;
+        randomSeed = seed;
+    }
+    // The slews (one at its target stays there, exactly).
+    if (filterEnvVelScale == velocityScaleTarget && accentAmount == accentTarget)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            out[i].filterEnvVelScale = filterEnvVelScale;
+            out[i].accentAmount = accentAmount;
+        }
+    }
+    else
+    {
+        float velScale = filterEnvVelScale, accent = accentAmount;
+        for (int i = 0; i < n; ++i)
+        {
+            velScale = slewTowards (velScale, velocityScaleTarget, slewStep);
+            accent = slewTowards (accent, accentTarget, slewStep);
+            out[i].filterEnvVelScale = velScale;
+            out[i].accentAmount = accent;
+        }
+        filterEnvVelScale = velScale;
+        accentAmount = accent;
     }
 
     //-- side by side: the LFO's and the vibrato's multipliers, the pitch ------------------------
@@ -161,22 +235,11 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     for (int i = 0; i < n; ++i)
     {
         auto& s = out[i];
-        s.lfoDepthNow = depth;
-        s.modWheelCutoffScale = cutoffScale;
-        s.lfoSmoothed = lfo[i];
         s.lfoFilterMult = filterMult[i];
         s.lfoAmpMult = 1.0f + 0.5f * depth * lfo[i] * wAmp;
         s.lfoPanOffset = 0.5f * depth * lfo[i] * wPan;
-        s.filterEnvLevel = filterEnvLevels[i];
-        s.filterEnvAmtNow = nw.filterEnvAmt;
         s.voiceBaseFreq = fb[i];
         o.fb[i] = (double) fb[i];
-        o.base1[i] = perSample.base1;
-        o.base2[i] = perSample.base2;
-        o.width[i] = nw.width;
-        o.level1[i] = nw.level1;
-        o.level2[i] = nw.level2;
-        o.noiseTerm[i] = noise[i] * nw.noise * 0.28f;
     }
     lfoAmpMult = out[n - 1].lfoAmpMult;
     lfoPanOffset = out[n - 1].lfoPanOffset;
@@ -204,34 +267,61 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
 
     //-- sample after sample: the sub ---------------------------------------------------------
     const float subGain = nw.subOn;
-    for (int i = 0; i < n; ++i)
+    // One pitch over the segment (no LFO or vibrato moving it): the copies' increments and the
+    // sub's stay as they are.
+    pitchSteady = true;
+    for (int i = 1; i < n; ++i)
+        pitchSteady = pitchSteady && fb[i] == fb[0];
+    subSteady = steadySineSub (fb);
+    if (subSteady)
     {
-        if (! (fb[i] == perSample.subFb && subOctFactor == perSample.subOct))
-        {
-            perSample.subFb = fb[i];
-            perSample.subOct = subOctFactor;
-            perSample.subInc = (double) subOctFactor * fb[i] / sr;
-        }
+        // A steady sine sub at one pitch: its increment and held increment stay as they are, so
+        // only its phase moves (its sine is taken after the segment, in renderSegment).
+        double phase = subPhase;
         const double subInc = perSample.subInc;
-        subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-        o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
-        if (o.subSine[i])
+        for (int i = 0; i < n; ++i)
         {
-            o.subPhase[i] = subPhase;
+            o.subSine[i] = true;
+            o.subPhase[i] = phase;
             o.subLevel[i] = subLevelNow;
             o.subGain[i] = subGain;
+            phase += subInc;
+            if (phase >= 1.0)
+                phase -= floorOf (phase);
         }
-        else
+        subPhase = phase;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            float subOut = subShape (subPhase, subHeldInc, subFade.wave);
-            if (subFade.fading())
-                subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
-            o.subTerm[i] = subOut * subLevelNow * subGain;
+            if (! (fb[i] == perSample.subFb && subOctFactor == perSample.subOct))
+            {
+                perSample.subFb = fb[i];
+                perSample.subOct = subOctFactor;
+                perSample.subInc = (double) subOctFactor * fb[i] / sr;
+            }
+            const double subInc = perSample.subInc;
+            subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
+            o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
+            if (o.subSine[i])
+            {
+                o.subPhase[i] = subPhase;
+                o.subLevel[i] = subLevelNow;
+                o.subGain[i] = subGain;
+            }
+            else
+            {
+                float subOut = subShape (subPhase, subHeldInc, subFade.wave);
+                if (subFade.fading())
+                    subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+                o.subTerm[i] = subOut * subLevelNow * subGain;
+            }
+            subFade.advance (sr);
+            subPhase += subInc;
+            if (subPhase >= 1.0)
+                subPhase -= floorOf (subPhase);
         }
-        subFade.advance (sr);
-        subPhase += subInc;
-        if (subPhase >= 1.0)
-            subPhase -= floorOf (subPhase);
     }
     voiceSampleIndex += n;
 }
