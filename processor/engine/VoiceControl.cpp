@@ -7,38 +7,15 @@
 // side by side over the segment. Each value is the one renderControl gives, bit for bit. Also the
 // copies' gains, spreads and drifts of a segment (segmentCopyValues).
 #include "processor/engine/Voice.h"
+#include "processor/engine/VoiceSteps.h"
 
 #include <cmath>
 
 using namespace nolvdsp;
+using namespace voicesteps;
 
 namespace
 {
-// (As in VoiceRender.cpp.)
-inline float slewTowards (float value, float target, float maxStep) noexcept
-{
-    if (value < target)
-    {
-        const float up = value + maxStep;
-        return target < up ? target : up;
-    }
-    const float down = value - maxStep;
-    return target > down ? target : down;
-}
-
-inline float lfoShapeValue (int shape, double phase, float held) noexcept
-{
-    switch (shape)
-    {
-        case 0: return sin2Pi (phase);
-        case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
-        case 2: return (float) (2.0 * phase - 1.0);
-        case 3: return phase < 0.5 ? 1.0f : -1.0f;
-        case 4: return held;
-        default: return 0.0f;
-    }
-}
-
 // 2^(a x[i]) into out, or 1 throughout when a is 0 (then every a x[i] is +-0, whose power
 // exp2OrOne gives as 1; fastExp2 gives exactly 1 for +-0 as well, so the loop needs no test).
 inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
@@ -285,9 +262,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             o.subPhase[i] = phase;
             o.subLevel[i] = subLevelNow;
             o.subGain[i] = subGain;
-            phase += subInc;
-            if (phase >= 1.0)
-                phase -= floorOf (phase);
+            phase = advancePhase (phase, subInc);
         }
         subPhase = phase;
     }

@@ -2,48 +2,16 @@
 // over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
 // nothing here allocates.
 #include "processor/engine/Voice.h"
+#include "processor/engine/VoiceSteps.h"
 
 #include <cmath>
 
 using namespace nolvdsp;
+using namespace voicesteps;
 
 namespace
 {
 inline double fracD (double x) noexcept { return x - floorOf (x); }
-
-// One step of an envelope-like value towards a target, at most maxStep. (The comparisons pick
-// what fmin and fmax would for these finite values, without the library calls.)
-inline float slewTowards (float value, float target, float maxStep) noexcept
-{
-    if (value < target)
-    {
-        const float up = value + maxStep;
-        return target < up ? target : up;
-    }
-    const float down = value - maxStep;
-    return target > down ? target : down;
-}
-
-inline float lfoShapeValue (int shape, double phase, float held) noexcept
-{
-    switch (shape)
-    {
-        case 0: return sin2Pi (phase);
-        case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
-        case 2: return (float) (2.0 * phase - 1.0);
-        case 3: return phase < 0.5 ? 1.0f : -1.0f;
-        case 4: return held;
-        default: return 0.0f;
-    }
-}
-
-inline double advancePhase (double phase, double inc) noexcept
-{
-    phase += inc;
-    if (phase >= 1.0)
-        phase -= floorOf (phase);
-    return phase;
-}
 } // namespace
 //==============================================================================
 // Per sample.
