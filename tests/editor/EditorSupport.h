@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "processor/PluginProcessor.h"
+#include "tests/SnapshotFile.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -22,13 +23,8 @@ inline std::unique_ptr<NolvBassSynthAudioProcessor> makePlugin()
 // Writes a picture as build/tests/editor/snapshots/<name>.png and returns the file.
 inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const juce::File dir (NOLV_SNAPSHOT_DIR);
-    dir.createDirectory();
-    const auto file = dir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+    const auto file = snapshotfile::fileFor (name);
+    EXPECT_TRUE (snapshotfile::writePng (image, file)) << file.getFullPathName();
     return file;
 }
 } // namespace editortest

@@ -1,16 +1,11 @@
 #include "tests/host/ScreenSupport.h"
+#include "tests/SnapshotFile.h"
 
 namespace screentest
 {
 bool writePng (const juce::Image& image, const juce::String& name)
 {
-    const juce::File dir (NOLV_SNAPSHOT_DIR);
-    dir.createDirectory();
-    const auto file = dir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
+    return snapshotfile::writePng (image, snapshotfile::fileFor (name));
 }
 
 std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h)
