@@ -13,10 +13,6 @@ struct OutputStage
 {
     BiquadFilter bassMono;   // first-order high-pass on the side signal
 
-    // Set by the engine's EQ step when it leaves its resting block to run in one loop with this
-    // stage's side filter, and taken by the output step that follows it. Render thread.
-    bool eqBlockPending = false;
-
     void prepare (const ProcessSpec& spec) noexcept
     {
         const double sr = spec.sampleRate;
@@ -32,7 +28,6 @@ struct OutputStage
     void reset() noexcept
     {
         bassMono.reset();
-        eqBlockPending = false;
     }
 
     // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in

@@ -4,8 +4,6 @@
 #include "processor/EngineShared.h"
 #include "processor/dsp/EqualiserBlock.h"
 
-#include <utility>
-
 using P = nolvparams::ParamId;
 
 void RenderEngine::prepareEffects (double sr)
@@ -23,12 +21,12 @@ void RenderEngine::prepareOutput (double sr)
     shared.scopeWrite.store (0, std::memory_order_relaxed);
 }
 
-void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples)
+void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples, bool withEqBlock)
 {
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (std::exchange (outputStage.eqBlockPending, false) && right != nullptr)
+    if (withEqBlock && right != nullptr)
     {
         // The EQ's resting block and the output stage's bass mono in one loop: the side filter's
         // recursion runs beside the bands' instead of after them. Sample by sample the same
@@ -198,21 +196,17 @@ void RenderEngine::eqUpdate()
                        params[eqBandParam (P::eqOn0, b)] > 0.5f);
 }
 
-void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
+bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (buffer.getNumChannels() < 1)
-        return;
+        return false;
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // Decided here, once: the per-sample path below can end a ramp, after which the EQ rests.
-    outputStage.eqBlockPending = right != nullptr && eq.resting();
-    if (outputStage.eqBlockPending)
-    {
-        // Resting with two channels: runOutputStage, next, runs the block path with its own.
-    }
-    else
+    const bool leftToOutput = right != nullptr && eq.resting();
+    if (! leftToOutput)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -231,4 +225,5 @@ void RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
         const auto& f = eq.bands[b].left;
         shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
     }
+    return leftToOutput;
 }

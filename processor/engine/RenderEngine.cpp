@@ -161,6 +161,6 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     }
 
     fx.process (buffer, numSamples, order, shared.fxMeters, scratchBuffer);
-    runEq (buffer, numSamples);
-    runOutputStage (buffer, numSamples);
+    const bool eqLeftToOutput = runEq (buffer, numSamples);
+    runOutputStage (buffer, numSamples, eqLeftToOutput);
 }

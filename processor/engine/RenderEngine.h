@@ -85,6 +85,8 @@ private:
     void fxBlockUpdate (const BlockParams&);
     void fxIntake3 (const BlockParams&);
     void eqUpdate();
-    void runEq (juce::AudioBuffer<float>&, int numSamples);
-    void runOutputStage (juce::AudioBuffer<float>&, int numSamples);
+    // The EQ over the block; true when it rests with two channels and leaves its block to
+    // runOutputStage, which then runs it in one loop with the output's side filter.
+    bool runEq (juce::AudioBuffer<float>&, int numSamples);
+    void runOutputStage (juce::AudioBuffer<float>&, int numSamples, bool withEqBlock);
 };
