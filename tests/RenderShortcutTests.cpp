@@ -42,46 +42,66 @@ std::vector<float> testSignal (int n, uint32_t seed)
 
 TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
 {
-    // Every mode, bands on and off, one band with a gain far up: the block path and the
-    // per-sample path must leave the same samples and the same filter states.
-    auto configure = [] (EQ8& eq)
-    {
-        eq.prepare (48000.0);
-        for (int b = 0; b < EQ8::kNumBands; ++b)
-            eq.updateBand (b, 60.0f * std::pow (2.2f, (float) b), b == 3 ? 15.0f : -4.0f + (float) b, 0.5f + 0.4f * (float) b,
-                           b % 6, b != 2 && b != 5);
+    // Every mode, one band with a gain far up, and bands switched off in every arrangement the
+    // block path treats apart (a band switched off shares its register with the band after it):
+    // the block path and the per-sample path must leave the same samples and filter states.
+    const uint8_t onMasks[] = {
+        0xdb,   // bands 2 and 5 off, each before a band that is on
+        0x00,   // all off: four pairs
+        0x7f,   // the last band off, with nothing after it
+        0xf0,   // four off in a row, then four on
+        0x55,   // off and on in turn
+        0xfe,   // the first band off
+        0xff,   // all on
     };
-    EQ8 block, single;
-    configure (block);
-    configure (single);
-    ASSERT_TRUE (block.resting());
+    for (const auto mask : onMasks)
+    {
+        SCOPED_TRACE (testing::Message() << "bands on: 0x" << std::hex << (int) mask);
+        auto configure = [mask] (EQ8& eq)
+        {
+            eq.prepare (48000.0);
+            for (int b = 0; b < EQ8::kNumBands; ++b)
+                eq.updateBand (b, 60.0f * std::pow (2.2f, (float) b), b == 3 ? 15.0f : -4.0f + (float) b,
+                               0.5f + 0.4f * (float) b, b % 6, (mask >> b) & 1);
+        };
+        EQ8 block, single;
+        configure (block);
+        configure (single);
+        ASSERT_TRUE (block.resting());
 
-    const auto x = testSignal (4096, 3);
-    std::vector<float> bl (x), br (x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        br[i] = -0.7f * x[(x.size() - 1) - i];
-    std::vector<float> sl (bl), sr (br);
+        const auto x = testSignal (4096, 3);
+        std::vector<float> bl (x), br (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            br[i] = -0.7f * x[(x.size() - 1) - i];
+        std::vector<float> sl (bl), sr (br);
 
-    for (size_t start = 0; start < x.size(); start += 512)
-    {
-        block.processBlock (bl.data() + start, br.data() + start, 512);
-        for (size_t i = start; i < start + 512; ++i)
-            single.process (sl[i], sr[i]);
-    }
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i;
-        ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
-    }
-    for (int b = 0; b < EQ8::kNumBands; ++b)
-    {
-        EXPECT_TRUE (sameBits (block.bands[(size_t) b].left.z1, single.bands[(size_t) b].left.z1)) << "band " << b;
-        EXPECT_TRUE (sameBits (block.bands[(size_t) b].right.z2, single.bands[(size_t) b].right.z2)) << "band " << b;
+        for (size_t start = 0; start < x.size(); start += 512)
+        {
+            block.processBlock (bl.data() + start, br.data() + start, 512);
+            for (size_t i = start; i < start + 512; ++i)
+                single.process (sl[i], sr[i]);
+        }
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i;
+            ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
+        }
+        for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+        {
+            const auto& p = block.bands[b];
+            const auto& q = single.bands[b];
+            EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
+            EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+        }
     }
 
     // A band whose gain moves ramps: that block is not resting and takes the per-sample path.
-    block.updateBand (1, 200.0f, 6.0f, 0.7f, 0, true);
-    EXPECT_FALSE (block.resting());
+    EQ8 eq;
+    eq.prepare (48000.0);
+    eq.updateBand (1, 200.0f, 0.0f, 0.7f, 0, true);
+    ASSERT_TRUE (eq.resting());
+    eq.updateBand (1, 200.0f, 6.0f, 0.7f, 0, true);
+    EXPECT_FALSE (eq.resting());
 }
 
 TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)

@@ -68,52 +68,78 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     // recursion running the length of the block on its own.
 #if NOLV_EQ_SSE
     // The left and the right filter of a band side by side in one vector register: each lane
-    // takes the same steps as the scalar section, so the values are the same.
+    // takes the same steps as the scalar section, so the values are the same. A band left out
+    // of the mix (switched off: its filters run on, its output goes nowhere) hands the next band
+    // what it was given, so the two take the same input: such a band shares its register with
+    // the band after it (lanes 0, 1 the band left out, lanes 2, 3 the next), which halves the
+    // steps of the switched-off bands' recursions.
     struct Lanes
     {
         __m128 b0, b1, b2, a1, a2, z1, z2;
-        int mixMode;   // 0: left out (amount ~ 0), 1: the filtered signal, 2: a mix
+        int mixMode;   // of the band in lanes 2, 3 when paired, else of lanes 0, 1: 0 left out,
+                       // 1 the filtered signal, 2 a mix
+        bool paired;
         __m128 amount;
+        size_t first, second;   // bands in lanes 0, 1 and (paired) 2, 3
     };
     Lanes lanes[kNumBands];
-    for (size_t c = 0; c < count; ++c)
+    size_t units = 0;
+    for (size_t c = 0; c < count;)
     {
-        const auto& b = bands[running[c]];
-        const auto& L = b.left;
-        const auto& R = b.right;
-        const float a = amount[running[c]];
-        lanes[c] = { _mm_setr_ps (L.b0, R.b0, 0, 0), _mm_setr_ps (L.b1, R.b1, 0, 0), _mm_setr_ps (L.b2, R.b2, 0, 0),
-                     _mm_setr_ps (L.a1, R.a1, 0, 0), _mm_setr_ps (L.a2, R.a2, 0, 0), _mm_setr_ps (L.z1, R.z1, 0, 0),
-                     _mm_setr_ps (L.z2, R.z2, 0, 0), a <= 0.00001f ? 0 : (a >= 1.0f ? 1 : 2), _mm_set1_ps (a) };
+        const size_t k = running[c];
+        const auto mixModeOf = [&amount] (size_t band) noexcept
+        { return amount[band] <= 0.00001f ? 0 : (amount[band] >= 1.0f ? 1 : 2); };
+        const bool pair = mixModeOf (k) == 0 && c + 1 < count;
+        const size_t j = pair ? running[c + 1] : k;
+        const auto& L = bands[k].left;
+        const auto& R = bands[k].right;
+        const auto& L2 = bands[j].left;
+        const auto& R2 = bands[j].right;
+        lanes[units++] = { _mm_setr_ps (L.b0, R.b0, L2.b0, R2.b0), _mm_setr_ps (L.b1, R.b1, L2.b1, R2.b1),
+                           _mm_setr_ps (L.b2, R.b2, L2.b2, R2.b2), _mm_setr_ps (L.a1, R.a1, L2.a1, R2.a1),
+                           _mm_setr_ps (L.a2, R.a2, L2.a2, R2.a2), _mm_setr_ps (L.z1, R.z1, L2.z1, R2.z1),
+                           _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2), mixModeOf (j), pair, _mm_set1_ps (amount[j]), k, j };
+        c += pair ? 2 : 1;
     }
     for (int i = 0; i < numSamples; ++i)
     {
-        __m128 x = _mm_setr_ps (left[i], right[i], 0, 0);
-        for (size_t c = 0; c < count; ++c)
+        __m128 x = _mm_setr_ps (left[i], right[i], left[i], right[i]);
+        for (size_t c = 0; c < units; ++c)
         {
             auto& f = lanes[c];
             const __m128 y = _mm_add_ps (_mm_mul_ps (f.b0, x), f.z1);
             f.z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (f.b1, x), _mm_mul_ps (f.a1, y)), f.z2);
             f.z2 = _mm_sub_ps (_mm_mul_ps (f.b2, x), _mm_mul_ps (f.a2, y));
+            // The band whose output goes on, in lanes 0, 1 and (for the next register) 2, 3: a
+            // band on its own has its filters in both halves, so y holds it there already.
+            const __m128 out = f.paired ? _mm_movehl_ps (y, y) : y;
             if (f.mixMode == 1)
-                x = y;
+                x = out;
             else if (f.mixMode == 2)
-                x = _mm_add_ps (x, _mm_mul_ps (f.amount, _mm_sub_ps (y, x)));
+                x = _mm_add_ps (x, _mm_mul_ps (f.amount, _mm_sub_ps (out, x)));
         }
         alignas (16) float out[4];
         _mm_store_ps (out, x);
         tail (i, out[0], out[1]);
     }
-    for (size_t c = 0; c < count; ++c)
+    for (size_t c = 0; c < units; ++c)
     {
-        auto& b = bands[running[c]];
         alignas (16) float z1[4], z2[4];
         _mm_store_ps (z1, lanes[c].z1);
         _mm_store_ps (z2, lanes[c].z2);
-        b.left.z1 = z1[0];
-        b.right.z1 = z1[1];
-        b.left.z2 = z2[0];
-        b.right.z2 = z2[1];
+        auto& a = bands[lanes[c].first];
+        a.left.z1 = z1[0];
+        a.right.z1 = z1[1];
+        a.left.z2 = z2[0];
+        a.right.z2 = z2[1];
+        if (lanes[c].paired)
+        {
+            auto& b = bands[lanes[c].second];
+            b.left.z1 = z1[2];
+            b.right.z1 = z1[3];
+            b.left.z2 = z2[2];
+            b.right.z2 = z2[3];
+        }
     }
 #else
     for (int i = 0; i < numSamples; ++i)
