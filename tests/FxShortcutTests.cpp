@@ -2,7 +2,7 @@
 // way: the four-lane tanh beside the distortion's tone filter, the chorus's branch-free taps,
 // the compressor's gain left out while nothing is over the threshold, the block peak taken four
 // samples at a time, the wet signal's three filters in one loop, the chorus LFO's sines two at a
-// time and its test for a resting rate. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
+// time, its test for a resting rate, and the wet meters' sums of squares. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
 // the preset renders and RenderGolden cover them all inside the engine.)
 #include <gtest/gtest.h>
 
@@ -108,6 +108,41 @@ TEST (FxShortcut, BlockPeakTakesEverySampleAndPassesOverNaN)
     r[6] = -7.0f;
     EXPECT_EQ (blockPeak (l.data(), r.data(), 67), 7.0f) << "a NaN is passed over, as std::max (peak, NaN) keeps peak";
     EXPECT_EQ (blockPeak (l.data(), r.data(), 0), 0.0f);
+}
+
+TEST (FxShortcut, MeterSquareSumTakesEverySampleOnce)
+{
+    // The wet meters' sums in four parts: every sample's square counted once, whatever the
+    // lengths of the pieces it comes in (tails after the last group of four included), within
+    // rounding of a running sum in order; one channel counts the left alone.
+    const auto x = swell (3000, 1.3f);
+    std::vector<float> r (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        r[i] = -0.6f * x[x.size() - 1 - i] + 1.0e-3f;
+    const int pieces[][4] = { { 512, 0, 0, 0 }, { 1, 3, 7, 64 }, { 509, 2, 130, 5 }, { 0, 0, 0, 0 } };
+    for (const auto& sizes : pieces)
+    {
+        for (const bool stereo : { true, false })
+        {
+            SquareSum parts;
+            long double plain = 0;
+            int at = 0;
+            for (const int n : sizes)
+            {
+                parts.add (x.data() + at, stereo ? r.data() + at : nullptr, n);
+                for (int i = at; i < at + n; ++i)
+                    plain += (long double) x[(size_t) i] * x[(size_t) i] + (stereo ? (long double) r[(size_t) i] * r[(size_t) i] : 0.0L);
+                at += n;
+            }
+            EXPECT_NEAR (parts.total(), (double) plain, 1.0e-13 * (double) plain) << sizes[0] << " " << stereo;
+        }
+    }
+    SquareSum once;
+    once.add (x.data(), 5);
+    std::vector<float> gap (x.begin(), x.begin() + 5);
+    gap[3] = std::numeric_limits<float>::quiet_NaN();
+    once.add (gap.data(), 5);
+    EXPECT_TRUE (std::isnan (once.total())) << "a NaN reaches the meter as a plain sum passes it on";
 }
 
 TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)

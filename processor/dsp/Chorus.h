@@ -86,7 +86,7 @@ public:
 
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
-        double sum = 0.0;
+        SquareSum sum;
         const int n = block.numSamples;
         const int length = line.length;
         // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
@@ -128,30 +128,21 @@ public:
             readTaps (delayL, delayR, wL, wR, m);
 
             // The saturated feedback into the lines, and the bass mono on what is heard.
-            bool summed = false;
             if (bassMono.steadyFor (bm, m))
             {
                 feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
                 writeChunk (line, inL, inR, m);
-            }
-            else if (! bassMono.active() && ! anyAbove (bm, m, 20.5f))
-            {
-                // Bass mono out of circuit: the taps are what is heard, summed for the meter
-                // beside the feedback's tanh.
-                sum = feedAndSum (left, dR, fb, wL, wR, inL, inR, m, sum);
-                writeChunk (line, inL, inR, m);
-                summed = true;
             }
             else
             {
                 feedbackTanh (wL, fb, left, inL, m);
                 feedbackTanh (wR, fb, dR, inR, m);
                 writeChunk (line, inL, inR, m);
-                bassMono.processChunk (bm, wL, wR, m);
+                // (Out of circuit, the bass mono leaves the taps as they are.)
+                if (bassMono.active() || anyAbove (bm, m, 20.5f))
+                    bassMono.processChunk (bm, wL, wR, m);
             }
-            if (! summed)
-                for (int i = 0; i < m; ++i)
-                    sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
+            sum.add (wL, wR, m);
 
             if (off)
                 continue;
@@ -160,7 +151,7 @@ public:
                 mixInto (right, wR, wetMix, on, m);
         }
 
-        const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));
+        const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
         storeMeter (meters, 2, level);
         storeMeter (meters, 3, level);
         storeMeter (meters, 4, (float) line.phase);
@@ -279,32 +270,6 @@ private:
         std::fill (bm, bm + m, bassMono.lastFreq);
         bassMono.processChunk (bm, wL, wR, m);
 #endif
-    }
-
-    // feedbackTanh on both sides (inL, inR), with the meter's running sum of the heard taps'
-    // squares taken in the same loop: its additions, one after the other in the samples' order,
-    // set the pace, and the tanh of the next samples is worked out beside them. Returns the sum.
-    static double feedAndSum (const float* l, const float* r, const float* fb, const float* wL, const float* wR,
-                              float* inL, float* inR, int m, double sum) noexcept
-    {
-        int i = 0;
-#if NOLV_FX_SIMD
-        for (; i + 4 <= m; i += 4)
-        {
-            const __m128 f = _mm_loadu_ps (fb + i), a = _mm_loadu_ps (wL + i), b = _mm_loadu_ps (wR + i);
-            _mm_storeu_ps (inL + i, fastTanh4 (_mm_add_ps (_mm_mul_ps (a, f), _mm_loadu_ps (l + i))));
-            _mm_storeu_ps (inR + i, fastTanh4 (_mm_add_ps (_mm_mul_ps (b, f), _mm_loadu_ps (r + i))));
-            for (int j = i; j < i + 4; ++j)
-                sum += (double) wL[j] * wL[j] + (double) wR[j] * wR[j];
-        }
-#endif
-        for (; i < m; ++i)
-        {
-            inL[i] = fastTanh (wL[i] * fb[i] + l[i]);
-            inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
-            sum += (double) wL[i] * wL[i] + (double) wR[i] * wR[i];
-        }
-        return sum;
     }
 
     // The chunk's taps (delays in samples, sample i behind the write position + i). While every

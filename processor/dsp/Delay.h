@@ -127,7 +127,7 @@ public:
 
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
-        double sumL = 0.0, sumR = 0.0;
+        SquareSum sumL, sumR;
         const int n = block.numSamples;
         const int length = line.length;
         const float T = timeSeconds;
@@ -215,11 +215,8 @@ public:
             }
             writeChunk (line, inL, inR, m);
 
-            for (int i = 0; i < m; ++i)
-            {
-                sumL += (double) hL[i] * hL[i];
-                sumR += (double) hR[i] * hR[i];
-            }
+            sumL.add (hL, m);
+            sumR.add (hR, m);
 
             if (off)
                 continue;
@@ -229,8 +226,8 @@ public:
         }
 
         const double count = std::max (1, n);
-        storeMeter (meters, 2, (float) std::sqrt (sumL / count));
-        storeMeter (meters, 3, (float) std::sqrt (sumR / count));
+        storeMeter (meters, 2, (float) std::sqrt (sumL.total() / count));
+        storeMeter (meters, 3, (float) std::sqrt (sumR.total() / count));
         storeMeter (meters, 4, T);
     }
 };

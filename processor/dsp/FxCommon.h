@@ -166,21 +166,45 @@ inline bool allSame (const float* x, int n) noexcept
 inline bool anyAbove (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::above> (x, n, limit); }
 inline bool anyBelow (const float* x, int n, float limit) noexcept { return anyBeyond<Beyond::below> (x, n, limit); }
 
-// sum + the squares of l[i] and r[i] in double precision, the two of a sample added first and
-// the samples in their order (as a meter's running sum adds them); the squares side by side.
-inline double addSquares (double sum, const float* l, const float* r, int n) noexcept
+// A meter's running sum of squares in double precision, kept as four partial sums so that the
+// additions run side by side instead of one after another (the squares of floats are exact in
+// double; only the order of the additions, so the last bits of the total, differ from one running
+// sum, which a level meter cannot show).
+struct SquareSum
 {
-    double terms[kChunk];
-    for (int start = 0; start < n; start += kChunk)
+    double part[4] {};
+
+    // The squares of x[i], and of l[i] + r[i] sample by sample (l[i]^2 + r[i]^2).
+    void add (const float* x, int n) noexcept { add (x, nullptr, n); }
+    void add (const float* l, const float* r, int n) noexcept
     {
-        const int m = std::min (kChunk, n - start);
-        for (int i = 0; i < m; ++i)
-            terms[i] = (double) l[start + i] * l[start + i] + (double) r[start + i] * r[start + i];
-        for (int i = 0; i < m; ++i)
-            sum += terms[i];
+        int i = 0;
+#if NOLV_FX_SSE
+        __m128d a = _mm_loadu_pd (part), b = _mm_loadu_pd (part + 2);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (l + i);
+            const __m128d x0 = _mm_cvtps_pd (x), x1 = _mm_cvtps_pd (_mm_movehl_ps (x, x));
+            __m128d s0 = _mm_mul_pd (x0, x0), s1 = _mm_mul_pd (x1, x1);
+            if (r != nullptr)
+            {
+                const __m128 y = _mm_loadu_ps (r + i);
+                const __m128d y0 = _mm_cvtps_pd (y), y1 = _mm_cvtps_pd (_mm_movehl_ps (y, y));
+                s0 = _mm_add_pd (s0, _mm_mul_pd (y0, y0));
+                s1 = _mm_add_pd (s1, _mm_mul_pd (y1, y1));
+            }
+            a = _mm_add_pd (a, s0);
+            b = _mm_add_pd (b, s1);
+        }
+        _mm_storeu_pd (part, a);
+        _mm_storeu_pd (part + 2, b);
+#endif
+        for (; i < n; ++i)
+            part[i & 3] += (double) l[i] * l[i] + (r != nullptr ? (double) r[i] * r[i] : 0.0);
     }
-    return sum;
-}
+
+    double total() const noexcept { return (part[0] + part[1]) + (part[2] + part[3]); }
+};
 
 // Largest |sample| of one channel, from `peak` on. A NaN is passed over (as std::max (peak, NaN)
 // keeps peak), so the result does not depend on the order the samples are taken in: four lanes

@@ -241,7 +241,7 @@ public:
 
         const int n = block.numSamples;
         const bool prepared = scratch.getNumChannels() >= 2 && scratch.getNumSamples() > 0;
-        double sum = 0.0;
+        SquareSum sum;
 
         float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
         for (int c = 0; prepared && c < n; c += kChunk)
@@ -273,7 +273,7 @@ public:
                     preDelayLine.process (P[i], wL[i], wR[i]);
             wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
 
-            sum = addSquares (sum, wL, wR, len);
+            sum.add (wL, wR, len);
             if (off)
                 continue;
             float gain[kChunk];
@@ -286,7 +286,7 @@ public:
                     r[i] = r[i] + gain[i] * wR[i];
         }
 
-        const float level = (float) std::sqrt (sum / 2.0 / (double) std::max (1, n));
+        const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
         storeMeter (meters, 2, level);
         storeMeter (meters, 3, level);
     }
