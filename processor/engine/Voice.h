@@ -78,6 +78,8 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
+    // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i (VoiceSteps.h).
+    void subSample (float fb, float subGain, int i) noexcept;
     bool steadySineSub (const float* fb) noexcept;
     bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
     bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)

@@ -269,34 +269,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     else
     {
         for (int i = 0; i < n; ++i)
-        {
-            if (! (fb[i] == perSample.subFb && subOctFactor == perSample.subOct))
-            {
-                perSample.subFb = fb[i];
-                perSample.subOct = subOctFactor;
-                perSample.subInc = (double) subOctFactor * fb[i] / sr;
-            }
-            const double subInc = perSample.subInc;
-            subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-            o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
-            if (o.subSine[i])
-            {
-                o.subPhase[i] = subPhase;
-                o.subLevel[i] = subLevelNow;
-                o.subGain[i] = subGain;
-            }
-            else
-            {
-                float subOut = subShape (subPhase, subHeldInc, subFade.wave);
-                if (subFade.fading())
-                    subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
-                o.subTerm[i] = subOut * subLevelNow * subGain;
-            }
-            subFade.advance (sr);
-            subPhase += subInc;
-            if (subPhase >= 1.0)
-                subPhase -= floorOf (subPhase);
-        }
+            subSample (fb[i], subGain, i);
     }
     voiceSampleIndex += n;
 }

@@ -184,33 +184,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     o.pulseWidth2[i] = pwNow[1];
 
     //-- sub and noise ------------------------------------------------------------------
-    if (! (fb == perSample.subFb && subOctFactor == perSample.subOct))
-    {
-        perSample.subFb = fb;
-        perSample.subOct = subOctFactor;
-        perSample.subInc = (double) subOctFactor * fb / sr;
-    }
-    const double subInc = perSample.subInc;
-    subHeldInc = heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-    const float subGain = n.subOn;
-    // A steady sine sub (no wave fade) is its phase's sine: taken after the segment's samples,
-    // side by side (see renderSegment).
-    o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
-    if (o.subSine[i])
-    {
-        o.subPhase[i] = subPhase;
-        o.subLevel[i] = subLevelNow;
-        o.subGain[i] = subGain;
-    }
-    else
-    {
-        float subOut = subShape (subPhase, subHeldInc, subFade.wave);
-        if (subFade.fading())
-            subOut = equalPowerMix (subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
-        o.subTerm[i] = subOut * subLevelNow * subGain;
-    }
-    subFade.advance (sr);
-    subPhase = advancePhase (subPhase, subInc);
+    subSample (fb, n.subOn, i);
 
     const float noise = nextRandom (randomSeed);
     o.noiseTerm[i] = noise * n.noise * 0.28f;
