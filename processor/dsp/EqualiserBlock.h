@@ -15,13 +15,20 @@ namespace nolvdsp
 {
 namespace eqblock
 {
-// A band's on/off amount between its input and its filtered output. A band that is off passes its
-// input untouched, although its filters keep running.
+// What a band's on/off amount makes of it: 0 left out (off: its input passes untouched, although
+// its filters keep running), 1 its filtered output, 2 a mix of the two.
+inline int mixModeOf (float amount) noexcept
+{
+    return amount <= 0.00001f ? 0 : (amount >= 1.0f ? 1 : 2);
+}
+
+// A band's on/off amount between its input and its filtered output.
 inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noexcept
 {
-    if (amount <= 0.00001f)
+    const int mode = mixModeOf (amount);
+    if (mode == 0)
         return;
-    if (amount >= 1.0f)
+    if (mode == 1)
     {
         xL = yL;
         xR = yR;
@@ -76,8 +83,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     struct Lanes
     {
         __m128 b0, b1, b2, a1, a2, z1, z2;
-        int mixMode;   // of the band in lanes 2, 3 when paired, else of lanes 0, 1: 0 left out,
-                       // 1 the filtered signal, 2 a mix
+        int mixMode;   // eqblock::mixModeOf the band in lanes 2, 3 when paired, else of lanes 0, 1
         bool paired;
         __m128 amount;
         size_t first, second;   // bands in lanes 0, 1 and (paired) 2, 3
@@ -87,9 +93,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     for (size_t c = 0; c < count;)
     {
         const size_t k = running[c];
-        const auto mixModeOf = [&amount] (size_t band) noexcept
-        { return amount[band] <= 0.00001f ? 0 : (amount[band] >= 1.0f ? 1 : 2); };
-        const bool pair = mixModeOf (k) == 0 && c + 1 < count;
+        const bool pair = eqblock::mixModeOf (amount[k]) == 0 && c + 1 < count;
         const size_t j = pair ? running[c + 1] : k;
         const auto& L = bands[k].left;
         const auto& R = bands[k].right;
@@ -98,7 +102,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         lanes[units++] = { _mm_setr_ps (L.b0, R.b0, L2.b0, R2.b0), _mm_setr_ps (L.b1, R.b1, L2.b1, R2.b1),
                            _mm_setr_ps (L.b2, R.b2, L2.b2, R2.b2), _mm_setr_ps (L.a1, R.a1, L2.a1, R2.a1),
                            _mm_setr_ps (L.a2, R.a2, L2.a2, R2.a2), _mm_setr_ps (L.z1, R.z1, L2.z1, R2.z1),
-                           _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2), mixModeOf (j), pair, _mm_set1_ps (amount[j]), k, j };
+                           _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2), eqblock::mixModeOf (amount[j]), pair, _mm_set1_ps (amount[j]), k, j };
         c += pair ? 2 : 1;
     }
     for (int i = 0; i < numSamples; ++i)
