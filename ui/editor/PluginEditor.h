@@ -155,7 +155,8 @@ public:
     juce::PopupMenu buildParamMenu (const juce::String& paramID) const;   // what showMidiLearnMenu shows
     void applyParamMenuChoice (const juce::String& paramID, int itemId);
     void enterValuePrompt (const juce::String& paramID);
-    // The value dialog's "Set": false (nothing set) for an unknown ID or a value that is not finite.
+    // The value dialog's "Set": false (nothing set) for an unknown ID, text that does not begin
+    // with a number, or a value that is not finite.
     bool setTypedValue (const juce::String& paramID, const juce::String& typed);
     static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
 
