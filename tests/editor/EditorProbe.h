@@ -37,6 +37,7 @@ struct EditorProbe
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
     static ClickableLabel& clipName (Editor& e) { return e.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
