@@ -103,6 +103,18 @@ struct EditorProbe
 
 namespace editortest
 {
+// The editor's work area stood in by a screen of a given size for the life of the object (the
+// screen a test runs on varies: Xvfb's, a developer's, none).
+struct ScopedWorkArea
+{
+    explicit ScopedWorkArea (std::optional<juce::Rectangle<int>> area) : saved (nolvuiscale::workAreaFor())
+    {
+        nolvuiscale::workAreaFor() = [area] (const juce::Component&) { return area; };
+    }
+    ~ScopedWorkArea() { nolvuiscale::workAreaFor() = saved; }
+    nolvuiscale::WorkAreaSource saved;
+};
+
 // An editor on a processor, deleted as hosts delete it (the processor told first).
 struct OpenEditor
 {
