@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/editor/EditorSupport.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
@@ -240,6 +241,8 @@ TEST (EngravedLabel, TheDarkEdgeStaysAThinEdgeAtEveryScale)
                     dark = dark.isEmpty() ? px : dark.getUnion (px);
             }
         SCOPED_TRACE (scale);
+        if (scale == 1.0f || scale == 2.0f || scale == 3.0f)
+            editortest::writeSnapshot (img, "engraved-caption-x" + juce::String ((int) scale));
         ASSERT_FALSE (ink.isEmpty());
         ASSERT_FALSE (dark.isEmpty());
         // How far the dark passes reach beyond the ink, up and to the left, in device pixels.
