@@ -20,6 +20,18 @@ install_deps()
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
 }
 
+# The VST3 and LV2 bundles from an artefacts folder (…/NolvBassSynth_artefacts/<config>) into the
+# user's plug-in folders, replacing what an earlier install left there.
+install_bundles()
+{
+    local art="$1"
+    mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+    rm -rf "$HOME/.vst3/Nolv Bass Synth.vst3" "$HOME/.lv2/Nolv Bass Synth.lv2"
+    cp -r "$art/VST3/Nolv Bass Synth.vst3" "$HOME/.vst3/"
+    cp -r "$art/LV2/Nolv Bass Synth.lv2" "$HOME/.lv2/"
+    echo "Installed: $HOME/.vst3/Nolv Bass Synth.vst3 and $HOME/.lv2/Nolv Bass Synth.lv2"
+}
+
 build_release()
 {
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -82,7 +82,7 @@ TEST_P (UpdateReply, GivesItsOutcome)
     EXPECT_EQ (site.checker.isAvailable(), r.valid);
     EXPECT_EQ (site.checker.knowsNewerVersion(), r.newer);
     EXPECT_EQ (site.checker.getInfo().latest, r.latest);
-    EXPECT_EQ (site.checker.getInfo().notes, juce::String (r.notes));
+    EXPECT_EQ (site.checker.getInfo().notes, juce::String::fromUTF8 (r.notes));
     EXPECT_EQ (site.checker.getInfo().url.isNotEmpty(), r.valid);
     EXPECT_FALSE (site.checker.isFetching());
 
@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateReply, ::testing::Values (
     ReplyCase { "older", true, "1.0.9", "Faster filter, new presets.", false },
     ReplyCase { "prerelease", true, "1.1.3-beta", "Faster filter, new presets.", true },
     ReplyCase { "nonotes", true, "1.2.0", "", true },
+    // "caf" and a Latin-1 byte: the byte becomes U+FFFD and the reply stands.
+    ReplyCase { "notutf8", true, "1.2.0", "caf\xef\xbf\xbd", true },
     ReplyCase { "deep8", true, "1.2.0", "", true },
     ReplyCase { "setcookie", true, "1.2.0", "Faster filter, new presets.", true },
     ReplyCase { "announced16384", true, "1.2.0", "", true },
@@ -116,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateReply, ::testing::Values (
     ReplyCase { "toplevelarray", false, "", "", false },
     ReplyCase { "deep9", false, "", "", false },
     ReplyCase { "trailing", false, "", "", false },
-    ReplyCase { "notutf8", false, "", "", false },
     ReplyCase { "zerobyte", false, "", "", false },
     ReplyCase { "redirect", false, "", "", false },
     ReplyCase { "notfound", false, "", "", false },

@@ -298,28 +298,48 @@ TEST (UpdateRules, ReplyValidationTakesOneWellShapedObject)
     EXPECT_EQ (UpdateChecker::validateReply ("{" + fields + "}")->notes, "");
 }
 
-TEST (UpdateRules, OnlyStrictUtf8BodiesBecomeText)
+TEST (UpdateRules, MalformedUtf8BecomesReplacementCharactersAndTheReplyIsKept)
 {
-    const std::string good = R"({"latest":"1.2.0","url":"https://tolm.example/d"})";
-    struct Row { const char* what; std::string bytes; bool text; };
+    const std::string head = R"({"latest":"1.2.0","url":"https://tolm.example/d")";
+    const std::string good = head + "}";
+    const juce::String fffd (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        bool text, valid;
+        juce::String notes;   // when valid
+    };
     const Row rows[] = {
-        { "plain", good, true },
-        { "UTF-8 byte-order mark (dropped)", "\xef\xbb\xbf" + good, true },
-        { "empty", "", false },
-        { "stray byte", good + "\xe9", false },
-        { "overlong slash", good + "\xc0\xaf", false },
-        { "surrogate", good + "\xed\xa0\x80", false },
-        { "cut short", good + "\xe2\x80", false },
-        { "zero byte", good + std::string (1, '\0') + " x", false },
-        { "UTF-16 with its mark", std::string ("\xff\xfe{\0}\0", 6), false },
-        { "16384 bytes", good + std::string (16384 - good.size(), ' '), true },
-        { "16385 bytes", good + std::string (16385 - good.size(), ' '), false },
+        { "plain", good, true, true, "" },
+        { "UTF-8 byte-order mark (dropped)", "\xef\xbb\xbf" + good, true, true, "" },
+        { "empty", "", false, false, "" },
+        // One replacement per maximal ill-formed part (a Latin-1 byte, an overlong form, a
+        // surrogate, a sequence cut short); the reply stands when only its notes carry them.
+        { "Latin-1 byte in the notes", head + R"(,"notes":"caf)" + "\xe9" + R"("})", true, true, "caf" + fffd },
+        { "overlong slash in the notes", head + R"(,"notes":"a)" + "\xc0\xaf" + R"(b"})", true, true, "a" + fffd + fffd + "b" },
+        { "surrogate in the notes", head + R"(,"notes":")" + "\xed\xa0\x80" + R"(x"})", true, true, fffd + fffd + fffd + "x" },
+        { "cut short in the notes", head + R"(,"notes":"x)" + "\xe2\x80" + R"("})", true, true, "x" + fffd },
+        // Elsewhere the replaced text fails the reply's own rules.
+        { "stray byte after the object", good + "\xe9", true, false, "" },
+        { "Latin-1 byte in the link", R"({"latest":"1.2.0","url":"https://tolm.example/caf)" "\xe9" R"("})", true, false, "" },
+        { "Latin-1 byte in the version", R"({"latest":"1.2.0)" "\xe9" R"(","url":"https://tolm.example/d"})", true, false, "" },
+        { "Latin-1 byte before the object", "\xe9" + good, true, false, "" },
+        // A zero byte would end a string early and hide what follows it.
+        { "zero byte", good + std::string (1, '\0') + " x", false, false, "" },
+        { "UTF-16 with its mark", std::string ("\xff\xfe{\0}\0", 6), false, false, "" },
+        { "16384 bytes", good + std::string (16384 - good.size(), ' '), true, true, "" },
+        { "16385 bytes", good + std::string (16385 - good.size(), ' '), false, false, "" },
     };
     for (const auto& r : rows)
     {
         const auto text = UpdateChecker::textOfBody (r.bytes.data(), r.bytes.size());
         EXPECT_EQ (text.has_value(), r.text) << r.what;
-        if (text && r.text)
-            EXPECT_TRUE (UpdateChecker::validateReply (*text).has_value()) << r.what;
+        if (! text)
+            continue;
+        const auto info = UpdateChecker::validateReply (*text);
+        EXPECT_EQ (info.has_value(), r.valid) << r.what;
+        if (info && r.valid)
+            EXPECT_EQ (info->notes, r.notes) << r.what;
     }
 }

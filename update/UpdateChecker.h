@@ -144,8 +144,8 @@ public:
     static juce::String cleanNotes (const juce::String& text);
     // The reply rules on a version file's text; nothing when any rule fails.
     static std::optional<Info> validateReply (const juce::String& body);
-    // The body as fetched: at most kMaxReplyBytes, not empty, strict UTF-8 without zero bytes.
-    // Only bytes that pass become a juce::String.
+    // The body as fetched: at most kMaxReplyBytes, not empty, without zero bytes; read as UTF-8
+    // with each malformed sequence replaced by U+FFFD (a leading byte-order mark dropped).
     static std::optional<juce::String> textOfBody (const void* data, size_t numBytes);
 
 private:

@@ -192,9 +192,17 @@ std::optional<juce::String> UpdateChecker::textOfBody (const void* data, size_t 
         return std::nullopt;
     const auto* bytes = static_cast<const char*> (data);
     // A zero byte would end the text early (JUCE strings stop there) and hide what follows it.
-    if (std::memchr (bytes, 0, numBytes) != nullptr || ! nolvplatform::isStrictUtf8 (bytes, numBytes))
+    if (std::memchr (bytes, 0, numBytes) != nullptr)
         return std::nullopt;
-    return juce::String::createStringFromData (bytes, (int) numBytes);
+    // A byte-order mark is not part of the text.
+    if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+    // Each malformed sequence becomes U+FFFD and the reply is kept: the text is only shown, and
+    // a replacement in the version or the link fails their own rules.
+    return nolvplatform::textFromUtf8Lossy (bytes, numBytes);
 }
 
 namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/editor/EditorSupport.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
@@ -195,4 +196,59 @@ TEST (EngravedLabel, InkFadesWhenDisabledOrAtAlphaZeroWhileTheDarkPassesStay)
     // Same drawing, but our default label ink is the dark red, not the base look's white.
     EXPECT_EQ (lnf.findColour (juce::Label::textColourId), kText);
     EXPECT_EQ (countLit (byOurs, byOurs.getBounds()), countLit (byBase, byBase.getBounds()));
+}
+
+TEST (EngravedLabel, TheDarkEdgeStaysAThinEdgeAtEveryScale)
+{
+    // A knob caption on the wooden case, painted at the UI scales: the dark passes sit up-left of
+    // the ink by about 3 device pixels at scale 1, and must stay an edge, not become a separate
+    // dark copy of the word beside it as the editor is scaled up.
+    struct Scene final : juce::Component
+    {
+        Scene()
+        {
+            setLookAndFeel (&lnf);
+            caption.getProperties().set ("engraved", true);
+            caption.setColour (juce::Label::textColourId, kPanelCaptionInk);
+            caption.setFont (juce::Font (13.0f, juce::Font::bold));
+            caption.setJustificationType (juce::Justification::centred);
+            caption.setBorderSize ({});
+            addAndMakeVisible (caption);
+            setBounds (0, 0, 120, 30);
+            caption.setBounds (getLocalBounds());
+        }
+        ~Scene() override { setLookAndFeel (nullptr); }
+        void paint (juce::Graphics& g) override { g.fillAll (kWood); }
+
+        const juce::Colour kWood { 0xff6b3410 };
+        NolvLookAndFeel lnf;
+        juce::Label caption { {}, "RESONANCE" };
+    } scene;
+
+    const auto wood = scene.kWood.getPerceivedBrightness();
+    for (const float scale : { 1.0f, 1.25f, 2.0f, 3.0f, 5.0f })
+    {
+        const auto img = scene.createComponentSnapshot (scene.getLocalBounds(), true, scale);
+        juce::Rectangle<int> ink, dark;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+            {
+                const auto b = img.getPixelAt (x, y).getPerceivedBrightness();
+                const juce::Rectangle<int> px (x, y, 1, 1);
+                if (b > wood + 0.25f)
+                    ink = ink.isEmpty() ? px : ink.getUnion (px);
+                else if (b < wood - 0.15f)
+                    dark = dark.isEmpty() ? px : dark.getUnion (px);
+            }
+        SCOPED_TRACE (scale);
+        if (scale == 1.0f || scale == 2.0f || scale == 3.0f)
+            editortest::writeSnapshot (img, "engraved-caption-x" + juce::String ((int) scale));
+        ASSERT_FALSE (ink.isEmpty());
+        ASSERT_FALSE (dark.isEmpty());
+        // How far the dark passes reach beyond the ink, up and to the left, in device pixels.
+        EXPECT_GE (ink.getX() - dark.getX(), 2);
+        EXPECT_LE (ink.getX() - dark.getX(), 4);
+        EXPECT_GE (ink.getY() - dark.getY(), 2);
+        EXPECT_LE (ink.getY() - dark.getY(), 4);
+    }
 }

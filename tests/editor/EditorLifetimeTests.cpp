@@ -75,8 +75,105 @@ TEST (EditorLifetime, TheStartScaleRule)
         EXPECT_EQ (startScale (c.chosen, c.stored, c.height), c.expected) << c.what;
 }
 
+TEST (EditorLifetime, TheScaleAppliedFitsTheWorkArea)
+{
+    using nolvuiscale::fittedScale;
+    using R = juce::Rectangle<int>;
+    struct Case
+    {
+        const char* what;
+        float wanted, host;
+        std::optional<R> area;
+        float applied;
+    };
+    const Case cases[] = {
+        // 1280 x 1024: 100 % is the largest that fits (125 % is 1350 wide).
+        { "1280x1024, 300 %", 3.0f, 1.0f, R (0, 0, 1280, 1024), 1.0f },
+        { "1280x1024, 500 %", 5.0f, 1.0f, R (0, 0, 1280, 1024), 1.0f },
+        { "1280x1024, 125 %", 1.25f, 1.0f, R (0, 0, 1280, 1024), 1.0f },
+        { "1280x1024, 100 %", 1.0f, 1.0f, R (0, 0, 1280, 1024), 1.0f },
+        { "1280x1024, 90 %", 0.9f, 1.0f, R (0, 0, 1280, 1024), 0.9f },
+        { "1280x1024, 25 %", 0.25f, 1.0f, R (0, 0, 1280, 1024), 0.25f },
+        { "1280x1024, a stored 80 % that fits stays", 0.8f, 1.0f, R (0, 0, 1280, 1024), 0.8f },
+        // The frame above the canvas counts: 904 + 40 must fit the height.
+        { "944 high: 100 % fits", 1.0f, 1.0f, R (0, 0, 1920, 944), 1.0f },
+        { "943 high: 90 %", 1.0f, 1.0f, R (0, 0, 1920, 943), 0.9f },
+        { "1366x768 less a 32 px panel: 75 %", 1.0f, 1.0f, R (0, 32, 1366, 736), 0.75f },
+        { "1366x768, 90 % wanted: 75 %", 0.9f, 1.0f, R (0, 0, 1366, 768), 0.75f },
+        { "1920x1050, 200 %", 2.0f, 1.0f, R (0, 30, 1920, 1050), 1.0f },
+        { "2560x1440, 300 %: 150 %", 3.0f, 1.0f, R (0, 0, 2560, 1440), 1.5f },
+        { "3840x2160, 500 %: 200 %", 5.0f, 1.0f, R (0, 0, 3840, 2160), 2.0f },
+        { "3840x2160, 200 % fits", 2.0f, 1.0f, R (0, 0, 3840, 2160), 2.0f },
+        // The host's own scale multiplies the window.
+        { "host 2 on 2560x1440: 75 %", 1.0f, 2.0f, R (0, 0, 2560, 1440), 0.75f },
+        { "host 2 on 1280x1024: 50 %", 1.0f, 2.0f, R (0, 0, 1280, 1024), 0.5f },
+        { "host 1.5 on 3840x2160, 125 %", 1.25f, 1.5f, R (0, 0, 3840, 2160), 1.25f },
+        // Nothing fits: the smallest listed scale; no screen known: as wanted.
+        { "320x240", 1.0f, 1.0f, R (0, 0, 320, 240), 0.25f },
+        { "no screen", 3.0f, 1.0f, std::nullopt, 3.0f },
+        { "an empty work area", 3.0f, 1.0f, R(), 3.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (fittedScale (c.wanted, c.host, c.area), c.applied) << c.what;
+}
+
+TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsKept)
+{
+    const juce::Rectangle<int> screen (0, 0, 1280, 1024);
+    editortest::ScopedWorkArea small (screen);
+    auto plugin = editortest::makePlugin();
+    const auto menuOnScreen = [&] (Editor& e)
+    {
+        auto* menu = EditorProbe::member (e, "menuButton");
+        const auto shown = menu->getBounds().toFloat().transformedBy (e.getTransform());
+        return screen.toFloat().contains (shown) && screen.toFloat().contains (e.getBoundsInParent().toFloat());
+    };
+
+    {
+        OpenEditor editor (*plugin);
+        // 300 % from the menu: the window stays at 100 %, the choice is kept as made.
+        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
+        EXPECT_FLOAT_EQ (plugin->uiScale, 3.0f);
+        EXPECT_TRUE (plugin->uiScaleChosen);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
+        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.0f));
+        EXPECT_TRUE (menuOnScreen (*editor));
+        // 90 % fits and is applied as chosen.
+        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 3);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 0.9f);
+        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 10);
+        EXPECT_FLOAT_EQ (plugin->uiScale, 5.0f);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
+        // A host scale of 2 on top: the UI scale gives way to 50 %; back to 1, back to 100 %.
+        editor->setScaleFactor (2.0f);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 0.5f);
+        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.0f));
+        editor->setScaleFactor (1.0f);
+        EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
+    }
+    {
+        // The next start with 500 % saved opens at 100 % again, and on a large screen at 500 %.
+        OpenEditor again (*plugin);
+        EXPECT_FLOAT_EQ (again->getUiScale(), 1.0f);
+        EXPECT_TRUE (menuOnScreen (*again));
+    }
+    {
+        editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 6000, 5000));
+        OpenEditor onLarge (*plugin);
+        EXPECT_FLOAT_EQ (onLarge->getUiScale(), 5.0f);
+    }
+    // Nothing chosen, on a 1366 x 768 laptop: the automatic 90 % would not fit either: 75 %.
+    editortest::ScopedWorkArea laptop (juce::Rectangle<int> (0, 0, 1366, 768));
+    plugin->uiScaleChosen = false;
+    plugin->uiScale = 1.0f;
+    OpenEditor onLaptop (*plugin);
+    EXPECT_FLOAT_EQ (onLaptop->getUiScale(), 0.75f);
+    EXPECT_FALSE (plugin->uiScaleChosen);
+}
+
 TEST (EditorLifetime, TheEditorAppliesTheChosenScaleAndStoresNothing)
 {
+    editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 12000, 10000));
     auto plugin = editortest::makePlugin();
     plugin->uiScaleChosen = true;
     struct Case

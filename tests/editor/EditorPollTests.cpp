@@ -318,6 +318,74 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     }
 }
 
+TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
+{
+    auto plugin = editortest::makePlugin();
+    while ((int) plugin->presets.size() > plugin->factoryCount)
+        plugin->presets.pop_back();
+    for (const auto* n : { "Mine", "Rolling Sub For The Old Warehouse District", "An Extremely Long Preset Name That Could Never Fit This Screen" })
+    {
+        Preset p;
+        p.name = n;
+        p.isUser = true;
+        p.category = "User";
+        plugin->presets.push_back (p);
+    }
+    OpenEditor editor (*plugin);
+    auto& shown = EditorProbe::presetName (*editor);
+    const auto f = plugin->factoryCount;
+
+    // The rows of the screen that carry ink (the red text on the dark glass), inside its rim.
+    struct Ink { int top = -1, bottom = -1, left = -1, right = -1; };
+    const auto inkOf = [] (const juce::Image& img, float scale)
+    {
+        Ink ink;
+        const int rim = juce::roundToInt (2.0f * scale);
+        for (int y = rim; y < img.getHeight() - rim; ++y)
+            for (int x = rim; x < img.getWidth() - rim; ++x)
+                if (img.getPixelAt (x, y).getRed() > 0x38)
+                {
+                    ink.top = ink.top < 0 ? y : ink.top;
+                    ink.bottom = y;
+                    ink.left = ink.left < 0 ? x : juce::jmin (ink.left, x);
+                    ink.right = juce::jmax (ink.right, x);
+                }
+        return ink;
+    };
+
+    struct Row
+    {
+        int current;
+        bool fitsAsIs;   // drawn at full width: no tooltip of its own
+    };
+    for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
+    {
+        plugin->currentPreset = r.current;
+        editor->timerCallback();
+        SCOPED_TRACE (shown.getText());
+        EXPECT_EQ (shown.getTooltip(), r.fitsAsIs ? juce::String() : shown.getText());
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const auto img = shown.createComponentSnapshot (shown.getLocalBounds(), true, scale);
+            const auto ink = inkOf (img, scale);
+            ASSERT_GE (ink.top, 0) << scale;
+            // One line of 12 px capitals, about 8.5 px tall, centred on the 26 px screen: never
+            // two lines, never a smaller font.
+            EXPECT_GE (ink.bottom - ink.top + 1, juce::roundToInt (6.0f * scale)) << scale;
+            EXPECT_LE (ink.bottom - ink.top + 1, juce::roundToInt (11.0f * scale)) << scale;
+            EXPECT_NEAR ((ink.top + ink.bottom) / 2.0, 13.0 * scale, 2.0 * scale) << scale;
+            // Inside the label's border of 5 px either side.
+            EXPECT_GE (ink.left, juce::roundToInt (5.0f * scale) - 1) << scale;
+            EXPECT_LE (ink.right, img.getWidth() - juce::roundToInt (5.0f * scale)) << scale;
+            // The header as it shows a squeezed and a cut name, for looking at.
+            if (! r.fitsAsIs)
+                editortest::writeSnapshot (editor->createComponentSnapshot ({ 640, 20, 420, 60 }, true, scale),
+                                           "header-long-preset-name-" + juce::String (r.current - f) + "-x"
+                                               + juce::String ((int) scale));
+        }
+    }
+}
+
 TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 {
     updatetest::ScratchSettings settings;

@@ -37,6 +37,7 @@ struct EditorProbe
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
     static ClickableLabel& clipName (Editor& e) { return e.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
@@ -102,6 +103,18 @@ struct EditorProbe
 
 namespace editortest
 {
+// The editor's work area stood in by a screen of a given size for the life of the object (the
+// screen a test runs on varies: Xvfb's, a developer's, none).
+struct ScopedWorkArea
+{
+    explicit ScopedWorkArea (std::optional<juce::Rectangle<int>> area) : saved (nolvuiscale::workAreaFor())
+    {
+        nolvuiscale::workAreaFor() = [area] (const juce::Component&) { return area; };
+    }
+    ~ScopedWorkArea() { nolvuiscale::workAreaFor() = saved; }
+    nolvuiscale::WorkAreaSource saved;
+};
+
 // An editor on a processor, deleted as hosts delete it (the processor told first).
 struct OpenEditor
 {

@@ -94,3 +94,51 @@ TEST (FxPanelPaint, CloseKeySitsTopRightAndCallsItsHook)
     EXPECT_EQ (closes, 1);
     panel.setLookAndFeel (nullptr);
 }
+
+TEST (FxPanelPaint, EveryTitleClearsTheDisplayRecessAtScaleOneAndTwo)
+{
+    // The plate's printed title and effect type sit left of the display's recess. The recess is
+    // the display grown by 11 px, its soft shadows reaching about 1 px beyond that on the left;
+    // the lettering must end a visible gap before it. Looked for in the painted page by the
+    // plate's ink (the colour the group captions share).
+    constexpr float kClearance = 10.0f;   // canvas pixels between the last letter and the recess
+    const juce::uint32 inks[5] = { 0xffeee3cb, 0xff17171a, 0xfff1e4c8, 0xfff4ead4, 0xfff6f4ef };
+    for (int u = 0; u < 5; ++u)
+    {
+        FXPanel panel;
+        panel.setBounds (0, 0, 1080, 904);
+        panel.shownUnit = u;
+        const auto face = FXPanel::faceRect (1080.0f, 904.0f, u);
+        const auto recess = FXPanel::displayRect (face, u).expanded (11.0f);
+        const auto& f = faceOf (u);
+        const float innerLeft = face.getX() + f.left * face.getWidth();
+        const auto ink = juce::Colour (inks[u]);
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (FXPanel::unitTitle (u)) + " at scale " + juce::String (scale));
+            const auto img = panel.createComponentSnapshot (panel.getLocalBounds(), true, scale);
+            int rightmost = -1, found = 0;
+            const int x0 = (int) std::ceil (innerLeft * scale), x1 = (int) std::floor ((recess.getX() - 2.5f) * scale);
+            for (int y = (int) (recess.getY() * scale); y < (int) (recess.getBottom() * scale); ++y)
+                for (int x = x0; x < x1; ++x)
+                {
+                    const auto c = img.getPixelAt (x, y);
+                    if (std::abs (c.getRed() - ink.getRed()) < 40 && std::abs (c.getGreen() - ink.getGreen()) < 40
+                        && std::abs (c.getBlue() - ink.getBlue()) < 40)
+                    {
+                        rightmost = juce::jmax (rightmost, x);
+                        ++found;
+                    }
+                }
+            // The title, the recess and the plate around them, for looking at.
+            const auto band = face.withRight (recess.getRight() + 20.0f).withBottom (recess.getBottom() + 20.0f);
+            editortest::writeSnapshot (panel.createComponentSnapshot (band.getSmallestIntegerContainer(), true, scale),
+                                       juce::String ("fx-title-") + juce::String (u) + "-x" + juce::String ((int) scale));
+            ASSERT_GT (found, 200 * scale * scale) << "the title's ink is there";
+            const float gap = recess.getX() - 1.1f - (float) (rightmost + 1) / scale;
+            EXPECT_GE (gap, kClearance) << "the lettering ends at x " << (rightmost + 1) / scale
+                                        << ", the recess begins at " << recess.getX() - 1.1f;
+        }
+    }
+}

@@ -93,6 +93,17 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     {
+        // On a 1280 x 1024 screen 300 % cannot be shown: the menu ticks the 100 % the window has.
+        editortest::ScopedWorkArea small (juce::Rectangle<int> (0, 0, 1280, 1024));
+        OpenEditor editor (p);
+        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
+        EXPECT_FLOAT_EQ (p.uiScale, 3.0f);
+        EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
+        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 4);
+    }
+    // A screen that holds even 500 %.
+    editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 6000, 5000));
+    {
         OpenEditor editor (p);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 5);

@@ -233,13 +233,23 @@ TEST (ParamMenu, TypedValuesSnapToTheRangeAndNonNumbersAreRefused)
     const Case cases[] = {
         { "cutoff", "440 Hz", true, 440.0f },
         { "cutoff", "  1200.5", true, 1200.5f },
-        { "cutoff", "hello", true, 20.0f },          // reads 0: the start, which lies above 0
+        { "cutoff", ".5e3", true, 500.0f },
+        { "cutoff", "+440", true, 440.0f },
         { "cutoff", "1e6", true, 18000.0f },         // beyond the end
         { "cutoff", "1e39", true, 18000.0f },        // too large for a float, still just beyond the end
         { "cutoff", "-5", true, 20.0f },
         { "unisonVoices", "2.6", true, 3.0f },       // interval 1
         { "compThr", "-12.25 dB", true, -12.25f },
         { "octave", "-7", true, -2.0f },
+        // Text that holds no number is refused like a non-finite one: nothing changes.
+        { "cutoff", "hello", false, 0.0f },
+        { "cutoff", "abc", false, 0.0f },
+        { "cutoff", "", false, 0.0f },
+        { "cutoff", "   ", false, 0.0f },
+        { "cutoff", "-", false, 0.0f },
+        { "cutoff", ".", false, 0.0f },
+        { "cutoff", "Hz 440", false, 0.0f },        // the number is read from the start only
+        { "compThr", "e5", false, 0.0f },
         { "cutoff", "nan", false, 0.0f },
         { "cutoff", "inf", false, 0.0f },
         { "cutoff", "-infinity", false, 0.0f },
@@ -315,6 +325,24 @@ TEST (ParamMenu, TheValueDialogSetsOnlyOnSetAndNotAfterTheEditorClosed)
         ASSERT_NE (dialog, nullptr);
         dialog->getTextEditor ("v")->setText ("100");
         ASSERT_TRUE (escape ? menutest::pressKey (*dialog, juce::KeyPress::escapeKey) : menutest::press (*dialog, "Cancel"));
+        EXPECT_NEAR (statetest::plain (p, "cutoff"), 2000.0f, 0.05f);
+    }
+
+    // Letters typed key by key over the shown value, then Set (and Return): refused, the value
+    // stays where it was.
+    for (const bool viaReturn : { false, true })
+    {
+        e.enterValuePrompt ("cutoff");
+        dialog = menutest::frontDialog();
+        ASSERT_NE (dialog, nullptr);
+        menutest::pump();   // the dialog on the screen, its shown value settled, as the user sees it
+        auto* field = dialog->getTextEditor ("v");
+        ASSERT_NE (field, nullptr);
+        field->selectAll();
+        for (const auto ch : juce::String ("abc"))
+            field->keyPressed (juce::KeyPress (ch, {}, ch));
+        EXPECT_EQ (field->getText(), "abc");
+        ASSERT_TRUE (viaReturn ? menutest::pressKey (*dialog, juce::KeyPress::returnKey) : menutest::press (*dialog, "Set"));
         EXPECT_NEAR (statetest::plain (p, "cutoff"), 2000.0f, 0.05f);
     }
 

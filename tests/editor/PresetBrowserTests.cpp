@@ -3,7 +3,7 @@
 // selected and in view, loading by click and double-click (and not loading an unreadable file),
 // the geometry and row painting at the editor's size, and a snapshot.
 #include "tests/editor/BrowserTestSupport.h"
-#include "tests/editor/EditorSupport.h"
+#include "tests/editor/EditorProbe.h"
 
 #include "ui/panels/PresetBrowser.h"
 
@@ -239,6 +239,73 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         c.expect (list.isVisible() && browser.getNumRows() == proc->factoryCount, "everything listed again");
         c.expect (list.getSelectedRow() == 30, "the current preset selected again: " + selected());
     });
+}
+
+TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKeys)
+{
+    // The whole road: the editor on the screen, a click on the preset display, then keys as the
+    // system delivers them to whatever holds the focus (nothing here puts the focus anywhere).
+    auto proc = editortest::makePlugin();
+    editortest::OpenEditor editor (*proc);
+    auto& e = *editor;
+    EditorProbe::skipUpdateBootstrap (e);
+    e.setTopLeftPosition (0, 0);
+    e.addToDesktop (0);
+    e.setVisible (true);
+    auto& browser = EditorProbe::presetBrowser (e);
+    auto& peer = *e.getPeer();
+    juce::int64 t = juce::Time::currentTimeMillis();
+    const auto mouse = [&] (juce::Point<float> p, bool down)
+    {
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                               down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t += 30);
+    };
+    const auto display = EditorProbe::presetName (e).getBounds().getCentre().toFloat();
+
+    browsertest::runWithOwnFocus (e, [&] (browsertest::Checks& c)
+    {
+        browser.setVisible (false);   // a repeated run starts from the closed browser
+        mouse (display, false);
+        mouse (display, true);
+        mouse (display, false);
+        browsertest::settle();
+        c.expect (browser.isVisible(), "the click opens the browser");
+        c.expect (browser.search.hasKeyboardFocus (false), "the search field has the focus");
+        c.expect (! browser.getCloseButton().hasKeyboardFocus (false), "CLOSE has no focus");
+
+        for (const auto ch : juce::String ("acid"))
+            peer.handleKeyPress (juce::KeyPress (ch, {}, ch));
+        browsertest::settle();
+        c.expect (browser.search.getText() == "acid", "typed: '" + browser.search.getText() + "'");
+        c.expect (browser.getNumRows() > 0 && browser.getNumRows() < proc->factoryCount,
+                  "acid filters: " + juce::String (browser.getNumRows()) + " rows");
+
+        // Return in the field hands the focus to the list and never closes the browser; a
+        // second Return, now in the list, loads and closes nothing either.
+        const int current = proc->currentPreset;
+        for (int k = 0; k < 2; ++k)
+        {
+            peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            browsertest::settle();
+            c.expect (browser.isVisible(), "Return " + juce::String (k + 1) + " leaves the browser open");
+        }
+        c.expect (browser.getList().hasKeyboardFocus (false), "the list has the focus after Return");
+        c.expect (proc->currentPreset == current, "nothing loaded");
+
+        // Typed again after closing and reopening: the field has the keys once more.
+        browser.getCloseButton().triggerClick();
+        browsertest::settle();
+        c.expect (! browser.isVisible(), "CLOSE closes");
+        mouse (display, false);
+        mouse (display, true);
+        mouse (display, false);
+        browsertest::settle();
+        peer.handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+        browsertest::settle();
+        c.expect (browser.search.getText() == "x", "typed after reopening: '" + browser.search.getText() + "'");
+    });
+    e.removeFromDesktop();
 }
 
 TEST (PresetBrowserSelection, TheCurrentPresetIsSelectedAndScrolledIntoViewAfterEachFilter)

@@ -7,7 +7,8 @@
 #include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
-#include "ui/panels/UpdateNoteStyle.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
+#include "ui/toolkit/TooltipPlacement.h"
 
 namespace
 {
@@ -185,7 +186,7 @@ TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
 
     // The badge is hidden when nothing newer exists; the note still goes under its place.
     note.show (kUpToDate, UpdateBadge::defaultBounds());
-    const auto layout = updatenotestyle::tooltipLayout (kUpToDate);
+    const auto layout = tooltipLayout (kUpToDate);
     EXPECT_EQ (note.getBounds(), UpdateNote::placement (layout.getWidth(), layout.getHeight(),
                                                         UpdateBadge::defaultBounds(), 1080, 904));
     EXPECT_EQ (note.getBounds().getCentreX(), 588);
@@ -228,10 +229,14 @@ TEST (UpdateNote, LooksLikeATooltipAndTheBadgeLikeALitKey)
 {
     Restored newer ("1.2.0", site + "/download", "Faster filter, twelve new basslines and a reworked reverb tail.");
 
-    // The corner of an editor: dark panel, the badge at its place, the note under it.
+    // The corner of an editor: dark panel and the editor's look-and-feel, the badge at its place,
+    // the note under it.
     struct Scene final : juce::Component
     {
+        Scene() { setLookAndFeel (&lnf); }
+        ~Scene() override { setLookAndFeel (nullptr); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1e0604)); }
+        NolvLookAndFeel lnf;
     } scene;
     scene.setSize (1080, 904);
     UpdateBadge badge (newer.checker);
@@ -257,7 +262,7 @@ TEST (UpdateNote, LooksLikeATooltipAndTheBadgeLikeALitKey)
     };
     const int w = image.getWidth(), h = image.getHeight();
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x60);                                    // rounded off
-    EXPECT_TRUE (close (image.getPixelAt (4, h / 2 + 8), updatenotestyle::kFill, 6));      // the panel, left of the text
+    EXPECT_TRUE (close (image.getPixelAt (4, h / 2 + 8), 0xf2190808, 6));                  // the panel, left of the text
     const auto edge = image.getPixelAt (w / 2, 0);                                           // the outline's top run
     EXPECT_GT (edge.getRed(), 0xa0);
     EXPECT_LT (edge.getGreen(), 0x70);
@@ -267,4 +272,41 @@ TEST (UpdateNote, LooksLikeATooltipAndTheBadgeLikeALitKey)
         for (int x = 9; x < w - 9; ++x)
             inked += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
     EXPECT_GT (inked, 40);
+}
+
+TEST (UpdateNote, IsDrawnAndSizedAsTheLookAndFeelDrawsATooltip)
+{
+    // In the editor the note takes the editor's look-and-feel, as every tooltip does: the same
+    // panel, and the text in the editor's own tooltip font and layout.
+    struct Scene final : juce::Component
+    {
+        Scene() { setLookAndFeel (&lnf); }
+        ~Scene() override { setLookAndFeel (nullptr); }
+        NolvLookAndFeel lnf;
+    } scene;
+    scene.setSize (1080, 904);
+    UpdateNote note;
+    scene.addChildComponent (note);
+
+    for (const auto& text : { kUpToDate, juce::String ("Version 1.2.0 available") })
+    {
+        SCOPED_TRACE (text);
+        note.show (text, UpdateBadge::defaultBounds());
+        const auto size = tooltipSize (text, scene.getLocalBounds());
+        EXPECT_EQ (note.getWidth(), size.x);
+        EXPECT_EQ (note.getHeight(), size.y);
+
+        const auto painted = note.createComponentSnapshot (note.getLocalBounds());
+        juce::Image tip (juce::Image::ARGB, note.getWidth(), note.getHeight(), true);
+        {
+            juce::Graphics g (tip);
+            scene.lnf.drawTooltip (g, text, note.getWidth(), note.getHeight());
+        }
+        int differing = 0;
+        for (int y = 0; y < tip.getHeight(); ++y)
+            for (int x = 0; x < tip.getWidth(); ++x)
+                differing += painted.getPixelAt (x, y) == tip.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << "of " << tip.getWidth() * tip.getHeight() << " pixels";
+    }
+    editortest::writeSnapshot (note.createComponentSnapshot (note.getLocalBounds(), true, 2.0f), "update-note-in-the-editor-font");
 }

@@ -7,6 +7,7 @@
 // display, the maker's mark at its place near the bottom right.
 #include "tools/art/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace art
@@ -51,6 +52,42 @@ void rustSpots (juce::Image& image, juce::Rectangle<int> area, uint32_t seed)
             if (k > 0.0f)
                 data.setPixelColour (x, y, data.getPixelColour (x, y).interpolatedWith (rust, 0.45f * k));
         }
+}
+// Where the editor draws the display's recess over this picture, as an x in the picture: the
+// display rectangle of the faceplate layout (FXPanel::displayRect) for the face the FX page fits
+// into its area of the 1080 x 904 canvas (x 236, y 60, 821 by 819), grown by the recess's 11 px
+// rim and the 1 px its soft shadows reach further left. The canvas only ever scales as a whole,
+// so this holds at every UI scale.
+float recessLeftInPicture (const PlateSpec& s)
+{
+    const double areaX = 236.0, areaY = 60.0, areaW = 821.0, areaH = 819.0;
+    const double aspect = (double) s.width / (double) s.height;
+    const double W = areaH * aspect > areaW ? areaW : areaH * aspect;
+    const double H = W / aspect;
+    const double X = areaX + (areaW - W) / 2.0, Y = areaY + (areaH - H) / 2.0;
+
+    const double B = std::max (0.025 * W, 5.0);
+    const double top = Y + s.top * H + 1.5 * B, bottom = Y + s.displayBottom * H - 0.8 * B;
+    const double innerL = X + s.left * W, innerW = (1.0 - s.left - s.right) * W, cx = innerL + innerW / 2.0;
+    const double lamp = std::min ((s.displayBottom - s.top) * H - 3.0 - B, juce::jlimit (26.0, 96.0, 0.15 * H));
+    const double hw = std::min ((X + (1.0 - s.right) * W) - 2.0 * B - lamp - cx, cx - innerL - B);
+    const double wb = std::min (2.0 * hw, 0.56 * innerW);
+    const double h = std::min (0.3 * wb, bottom - top);
+    const double w = std::min (h / 0.26, wb);
+    const double displayX = std::nearbyint (cx - w / 2.0);
+    const double recessX = displayX - 11.0 - 1.1;
+    return (float) ((recessX - X) * (double) s.width / W);
+}
+
+// The gap kept between the lettering and the recess, in canvas pixels.
+constexpr float kTitleClearance = 16.0f;
+
+// Canvas pixels to picture pixels for this plate's face on the FX page.
+float pictureScale (const PlateSpec& s)
+{
+    const double aspect = (double) s.width / (double) s.height;
+    const double W = 819.0 * aspect > 821.0 ? 821.0 : 819.0 * aspect;
+    return (float) ((double) s.width / W);
 }
 } // namespace
 
@@ -127,17 +164,25 @@ Pair faceplate (int unit, const artkit::Faces& faces)
     for (int i = 0; i < 4; ++i)
         artkit::screw (g, corners[i], sr, angles[(i + unit) % 4], screwMetal);
 
-    // Title and effect type in the band left of the display.
+    // Title and effect type in the band left of the display, ending a clear gap before the
+    // recess the editor draws around the display (every word of the title and the type line
+    // fit that width).
     const auto bandTop = inner.getY() + 1.5f * B;
     const auto bandBottom = s.displayBottom * H - 0.8f * B;
-    const auto zoneW = 0.2f * inner.getWidth() - 0.5f * B;
-    const auto zone = juce::Rectangle<float> (inner.getX() + B, bandTop, zoneW, bandBottom - bandTop);
+    const auto zoneRight = recessLeftInPicture (s) - kTitleClearance * pictureScale (s);
+    const auto zone = juce::Rectangle<float> (inner.getX() + B, bandTop, zoneRight - (inner.getX() + B), bandBottom - bandTop);
     const juce::String title (s.title);
     const auto words = juce::StringArray::fromTokens (title, " ", "");
     auto titleH = juce::jmin (zone.getHeight() * 0.24f, 0.05f * W);
-    for (const auto& w : words)
-        while (titleH > 8.0f && faces.font (faces.bold, titleH, 0.06f).getStringWidthFloat (w) > zone.getWidth())
-            titleH *= 0.95f;
+    const auto fitsZone = [&] (float h)
+    {
+        for (const auto& w : words)
+            if (faces.font (faces.bold, h, 0.06f).getStringWidthFloat (w) > zone.getWidth())
+                return false;
+        return faces.font (faces.medium, h * 0.42f, 0.32f).getStringWidthFloat (s.type) <= zone.getWidth();
+    };
+    while (titleH > 8.0f && ! fitsZone (titleH))
+        titleH *= 0.95f;
     const auto titleFont = faces.font (faces.bold, titleH, 0.06f);
     const auto typeFont = faces.font (faces.medium, titleH * 0.42f, 0.32f);
     const auto lineH = titleH * 1.02f;

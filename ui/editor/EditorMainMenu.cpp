@@ -119,7 +119,8 @@ void Editor::chooseUiScale (int index)
     // Kept in the processor, so the saved state and every later editor of this instance open at it.
     processorRef.uiScale = s;
     processorRef.uiScaleChosen = true;
-    applyUiScale (s);
+    uiScaleWanted = s;
+    applyUiScale();
 }
 
 void Editor::checkForUpdatesNow()

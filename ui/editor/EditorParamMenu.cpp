@@ -59,6 +59,18 @@ juce::String boundText (float v)
         return juce::String ((juce::int64) nearest);
     return juce::String (v, 3);
 }
+
+// Whether the text starts (after blanks) with a decimal number: a sign, then a digit, or a point
+// and a digit. Text without one reads as 0, which would set the range's start without a word.
+bool startsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit (*p);
+}
 } // namespace
 
 void Editor::mouseDown (const juce::MouseEvent& e)
@@ -172,7 +184,10 @@ bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typ
         return false;
     const auto range = apvts.getParameterRange (paramID);
 
-    // The longest leading number ("440 Hz" reads 440; letters alone read 0).
+    // The longest leading number ("440 Hz" reads 440). Text that does not begin with one
+    // ("abc", blanks, "Hz 440") sets nothing, as a non-finite value does not.
+    if (! startsWithNumber (typed))
+        return false;
     auto text = typed.getCharPointer();
     const double v = juce::CharacterFunctions::readDoubleValue (text);
     // "nan" and "inf" read as numbers too: they would pass every comparison below and reach the

@@ -65,17 +65,25 @@ void Editor::refreshUpdateBadge()
 
 void Editor::applyStartScale()
 {
+    // Not on the screen yet: the primary display's work area.
+    const auto area = nolvuiscale::workAreaFor() (*this);
     std::optional<int> userAreaHeight;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userAreaHeight = display->userArea.getHeight();
-    // Read only: neither a limited value nor the automatic short-screen scale is written back.
-    if (const auto scale = nolvuiscale::startScale (processorRef.uiScaleChosen, processorRef.uiScale, userAreaHeight))
-        applyUiScale (*scale);
+    if (area.has_value())
+        userAreaHeight = area->getHeight();
+    // Read only: neither a limited value, the automatic short-screen scale nor a scale lowered to
+    // fit the screen is written back.
+    const auto start = nolvuiscale::startScale (processorRef.uiScaleChosen, processorRef.uiScale, userAreaHeight);
+    uiScaleWanted = start.value_or (1.0f);
+    if (start.has_value() || nolvuiscale::fittedScale (uiScaleWanted, hostScale, area) != uiScaleWanted)
+        applyUiScale();
 }
 
-void Editor::applyUiScale (float scale)
+void Editor::applyUiScale()
 {
-    uiScale = scale;
+    // A window larger than the screen's work area puts MENU (and the window's own close key) out of
+    // reach, and the choice is saved: the largest listed scale that fits is shown instead, while
+    // the processor keeps what the user chose.
+    uiScale = nolvuiscale::fittedScale (uiScaleWanted, hostScale, nolvuiscale::workAreaFor() (*this));
     // Through the base class, so the host's scale stays part of the transform the framework expects.
     juce::AudioProcessorEditor::setScaleFactor (hostScale * uiScale);
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
@@ -84,5 +92,6 @@ void Editor::applyUiScale (float scale)
 void Editor::setScaleFactor (float newScale)
 {
     hostScale = std::isfinite (newScale) && newScale > 0.0f ? newScale : 1.0f;
+    uiScale = nolvuiscale::fittedScale (uiScaleWanted, hostScale, nolvuiscale::workAreaFor() (*this));
     juce::AudioProcessorEditor::setScaleFactor (hostScale * uiScale);
 }

@@ -21,6 +21,7 @@
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/KeyMirror.h"
+#include "ui/editor/UiScale.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxDisplay.h"
@@ -131,7 +132,8 @@ public:
     void resized() override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    // Hosts on Linux set their own scale after construction: shown as host scale x UI scale.
+    // Hosts on Linux set their own scale after construction: shown as host scale x UI scale, the
+    // UI scale lowered when the two together would outgrow the screen.
     void setScaleFactor (float newScale) override;
 
     // Pages (EditorPages.cpp).
@@ -155,7 +157,8 @@ public:
     juce::PopupMenu buildParamMenu (const juce::String& paramID) const;   // what showMidiLearnMenu shows
     void applyParamMenuChoice (const juce::String& paramID, int itemId);
     void enterValuePrompt (const juce::String& paramID);
-    // The value dialog's "Set": false (nothing set) for an unknown ID or a value that is not finite.
+    // The value dialog's "Set": false (nothing set) for an unknown ID, text that does not begin
+    // with a number, or a value that is not finite.
     bool setTypedValue (const juce::String& paramID, const juce::String& typed);
     static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
 
@@ -174,8 +177,8 @@ public:
         menuPastePatch = 31,
         menuUiScaleFirst = 100   // 100 + k: kUiScalePcts[k]
     };
-    static constexpr int kNumUiScales = 11;
-    static constexpr int kUiScalePcts[kNumUiScales] = { 25, 50, 75, 90, 100, 125, 150, 200, 300, 400, 500 };
+    static constexpr int kNumUiScales = nolvuiscale::kNumListedScales;
+    static constexpr const int (&kUiScalePcts)[kNumUiScales] = nolvuiscale::kListedPercents;
     void showMainMenu();
     juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
     void applyMainMenuChoice (int itemId);
@@ -244,7 +247,8 @@ private:
     void moveFxControlsIntoPanel();
     void applyPanelStyle();
     void applyStartScale();
-    void applyUiScale (float scale);
+    // Applies the UI scale that fits the work area for the one wanted (uiScaleWanted).
+    void applyUiScale();
 
     // Filled in as the later parts of the editor land: read-outs, cues, badge.
     void updatePresetName();
@@ -352,6 +356,7 @@ private:
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
     float uiScale = 1.0f;     // the UI scale this editor applied
+    float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
     float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };

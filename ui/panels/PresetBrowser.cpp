@@ -53,6 +53,10 @@ PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
         moveFocusToList();
         return true;   // consumed even when there is no list to go to
     };
+    // First in the focus order: the editor brings the browser to the front with the keyboard
+    // focus, which goes to the first child that takes keys. Without this that is CLOSE (top
+    // right, above the field), so typing reached nothing and Return closed the browser.
+    search.setExplicitFocusOrder (1);
     addAndMakeVisible (search);
 
     clearButton.onClick = [this]

@@ -1,5 +1,5 @@
 #include "ui/panels/UpdateNote.h"
-#include "ui/panels/UpdateNoteStyle.h"
+#include "ui/toolkit/TooltipPlacement.h"
 
 #include <cmath>
 #include <limits>
@@ -34,7 +34,8 @@ juce::Rectangle<int> UpdateNote::placement (float textWidth, float textHeight,
 void UpdateNote::show (const juce::String& newText, juce::Rectangle<int> badgeBounds)
 {
     text = newText;
-    const auto layout = updatenotestyle::tooltipLayout (text);
+    // Sized as a tooltip of the same text is: the editor's tooltip layout and padding.
+    const auto layout = tooltipLayout (text);
     const auto* parent = getParentComponent();
     const int editorWidth = parent != nullptr ? parent->getWidth() : std::numeric_limits<int>::max() / 2;
     const int editorHeight = parent != nullptr ? parent->getHeight() : std::numeric_limits<int>::max() / 2;
@@ -64,5 +65,6 @@ void UpdateNote::dismiss()
 
 void UpdateNote::paint (juce::Graphics& g)
 {
-    updatenotestyle::drawTooltip (g, text, getWidth(), getHeight());
+    // Drawn by the look-and-feel, as every tooltip of the editor is (its panel, font and layout).
+    getLookAndFeel().drawTooltip (g, text, getWidth(), getHeight());
 }

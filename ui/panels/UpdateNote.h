@@ -5,7 +5,8 @@
 
 // The small tooltip-styled note that shows under the update badge after a successful manual
 // check: "Version <latest> available" or "You’re up to date". A click or 3.5 seconds hide it.
-// The editor adds it hidden (right after the badge) and calls show(). Message thread.
+// The editor adds it hidden (right after the badge) and calls show(); it is drawn by the
+// look-and-feel's tooltip drawing, the editor's own. Message thread.
 class UpdateNote : public juce::Component,
                    private juce::Timer
 {

@@ -105,6 +105,12 @@ void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::F
                       juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour, float alpha)
 {
     g.setFont (font);
+    // The dark passes and the ink are 1.5 px either side of the text's place at the editor's own
+    // size, which reads as an engraved edge. Scaled up, the same offset in canvas units grows
+    // with the scale until the dark copy stands apart from the ink (3 px up and left at 200 %):
+    // above scale 1 the offset stays 1.5 device pixels. Below 1 it shrinks with the text as
+    // before.
+    const auto step = 1.5f / juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto pass = [&] (float offset, juce::Colour c)
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -113,10 +119,10 @@ void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::F
         g.setColour (c);
         g.drawText (text, area, justification, false);
     };
-    pass (-1.5f, juce::Colour (0xeb000000));
+    pass (-step, juce::Colour (0xeb000000));
     pass (0.0f, juce::Colour (0xf0000000));
     const auto a = juce::jlimit (0, 255, juce::roundToInt ((float) colour.getAlpha() * alpha * 0.95f));
-    pass (1.5f, colour.withAlpha ((juce::uint8) a));
+    pass (step, colour.withAlpha ((juce::uint8) a));
 }
 
 namespace nolvlamp

@@ -11,7 +11,8 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
 void drawUnitLamp (juce::Graphics& g, juce::Rectangle<float> area, int style, bool on, bool highlighted);
 
 // Text with a dark double shadow up and to the left of it: looks pressed into the panel. alpha
-// scales the ink only; the two dark passes always draw.
+// scales the ink only; the two dark passes always draw. The passes are 1.5 px apart at scale 1
+// and at most 1.5 device pixels apart when drawn scaled up.
 void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
                       juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour,
                       float alpha);

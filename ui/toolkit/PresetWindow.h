@@ -8,11 +8,13 @@ class PresetWindow : public ClickableLabel
 public:
     PresetWindow() { crt.glow = 0.0f; }
 
-    void paint (juce::Graphics& g) override
-    {
-        crt.draw (g, getLocalBounds().toFloat(), 0.0f, screenColour, screenColour, {});
-        getLookAndFeel().drawLabel (g, *this);
-    }
+    // The screen, then the text as the look-and-feel draws a label, but always on one line.
+    void paint (juce::Graphics& g) override;
+
+    // A name that does not fit the screen at full width is squeezed and, past the squeeze,
+    // cut with an ellipsis: then the whole text is the tooltip.
+    juce::String getTooltip() override;
+    bool fitsAtFullWidth();
 
     juce::Colour screenColour { 0xff080101 };
     CrtFace crt;
