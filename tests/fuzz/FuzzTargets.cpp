@@ -151,7 +151,9 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
     FUZZ_CHECK (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f, w + ": UI scale " + juce::String (p.uiScale));
     FUZZ_CHECK (p.uiTab >= 0 && p.uiTab <= 3, w + ": UI tab " + juce::String (p.uiTab));
     FUZZ_CHECK (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
-    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 2, w + ": clip grid out of range");
+    // The editor's grids: 0 eighths, 1 sixteenths, 2 thirty-seconds, 3 quarters. (A clip text
+    // implies only 0 .. 2; a stored "clipSnap" may also choose quarters.)
+    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3, w + ": clip grid out of range");
     FUZZ_CHECK (p.shared.clipTrigger.load() == 0 || p.shared.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
     FUZZ_CHECK (p.shared.clipNoteSync.load() == 0 || p.shared.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
     FUZZ_CHECK (p.currentPreset >= -1 && p.currentPreset < (int) p.presets.size(), w + ": current preset out of range");
