@@ -7,7 +7,7 @@
 #   FUZZ_SECONDS=600 FUZZ_JOBS=3 scripts/fuzz.sh              # 10 minutes each, three at a time
 #   FUZZ_SECONDS=600 scripts/fuzz.sh clip_text midi_learn
 #
-# Targets: state_blob user_preset clip_text midi_learn param_text. The committed seeds in
+# Targets: state_blob user_preset clip_text midi_learn param_text midi_file. The committed seeds in
 # tests/fuzz/corpus/<target> are read, never written; inputs found to add coverage collect in
 # build-fuzz/corpus/<target>, and a crashing input is saved in build-fuzz/crashes/<target>/.
 # To keep a crash as a regression case: minimise it (the target binary with -minimize_crash=1
@@ -27,7 +27,7 @@ if ! [[ "$FUZZ_JOBS" =~ ^[1-9][0-9]*$ ]]; then
     echo "FUZZ_JOBS must be a whole number of 1 or more, not '$FUZZ_JOBS'" >&2
     exit 2
 fi
-ALL_TARGETS=(state_blob user_preset clip_text midi_learn param_text)
+ALL_TARGETS=(state_blob user_preset clip_text midi_learn param_text midi_file)
 
 DEB_PACKAGES+=("${FUZZ_DEB_PACKAGES[@]}")
 install_deps
@@ -55,9 +55,10 @@ fuzz_one()
     local scratch="$FUZZ_DIR/tmp/$t"   # user preset files the targets write
     mkdir -p "$work" "$crashes" "$scratch"
 
-    # State blobs and preset files are a few kilobytes of XML; the text readers get short inputs.
+    # State blobs and preset files are a few kilobytes of XML, MIDI files a few kilobytes of
+    # events; the text readers get short inputs.
     local max_len=4096
-    case "$t" in state_blob|user_preset) max_len=65536 ;; esac
+    case "$t" in state_blob|user_preset|midi_file) max_len=65536 ;; esac
 
     local log="$FUZZ_DIR/fuzz-$t.log"
     echo "== $t: ${FUZZ_SECONDS} s"

@@ -50,49 +50,32 @@ std::optional<int> parseInt (const juce::String& text)
 }
 } // namespace
 
-bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error)
+bool readMidiFile (const juce::File& file, MidiFileContents& contents, juce::String& error)
 {
-    error = "cannot read MIDI file " + file.getFullPathName();
+    const juce::String what = "cannot read MIDI file " + file.getFullPathName();
+    error = what;
     if (file.getSize() > kMaxMidiFileBytes)
     {
         error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
         return false;
     }
+    // At most one byte more than the bound is read: a file that grew since its size was taken
+    // is refused too.
     juce::FileInputStream in (file);
-    juce::MidiFile mf;
-    if (! in.openedOk() || ! mf.readFrom (in))
+    juce::MemoryBlock bytes;
+    if (! in.openedOk())
         return false;
-
-    const int division = (int) mf.getTimeFormat();
-    if (division == 0)
+    in.readIntoMemoryBlock (bytes, (ssize_t) kMaxMidiFileBytes + 1);
+    if ((juce::int64) bytes.getSize() > kMaxMidiFileBytes)
     {
-        error << ": its time division is 0";
+        error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
         return false;
     }
-    if (division < 0)
+    juce::String why;
+    if (! readStandardMidiFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), contents, why))
     {
-        const int framesPerSecond = -(division >> 8);
-        const int subframes = division & 0xff;
-        if ((framesPerSecond != 24 && framesPerSecond != 25 && framesPerSecond != 30) || subframes == 0)
-        {
-            error << ": SMPTE timing at " << framesPerSecond << " frames per second and " << subframes
-                  << " subframes is not supported (24, 25 or 30, at least 1)";
-            return false;
-        }
-    }
-
-    mf.convertTimestampTicksToSeconds();
-    for (int t = 0; t < mf.getNumTracks(); ++t)
-        events.addSequence (*mf.getTrack (t), 0.0);
-    events.sort();
-    for (int e = 0; e < events.getNumEvents(); ++e)
-    {
-        const double when = events.getEventPointer (e)->message.getTimeStamp();
-        if (! std::isfinite (when) || when < 0.0)
-        {
-            error << ": an event time is not a number of seconds";
-            return false;
-        }
+        error = what + ": " + why;
+        return false;
     }
     error = {};
     return true;

@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
 #include "processor/presets/UserPresets.h"
+#include "tools/MidiFileReader.h"
 
 #include <algorithm>
 #include <array>
@@ -395,5 +396,33 @@ int fuzzParamText (const uint8_t* data, size_t size)
             FUZZ_CHECK (std::isfinite (plain), "parameter text: " + ranged->paramID + " plain value not finite");
             (void) ranged->getText (juce::jlimit (0.0f, 1.0f, v), 64);
         }
+    });
+}
+
+int fuzzMidiFile (const uint8_t* data, size_t size)
+{
+    return guarded ("MIDI file", [&]
+    {
+        nolvrender::MidiFileContents contents;
+        juce::String error;
+        if (! nolvrender::readStandardMidiFile (data, size, contents, error))
+        {
+            FUZZ_CHECK (error.isNotEmpty(), "MIDI file: refused without a reason");
+            return;
+        }
+        // Every event a channel message with its data bytes, in time order, within the file's end.
+        double previous = 0.0;
+        for (const auto& e : contents.events)
+        {
+            FUZZ_CHECK (std::isfinite (e.seconds) && e.seconds >= previous && e.seconds <= contents.endSeconds,
+                        "MIDI file: event time " + juce::String (e.seconds) + " out of order or past the end");
+            previous = e.seconds;
+            FUZZ_CHECK (e.bytes[0] >= 0x80 && e.bytes[0] < 0xf0, "MIDI file: an event that is not a channel message");
+            const int expected = (e.bytes[0] & 0xe0) == 0xc0 ? 2 : 3;
+            FUZZ_CHECK (e.size == expected, "MIDI file: a message of the wrong size");
+            FUZZ_CHECK (e.bytes[1] < 0x80 && (e.size < 3 || e.bytes[2] < 0x80), "MIDI file: a data byte with its top bit set");
+        }
+        FUZZ_CHECK (std::isfinite (contents.endSeconds) && contents.endSeconds >= 0.0, "MIDI file: end time not a number of seconds");
+        FUZZ_CHECK (contents.warnings.size() <= 21, "MIDI file: warnings not bounded");
     });
 }
