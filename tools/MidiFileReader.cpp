@@ -95,8 +95,8 @@ private:
     int dropped = 0;
 };
 
-// One track chunk's events in the order the framework keeps them. offset: the chunk's data in the
-// file, for the messages.
+// One track chunk's events in file order. offset: where the chunk's data starts in the file, for
+// the messages.
 void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int trackNumber,
                 std::vector<TrackEvent>& events, Warnings& warnings)
 {
@@ -104,6 +104,8 @@ void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int tra
     auto where = [&] (const uint8_t* at) { return juce::String ((juce::int64) (offset + (size_t) (at - begin))); };
     const juce::String track = "track " + juce::String (trackNumber);
 
+    // An event takes at least two bytes (a delta time and a data byte under running status).
+    events.reserve (events.size() + (size_t) (end - begin) / 2);
     int64_t tick = 0;
     uint8_t runningStatus = 0;
     int strayBytes = 0, badMessages = 0;
@@ -228,25 +230,32 @@ void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int tra
 
 // The framework's reader ends a note that is struck again before its note-off: a note-off of
 // velocity 0 goes just before the second note-on, at its tick (on a single voice the two orders
-// sound different). The same here, in one pass instead of a search from every note-on.
+// sound different). The same here, in two passes over the track instead of a search onwards
+// from every note-on.
 void endRestruckNotes (std::vector<TrackEvent>& events)
 {
-    std::array<std::bitset<128>, 16> struck {};   // per channel and note: the last of its note-ons and -offs was an on
-    std::vector<TrackEvent> out;
-    for (size_t i = 0; i < events.size(); ++i)
+    // Per channel and note: the last of its note-ons and note-offs was a note-on.
+    std::array<std::bitset<128>, 16> struck {};
+    auto restruck = [&struck] (const TrackEvent& e)
     {
-        const auto& e = events[i];
         if (e.kind == NoteKind::other)
-        {
-            if (! out.empty())
-                out.push_back (e);
-            continue;
-        }
+            return false;
         auto&& wasStruck = struck[e.bytes[0] & 0x0f][e.bytes[1]];
-        if (e.kind == NoteKind::noteOn && wasStruck)
+        const bool again = e.kind == NoteKind::noteOn && wasStruck;
+        wasStruck = e.kind == NoteKind::noteOn;
+        return again;
+    };
+    // Counted first, so that the longer list is allocated once at its size.
+    const auto added = (size_t) std::count_if (events.begin(), events.end(), restruck);
+    if (added == 0)
+        return;
+    struck = {};
+    std::vector<TrackEvent> out;
+    out.reserve (events.size() + added);
+    for (const auto& e : events)
+    {
+        if (restruck (e))
         {
-            if (out.empty())
-                out.assign (events.begin(), events.begin() + (std::ptrdiff_t) i);
             TrackEvent off;
             off.tick = e.tick;
             off.bytes = { (uint8_t) (0x80 | (e.bytes[0] & 0x0f)), e.bytes[1], 0 };
@@ -254,12 +263,9 @@ void endRestruckNotes (std::vector<TrackEvent>& events)
             off.kind = NoteKind::noteOff;
             out.push_back (off);
         }
-        wasStruck = e.kind == NoteKind::noteOn;
-        if (! out.empty())
-            out.push_back (e);
+        out.push_back (e);
     }
-    if (! out.empty())
-        events.swap (out);
+    events.swap (out);
 }
 
 // Ticks to seconds by the tempo map, with exactly the framework's arithmetic: seconds are summed
