@@ -10,10 +10,10 @@
 
 namespace nolvrender
 {
-// sample must not be before the buffer's last event.
+// sample must not be before the buffer's last event (not checked: finding that event walks the
+// whole buffer, which would make a debug build quadratic again).
 inline void appendInOrder (juce::MidiBuffer& buffer, const juce::MidiMessage& message, int sample)
 {
-    jassert (buffer.getNumEvents() == 0 || buffer.getLastEventTime() <= sample);
     // The framework's layout of one event: the sample position, the message's size, its bytes.
     const int32_t position = sample;
     const uint16_t size = (uint16_t) message.getRawDataSize();

@@ -1,5 +1,7 @@
 #include "tools/MidiFileReader.h"
 
+#include "tools/MidiTempoMap.h"
+
 #include <algorithm>
 #include <bitset>
 #include <cmath>
@@ -268,54 +270,6 @@ void endRestruckNotes (std::vector<TrackEvent>& events)
     events.swap (out);
 }
 
-// Ticks to seconds by the tempo map, with exactly the framework's arithmetic: seconds are summed
-// break by break in map order, each break at the tempo in force before it.
-class TempoMap
-{
-public:
-    TempoMap (int division, std::vector<std::pair<int64_t, const TrackEvent*>> points)
-        : smpteDivisor (division < 0 ? (double) (-(division >> 8) * (division & 0xff)) : 0.0),
-          tickLength (division > 0 ? 1.0 / (division & 0x7fff) : 0.0)
-    {
-        // Points in track order; a stable sort by tick keeps that order within a tick, and the
-        // last tempo of a tick is the one that holds after it.
-        std::stable_sort (points.begin(), points.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
-        double corrected = 0.0, last = 0.0, secondsPerTick = 0.5 * tickLength;
-        first = { corrected, last, secondsPerTick };
-        for (size_t i = 0; i < points.size();)
-        {
-            const int64_t tick = points[i].first;
-            corrected += ((double) tick - last) * secondsPerTick;
-            last = (double) tick;
-            for (; i < points.size() && points[i].first == tick; ++i)
-                if (points[i].second->timing == Timing::tempo)
-                    secondsPerTick = tickLength * (points[i].second->microsPerQuarter / 1000000.0);
-            breakTicks.push_back (tick);
-            after.push_back ({ corrected, last, secondsPerTick });
-        }
-    }
-
-    double seconds (int64_t tick) const noexcept
-    {
-        const double time = (double) tick;
-        if (smpteDivisor > 0.0)
-            return time / smpteDivisor;
-        // The breaks before this tick (a break at the tick itself changes nothing yet).
-        const auto k = (size_t) (std::lower_bound (breakTicks.begin(), breakTicks.end(), tick) - breakTicks.begin());
-        const State& s = k == 0 ? first : after[k - 1];
-        return s.corrected + (time - s.last) * s.secondsPerTick;
-    }
-
-private:
-    struct State
-    {
-        double corrected, last, secondsPerTick;
-    };
-    double smpteDivisor, tickLength;
-    State first {};
-    std::vector<int64_t> breakTicks;
-    std::vector<State> after;
-};
 } // namespace
 
 bool readStandardMidiFile (const uint8_t* data, size_t size, MidiFileContents& out, juce::String& error)
@@ -406,16 +360,16 @@ bool readStandardMidiFile (const uint8_t* data, size_t size, MidiFileContents& o
         warnings.add ("the header announces " + juce::String (announcedTracks) + " track" + (announcedTracks == 1 ? "" : "s")
                       + "; the file holds " + juce::String ((int) tracks.size()) + ", which are played");
 
-    std::vector<std::pair<int64_t, const TrackEvent*>> timingPoints;
+    std::vector<MidiTempoMap::Point> timingPoints;
     size_t channelEvents = 0;
     for (const auto& track : tracks)
         for (const auto& e : track)
         {
             if (e.timing != Timing::none)
-                timingPoints.emplace_back (e.tick, &e);
+                timingPoints.push_back ({ e.tick, e.timing == Timing::tempo ? (int64_t) e.microsPerQuarter : -1 });
             channelEvents += e.size > 0 ? 1 : 0;
         }
-    const TempoMap map (division, std::move (timingPoints));
+    const MidiTempoMap map (division, std::move (timingPoints));
 
     // Track by track, each already in time order; a stable sort by time then gives the order of
     // the merged sequence: by time, then by track, then by place in the track.
