@@ -32,6 +32,25 @@ install_bundles()
     echo "Installed: $HOME/.vst3/Nolv Bass Synth.vst3 and $HOME/.lv2/Nolv Bass Synth.lv2"
 }
 
+# The libFuzzer targets (tests/fuzz), built with clang, AddressSanitizer, UndefinedBehaviorSanitizer
+# and libFuzzer in a tree of their own. ./test.sh compiles them without fuzzing, so that code clang
+# refuses (it is stricter than GCC) is seen at once; scripts/fuzz.sh runs them.
+FUZZ_DIR="${NOLV_FUZZ_BUILD_DIR:-$PWD/build-fuzz}"
+# clang, and its runtime libraries: Debian 12 ships libFuzzer in libclang-rt-14-dev.
+FUZZ_DEB_PACKAGES=(clang libclang-rt-14-dev)
+
+build_fuzz_targets()
+{
+    cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNOLV_FUZZ=ON \
+          -DNOLV_BUILD_TESTS=OFF -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
+    if ! cmake --build "$FUZZ_DIR" --target fuzz_all > "$FUZZ_DIR/build.log" 2>&1; then
+        cat "$FUZZ_DIR/build.log"
+        echo "Fuzz target build (clang) failed." >&2
+        return 1
+    fi
+}
+
 build_release()
 {
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -21,6 +21,7 @@ const FuzzTarget kTargets[] = {
     { "clip_text", fuzzClipText },
     { "midi_learn", fuzzMidiLearnText },
     { "param_text", fuzzParamText },
+    { "midi_file", fuzzMidiFile },
 };
 
 // Names the target in test output instead of dumping the struct's bytes.

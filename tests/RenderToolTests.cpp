@@ -211,3 +211,29 @@ TEST (RenderTool, AWriteThatCannotCompleteKeepsTheOldFile)
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
     dir.deleteRecursively();
 }
+
+// A data byte before a track's first status byte: the track was dropped without a word and the
+// render was silent. Now the track plays as the same file without the byte does, and the tool
+// says which track had what skipped.
+TEST (RenderTool, AStrayByteAtATracksStartIsSkippedAndSaid)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    const auto data = juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/data/outside-input");
+    juce::TemporaryFile strayWav (".wav"), cleanWav (".wav");
+
+    const auto stray = runTool ({ "--midi", data.getChildFile ("stray_byte.mid").getFullPathName(),
+                                  "--out", strayWav.getFile().getFullPathName() }, kBothStreams);
+    ASSERT_EQ (stray.exitCode, 0) << stray.output;
+    EXPECT_TRUE (stray.output.contains ("stray_byte.mid: track 1: skipped")) << stray.output;
+
+    const auto clean = runTool ({ "--midi", data.getChildFile ("stray_clean.mid").getFullPathName(),
+                                  "--out", cleanWav.getFile().getFullPathName() }, kBothStreams);
+    ASSERT_EQ (clean.exitCode, 0) << clean.output;
+    EXPECT_FALSE (clean.output.contains ("track")) << clean.output;
+
+    juce::MemoryBlock strayAudio, cleanAudio;
+    ASSERT_TRUE (strayWav.getFile().loadFileAsData (strayAudio));
+    ASSERT_TRUE (cleanWav.getFile().loadFileAsData (cleanAudio));
+    EXPECT_GT (cleanAudio.getSize(), 48000u * 2 * 3);
+    EXPECT_TRUE (strayAudio == cleanAudio) << "the stray byte's track does not play as the clean one";
+}

@@ -17,7 +17,8 @@ const char* const kUsage =
     "  --note P[:V[:S]]      a note: MIDI pitch 0..127, velocity 1..127 (default 100), length in\n"
     "                        seconds (default 0.5); repeatable, notes play one after another\n"
     "  --midi FILE.mid       play a standard MIDI file (all tracks; ticks per quarter note, or SMPTE\n"
-    "                        at 24, 25 or 30 frames per second)\n"
+    "                        at 24, 25 or 30 frames per second); damaged parts of a track are\n"
+    "                        skipped, and each skip is named on standard error\n"
     "  --set ID=VALUE        set a parameter to a plain value; repeatable\n"
     "  --preset N            select factory program N first (0 .. programs - 1)\n"
     "  --state FILE          restore a saved plug-in state first\n"
@@ -50,49 +51,32 @@ std::optional<int> parseInt (const juce::String& text)
 }
 } // namespace
 
-bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error)
+bool readMidiFile (const juce::File& file, MidiFileContents& contents, juce::String& error)
 {
-    error = "cannot read MIDI file " + file.getFullPathName();
+    const juce::String what = "cannot read MIDI file " + file.getFullPathName();
+    error = what;
     if (file.getSize() > kMaxMidiFileBytes)
     {
         error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
         return false;
     }
+    // At most one byte more than the bound is read: a file that grew since its size was taken
+    // is refused too.
     juce::FileInputStream in (file);
-    juce::MidiFile mf;
-    if (! in.openedOk() || ! mf.readFrom (in))
+    juce::MemoryBlock bytes;
+    if (! in.openedOk())
         return false;
-
-    const int division = (int) mf.getTimeFormat();
-    if (division == 0)
+    in.readIntoMemoryBlock (bytes, (ssize_t) kMaxMidiFileBytes + 1);
+    if ((juce::int64) bytes.getSize() > kMaxMidiFileBytes)
     {
-        error << ": its time division is 0";
+        error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
         return false;
     }
-    if (division < 0)
+    juce::String why;
+    if (! readStandardMidiFile (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), contents, why))
     {
-        const int framesPerSecond = -(division >> 8);
-        const int subframes = division & 0xff;
-        if ((framesPerSecond != 24 && framesPerSecond != 25 && framesPerSecond != 30) || subframes == 0)
-        {
-            error << ": SMPTE timing at " << framesPerSecond << " frames per second and " << subframes
-                  << " subframes is not supported (24, 25 or 30, at least 1)";
-            return false;
-        }
-    }
-
-    mf.convertTimestampTicksToSeconds();
-    for (int t = 0; t < mf.getNumTracks(); ++t)
-        events.addSequence (*mf.getTrack (t), 0.0);
-    events.sort();
-    for (int e = 0; e < events.getNumEvents(); ++e)
-    {
-        const double when = events.getEventPointer (e)->message.getTimeStamp();
-        if (! std::isfinite (when) || when < 0.0)
-        {
-            error << ": an event time is not a number of seconds";
-            return false;
-        }
+        error = what + ": " + why;
+        return false;
     }
     error = {};
     return true;

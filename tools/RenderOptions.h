@@ -2,6 +2,8 @@
 // nolv-render's command line and its inputs: options, the usage text, and the MIDI file reader.
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "tools/MidiFileReader.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -42,9 +44,7 @@ struct Options
 // False with a message when an option is unknown, lacks its value or has a bad one.
 bool parseOptions (const juce::StringArray& args, Options& o, juce::String& error);
 
-// Reads every track's events with times in seconds. Refuses what would be misread: a time
-// division of 0 (JUCE would take the ticks as seconds), SMPTE timing other than 24, 25 or 30
-// frames per second with at least one subframe (29.97 drop-frame would run at 29), and any
-// event time that is not a finite number of seconds.
-bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& events, juce::String& error);
+// Reads a standard MIDI file of at most kMaxMidiFileBytes (tools/MidiFileReader.h says what is
+// refused and what is skipped with a warning).
+bool readMidiFile (const juce::File& file, MidiFileContents& contents, juce::String& error);
 } // namespace nolvrender

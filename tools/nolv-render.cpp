@@ -18,6 +18,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/presets/SafeXml.h"
 #include "tools/FixedTempoPlayHead.h"
+#include "tools/MidiBufferAppend.h"
 #include "tools/RenderOptions.h"
 
 namespace
@@ -53,11 +54,15 @@ int run (const juce::StringArray& args)
     if (! parseOptions (args, o, error))
         return badOptions (error);
 
-    // MIDI file events, in seconds.
-    juce::MidiMessageSequence fileEvents;
+    // MIDI file events, in seconds. What the reader had to skip is said, never passed over.
+    MidiFileContents fileEvents;
     if (o.midiFile != juce::File())
+    {
         if (! readMidiFile (o.midiFile, fileEvents, error))
             return badOptions (error);
+        for (const auto& warning : fileEvents.warnings)
+            std::fprintf (stderr, "nolv-render: %s: %s\n", o.midiFile.getFileName().toRawUTF8(), warning.toRawUTF8());
+    }
 
     // Where the files go is checked before anything is rendered: an unwritable --out or
     // --save-state would otherwise be found only after the whole render.
@@ -101,9 +106,7 @@ int run (const juce::StringArray& args)
     double notesEnd = 0.0;
     for (const auto& n : o.notes)
         notesEnd += n.seconds;
-    double fileEnd = 0.0;
-    for (int e = 0; e < fileEvents.getNumEvents(); ++e)
-        fileEnd = juce::jmax (fileEnd, fileEvents.getEventPointer (e)->message.getTimeStamp());
+    const double fileEnd = fileEvents.endSeconds;
 
     const double maxSeconds = juce::jmin (kMaxSeconds, (double) kMaxFrames / o.sampleRate);
     const double lastEvent = juce::jmax (notesEnd, fileEnd);
@@ -133,12 +136,8 @@ int run (const juce::StringArray& args)
         noteStart += n.seconds;
         addEvent (noteStart, juce::MidiMessage::noteOff (1, n.pitch));
     }
-    for (int e = 0; e < fileEvents.getNumEvents(); ++e)
-    {
-        const auto& m = fileEvents.getEventPointer (e)->message;
-        if (! m.isMetaEvent() && ! m.isSysEx())
-            addEvent (m.getTimeStamp(), m);
-    }
+    for (const auto& e : fileEvents.events)
+        addEvent (e.seconds, juce::MidiMessage (e.bytes.data(), e.size, e.seconds));
     std::stable_sort (events.begin(), events.end(), [] (const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
     FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
@@ -174,7 +173,7 @@ int run (const juce::StringArray& args)
         while (nextEvent < events.size() && events[nextEvent].sample < start + n)
         {
             const auto& e = events[nextEvent++];
-            midi.addEvent (e.message, (int) juce::jmax ((int64_t) 0, e.sample - start));
+            appendInOrder (midi, e.message, (int) juce::jmax ((int64_t) 0, e.sample - start));
         }
 
         playHead.samplePosition = start;

@@ -8,9 +8,7 @@
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 #include "processor/engine/RenderSegment.h"
-
-struct VoiceSample;
-
+#include "processor/engine/VoiceSample.h"
 
 // What the halo's copy of the voice filter reads of the filter stage at one sample.
 struct FilterView

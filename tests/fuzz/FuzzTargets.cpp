@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
 #include "processor/presets/UserPresets.h"
+#include "tools/MidiFileReader.h"
 
 #include <algorithm>
 #include <array>
@@ -151,7 +152,9 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
     FUZZ_CHECK (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f, w + ": UI scale " + juce::String (p.uiScale));
     FUZZ_CHECK (p.uiTab >= 0 && p.uiTab <= 3, w + ": UI tab " + juce::String (p.uiTab));
     FUZZ_CHECK (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
-    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 2, w + ": clip grid out of range");
+    // The editor's grids: 0 eighths, 1 sixteenths, 2 thirty-seconds, 3 quarters. (A clip text
+    // implies only 0 .. 2; a stored "clipSnap" may also choose quarters.)
+    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3, w + ": clip grid out of range");
     FUZZ_CHECK (p.shared.clipTrigger.load() == 0 || p.shared.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
     FUZZ_CHECK (p.shared.clipNoteSync.load() == 0 || p.shared.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
     FUZZ_CHECK (p.currentPreset >= -1 && p.currentPreset < (int) p.presets.size(), w + ": current preset out of range");
@@ -393,5 +396,33 @@ int fuzzParamText (const uint8_t* data, size_t size)
             FUZZ_CHECK (std::isfinite (plain), "parameter text: " + ranged->paramID + " plain value not finite");
             (void) ranged->getText (juce::jlimit (0.0f, 1.0f, v), 64);
         }
+    });
+}
+
+int fuzzMidiFile (const uint8_t* data, size_t size)
+{
+    return guarded ("MIDI file", [&]
+    {
+        nolvrender::MidiFileContents contents;
+        juce::String error;
+        if (! nolvrender::readStandardMidiFile (data, size, contents, error))
+        {
+            FUZZ_CHECK (error.isNotEmpty(), "MIDI file: refused without a reason");
+            return;
+        }
+        // Every event a channel message with its data bytes, in time order, within the file's end.
+        double previous = 0.0;
+        for (const auto& e : contents.events)
+        {
+            FUZZ_CHECK (std::isfinite (e.seconds) && e.seconds >= previous && e.seconds <= contents.endSeconds,
+                        "MIDI file: event time " + juce::String (e.seconds) + " out of order or past the end");
+            previous = e.seconds;
+            FUZZ_CHECK (e.bytes[0] >= 0x80 && e.bytes[0] < 0xf0, "MIDI file: an event that is not a channel message");
+            const int expected = (e.bytes[0] & 0xe0) == 0xc0 ? 2 : 3;
+            FUZZ_CHECK (e.size == expected, "MIDI file: a message of the wrong size");
+            FUZZ_CHECK (e.bytes[1] < 0x80 && (e.size < 3 || e.bytes[2] < 0x80), "MIDI file: a data byte with its top bit set");
+        }
+        FUZZ_CHECK (std::isfinite (contents.endSeconds) && contents.endSeconds >= 0.0, "MIDI file: end time not a number of seconds");
+        FUZZ_CHECK (contents.warnings.size() <= 21, "MIDI file: warnings not bounded");
     });
 }

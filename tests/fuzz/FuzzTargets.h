@@ -1,6 +1,6 @@
 #pragma once
 // Fuzz entry points for every reader of outside input: the host's state blob, user preset files,
-// clip text, MIDI-learn text and the typed text of each parameter.
+// clip text, MIDI-learn text, the typed text of each parameter and the render tool's MIDI files.
 //
 // Each function takes arbitrary bytes, feeds them to the reader and checks what must hold
 // afterwards whatever the bytes were. The libFuzzer executables in this folder call them, and so
@@ -24,6 +24,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size);     // a .nolvpreset file
 int fuzzClipText (const uint8_t* data, size_t size);       // clip decode, both text forms
 int fuzzMidiLearnText (const uint8_t* data, size_t size);  // MIDI-learn binding text
 int fuzzParamText (const uint8_t* data, size_t size);      // getValueForText of every parameter
+int fuzzMidiFile (const uint8_t* data, size_t size);       // nolv-render's standard MIDI file reader
 
 // libFuzzer's entry points, defined once per fuzz executable (fuzz_<target>.cpp).
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
