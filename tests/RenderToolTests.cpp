@@ -187,6 +187,36 @@ TEST (RenderTool, UnusableInputsAreRefusedBeforeRendering)
     dir.deleteRecursively();
 }
 
+// A state to read that is a FIFO, a folder or a device: refused with the reason, and the tool
+// never waits on the FIFO (the watch lets a stuck reader go and counts it).
+TEST (RenderTool, AStateThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto fifo = dir.getChildFile ("fifo.state");
+    ASSERT_TRUE (fifotest::makeFifo (fifo.getFullPathName().toStdString()));
+    const auto folder = dir.getChildFile ("folder.state");
+    ASSERT_TRUE (folder.createDirectory());
+    fifotest::FifoWatch watch ({ fifo.getFullPathName().toStdString() });
+
+    const struct { juce::String path, says; } rows[] = {
+        { fifo.getFullPathName(), "cannot read a plug-in state from " + fifo.getFullPathName() + ": is not a regular file" },
+        { "/dev/null", "cannot read a plug-in state from /dev/null: is not a regular file" },
+        { folder.getFullPathName(), "no state file " + folder.getFullPathName() },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        const auto run = runTool ({ "--state", r.path, "--seconds", "0.1" }, kBothStreams);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (r.says)) << run.output;
+    }
+    EXPECT_EQ (watch.released(), 0) << "the tool waited on the FIFO";
+    dir.deleteRecursively();
+}
+
 //==============================================================================
 // What stands at --out decides what the tool may do there, much as a shell's > would: a regular
 // file is replaced keeping its permissions and owner, links are written through, and what a new
