@@ -280,6 +280,35 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
     EXPECT_FALSE (fresh->isAvailable());
 }
 
+// A settings file that cannot be written (its folder is a file): the result found is kept for the
+// process with the check's start, so the next instance's editor shows it without fetching again.
+TEST (UpdateNetwork, AnUnwritableSettingsFileKeepsTheResultForTheProcess)
+{
+    ScratchSettings settings;
+    settings.file().getParentDirectory().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settings.file().getParentDirectory().replaceWithText ("x"));
+    VersionServer server ("ok");
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    {
+        UpdateChecker checker;
+        checker.setTuning (updatetest::testTuning());
+        bool editor = false;
+        checker.bootstrap (editor, true);
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return ! checker.isFetching(); }));
+        EXPECT_TRUE (checker.knowsNewerVersion());
+    }
+
+    UpdateChecker again;
+    again.setTuning (updatetest::testTuning());
+    bool editor = false;
+    again.bootstrap (editor, true);
+    EXPECT_FALSE (again.isFetching());
+    EXPECT_TRUE (again.knowsNewerVersion());
+    EXPECT_EQ (again.getInfo().latest, "1.2.0");
+    EXPECT_EQ (server.requests().size(), 1u);
+}
+
 // The last instance closed while the TLS handshake stalls: the server accepts the connection and
 // never answers the client's hello. The connect time-out is made six times longer than in use, so
 // a close that waited for the network would take 30 s; closing must not wait for the network at
