@@ -13,7 +13,9 @@
 // effect only when the 5 s connect time-out ran out, and whoever waited for the thread (the
 // last plug-in instance closing, on the message thread) waited as long. Here the transfer sleeps
 // in curl_multi_poll, which cancel() wakes through curl_multi_wakeup; the transfer then ends
-// without waiting for the network.
+// without waiting for the network. One wait is left by choice: a host name lookup still running
+// when the request is destroyed is waited for (libcurl joins its resolver thread), since a thread
+// left running in code the host may unload with the plug-in could crash the host later.
 //
 // The request: no redirect followed, no cookie engine (nothing stored, nothing sent), the peer's
 // certificate and host name verified, http and https only. The answer counts only with status
