@@ -10,6 +10,7 @@
 #include "standalone/SettingsCheck.h"
 #include "tests/FifoWatch.h"
 
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,12 @@ char kindOf (const juce::File& f)
     if (::lstat (f.getFullPathName().toRawUTF8(), &st) != 0)
         return '-';
     return S_ISREG (st.st_mode) ? 'f' : S_ISLNK (st.st_mode) ? 'l' : S_ISFIFO (st.st_mode) ? 'p' : S_ISDIR (st.st_mode) ? 'd' : '?';
+}
+
+// (MemoryBlock's own comparison hands a null pointer to memcmp when both are empty.)
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
 }
 
 // A settings file as the Standalone leaves it: a text value, and an XML value (the audio set-up).
@@ -90,14 +97,14 @@ TEST (StandaloneSettings, OnlyAFileTheFrameworkCanReadSafelyIsLeftForIt)
             EXPECT_TRUE (check.why.isNotEmpty());
             juce::MemoryBlock kept;
             if (r.keptKind == 'f')
-                EXPECT_TRUE (check.keptAs.loadFileAsData (kept) && kept == before);
+                EXPECT_TRUE (check.keptAs.loadFileAsData (kept) && sameBytes (kept, before));
         }
         else
         {
             EXPECT_EQ (check.keptAs, juce::File());
             juce::MemoryBlock after;
             if (kindOf (file) == 'f')
-                EXPECT_TRUE (file.loadFileAsData (after) && after == before) << "a readable file was changed";
+                EXPECT_TRUE (file.loadFileAsData (after) && sameBytes (after, before)) << "a readable file was changed";
         }
         if (r.keptKind == 'd')
             EXPECT_EQ (check.keptAs.getChildFile ("inside").loadFileAsString(), "kept");
