@@ -5,13 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace nolvplatform
 {
 struct AtomicFileWriter::State
 {
     int fd = -1;
-    std::string tempPath, targetPath;
+    std::string tempPath, targetPath;   // targetPath: after symbolic links
     bool failed = false;
     bool committed = false;
     int64_t highWater = 0;      // the end of what was written: the size the file must have
@@ -28,6 +29,72 @@ struct AtomicFileWriter::State
 namespace
 {
 juce::String errnoText (int e) { return juce::String (std::strerror (e)); }
+
+constexpr int kMaxLinks = 40;   // as many symbolic links as the kernel follows in one path
+
+std::string folderOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string ("/") : path.substr (0, slash);
+}
+
+// The name the bytes go to: symbolic links are followed to the file they name, so a link stays a
+// link and its file gets the new content, as a shell's > writes through it. A link to nothing
+// names the file to be made. Empty, with the reason, when the links cannot be followed.
+std::string followLinks (std::string path, juce::String& error)
+{
+    for (int links = 0; links <= kMaxLinks; ++links)
+    {
+        struct stat st {};
+        if (::lstat (path.c_str(), &st) != 0)
+        {
+            if (errno == ENOENT)
+                return path;   // a new file
+            error = errnoText (errno);
+            return {};
+        }
+        if (! S_ISLNK (st.st_mode))
+            return path;
+
+        std::vector<char> buffer ((size_t) juce::jmax<off_t> (st.st_size, 255) + 1);
+        const auto n = ::readlink (path.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || (size_t) n >= buffer.size())
+        {
+            error = "cannot follow the symbolic link " + juce::String (path);
+            return {};
+        }
+        const std::string link (buffer.data(), (size_t) n);
+        path = link[0] == '/' ? link : folderOf (path) + "/" + link;
+    }
+    error = "too many levels of symbolic links";
+    return {};
+}
+
+// Why the thing at the path may not be replaced by a new file; empty when it may (a new file, or
+// a regular file the user could write and that has no other name). A device, a FIFO or a socket
+// is not ours to turn into a file; a file with other names (hard links) would be parted from
+// them, and writing it in place instead would lose what the replacing is for (a crash or a full
+// disk halfway must never leave a damaged file); a write-protected file is refused as a shell
+// refuses it (for the super-user nothing is write-protected, as for the shell).
+juce::String refusal (const std::string& path, struct stat& st, bool& exists)
+{
+    exists = ::lstat (path.c_str(), &st) == 0;
+    if (! exists)
+        return errno == ENOENT ? juce::String() : "cannot be looked at (" + errnoText (errno) + ")";
+    if (S_ISDIR (st.st_mode))
+        return "is a folder";
+    if (S_ISLNK (st.st_mode))
+        return "was replaced by a symbolic link";
+    if (! S_ISREG (st.st_mode))
+        return "is not a regular file (a device, a FIFO or a socket); it was not replaced";
+    if (st.st_nlink > 1)
+        return "has other names (hard links), which a new file would be parted from; it was not replaced";
+    if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return "is write-protected (" + errnoText (errno) + "); it was not replaced";
+    return {};
+}
 
 // Writes at an explicit position, so seeking back (a WAV header) needs no shared file offset.
 class CheckedStream final : public juce::OutputStream
@@ -77,21 +144,36 @@ private:
 
 AtomicFileWriter::AtomicFileWriter (const juce::File& target) : state (std::make_shared<State>())
 {
-    if (target == juce::File() || target.isDirectory())
+    if (target == juce::File())
     {
         state->fail ("is a folder");
         return;
     }
-    state->targetPath = target.getFullPathName().toStdString();
+    juce::String why;
+    state->targetPath = followLinks (target.getFullPathName().toStdString(), why);
+    if (state->targetPath.empty())
+    {
+        state->fail (why);
+        return;
+    }
+    struct stat existing {};
+    bool exists = false;
+    why = refusal (state->targetPath, existing, exists);
+    if (why.isNotEmpty())
+    {
+        const bool throughLinks = state->targetPath != target.getFullPathName().toStdString();
+        state->fail (throughLinks ? "its link leads to " + juce::String (state->targetPath) + ", which " + why : why);
+        return;
+    }
 
     // A short hidden name beside the target: the rename stays within one file system, and the
     // name fits the length limit even when the target's own name is as long as allowed.
-    const auto folder = target.getParentDirectory().getFullPathName().toStdString();
+    const auto folder = folderOf (state->targetPath);
     juce::Random random;
     for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt)
     {
         const auto candidate = folder + "/.nolv-saving-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".tmp";
-        // 0666 less the umask: the finished file gets the permissions a plain create gives.
+        // 0666 less the umask: a new file gets the permissions a plain create gives.
         state->fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (state->fd >= 0)
             state->tempPath = candidate;
@@ -99,7 +181,25 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& target) : state (std::make
             break;
     }
     if (state->fd < 0)
+    {
         state->fail ("cannot create a file in " + juce::String (folder) + ": " + errnoText (errno));
+        return;
+    }
+
+    // A file that is replaced keeps its owner, group and permissions. When the owner or group
+    // cannot be kept (only the super-user gives a file away), the file is not replaced: it would
+    // silently become the writer's.
+    if (exists)
+    {
+        struct stat made {};
+        if (::fstat (state->fd, &made) != 0)
+            state->fail ("cannot look at the new file: " + errnoText (errno));
+        else if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid)
+                 && ::fchown (state->fd, existing.st_uid, existing.st_gid) != 0)
+            state->fail ("belongs to another user or group, which a new file would not keep; it was not replaced");
+        else if (::fchmod (state->fd, existing.st_mode & 0777) != 0)
+            state->fail ("cannot give the new file the permissions of the old: " + errnoText (errno));
+    }
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -134,6 +234,14 @@ bool AtomicFileWriter::commit()
     if (state->failed)
         return false;
 
+    // Whatever was put at the target meanwhile is held to the same rules.
+    struct stat now {};
+    bool exists = false;
+    if (const auto why = refusal (state->targetPath, now, exists); why.isNotEmpty())
+    {
+        state->fail (why);
+        return false;
+    }
     if (::rename (state->tempPath.c_str(), state->targetPath.c_str()) != 0)
     {
         state->fail ("cannot replace the file: " + errnoText (errno));
@@ -142,7 +250,7 @@ bool AtomicFileWriter::commit()
     state->committed = true;
 
     // The rename itself reaches the disk with the folder.
-    const auto folder = juce::File (state->targetPath).getParentDirectory().getFullPathName().toStdString();
+    const auto folder = folderOf (state->targetPath);
     const int dirFd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {

@@ -8,6 +8,12 @@
 // written, the file holds exactly what was written and it reached the disk is it renamed over
 // the target. A full disk, a file-size limit or an I/O error leaves the target as it was and
 // the temporary file removed. (A plain FileOutputStream does not notice a short write.)
+//
+// Only what a new file can stand in for is replaced, much as a shell's > would write it: a
+// symbolic link is followed and its file replaced (the link stays), a replaced file keeps its
+// permissions, owner and group. A folder, a device, a FIFO or a socket, a file with other names
+// (hard links), a write-protected file and one whose owner a new file could not keep are refused,
+// and left as they were.
 namespace nolvplatform
 {
 class AtomicFileWriter
@@ -16,15 +22,17 @@ public:
     explicit AtomicFileWriter (const juce::File& target);
     ~AtomicFileWriter();   // removes the temporary file unless committed
 
-    // False when the target is a folder or no file can be made beside it; error() says why.
+    // False when the target is refused (see above) or no file can be made beside it; error()
+    // says why.
     bool isOpen() const noexcept;
 
     // A stream onto the temporary file; it may be handed to an owner that deletes it (a WAV
     // writer does, after seeking back to finish its header). Every write is checked.
     std::unique_ptr<juce::OutputStream> createStream();
 
-    // Everything written complete and on disk, then renamed over the target. False (target
-    // untouched, temporary file gone) otherwise. Call after every stream is finished with.
+    // Everything written complete and on disk, then renamed over the target, which is looked at
+    // again first. False (target untouched, temporary file gone) otherwise. Call after every
+    // stream is finished with.
     bool commit();
 
     juce::String error() const;

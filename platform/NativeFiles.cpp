@@ -56,15 +56,36 @@ std::vector<DirectoryEntry> listFiles (const juce::File& folder)
     return found;
 }
 
-bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes)
+ReadResult readRegularFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes)
 {
-    const int fd = ::open (nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    out.reset();
+    auto whyNot = [] (int e) { return e == ENOENT || e == ENOTDIR ? ReadResult::missing : ReadResult::unreadable; };
 
-    bool ok = false;
+    struct stat seen {};
+    if (nativePath.empty())
+        return ReadResult::missing;
+    if (::stat (nativePath.c_str(), &seen) != 0)
+        return whyNot (errno);
+    if (! S_ISREG (seen.st_mode))
+        return ReadResult::notRegularFile;   // never opened
+
+    // Something else may have been put at the path since: never wait for it, never let a
+    // terminal become ours, and look again at what was opened.
+    const int fd = ::open (nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return whyNot (errno);
+
+    auto result = ReadResult::ok;
     struct stat st {};
-    if (::fstat (fd, &st) == 0 && S_ISREG (st.st_mode) && st.st_size > 0 && (uint64_t) st.st_size <= maxBytes)
+    if (::fstat (fd, &st) != 0)
+        result = ReadResult::unreadable;
+    else if (! S_ISREG (st.st_mode))
+        result = ReadResult::notRegularFile;
+    else if (st.st_size == 0)
+        result = ReadResult::empty;
+    else if ((uint64_t) st.st_size > maxBytes)
+        result = ReadResult::tooLarge;
+    else
     {
         const auto size = (size_t) st.st_size;
         out.setSize (size, false);
@@ -75,17 +96,44 @@ bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t max
             const auto got = ::read (fd, dest + done, size - done);
             if (got < 0 && errno == EINTR)
                 continue;
+            if (got < 0)
+                result = ReadResult::unreadable;
             if (got <= 0)
                 break;
             done += (size_t) got;
         }
-        // A file that shrank while being read is taken as far as it went; one that grew is cut at
-        // the size it had when opened.
         out.setSize (done, false);
-        ok = done > 0;
+        if (result == ReadResult::ok && done == 0)
+            result = ReadResult::empty;
     }
     ::close (fd);
-    return ok;
+    if (result != ReadResult::ok)
+        out.reset();
+    return result;
+}
+
+ReadResult readRegularFile (const juce::File& file, juce::MemoryBlock& out, size_t maxBytes)
+{
+    return readRegularFile (file.getFullPathName().toStdString(), out, maxBytes);
+}
+
+juce::String describe (ReadResult r)
+{
+    switch (r)
+    {
+        case ReadResult::ok:             return "read";
+        case ReadResult::missing:        return "does not exist";
+        case ReadResult::notRegularFile: return "is not a regular file";
+        case ReadResult::tooLarge:       return "is too large";
+        case ReadResult::empty:          return "is empty";
+        case ReadResult::unreadable:     return "cannot be read";
+    }
+    return {};
+}
+
+bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes)
+{
+    return readRegularFile (nativePath, out, maxBytes) == ReadResult::ok;
 }
 
 bool removeFile (const std::string& nativePath)

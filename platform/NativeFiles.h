@@ -25,8 +25,30 @@ struct DirectoryEntry
 // no particular order. Empty when the folder cannot be read.
 std::vector<DirectoryEntry> listFiles (const juce::File& folder);
 
-// Reads a whole regular file. False when it cannot be opened or read, is not a regular file, is
-// empty or is larger than maxBytes.
+// What reading a file from outside came to.
+enum class ReadResult
+{
+    ok,
+    missing,          // nothing at the path (or a folder on the way is missing)
+    notRegularFile,   // a folder, a FIFO, a device or a socket: refused without waiting on it
+    tooLarge,         // more than the caller's bound
+    empty,
+    unreadable        // no permission, an I/O error
+};
+
+// The one way a file that comes from outside is read (settings, user presets, states handed to
+// the tools). A FIFO or a device is never opened (opening a FIFO waits for a writer, a device may
+// act on being opened, reading either may never end): what stands at the path is looked at first,
+// then opened without blocking or taking a terminal, checked again through the open file, and
+// read up to its size, at most maxBytes. Symbolic links are followed. A file that shrinks while
+// read is taken as far as it went; one that grows is cut at the size it had when opened.
+ReadResult readRegularFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes);
+ReadResult readRegularFile (const juce::File& file, juce::MemoryBlock& out, size_t maxBytes);
+
+// A few words for a message ("is not a regular file").
+juce::String describe (ReadResult);
+
+// readRegularFile that only says whether it gave the content.
 bool readFile (const std::string& nativePath, juce::MemoryBlock& out, size_t maxBytes);
 
 // Removes a file (not a folder) by its native path. True when it is gone afterwards, also when it

@@ -1,8 +1,14 @@
 // The offline renderer, run as a user would run it: a WAV comes out with the right pitch and no
 // broken samples, and bad options are refused with exit code 2.
+#include "tests/FifoWatch.h"
 #include "tests/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace
 {
@@ -179,6 +185,177 @@ TEST (RenderTool, UnusableInputsAreRefusedBeforeRendering)
     }
     EXPECT_TRUE (folderAsOut.getChildFile ("keep.txt").existsAsFile());
     dir.deleteRecursively();
+}
+
+// A state to read that is a FIFO, a folder or a device: refused with the reason, and the tool
+// never waits on the FIFO (the watch lets a stuck reader go and counts it).
+TEST (RenderTool, AStateThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto fifo = dir.getChildFile ("fifo.state");
+    ASSERT_TRUE (fifotest::makeFifo (fifo.getFullPathName().toStdString()));
+    const auto folder = dir.getChildFile ("folder.state");
+    ASSERT_TRUE (folder.createDirectory());
+    fifotest::FifoWatch watch ({ fifo.getFullPathName().toStdString() });
+
+    const struct { juce::String path, says; } rows[] = {
+        { fifo.getFullPathName(), "cannot read a plug-in state from " + fifo.getFullPathName() + ": is not a regular file" },
+        { "/dev/null", "cannot read a plug-in state from /dev/null: is not a regular file" },
+        { folder.getFullPathName(), "no state file " + folder.getFullPathName() },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        const auto run = runTool ({ "--state", r.path, "--seconds", "0.1" }, kBothStreams);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (r.says)) << run.output;
+    }
+    EXPECT_EQ (watch.released(), 0) << "the tool waited on the FIFO";
+    dir.deleteRecursively();
+}
+
+//==============================================================================
+// What stands at --out decides what the tool may do there, much as a shell's > would: a regular
+// file is replaced keeping its permissions and owner, links are written through, and what a new
+// file cannot stand in for (a device, a FIFO, a file with a second name, a write-protected file)
+// is refused with exit code 2 before anything is rendered, and left exactly as it was.
+TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    const bool root = ::geteuid() == 0;
+    const juce::File setpriv ("/usr/bin/setpriv");
+
+    auto kindOf = [] (const juce::File& f)
+    {
+        struct stat st {};
+        if (::lstat (f.getFullPathName().toRawUTF8(), &st) != 0)
+            return '-';
+        return S_ISREG (st.st_mode) ? 'f' : S_ISLNK (st.st_mode) ? 'l' : S_ISFIFO (st.st_mode) ? 'p'
+             : S_ISCHR (st.st_mode) ? 'c' : S_ISDIR (st.st_mode) ? 'd' : '?';
+    };
+    auto statOf = [] (const juce::File& f)
+    {
+        struct stat st {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &st);
+        return st;
+    };
+    auto modeOf = [&] (const juce::File& f) { return (int) (statOf (f).st_mode & 0777); };
+    auto isWav = [] (const juce::File& f) { return f.loadFileAsString().startsWith ("RIFF"); };
+    auto linkOf = [] (const juce::File& f)
+    {
+        char buffer[1024] {};
+        const auto n = ::readlink (f.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
+        return n > 0 ? juce::String (buffer, (size_t) n) : juce::String();
+    };
+    auto oldFile = [] (const juce::File& f, int mode)
+    {
+        f.getParentDirectory().createDirectory();
+        EXPECT_TRUE (f.replaceWithText ("old"));
+        ::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode);
+    };
+    auto linkAt = [] (const juce::File& at, const juce::String& to)
+    {
+        EXPECT_EQ (::symlink (to.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+    };
+
+    using Step = std::function<void (const juce::File& dir, const juce::File& out)>;
+    const struct Row
+    {
+        const char* what;
+        Step setup;
+        int exitCode;
+        const char* says;
+        Step check;
+        bool unprivileged = false;   // run without the super-user's rights
+        bool rootOnly = false;       // the setup needs them
+    } rows[] = {
+        { "a file of mode 600", [&] (auto&, auto& out) { oldFile (out, 0600); }, 0, "",
+          [&] (auto&, auto& out) { EXPECT_EQ (kindOf (out), 'f'); EXPECT_EQ (modeOf (out), 0600); EXPECT_TRUE (isWav (out)); } },
+        { "a file of mode 444, as the super-user (a root shell writes it)", [&] (auto&, auto& out) { oldFile (out, 0444); }, 0, "",
+          [&] (auto&, auto& out) { EXPECT_EQ (modeOf (out), 0444); EXPECT_TRUE (isWav (out)); }, false, true },
+        { "a write-protected file", [&] (auto& dir, auto& out) { oldFile (out, 0444); ::chmod (dir.getFullPathName().toRawUTF8(), 0777); },
+          2, "is write-protected",
+          [&] (auto&, auto& out) { EXPECT_EQ (out.loadFileAsString(), "old"); EXPECT_EQ (modeOf (out), 0444); }, true },
+        { "a link to a file in another folder",
+          [&] (auto& dir, auto& out) { oldFile (dir.getChildFile ("real/file.wav"), 0640); linkAt (out, dir.getChildFile ("real/file.wav").getFullPathName()); },
+          0, "",
+          [&] (auto& dir, auto& out)
+          {
+              EXPECT_EQ (linkOf (out), dir.getChildFile ("real/file.wav").getFullPathName());
+              EXPECT_TRUE (isWav (dir.getChildFile ("real/file.wav")));
+              EXPECT_EQ (modeOf (dir.getChildFile ("real/file.wav")), 0640);
+          } },
+        { "a relative link to a relative link",
+          [&] (auto& dir, auto& out) { oldFile (dir.getChildFile ("real/file.wav"), 0644); linkAt (dir.getChildFile ("second.wav"), "real/file.wav"); linkAt (out, "second.wav"); },
+          0, "",
+          [&] (auto& dir, auto& out)
+          {
+              EXPECT_EQ (linkOf (out), "second.wav");
+              EXPECT_EQ (linkOf (dir.getChildFile ("second.wav")), "real/file.wav");
+              EXPECT_TRUE (isWav (dir.getChildFile ("real/file.wav")));
+          } },
+        { "a link to nothing yet", [&] (auto&, auto& out) { linkAt (out, "made.wav"); }, 0, "",
+          [&] (auto& dir, auto& out) { EXPECT_EQ (linkOf (out), "made.wav"); EXPECT_TRUE (isWav (dir.getChildFile ("made.wav"))); } },
+        { "a FIFO", [&] (auto&, auto& out) { fifotest::makeFifo (out.getFullPathName().toStdString()); }, 2, "is not a regular file",
+          [&] (auto&, auto& out) { EXPECT_EQ (kindOf (out), 'p'); } },
+        { "a link to a device", [&] (auto&, auto& out) { linkAt (out, "/dev/null"); }, 2, "is not a regular file",
+          [&] (auto&, auto& out) { EXPECT_EQ (linkOf (out), "/dev/null"); EXPECT_EQ (kindOf (juce::File ("/dev/null")), 'c'); } },
+        { "a device", [&] (auto&, auto& out) { EXPECT_EQ (::mknod (out.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)), 0); },
+          2, "is not a regular file", [&] (auto&, auto& out) { EXPECT_EQ (kindOf (out), 'c'); }, false, true },
+        { "a file with a second name",
+          [&] (auto& dir, auto& out) { oldFile (out, 0644); EXPECT_EQ (::link (out.getFullPathName().toRawUTF8(), dir.getChildFile ("second name.wav").getFullPathName().toRawUTF8()), 0); },
+          2, "hard links",
+          [&] (auto& dir, auto& out)
+          {
+              EXPECT_EQ (statOf (out).st_ino, statOf (dir.getChildFile ("second name.wav")).st_ino);
+              EXPECT_EQ (out.loadFileAsString(), "old");
+          } },
+        { "another user's file, as the super-user",
+          [&] (auto&, auto& out) { oldFile (out, 0664); EXPECT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0); }, 0, "",
+          [&] (auto&, auto& out)
+          {
+              EXPECT_EQ (statOf (out).st_uid, 65534u);
+              EXPECT_EQ (statOf (out).st_gid, 65534u);
+              EXPECT_EQ (modeOf (out), 0664);
+              EXPECT_TRUE (isWav (out));
+          }, false, true },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        if (r.rootOnly && ! root)
+            continue;
+        if (r.unprivileged && root && ! setpriv.existsAsFile())
+        {
+            ADD_FAILURE() << "setpriv is missing: cannot run the tool without the super-user's rights";
+            continue;
+        }
+        juce::TemporaryFile scratchDir;
+        const auto dir = scratchDir.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+        const auto out = dir.getChildFile ("out.wav");
+        r.setup (dir, out);
+
+        juce::StringArray command;
+        if (r.unprivileged && root)
+            command.addArray ({ setpriv.getFullPathName(), "--reuid=65534", "--regid=65534", "--clear-groups", "--" });
+        command.addArray ({ renderTool().getFullPathName(), "--seconds", "0.1", "--out", out.getFullPathName() });
+        const auto run = runCommand (command, kBothStreams);
+
+        EXPECT_EQ (run.exitCode, r.exitCode) << run.output;
+        if (r.exitCode != 0)
+        {
+            EXPECT_TRUE (run.output.contains (r.says)) << run.output;
+            EXPECT_FALSE (run.output.contains ("\"seconds\"")) << "rendered anyway";
+        }
+        r.check (dir, out);
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, true, ".nolv-saving*").size(), 0) << "a temporary file was left";
+        dir.deleteRecursively();
+    }
 }
 
 // A full disk (a file-size limit) while replacing a good WAV or state: the tool says it failed

@@ -5,7 +5,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "tests/FifoWatch.h"
 #include "tests/UpdateTestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using updatetest::ScratchSettings;
 
@@ -147,6 +151,64 @@ TEST (UpdateBootstrap, RunsOncePerShowingEditorAndNotDuringAFetch)
     b.checker.checkNow ([&] (bool) { called = true; });
     EXPECT_EQ (b.threadStarts, 1);
     EXPECT_FALSE (called);
+}
+
+// A settings file that cannot take a save: the check's start is kept for the process, so a second
+// editor, or a new first instance after all were closed, does not fetch again within the day.
+TEST (UpdateBootstrap, AnUnwritableSettingsFileStillChecksOnceADay)
+{
+    using Spoil = std::function<void (const juce::File& settingsFile)>;
+    const struct { const char* what; Spoil spoil; bool needsAUser; } rows[] = {
+        { "its folder is a file", [] (const juce::File& f)
+          {
+              f.getParentDirectory().getParentDirectory().createDirectory();
+              ASSERT_TRUE (f.getParentDirectory().replaceWithText ("x"));
+          }, false },
+        { "a folder stands in its place", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, false },
+        { "a FIFO stands in its place", [] (const juce::File& f)
+          {
+              f.getParentDirectory().createDirectory();
+              ASSERT_TRUE (fifotest::makeFifo (f.getFullPathName().toStdString()));
+          }, false },
+        // The super-user writes into a read-only folder anyway.
+        { "its folder is read-only", [] (const juce::File& f)
+          {
+              f.getParentDirectory().createDirectory();
+              ::chmod (f.getParentDirectory().getFullPathName().toRawUTF8(), 0555);
+          }, true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        if (r.needsAUser && ::geteuid() == 0)
+            continue;
+        Bench b;
+        r.spoil (b.settings.file());
+        fifotest::FifoWatch watch ({ b.settings.file().getFullPathName().toStdString() });
+
+        bool first = false, second = false;
+        b.checker.bootstrap (first, true);
+        EXPECT_EQ (b.threadStarts, 1);
+        b.checker.bootstrap (second, true);
+        EXPECT_EQ (b.threadStarts, 1) << "a second editor fetched again";
+
+        // Every instance closed and a new one opened, later the same day and a day later.
+        for (const auto [later, starts] : { std::pair (kDay - 1, 0), std::pair (kDay, 1) })
+        {
+            UpdateChecker again;
+            auto t = updatetest::testTuning();
+            t.clock = [later = later] { return kNow + later; };
+            int againStarts = 0;
+            t.startThread = [&] (juce::Thread&) { ++againStarts; return false; };
+            again.setTuning (t);
+            bool editor = false;
+            again.bootstrap (editor, true);
+            EXPECT_EQ (againStarts, starts) << later << " ms later";
+            EXPECT_EQ (again.getLastCheck(), starts == 1 ? kNow + later : kNow);
+        }
+        EXPECT_EQ (watch.released(), 0);
+        ::chmod (b.settings.file().getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+    }
 }
 
 TEST (UpdateWaiters, AThreadThatCannotStartTellsTheWaitersBeforeStartReturns)

@@ -3,6 +3,9 @@
 // and the last plug-in instance closed during a fetch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "processor/PluginProcessor.h"
 #include "tests/UpdateTestSupport.h"
 
@@ -276,6 +279,80 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
     juce::SharedResourcePointer<UpdateChecker> fresh;
     EXPECT_FALSE (fresh->isFetching());
     EXPECT_FALSE (fresh->isAvailable());
+}
+
+// A settings file that cannot be written (its folder is a file): the result found is kept for the
+// process with the check's start, so the next instance's editor shows it without fetching again.
+TEST (UpdateNetwork, AnUnwritableSettingsFileKeepsTheResultForTheProcess)
+{
+    ScratchSettings settings;
+    settings.file().getParentDirectory().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settings.file().getParentDirectory().replaceWithText ("x"));
+    VersionServer server ("ok");
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    {
+        UpdateChecker checker;
+        checker.setTuning (updatetest::testTuning());
+        bool editor = false;
+        checker.bootstrap (editor, true);
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return ! checker.isFetching(); }));
+        EXPECT_TRUE (checker.knowsNewerVersion());
+    }
+
+    UpdateChecker again;
+    again.setTuning (updatetest::testTuning());
+    bool editor = false;
+    again.bootstrap (editor, true);
+    EXPECT_FALSE (again.isFetching());
+    EXPECT_TRUE (again.knowsNewerVersion());
+    EXPECT_EQ (again.getInfo().latest, "1.2.0");
+    EXPECT_EQ (server.requests().size(), 1u);
+}
+
+// The last instance closed while the TLS handshake stalls: the server accepts the connection and
+// never answers the client's hello. The connect time-out is made six times longer than in use, so
+// a close that waited for the network would take 30 s; closing must not wait for the network at
+// all. The watch's cap (10 s) only tells the two apart: the close itself takes milliseconds, and a
+// cap a thousand times that stays clear of the slowest instrumented run on a loaded machine.
+TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
+{
+    ScratchSettings settings;
+    VersionServer server ("stall");   // plain TCP, silent
+    ASSERT_TRUE (server.running());
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://127.0.0.1:" + juce::String (juce::URL (server.prefix()).getPort())));
+
+    auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto tuning = updatetest::testTuning (120000);
+    tuning.connectTimeoutMs = 30000;
+    tuning.destroyWaitMs = 60000;
+    plugin->updateChecker->setTuning (tuning);
+    bool called = false;
+    plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+    ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.connections() == 1; }));
+    updatetest::pumpFor (300);   // the client's hello is out; it waits for the answer
+
+    std::promise<void> closed;
+    std::future<bool> closedInTime = std::async (std::launch::async, [done = closed.get_future()]
+    {
+        return done.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    });
+    double closeMs = 0;
+    bool killed = false;
+    {
+        ThreadKillWatch watch;
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        plugin.reset();
+        closeMs = juce::Time::getMillisecondCounterHiRes() - t0;
+        closed.set_value();
+        killed = watch.killed;
+    }
+    RecordProperty ("close_ms", juce::String (closeMs, 0).toStdString());
+    EXPECT_TRUE (closedInTime.get()) << "closing waited " << closeMs << " ms for the stalled handshake";
+    EXPECT_FALSE (killed) << "the fetch thread outlived the destructor's wait and was killed";
+
+    updatetest::pumpFor (200);
+    EXPECT_FALSE (called);
 }
 
 TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)

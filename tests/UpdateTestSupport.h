@@ -95,13 +95,10 @@ public:
     std::vector<Request> requests() const
     {
         std::vector<Request> result;
-        juce::StringArray lines;
-        lines.addLines (log.getFile().loadFileAsString());
-        for (const auto& line : lines)
+        for (const auto& json : entries())
         {
-            if (line.trim().isEmpty())
+            if (json.hasProperty ("event"))
                 continue;
-            const auto json = juce::JSON::parse (line);
             Request r { json["method"].toString(), json["target"].toString(), json["version"].toString(), {} };
             if (auto* headers = json["headers"].getArray())
                 for (const auto& h : *headers)
@@ -111,7 +108,27 @@ public:
         return result;
     }
 
+    // Connections accepted in the mode "stall" (which sees no request).
+    int connections() const
+    {
+        int n = 0;
+        for (const auto& json : entries())
+            n += json["event"].toString() == "connect" ? 1 : 0;
+        return n;
+    }
+
 private:
+    std::vector<juce::var> entries() const
+    {
+        std::vector<juce::var> result;
+        juce::StringArray lines;
+        lines.addLines (log.getFile().loadFileAsString());
+        for (const auto& line : lines)
+            if (line.trim().isNotEmpty())
+                result.push_back (juce::JSON::parse (line));
+        return result;
+    }
+
     juce::TemporaryFile log { ".jsonl" };
     juce::ChildProcess process;
     bool tls = false;

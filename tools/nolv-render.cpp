@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/NativeFiles.h"
 #include "platform/Utf8.h"
 #include "processor/PluginProcessor.h"
 #include "processor/presets/SafeXml.h"
@@ -80,9 +81,12 @@ int run (const juce::StringArray& args)
 
     if (o.stateIn != juce::File())
     {
+        // A FIFO or a device is refused, not waited on; nothing past the largest state is read.
         juce::MemoryBlock state;
-        if (o.stateIn.getSize() > (juce::int64) nolvxml::kMaxDocumentBytes + 64 || ! o.stateIn.loadFileAsData (state)
-            || ! processor->restoreState (state.getData(), (int) state.getSize()))
+        const auto read = nolvplatform::readRegularFile (o.stateIn, state, nolvxml::kMaxDocumentBytes + 64);
+        if (read != nolvplatform::ReadResult::ok)
+            return badOptions ("cannot read a plug-in state from " + o.stateIn.getFullPathName() + ": " + nolvplatform::describe (read));
+        if (! processor->restoreState (state.getData(), (int) state.getSize()))
             return badOptions ("cannot read a plug-in state from " + o.stateIn.getFullPathName());
     }
 

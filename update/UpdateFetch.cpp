@@ -50,21 +50,25 @@ void UpdateChecker::Fetch::run()
 
 std::optional<juce::String> UpdateChecker::Fetch::download()
 {
-    // The peer's certificate and host name are verified (libcurl's defaults, which JUCE keeps);
-    // redirects are not followed, so an answer from anywhere but the version file fails.
-    auto stream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-    stream->withExtraHeaders ("User-Agent: " + userAgent() + "\r\nAccept-Language: en")
-        .withConnectionTimeout (connectTimeoutMs)
-        .withNumRedirectsToFollow (kRedirectsFollowed);
+    // The peer's certificate and host name are verified; redirects are not followed, so an
+    // answer from anywhere but the version file fails.
+    HttpGet::Request request;
+    request.url = url;
+    request.headers = { "User-Agent: " + userAgent(), "Accept-Language: en" };
+    request.connectTimeoutMs = connectTimeoutMs;
+    request.maxAnnouncedBytes = kMaxAnnouncedBytes;
+    request.maxBodyBytes = kMaxBodyBytes;
+    request.readChunkBytes = kReadChunkBytes;
+    auto get = std::make_unique<HttpGet> (std::move (request));
 
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (cancelled)
             return std::nullopt;   // no connection is made
-        liveStream = stream.get();
+        liveStream = get.get();
     }
 
-    auto body = readBody (*stream);
+    const auto body = get->perform();
 
     bool wasCancelled;
     {
@@ -72,32 +76,8 @@ std::optional<juce::String> UpdateChecker::Fetch::download()
         liveStream = nullptr;
         wasCancelled = cancelled;
     }
-    stream.reset();
-    return wasCancelled ? std::nullopt : body;
-}
-
-std::optional<juce::String> UpdateChecker::Fetch::readBody (juce::WebInputStream& stream)
-{
-    // A failed connection (a time-out included) reads as status 0.
-    if (! stream.connect (nullptr) || stream.getStatusCode() != kAcceptedStatus)
+    get.reset();
+    if (wasCancelled || threadShouldExit() || ! body.has_value())
         return std::nullopt;
-    if (stream.getTotalLength() > kMaxAnnouncedBytes)   // -1 when not announced
-        return std::nullopt;
-
-    juce::MemoryBlock buffer;
-    char chunk[kReadChunkBytes];
-    while (! threadShouldExit())
-    {
-        const int n = stream.read (chunk, (int) sizeof (chunk));
-        if (n <= 0)
-            break;
-        buffer.append (chunk, (size_t) n);
-        if (buffer.getSize() > (size_t) kMaxBodyBytes)
-            return std::nullopt;
-    }
-
-    // A transfer that ended in an error (cut short, too slow) is no reply.
-    if (threadShouldExit() || stream.isError())
-        return std::nullopt;
-    return textOfBody (buffer.getData(), buffer.getSize());
+    return textOfBody (body->getData(), body->getSize());
 }

@@ -4,15 +4,18 @@
 #include <mutex>
 #include <optional>
 
+#include "update/HttpGet.h"
 #include "update/UpdateChecker.h"
 
 // One fetch of the version file, on its own thread. It reaches the checker only through the weak
 // reference carried by the message that hands the result back, so a checker destroyed meanwhile
 // is never touched.
 //
-// The stream's lifetime is guarded: the checker's time-out and destructor cancel the live stream
-// under `lock`, and the thread clears `liveStream` under `lock` before it destroys the stream, so
-// a stream is never cancelled after it is gone.
+// The request's lifetime is guarded: the checker's time-out and destructor cancel the live request
+// under `lock`, and the thread clears `liveStream` under `lock` before it destroys the request, so
+// a request is never cancelled after it is gone. A cancel wakes the request at once wherever it
+// waits (connecting, in the TLS handshake, reading), so the thread ends without waiting for the
+// network and whoever waits for the thread (the checker's destructor) waits for no time-out.
 class UpdateChecker::Fetch : public juce::Thread
 {
 public:
@@ -21,8 +24,8 @@ public:
     ~Fetch() override;
 
     // The time-out and the checker's destructor (message thread): asks the thread to exit, marks
-    // the fetch cancelled and cancels the stream if one is live, which makes a pending connect or
-    // read return at once. The thread then reports no body.
+    // the fetch cancelled and cancels the request if one is live, which makes a pending connect,
+    // handshake or read return at once. The thread then reports no body.
     void cancel();
 
     // "NolvBass/<version> (<platform>)": the product, its version and the platform it runs on.
@@ -31,11 +34,10 @@ public:
 private:
     void run() override;
     std::optional<juce::String> download();
-    std::optional<juce::String> readBody (juce::WebInputStream&);
 
     const juce::WeakReference<UpdateChecker> owner;
     std::mutex lock;
-    juce::WebInputStream* liveStream = nullptr;   // guarded by lock
+    HttpGet* liveStream = nullptr;                // guarded by lock
     bool cancelled = false;                       // guarded by lock
     const juce::String url;
     const int connectTimeoutMs;

@@ -3,8 +3,41 @@
 #include "platform/PlatformPaths.h"
 #include "processor/presets/UserPresets.h"
 
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace
+{
+// What the last save of each settings file meant it to hold, when the file could not take it (its
+// folder is a file or read-only, a folder or a FIFO stands in its place): kept for the rest of the
+// process and read in place of the file, so the last check's time and result still hold and every
+// editor does not fetch again. A save that goes through forgets it.
+struct Unsaved
+{
+    std::mutex lock;
+    std::map<std::string, juce::StringPairArray> byPath;
+};
+
+Unsaved& unsaved()
+{
+    static Unsaved u;
+    return u;
+}
+} // namespace
+
 UpdateSettingsFile::UpdateSettingsFile (const juce::File& f) : file (f)
 {
+    {
+        auto& u = unsaved();
+        const std::lock_guard<std::mutex> guard (u.lock);
+        if (const auto kept = u.byPath.find (file.getFullPathName().toStdString()); kept != u.byPath.end())
+        {
+            values = kept->second;
+            return;
+        }
+    }
+
     auto xml = nolvuserpresets::readXmlFile (file);
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return;
@@ -54,5 +87,13 @@ bool UpdateSettingsFile::save() const
         e->setAttribute ("val", values.getAllValues()[i]);
     }
     const auto text = root.toString();
-    return nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const bool saved = nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    auto& u = unsaved();
+    const std::lock_guard<std::mutex> guard (u.lock);
+    if (saved)
+        u.byPath.erase (file.getFullPathName().toStdString());
+    else
+        u.byPath[file.getFullPathName().toStdString()] = values;
+    return saved;
 }

@@ -2,9 +2,12 @@
 // null device stands in for a sound card here), a key of the on-screen keyboard held with the
 // pointer, then a bassline switched on and played, and every page looked at while it plays. The
 // grabs are the pictures the README shows (docs/screenshots, refreshed by copying them there).
+// And the Standalone started with a settings file of its own that it cannot read.
 #include <gtest/gtest.h>
 
 #include "tests/host/ScreenSupport.h"
+
+#include <sys/stat.h>
 
 using namespace screentest;
 
@@ -121,4 +124,44 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
     EXPECT_TRUE (process.isRunning());
     process.kill();
     home.deleteRecursively();
+}
+
+// A settings file of its own that the framework's parser cannot take: the text that made the
+// Standalone spin for ever at start, and a FIFO, on which it waited for ever. The Standalone
+// starts and shows its window, and the file is kept aside beside it.
+TEST (HostedStandalone, UnreadableSettingsFileIsSetAsideAtStart)
+{
+    const juce::File app (NOLV_STANDALONE_PATH);
+    ASSERT_TRUE (app.existsAsFile());
+    const char* spin = "<?xml version=\"1.0\"?>\n<PROPERTIES><?x?>b</PROPERTIES>\n";
+    for (const bool fifo : { false, true })
+    {
+        SCOPED_TRACE (fifo ? "a FIFO" : "the text that made it spin");
+        const auto home = makeHome();
+        const auto config = home.getChildFile (".config");
+        ASSERT_TRUE (config.createDirectory());
+        const auto settings = config.getChildFile ("Nolv Bass Synth.settings");
+        if (fifo)
+            ASSERT_EQ (::mkfifo (settings.getFullPathName().toRawUTF8(), 0644), 0);
+        else
+            ASSERT_TRUE (settings.replaceWithText (spin, false, false, "\n"));
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFullPathName(),
+                                                        "XDG_CONFIG_HOME=" + config.getFullPathName(), app.getFullPathName() }, 0));
+        const auto window = waitForAppWindow (process, kW, kH);
+        const bool running = process.isRunning();
+        process.kill();
+
+        EXPECT_TRUE (running) << "the Standalone ended";
+        EXPECT_TRUE (window.has_value()) << "the Standalone did not start";
+        const auto kept = config.getChildFile ("Nolv Bass Synth.settings.unreadable");
+        struct stat st {};
+        ASSERT_EQ (::lstat (kept.getFullPathName().toRawUTF8(), &st), 0) << "the file was not kept aside";
+        if (fifo)
+            EXPECT_TRUE (S_ISFIFO (st.st_mode));
+        else
+            EXPECT_EQ (kept.loadFileAsString(), juce::String (spin));
+        home.deleteRecursively();
+    }
 }

@@ -3,7 +3,8 @@
 
 Listens on 127.0.0.1 on a port the system picks, prints that port on the first line of stdout,
 and answers every request on any path the way --mode says. Each request's line and headers are
-appended to the --log file as one JSON object per line, before the answer is sent. It ends by
+appended to the --log file as one JSON object per line, before the answer is sent (in the mode
+"stall", each accepted connection, as {"event": "connect"}). It ends by
 itself after --lifetime seconds, so a test that dies leaves no server behind for long.
 """
 import argparse
@@ -79,6 +80,12 @@ def reply_for(mode, prefix):
 
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
+        if self.server.mode == "stall":
+            # Accepts the connection and never says a word: a client's TLS handshake waits for
+            # the server's hello until it gives up. The connection is logged, there is no request.
+            self.server.log({"event": "connect"})
+            time.sleep(self.server.lifetime)
+            return
         request = self.rfile.readline(8192).decode("latin-1").rstrip("\r\n")
         if not request:   # a connection closed before any request (a client refusing the TLS peer)
             return
@@ -91,10 +98,7 @@ class Handler(socketserver.StreamRequestHandler):
             headers.append([name.strip(), value.strip()])
         method, _, rest = request.partition(" ")
         target, _, version = rest.partition(" ")
-        with self.server.log_lock:
-            with open(self.server.log_path, "a") as log:
-                log.write(json.dumps({"method": method, "target": target, "version": version,
-                                      "headers": headers}) + "\n")
+        self.server.log({"method": method, "target": target, "version": version, "headers": headers})
 
         mode = self.server.mode
         if mode == "hang":   # takes the request and never answers
@@ -124,6 +128,11 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def log(self, entry):
+        with self.log_lock:
+            with open(self.log_path, "a") as log:
+                log.write(json.dumps(entry) + "\n")
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -146,7 +155,7 @@ def main():
     server.log_path = args.log
     server.log_lock = threading.Lock()
     server.lifetime = args.lifetime
-    reply_for(args.mode, server.prefix) if args.mode not in ("hang", "drip") else None   # refuse unknown modes now
+    reply_for(args.mode, server.prefix) if args.mode not in ("hang", "drip", "stall") else None   # refuse unknown modes now
 
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(port, flush=True)

@@ -1,0 +1,58 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+// One GET of a small file over http or https, run on the calling thread through libcurl's multi
+// interface, and cancellable from any other thread at once.
+//
+// The framework's web stream waits for its sockets in select() with curl's own time-out as the
+// limit, and its cancel does not wake that wait: while a TLS handshake stalls, a cancel took
+// effect only when the 5 s connect time-out ran out, and whoever waited for the thread (the
+// last plug-in instance closing, on the message thread) waited as long. Here the transfer sleeps
+// in curl_multi_poll, which cancel() wakes through curl_multi_wakeup; the transfer then ends
+// without waiting for the network. One wait is left by choice: a host name lookup still running
+// when the request is destroyed is waited for (libcurl joins its resolver thread), since a thread
+// left running in code the host may unload with the plug-in could crash the host later.
+//
+// The request: no redirect followed, no cookie engine (nothing stored, nothing sent), the peer's
+// certificate and host name verified, http and https only. The answer counts only with status
+// 200, an announced length and a body within the limits, and a transfer that ended cleanly.
+class HttpGet
+{
+public:
+    struct Request
+    {
+        juce::String url;
+        juce::StringArray headers;         // "Name: value" lines sent as given
+        int connectTimeoutMs = 5000;       // the connection, TLS handshake included
+        int64_t maxAnnouncedBytes = 0;     // Content-Length the server may announce
+        int64_t maxBodyBytes = 0;
+        int readChunkBytes = 16384;        // the most one read takes from the connection
+    };
+
+    explicit HttpGet (Request);
+    ~HttpGet();
+
+    // The body, or nothing after any failure or a cancel. Once per object, on one thread.
+    std::optional<juce::MemoryBlock> perform();
+
+    // Any thread, while the object lives: perform() returns nothing, at once if it is waiting.
+    void cancel();
+
+private:
+    static size_t onBody (char* data, size_t size, size_t count, void* self);
+    bool headIsAcceptable();
+
+    const Request request;
+    void* multi = nullptr;                 // CURLM*
+    void* easy = nullptr;                  // CURL*
+    void* headerList = nullptr;            // curl_slist*
+    std::atomic<bool> cancelled { false };
+    bool headChecked = false, refused = false;
+    juce::MemoryBlock body;
+
+    JUCE_DECLARE_NON_COPYABLE (HttpGet)
+};
