@@ -189,31 +189,36 @@ TEST (RenderTool, UnusableInputsAreRefusedBeforeRendering)
 
 // A state to read that is a FIFO, a folder or a device: refused with the reason, and the tool
 // never waits on the FIFO (the watch lets a stuck reader go and counts it).
-TEST (RenderTool, AStateThatIsNotARegularFileIsRefusedWithoutWaiting)
+TEST (RenderTool, AnInputThatIsNotARegularFileIsRefusedWithoutWaiting)
 {
     ASSERT_TRUE (renderTool().existsAsFile());
     juce::TemporaryFile scratchDir;
     const auto dir = scratchDir.getFile();
     ASSERT_TRUE (dir.createDirectory());
-    const auto fifo = dir.getChildFile ("fifo.state");
-    ASSERT_TRUE (fifotest::makeFifo (fifo.getFullPathName().toStdString()));
+    const auto stateFifo = dir.getChildFile ("fifo.state");
+    const auto midiFifo = dir.getChildFile ("fifo.mid");
+    ASSERT_TRUE (fifotest::makeFifo (stateFifo.getFullPathName().toStdString()));
+    ASSERT_TRUE (fifotest::makeFifo (midiFifo.getFullPathName().toStdString()));
     const auto folder = dir.getChildFile ("folder.state");
     ASSERT_TRUE (folder.createDirectory());
-    fifotest::FifoWatch watch ({ fifo.getFullPathName().toStdString() });
+    fifotest::FifoWatch watch ({ stateFifo.getFullPathName().toStdString(),
+                                 midiFifo.getFullPathName().toStdString() });
 
-    const struct { juce::String path, says; } rows[] = {
-        { fifo.getFullPathName(), "cannot read a plug-in state from " + fifo.getFullPathName() + ": is not a regular file" },
-        { "/dev/null", "cannot read a plug-in state from /dev/null: is not a regular file" },
-        { folder.getFullPathName(), "no state file " + folder.getFullPathName() },
+    const struct { const char* option; juce::String path, says; } rows[] = {
+        { "--state", stateFifo.getFullPathName(), "cannot read a plug-in state from " + stateFifo.getFullPathName() + ": is not a regular file" },
+        { "--state", "/dev/null", "cannot read a plug-in state from /dev/null: is not a regular file" },
+        { "--state", folder.getFullPathName(), "no state file " + folder.getFullPathName() },
+        { "--midi", midiFifo.getFullPathName(), "cannot read MIDI file " + midiFifo.getFullPathName() + " (is not a regular file)" },
+        { "--midi", "/dev/zero", "cannot read MIDI file /dev/zero (is not a regular file)" },
     };
     for (const auto& r : rows)
     {
-        SCOPED_TRACE (r.path);
-        const auto run = runTool ({ "--state", r.path, "--seconds", "0.1" }, kBothStreams);
+        SCOPED_TRACE (juce::String (r.option) + " " + r.path);
+        const auto run = runTool ({ r.option, r.path, "--seconds", "0.1" }, kBothStreams);
         EXPECT_EQ (run.exitCode, 2) << run.output;
         EXPECT_TRUE (run.output.contains (r.says)) << run.output;
     }
-    EXPECT_EQ (watch.released(), 0) << "the tool waited on the FIFO";
+    EXPECT_EQ (watch.released(), 0) << "the tool waited on a FIFO";
     dir.deleteRecursively();
 }
 

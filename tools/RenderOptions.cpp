@@ -1,5 +1,7 @@
 #include "tools/RenderOptions.h"
 
+#include "platform/NativeFiles.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -55,21 +57,12 @@ bool readMidiFile (const juce::File& file, MidiFileContents& contents, juce::Str
 {
     const juce::String what = "cannot read MIDI file " + file.getFullPathName();
     error = what;
-    if (file.getSize() > kMaxMidiFileBytes)
-    {
-        error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
-        return false;
-    }
-    // At most one byte more than the bound is read: a file that grew since its size was taken
-    // is refused too.
-    juce::FileInputStream in (file);
+    // Through the careful reader: a FIFO or a device named here is refused, not waited on.
     juce::MemoryBlock bytes;
-    if (! in.openedOk())
-        return false;
-    in.readIntoMemoryBlock (bytes, (ssize_t) kMaxMidiFileBytes + 1);
-    if ((juce::int64) bytes.getSize() > kMaxMidiFileBytes)
+    const auto read = nolvplatform::readRegularFile (file, bytes, (size_t) kMaxMidiFileBytes);
+    if (read != nolvplatform::ReadResult::ok)
     {
-        error << " (larger than " << (int) (kMaxMidiFileBytes >> 20) << " MB)";
+        error << " (" << nolvplatform::describe (read) << ")";
         return false;
     }
     juce::String why;
