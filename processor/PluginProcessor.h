@@ -43,6 +43,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // One stereo output (which the host may switch off); no inputs.
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -131,6 +133,7 @@ private:
     friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
 
     BlockTransport readPlayHead();
+    void announceValuesIfAsked();     // render thread, at the start of every block
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).
