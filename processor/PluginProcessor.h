@@ -3,7 +3,9 @@
 //
 // Who owns what, by thread:
 // - the render thread owns the RenderEngine (every stage of the sound) and touches nothing else
-//   of the processor but the hand-overs in `shared`, the parameter cache and MIDI learn's table;
+//   of the processor but the hand-overs in `shared`, the parameter cache and MIDI learn's table
+//   (and the parameters' notifications to the host, for learned controllers and when
+//   `shared.announceValues` asks it to tell the host every value);
 // - the message thread (and host threads asking for state or programs, under messageStateLock)
 //   owns the presets, the clip document, the UI settings and the keyboard mirror;
 // - `shared` holds every value that crosses between them, each an atomic or a lock-free hand-over.
