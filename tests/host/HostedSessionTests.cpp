@@ -155,7 +155,7 @@ void runBlocks (juce::AudioPluginInstance& plugin, int count)
 }
 
 // What the user did before saving: a factory preset chosen from the host's own list, then two
-// changes made with the host's controls. Returns the host's blob.
+// changes made with the host's controls (which the host also remembers and may send again).
 struct UserEdit
 {
     const char* id;
@@ -182,6 +182,7 @@ protected:
         return plugin;
     }
 
+    // The host's blob of a session edited as above.
     juce::MemoryBlock saveEditedSession()
     {
         auto plugin = open();
@@ -198,10 +199,10 @@ protected:
     }
 };
 
-// The orders in which a host hands a reopened plug-in its remembered program, its own list of
-// parameter values and the plug-in's saved state. Ardour 7 moves the program parameter of a VST3
-// first (when a preset from its list was chosen), replays its parameter list, then hands over
-// the state.
+// The orders in which a host hands a reopened plug-in its remembered program, the values it
+// remembers for the parameters (here the user's edits) and the plug-in's saved state. Ardour 7
+// moves the program parameter of a VST3 first (when a preset from its list was chosen), replays
+// its parameter list, then hands over the state.
 struct ReopenOrder
 {
     const char* what;
