@@ -50,6 +50,9 @@ struct EngineShared
     std::atomic<bool> clipPreviewRestart { false };         // taken (exchanged) by the render thread
     nolvnotes::UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
     ClipHandOver clipHandOver;                              // the clip the render thread plays
+    // Raised by a state restore or a preset load (and at construction): the next block tells the
+    // host every parameter's value (the render thread takes it, exchanging it with false).
+    std::atomic<bool> announceValues { true };
 
     //== Written by the render thread once per block (or per step), read by the editor ==========
     std::array<std::atomic<uint64_t>, 2> midiKeyBits { { 0, 0 } };   // MIDI input notes held

@@ -67,6 +67,36 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     }
 }
 
+bool NolvBassSynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The sound is made in stereo (pan, unison spread, ping-pong delay, chorus, width): a mono bus
+    // would get the left channel alone and a wider one silent extra channels, so both are refused
+    // and the host keeps the stereo pair (and folds it down itself where it needs mono). A host
+    // may still switch the output off; the render block then writes nothing.
+    if (! layouts.inputBuses.isEmpty() || layouts.outputBuses.size() != 1)
+        return false;
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::stereo() || output.isDisabled();
+}
+
+void NolvBassSynthAudioProcessor::announceValuesIfAsked()
+{
+    // A host knows a value only from the plug-in format wrapper's notifications, and after a state
+    // restore those can be missing or stale: the VST3 wrapper says nothing while a state is set
+    // but still holds, and later sends, what a program change made just before announced (a host
+    // that reopens a session with a preset chosen in its own list does exactly that, and echoes
+    // the preset's values back over the restored ones); the LV2 wrapper announces only values
+    // that changed and never answers a host's request for the others. So after a restore or a
+    // preset load, and at start, this block tells the host every value as it is now. Said from
+    // the render thread, the VST3 wrapper sends them with this block's output parameter changes
+    // (replacing what it held) and the LV2 wrapper as patch:Set messages after this run: the host
+    // has them within one cycle. No allocation: the wrappers keep one flagged slot per parameter.
+    if (! shared.announceValues.exchange (false, std::memory_order_acquire))
+        return;
+    for (auto* param : getParameters())
+        param->sendValueChangedMessageToListeners (param->getValue());
+}
+
 void NolvBassSynthAudioProcessor::reset()
 {
     shared.resetRequested.store (true, std::memory_order_relaxed);
@@ -74,6 +104,7 @@ void NolvBassSynthAudioProcessor::reset()
 
 void NolvBassSynthAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    announceValuesIfAsked();
     shared.resetRequested.store (true, std::memory_order_relaxed);
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
@@ -128,6 +159,7 @@ BlockTransport NolvBassSynthAudioProcessor::readPlayHead()
 void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    announceValuesIfAsked();
 
     const int numSamples = buffer.getNumSamples();
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

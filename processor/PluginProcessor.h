@@ -3,7 +3,9 @@
 //
 // Who owns what, by thread:
 // - the render thread owns the RenderEngine (every stage of the sound) and touches nothing else
-//   of the processor but the hand-overs in `shared`, the parameter cache and MIDI learn's table;
+//   of the processor but the hand-overs in `shared`, the parameter cache and MIDI learn's table
+//   (and the parameters' notifications to the host, for learned controllers and when
+//   `shared.announceValues` asks it to tell the host every value);
 // - the message thread (and host threads asking for state or programs, under messageStateLock)
 //   owns the presets, the clip document, the UI settings and the keyboard mirror;
 // - `shared` holds every value that crosses between them, each an atomic or a lock-free hand-over.
@@ -43,6 +45,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // One stereo output (which the host may switch off); no inputs.
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
@@ -131,6 +135,7 @@ private:
     friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
 
     BlockTransport readPlayHead();
+    void announceValuesIfAsked();     // render thread, at the start of every block
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).

@@ -252,6 +252,9 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
+
+    // The host heard nothing of this restore (and may still hold values announced before it).
+    shared.announceValues.store (true, std::memory_order_release);
     return true;
 }
 
@@ -276,6 +279,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     {
         markCurrent();
         applyPreset (i);
+        shared.announceValues.store (true, std::memory_order_release);
         return true;
     }
 
@@ -300,6 +304,8 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
         clipDocument.loadClipText (tree.getProperty ("clipData").toString());
         clipDocument.readClipView (tree);
     }
+    // The file's values that equal the current ones were not announced.
+    shared.announceValues.store (true, std::memory_order_release);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // calls under test (nolvtest::allocationsDuring).
 #include "tests/TestSupport.h"
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -219,6 +220,83 @@ TEST (RenderAllocation, BusyPhraseAllocatesNothingInProcessBlock)
     busyPhrase (h, allocations);
 
     EXPECT_EQ (allocations, 0);
+}
+
+namespace
+{
+// Stands in for a plug-in format wrapper: one flag per parameter, as the VST3 and LV2 wrappers
+// keep, set from whichever thread announces.
+class WrapperStandIn final : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index >= 0 && index < (int) heard.size())
+            heard[(size_t) index].store (true, std::memory_order_relaxed);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int count() const
+    {
+        int n = 0;
+        for (const auto& h : heard)
+            n += h.load (std::memory_order_relaxed) ? 1 : 0;
+        return n;
+    }
+    void clear()
+    {
+        for (auto& h : heard)
+            h.store (false, std::memory_order_relaxed);
+    }
+
+private:
+    std::array<std::atomic<bool>, 256> heard {};
+};
+} // namespace
+
+// After a state restore or a preset load the next block tells the host every value; that block
+// allocates nothing either, and the blocks after it announce nothing more.
+TEST (RenderAllocation, AnnouncingEveryValueAfterARestoreOrPresetAllocatesNothing)
+{
+    Host h;
+    WrapperStandIn wrapper;
+    h.p().addListener (&wrapper);
+    h.render (h.blockSize);
+    juce::MemoryBlock state;
+    h.p().getStateInformation (state);
+    h.set ("cutoff", 900.0f);
+
+    int64_t allocations = 0;
+    h.blockCall = [&allocations, &h] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        allocations += nolvtest::allocationsDuring ([&] { h.p().processBlock (buffer, midi); });
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> action;
+    } moments[] = {
+        { "state restore", [&] { h.p().setStateInformation (state.getData(), (int) state.getSize()); } },
+        { "factory preset", [&] { h.p().selectPreset (3); } },
+    };
+    const int numParameters = h.p().getParameters().size();
+    for (const auto& m : moments)
+    {
+        SCOPED_TRACE (m.what);
+        m.action();
+        wrapper.clear();
+        allocations = 0;
+        h.render (h.blockSize);
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (wrapper.count(), numParameters);
+
+        wrapper.clear();
+        h.render (h.blockSize * 2);
+        EXPECT_EQ (wrapper.count(), 0);
+    }
+    h.blockCall = {};
+    h.p().removeListener (&wrapper);
 }
 
 TEST (RenderAllocation, CounterSeesNewAndMallocGrowth)
