@@ -464,6 +464,51 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
     EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 6);   // "Thread 0, 4, 1, 5, 2, 6"
 }
 
+// The editor's poll shows the current preset, or the name of a restored one that is gone, while a
+// host thread restores states and changes programs: it reads the selection as one whole value.
+TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
+{
+    Proc source;
+    auto gone = treeOf (save (source));
+    gone.setProperty ("selPresetIndex", -1, nullptr);
+    gone.setProperty ("selPresetName", "A Preset That Is Gone", nullptr);
+    const auto goneBlob = blobOf (gone);
+
+    Proc p;
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            if (i % 2 == 0)
+                restore (p, goneBlob);
+            else
+                p.setCurrentProgram (1 + i % 9);
+        }
+    });
+
+    int sawGone = 0, sawListed = 0;
+    for (int i = 0; i < 4000 && (sawGone < 20 || sawListed < 20); ++i)
+    {
+        const int index = p.currentPreset;
+        const auto name = p.missingPresetName;
+        if (index < 0)
+        {
+            ++sawGone;
+            EXPECT_TRUE (name.isEmpty() || name == "A Preset That Is Gone") << name;
+        }
+        else
+        {
+            ++sawListed;
+            EXPECT_LT (index, (int) p.presets.size());
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+    EXPECT_GT (sawGone + sawListed, 0);
+}
+
 // Blobs that would load one value and save another are refused as a whole: two attributes of one
 // name (not well-formed XML), and two children carrying one parameter id (the value-tree state
 // binds the parameter to one of them and writes both back).
