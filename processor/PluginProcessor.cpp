@@ -34,13 +34,16 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     clipDocument.applyClipPattern (0);
 
     keyboardState.addListener (this);
+
+    // Built whole: the wrapper's timers may run again (taken before apvts started its timer).
+    lifetimeLock.release();
 }
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
 {
     // A host may free the instance on its own thread while the wrapper's message thread runs
     // the parameter state's timer: that timer must not run while the members go.
-    teardownLock.take();
+    lifetimeLock.take();
     keyboardState.removeListener (this);
 }
 

@@ -163,17 +163,22 @@ void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
                 found = i;
     }
 
-    currentPreset = found;
     if (found < 0)
     {
-        missingPresetName = name;
+        currentPreset.markMissing (name);
     }
     else
     {
-        missingPresetName = {};
+        currentPreset.select (found);
         if (found < factoryCount)
             currentProgram = found;
     }
+}
+
+float NolvBassSynthAudioProcessor::selectedPresetTrim() const
+{
+    const int i = currentPreset.index();
+    return i >= 0 && i < (int) presets.size() ? presets[(size_t) i].trim : 1.0f;
 }
 
 //==============================================================================
@@ -195,10 +200,11 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     if (shared.clipNoteSync.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipNoteSync", "bar", nullptr);
 
-    const bool valid = currentPreset >= 0 && currentPreset < (int) presets.size();
-    const Preset* current = valid ? &presets[(size_t) currentPreset] : nullptr;
-    tree.setProperty ("selPresetIndex", currentPreset, nullptr);
-    tree.setProperty ("selPresetName", current != nullptr ? current->name : missingPresetName, nullptr);
+    const auto selection = currentPreset.get();
+    const bool valid = selection.index >= 0 && selection.index < (int) presets.size();
+    const Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
+    tree.setProperty ("selPresetIndex", selection.index, nullptr);
+    tree.setProperty ("selPresetName", current != nullptr ? current->name : selection.missingName, nullptr);
     tree.setProperty ("selPresetFile", current != nullptr && current->isUser ? current->file.getFileName() : juce::String(), nullptr);
 
     if (auto xml = tree.createXml())
@@ -266,8 +272,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     const int i = juce::jlimit (0, (int) presets.size() - 1, index);
     auto markCurrent = [this, i]
     {
-        missingPresetName = {};
-        currentPreset = i;
+        currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
     };
@@ -346,7 +351,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         {
             presets[i].name = trimmed;
             presets[i].nativePath = file.getFullPathName().toStdString();
-            currentPreset = (int) i;
+            currentPreset.select ((int) i);
             return true;
         }
     }
@@ -358,6 +363,6 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     entry.nativePath = file.getFullPathName().toStdString();
     entry.category = "User";
     presets.push_back (entry);
-    currentPreset = (int) presets.size() - 1;
+    currentPreset.select ((int) presets.size() - 1);
     return true;
 }

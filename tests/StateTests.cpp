@@ -226,7 +226,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         restore (p, blobOf (tree));
         EXPECT_EQ (p.currentPreset, 7);
         EXPECT_EQ (p.currentProgram, 7);
-        EXPECT_EQ (p.missingPresetName, "");
+        EXPECT_EQ (p.currentPreset.get().missingName, "");
     }
     {
         // A user preset file that is gone: no selection, and the name travels on.
@@ -239,7 +239,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         restore (p, blobOf (tree));
         EXPECT_EQ (p.currentPreset, -1);
         EXPECT_EQ (p.currentProgram, 4);
-        EXPECT_EQ (p.missingPresetName, "Gone Bass");
+        EXPECT_EQ (p.currentPreset.get().missingName, "Gone Bass");
 
         const auto again = treeOf (save (p));
         EXPECT_EQ ((int) again["selPresetIndex"], -1);
@@ -490,8 +490,9 @@ TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
     int sawGone = 0, sawListed = 0;
     for (int i = 0; i < 4000 && (sawGone < 20 || sawListed < 20); ++i)
     {
-        const int index = p.currentPreset;
-        const auto name = p.missingPresetName;
+        const auto selection = p.currentPreset.get();
+        const int index = selection.index;
+        const auto& name = selection.missingName;
         if (index < 0)
         {
             ++sawGone;

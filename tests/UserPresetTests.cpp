@@ -319,17 +319,17 @@ TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
     const int last = (int) p.presets.size() - 1;
     ASSERT_EQ (last, p.factoryCount);
 
-    p.missingPresetName = "Old";
+    p.currentPreset.markMissing ("Old");
     p.selectPreset (-5);
     EXPECT_EQ (p.currentPreset, 0);
-    EXPECT_EQ (p.missingPresetName, "");
+    EXPECT_EQ (p.currentPreset.get().missingName, "");
     p.selectPreset (3);
     EXPECT_EQ (p.currentProgram, 3);
-    p.missingPresetName = "Old";
+    p.currentPreset.markMissing ("Old");
     p.selectPreset (100000);
     EXPECT_EQ (p.currentPreset, last);
     EXPECT_EQ (p.currentProgram, 3);   // a user entry leaves the host program alone
-    EXPECT_EQ (p.missingPresetName, "");
+    EXPECT_EQ (p.currentPreset.get().missingName, "");
 
     // Host programs are the factory entries only.
     p.setCurrentProgram (100000);

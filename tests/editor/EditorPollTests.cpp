@@ -4,6 +4,10 @@
 // tick, and an idle poll that repaints nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
@@ -311,11 +315,63 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     };
     for (const auto& r : rows)
     {
-        plugin->currentPreset = r.current;
-        plugin->missingPresetName = r.missing;
+        if (r.current < 0)
+            plugin->currentPreset.markMissing (r.missing);
+        else
+            plugin->currentPreset.select (r.current);
         editor->timerCallback();
         EXPECT_EQ (shown.getText(), r.text);
     }
+}
+
+// A host thread restores states (whose preset is gone) and changes programs while the poll runs:
+// the read-out always shows one whole selection, a listed preset or the gone one's name. Under
+// ThreadSanitizer this is also the check that the poll reads nothing the host thread writes.
+TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    auto gone = statetest::treeOf (statetest::save (p));
+    gone.setProperty ("selPresetIndex", -1, nullptr);
+    gone.setProperty ("selPresetName", "Gone Bass", nullptr);
+    const auto goneBlob = statetest::blobOf (gone);
+
+    OpenEditor editor (p);
+    auto& shown = EditorProbe::presetName (*editor);
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            if (i % 2 == 0)
+                p.setStateInformation (goneBlob.getData(), (int) goneBlob.getSize());
+            else
+                p.setCurrentProgram (1 + i % 9);
+        }
+    });
+
+    int sawGone = 0, sawListed = 0;
+    for (int i = 0; i < 3000 && (sawGone < 10 || sawListed < 10); ++i)
+    {
+        editor->timerCallback();
+        const auto text = shown.getText();
+        if (text.startsWith (dash))
+        {
+            ++sawGone;
+            EXPECT_EQ (text, dash + "   GONE BASS");
+        }
+        else
+        {
+            ++sawListed;
+            EXPECT_TRUE (text.contains (" / 105   ")) << text;
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+    EXPECT_GT (sawGone + sawListed, 0);
 }
 
 TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
