@@ -1,6 +1,9 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <limits>
+
 // Numbers read from outside input: attributes of state blobs, preset files and pasted patches,
 // typed parameter values, the update check's reply, the render tool's options.
 //
@@ -26,6 +29,12 @@ struct Reading
 
     bool isNumber() const noexcept { return kind == Kind::number; }
     bool isOutOfRange() const noexcept { return kind == Kind::outOfRange; }
+    // A number (or no number, read as 0) that a float holds as a finite value: what a float
+    // member or a parameter may take. Checked before narrowing, which is undefined beyond a float.
+    bool fitsFloat() const noexcept
+    {
+        return kind != Kind::outOfRange && std::abs (value) <= (double) std::numeric_limits<float>::max();
+    }
 };
 
 // Reads the number at text the way the framework's reader does: blanks skipped, an optional sign,

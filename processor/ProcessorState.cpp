@@ -12,7 +12,9 @@
 #include "processor/PluginProcessor.h"
 #include "processor/presets/UserPresets.h"
 #include "platform/AtomicFile.h"
+#include "platform/NumberText.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -30,16 +32,17 @@ const char* const kOwnKeys[] = {
     "selPresetFile",
 };
 
-// A number attribute as it would reach a float member: absent, or not finite once it is a float
-// (NaN, infinities, magnitudes beyond float), counts as no value.
+// A number attribute as it would reach a float member: absent, out of range for a double, or not
+// finite once it is a float (NaN, infinities, magnitudes beyond float) counts as no value. Text
+// without a number reads as 0, as the framework's conversion reads it.
 bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, float& out)
 {
     if (! tree.hasProperty (key))
         return false;
-    const auto v = (float) (double) tree.getProperty (key);
-    if (! std::isfinite (v))
+    const auto r = nolvnumber::read (tree.getProperty (key));
+    if (! r.fitsFloat())
         return false;
-    out = v;
+    out = (float) r.value;
     return true;
 }
 
@@ -155,7 +158,7 @@ void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
     }
     else
     {
-        const int idx = (int) tree.getProperty ("selPresetIndex");
+        const int idx = nolvnumber::readInt (tree.getProperty ("selPresetIndex"));
         if (idx >= 0 && idx < factoryEntries && presets[(size_t) idx].name == name)
             found = idx;
         for (int i = 0; i < factoryEntries && found < 0; ++i)

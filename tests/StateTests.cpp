@@ -192,6 +192,11 @@ TEST (StateRestore, KeysAreReadLeniently)
         { "no selection keys", [] (juce::ValueTree& t) { t.removeProperty ("selPresetIndex", nullptr); },
           [] (Proc& p) { EXPECT_EQ (p.currentPreset, 2); EXPECT_EQ (p.currentProgram, 2); } },
         { "unknown keys", set ("somethingNew", 42), [] (Proc& p) { EXPECT_EQ (p.uiTab, 2); } },
+        // Integers the framework's reader negates into overflow (undefined behaviour): saturated.
+        { "clipSnap INT_MIN", set ("clipSnap", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipSnap.load(), 0); } },
+        { "uiTab INT_MIN", set ("uiTab", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
+        { "clipTriplet INT_MIN", set ("clipTriplet", "-2147483648"), [] (Proc& p) { EXPECT_TRUE (p.clipDocument.clipTriplet.load()); } },
+        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.currentPreset, 7); } },
     };
 
     for (const auto& c : cases)
@@ -287,10 +292,10 @@ TEST (StateRestore, SettingsTurnedOffStayOff)
 TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
 {
     auto tree = treeOf (variedBlob());
-    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan" };
+    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan", "3e-4294967295", "1e4294967297" };
     int k = 0;
     for (auto child : tree)
-        child.setProperty ("value", poison[k++ % 6], nullptr);
+        child.setProperty ("value", poison[k++ % 8], nullptr);
     tree.setProperty ("presetTrim", "nan", nullptr);
     tree.setProperty ("uiScale", "inf", nullptr);
     tree.setProperty ("uiTab", "nan", nullptr);

@@ -1,6 +1,7 @@
 // The clip as the editor edits it: loading basslines, the pencil, undo and redo, view settings,
 // and publishing to the render thread (message thread; every operation takes the message-side lock).
 #include "processor/clip/ClipDocument.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -166,9 +167,10 @@ void ClipDocument::writeClipView (juce::ValueTree& tree) const
 
 void ClipDocument::readClipView (const juce::ValueTree& tree)
 {
+    // Integers read without the framework's reader, which negates INT_MIN ("-2147483648").
     if (tree.hasProperty ("clipSnap"))
-        clipSnap.exchange (juce::jlimit (0, 3, (int) tree.getProperty ("clipSnap")));
-    clipTriplet.exchange ((int) tree.getProperty ("clipTriplet", 0) != 0);
+        clipSnap.exchange (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("clipSnap"))));
+    clipTriplet.exchange (nolvnumber::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
 
     clipScaleType.store (0);
     juce::StringArray fields;

@@ -4,6 +4,7 @@
 // Message thread; the menu and the dialog are asynchronous and hold only a weak reference to the
 // editor, so an answer that arrives after the editor closed does nothing.
 #include "ui/editor/PluginEditor.h"
+#include "platform/NumberText.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 #include <cfloat>
@@ -172,13 +173,13 @@ bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typ
         return false;
     const auto range = apvts.getParameterRange (paramID);
 
-    // The longest leading number ("440 Hz" reads 440; letters alone read 0).
-    auto text = typed.getCharPointer();
-    const double v = juce::CharacterFunctions::readDoubleValue (text);
-    // "nan" and "inf" read as numbers too: they would pass every comparison below and reach the
-    // parameter and the render thread, so they set nothing.
-    if (! std::isfinite (v))
+    // The longest leading number ("440 Hz" reads 440; letters alone read 0), by the reader that
+    // cannot overflow. "nan", "inf" and numbers beyond a double ("1e999", "3e-4294967295") set
+    // nothing: they would pass every comparison below, or stand for another number.
+    const auto reading = nolvnumber::read (typed);
+    if (reading.isOutOfRange())
         return false;
+    const double v = reading.value;
 
     // A finite number too large for a float is beyond every range end.
     auto snapped = range.snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, v));

@@ -5,6 +5,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "platform/NativeFiles.h"
+#include "platform/NumberText.h"
 #include "platform/Utf8.h"
 #include "processor/presets/SafeXml.h"
 #include "processor/presets/UserPresets.h"
@@ -39,8 +40,8 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
             continue;
         if (apvts.getParameter (child->getStringAttribute (kIdKey.toString())) == nullptr)
             continue;
-        // Read as the value-tree state reads it: text to double, then to float.
-        if (! std::isfinite ((float) child->getStringAttribute (kValueKey.toString()).getDoubleValue()))
+        // Read by the reader that cannot overflow; a number a float cannot hold refuses the patch.
+        if (! nolvnumber::read (child->getStringAttribute (kValueKey.toString())).fitsFloat())
             return {};
     }
 
