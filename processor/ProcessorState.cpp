@@ -61,12 +61,18 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
     return nolvuserpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
 }
 
-float trimFrom (const juce::ValueTree& tree)
+// The trim a state or preset file carries: 1.0 when it has none; up to 8. A trim that is no
+// finite positive number ("abc", empty, 0, negative, a float below the normal range) would make
+// the instance silent, and the next save would write that silence again: then fallback, the
+// selected preset's own trim, is played and saved instead.
+float trimFrom (const juce::ValueTree& tree, float fallback)
 {
-    float trim = 1.0f;
-    if (readFiniteFloat (tree, "presetTrim", trim))
-        return juce::jlimit (0.0f, 8.0f, trim);
-    return 1.0f;
+    if (! tree.hasProperty ("presetTrim"))
+        return 1.0f;
+    float trim = 0.0f;
+    if (readFiniteFloat (tree, "presetTrim", trim) && trim >= FLT_MIN)
+        return juce::jmin (trim, 8.0f);
+    return fallback;
 }
 } // namespace
 
@@ -113,9 +119,12 @@ juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
     return tree;
 }
 
+// A parameter counts as present when some child carries its id, whatever the child's tag: that is
+// the rule by which the value-tree state binds a parameter to a child (and writes it back there).
+// Judged by another rule, a state's values would be loaded and then reset to their defaults.
 void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& loaded)
 {
-    static const juce::Identifier paramType ("PARAM"), idKey ("id");
+    static const juce::Identifier idKey ("id");
 
     for (auto* param : getParameters())
     {
@@ -128,7 +137,7 @@ void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& l
         {
             for (const auto& child : loaded)
             {
-                if (child.hasType (paramType) && child.getProperty (idKey).toString() == ranged->paramID)
+                if (child.getProperty (idKey).toString() == ranged->paramID)
                 {
                     present = true;
                     break;
@@ -191,7 +200,7 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     auto tree = treeForWriting();
     tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
     clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     if (uiScaleChosen)
@@ -252,15 +261,16 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     float tab = 0.0f;
     if (readFiniteFloat (tree, "uiTab", tab))
-        uiTab = juce::jlimit (0, 3, (int) tree.getProperty ("uiTab"));
-
-    shared.presetTrim.exchange (trimFrom (tree));
+        uiTab = juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab")));
 
     shared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
     shared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
+
+    // After the selection: an unplayable trim falls back to the restored preset's.
+    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
     return true;
 }
 
@@ -299,7 +309,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     markCurrent();
     apvts.replaceState (tree);
     defaultMissingParams (tree);
-    shared.presetTrim.exchange (trimFrom (tree));
+    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
     midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
 
     if (tree.hasProperty ("clipData"))
@@ -326,7 +336,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     auto tree = treeForWriting();
     tree.removeProperty ("presetName", nullptr);
     tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
     clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     tree.setProperty ("uiTab", uiTab, nullptr);

@@ -98,9 +98,13 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
           } },
         { "exponent_overflow.state", [] (Proc& p, const juce::ValueTree&, const juce::ValueTree& resaved)
           {
-              // 3e-4294967295 is beyond a double: refused, so the cutoff keeps its default.
+              // 3e-4294967295 is beyond a double: refused, so the cutoff keeps its default (and a
+              // value it never took is not written back: no value, or the default).
               EXPECT_EQ (plain (p, "cutoff"), defaultPlain (p, "cutoff"));
-              EXPECT_EQ ((float) (double) resaved.getChildWithProperty ("id", "cutoff")["value"], defaultPlain (p, "cutoff"));
+              const auto saved = resaved.getChildWithProperty ("id", "cutoff");
+              ASSERT_TRUE (saved.isValid());
+              if (saved.hasProperty ("value"))
+                  EXPECT_EQ ((float) (double) saved["value"], defaultPlain (p, "cutoff"));
           } },
     };
 
@@ -125,5 +129,98 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
         ASSERT_TRUE (again.restoreState (first.getData(), (int) first.getSize()));
         EXPECT_EQ (pictureOf (again).differences (pictureOf (p)), "");
         EXPECT_EQ (save (again), first);
+    }
+}
+
+// A clip text this version cannot hold whole is what a save writes for as long as the clip is the
+// one read from it, in the state and in a user preset; once the clip changes, the clip as it is
+// now is saved. The grid key is written against the grid a reader of the saved text starts from.
+TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
+{
+    ScratchDataFolder scratch;
+    const auto v4 = resaveData ("future_clip_v4.state");
+    const auto futureText = clipDataOf (treeOf (v4)).toString();
+    auto savedClip = [] (Proc& p) { return clipDataOf (treeOf (save (p))).toString(); };
+
+    Proc p;
+    ASSERT_TRUE (p.restoreState (v4.getData(), (int) v4.getSize()));
+    ASSERT_EQ (savedClip (p), futureText);
+
+    // A user preset carries it on too, and loads as the state did.
+    ASSERT_TRUE (p.saveUserPreset ("Future Clip"));
+    Proc reader;
+    reader.selectPreset ((int) reader.presets.size() - 1);
+    EXPECT_EQ (reader.clipDocument.clip.count, 0);
+    EXPECT_EQ (savedClip (reader), futureText);
+
+    // A note drawn: the new clip is saved. Undone: the clip is again the one read, and so is the text.
+    {
+        const juce::ScopedLock lock (p.messageStateLock);   // one edit gesture, as the clip page makes it
+        p.clipDocument.clipBeforeEdit = { p.clipDocument.clip, p.clipDocument.clipPatternIndex };
+        p.clipDocument.clipDrawNote (96, 24, 40);
+        p.clipDocument.endClipEdit();
+    }
+    const auto drawn = savedClip (p);
+    EXPECT_EQ (drawn, nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex));
+    EXPECT_NE (drawn, futureText);
+    ASSERT_TRUE (p.clipDocument.undoClip());
+    EXPECT_EQ (savedClip (p), futureText);
+
+    // A bassline chosen, or another state's clip loaded: gone for good.
+    p.clipDocument.applyClipPattern (3);
+    EXPECT_EQ (savedClip (p), nolvclip::encode (nolvclip::patternClip (3), 3));
+    ASSERT_TRUE (p.restoreState (v4.getData(), (int) v4.getSize()));
+    Proc other;
+    other.clipDocument.applyClipPattern (9);
+    restore (p, save (other));
+    EXPECT_EQ (savedClip (p), nolvclip::encode (nolvclip::patternClip (9), 9));
+
+    // The grid the user picks survives the kept text: each of the four, for both kinds of text.
+    for (const char* file : { "future_clip_v4.state", "future_clip_v3_bars8.state" })
+    {
+        const auto blob = resaveData (file);
+        for (int grid = 0; grid <= 3; ++grid)
+        {
+            SCOPED_TRACE (juce::String (file) + " grid " + juce::String (grid));
+            Proc a;
+            ASSERT_TRUE (a.restoreState (blob.getData(), (int) blob.getSize()));
+            a.clipDocument.clipSnap = grid;
+            Proc b;
+            restore (b, save (a));
+            EXPECT_EQ (b.clipDocument.clipSnap.load(), grid);
+            EXPECT_EQ (save (b), save (a));
+        }
+    }
+}
+
+// Parameter children are read as the value-tree state binds them (by their id, whatever the tag's
+// letter case or name): the values load, and the next save keeps them. Never loaded and then reset.
+TEST (StateResave, ParameterChildrenAreReadAsTheyAreBound)
+{
+    const auto blob = resaveData ("param_lower_tag.state");
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    ASSERT_TRUE (text.contains ("<param id=\"cutoff\" value=\"6672.6005859375\"/>"));
+
+    const struct { const char* what; juce::String text; } cases[] = {
+        { "lower case", text },
+        { "mixed case", text.replace ("<param ", "<Param ") },
+        { "as written", text.replace ("<param ", "<PARAM ") },
+        { "one under another tag", text.replace ("<param id=\"cutoff\"", "<setting id=\"cutoff\"") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Proc p;
+        const auto variant = wrapText (c.text);
+        ASSERT_TRUE (p.restoreState (variant.getData(), (int) variant.getSize()));
+        EXPECT_NEAR (plain (p, "cutoff"), 6672.6f, 0.01f);
+        EXPECT_NEAR (plain (p, "resonance"), takenValue (p, "resonance", treeOf (blob).getChildWithProperty ("id", "resonance")["value"].toString()), 1.0e-4f);
+
+        Proc again;
+        restore (again, save (p));
+        EXPECT_EQ (pictureOf (again).differences (pictureOf (p)), "");
+        EXPECT_EQ (save (again), save (p));
     }
 }

@@ -159,8 +159,16 @@ TEST (StateRestore, KeysAreReadLeniently)
     const Case cases[] = {
         { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
-        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
-        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
+        // A trim that is no positive number would silence the instance: the restored preset's
+        // trim plays instead.
+        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim 0", set ("presetTrim", 0.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim below a normal float", set ("presetTrim", "1e-40"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim text, no selection", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.removeProperty ("selPresetIndex", nullptr); },
+          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[2].trim); } },
+        { "presetTrim text, the restored preset gone", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.setProperty ("selPresetName", "Gone", nullptr); },
+          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "uiTab 7", set ("uiTab", 7), [] (Proc& p) { EXPECT_EQ (p.uiTab, 3); } },
         { "uiTab -2", set ("uiTab", -2), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
         { "no uiTab", drop ("uiTab"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 1); } },
@@ -318,7 +326,7 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
         EXPECT_TRUE (std::isfinite (r->getValue())) << r->paramID;
         EXPECT_NEAR (r->getValue(), r->getDefaultValue(), 1.0e-6f) << r->paramID;
     }
-    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f);
+    EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim);   // the restored preset's own
     EXPECT_FLOAT_EQ (p.uiScale, 1.5f);
     EXPECT_EQ (p.uiTab, 2);
     EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 512, 20)));

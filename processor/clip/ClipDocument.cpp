@@ -153,8 +153,10 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
 void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
+    const juce::ScopedLock scoped (lock);
+    const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
-    if (snap != nolvclip::impliedGrid (clip))
+    if (snap != implied)
         tree.setProperty ("clipSnap", snap, nullptr);
     if (clipTriplet.load (std::memory_order_relaxed))
         tree.setProperty ("clipTriplet", 1, nullptr);
@@ -189,12 +191,35 @@ bool ClipDocument::loadClipText (const juce::String& text)
     int patternIndex = 0;
     int grid = 1;
     if (! nolvclip::decode (text, decoded, patternIndex, grid))
-        return false;
+    {
+        if (! nolvclip::isOtherVersion (text))
+            return false;
+        // Another version's clip: nothing of it is played as if it were ours.
+        decoded = nolvclip::Clip();
+        patternIndex = 0;
+        grid = 1;
+    }
 
     clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
     clip = decoded;
     nolvclip::normalise (clip);
     publishClip();
     clipSnap.exchange (grid);
+
+    if (nolvclip::encode (clip, clipPatternIndex) == text)
+        kept.reset();
+    else
+        kept = KeptText { text, { clip, clipPatternIndex }, grid };
     return true;
+}
+
+bool ClipDocument::keptTextApplies() const
+{
+    return kept.has_value() && kept->readAs.patternIndex == clipPatternIndex && kept->readAs.clip == clip;
+}
+
+juce::String ClipDocument::clipText() const
+{
+    const juce::ScopedLock scoped (lock);
+    return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
 }

@@ -137,6 +137,11 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
         return {};
     xml.setTagName (kStateType);
     stripTextElements (xml);   // a value tree has no place for them
+    // A parameter child in another letter case is read as the one we write: the value-tree state
+    // binds it all the same, and the next save writes it as we spell it.
+    for (auto* child : xml.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (kParamType) && child->getTagName() != kParamType)
+            child->setTagName (kParamType);
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
         return {};
