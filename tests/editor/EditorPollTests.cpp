@@ -365,7 +365,7 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
         else
         {
             ++sawListed;
-            EXPECT_TRUE (text.contains (" / 105   ")) << text;
+            EXPECT_TRUE (text == "INIT" || text.contains (" / 105   ")) << text;   // INIT until the host acts
         }
         std::this_thread::yield();
     }
