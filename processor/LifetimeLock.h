@@ -7,9 +7,14 @@
 // walks the table; without the lock a callback can meet the table half filled, or a parameter
 // adapter that the destructor is freeing.
 //
-// Declared before every member with a timer. Constructed taken: the processor's constructor
-// releases it once it is done. The destructor takes it again, and it is released after the members
-// are gone. Host or message thread.
+// Declared before every member with a timer. Constructed taken, and released by a
+// ReleaseOnConstruction member declared right after the parameter state, once that is whole: the
+// wrapper's message thread is held no longer than the table takes to fill. The destructor takes
+// it again, and it is released after the members are gone. Host or message thread.
+//
+// Each attempt has a lock object of its own, kept until the next attempt or the end: the
+// framework's lock can still be inside its signal to the waiting thread when that thread already
+// holds the lock, so the object must outlive the moment it is granted.
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -55,6 +60,12 @@ public:
             lock->exit();
         held = false;
     }
+
+    // A member that releases the lock when it is constructed.
+    struct ReleaseOnConstruction
+    {
+        explicit ReleaseOnConstruction (LifetimeLock& l) { l.release(); }
+    };
 
 private:
     std::optional<juce::MessageManager::Lock> lock;

@@ -34,9 +34,6 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     clipDocument.applyClipPattern (0);
 
     keyboardState.addListener (this);
-
-    // Built whole: the wrapper's timers may run again (taken before apvts started its timer).
-    lifetimeLock.release();
 }
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()

@@ -65,13 +65,20 @@ public:
 
 private:
     // Declared before every member with a timer: taken before the parameter state starts its
-    // flush timer and released when the constructor is done; taken again by the destructor and
-    // released after those members are gone.
+    // flush timer and released as soon as that state is whole (stateBuilt); taken again by the
+    // destructor and released after those members are gone.
     LifetimeLock lifetimeLock { LifetimeLock::takenNow };
 
 public:
     //== Parameters ======================================================================
     juce::AudioProcessorValueTreeState apvts;
+
+private:
+    // Releases lifetimeLock once apvts is built: the wrapper's message thread is held no longer
+    // than the parameter table takes to fill. Declared right after apvts.
+    LifetimeLock::ReleaseOnConstruction stateBuilt { lifetimeLock };
+
+public:
 
     //== Hand-overs between the render thread and the others ==============================
     EngineShared shared;
