@@ -1,4 +1,5 @@
 #include "params/ValueText.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,9 @@ namespace nolvtext
 {
 namespace
 {
-// The number as JUCE reads it, NaN and infinities included.
+// The first number in the text; NaN for one that is no usable number ("nan", "inf", beyond a
+// double's range), which callers treat as no number. Typed text is outside input: it is read by
+// the reader that cannot overflow, never by the framework's.
 double readNumber (const juce::String& s)
 {
     const auto t = s.trim();
@@ -19,7 +22,10 @@ double readNumber (const juce::String& s)
         const auto c = *p;
 
         if ((c >= '0' && c <= '9') || c == '-' || c == '.')
-            return juce::CharacterFunctions::readDoubleValue (p);
+        {
+            const auto r = nolvnumber::readLeading (p);
+            return r.isOutOfRange() ? std::numeric_limits<double>::quiet_NaN() : r.value;
+        }
 
         ++p;
     }

@@ -25,9 +25,10 @@ juce::String pan (float v);            // L 30, CENTER, R 100
 
 // --- text -> value -----------------------------------------------------------------------------
 // The first number in the text (from the first digit, '-' or '.'); 0 when there is none, and
-// also when what is there reads as NaN or infinity.
+// also when what is there is no usable number (NaN, infinity, beyond a double's range).
 double number (const juce::String& s);
-// True when the first number in the text reads as NaN or infinity ("nan", "-inf", "1e999").
+// True when the first number in the text is no usable number ("nan", "-inf", "1e999",
+// "3e-4294967295").
 bool readsAsNonFinite (const juce::String& s);
 // atoi as C has it (leading blanks, sign, digits), but saturating instead of overflowing.
 int leadingInt (const juce::String& s);

@@ -40,7 +40,7 @@ NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
 {
     // A host may free the instance on its own thread while the wrapper's message thread runs
     // the parameter state's timer: that timer must not run while the members go.
-    teardownLock.take();
+    lifetimeLock.take();
     keyboardState.removeListener (this);
 }
 

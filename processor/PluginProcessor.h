@@ -21,10 +21,11 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/MidiLearn.h"
-#include "processor/TeardownLock.h"
+#include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
 #include "processor/clip/ClipDocument.h"
 #include "processor/presets/Preset.h"
+#include "processor/presets/PresetSelection.h"
 #include "update/UpdateChecker.h"
 
 class RenderEngine;
@@ -67,12 +68,21 @@ public:
     bool restoreState (const void* data, int sizeInBytes);
 
 private:
-    // Declared before every member with a timer, so that it is released after they are gone.
-    TeardownLock teardownLock;
+    // Declared before every member with a timer: taken before the parameter state starts its
+    // flush timer and released as soon as that state is whole (stateBuilt); taken again by the
+    // destructor and released after those members are gone.
+    LifetimeLock lifetimeLock { LifetimeLock::takenNow };
 
 public:
     //== Parameters ======================================================================
     juce::AudioProcessorValueTreeState apvts;
+
+private:
+    // Releases lifetimeLock once apvts is built: the wrapper's message thread is held no longer
+    // than the parameter table takes to fill. Declared right after apvts.
+    LifetimeLock::ReleaseOnConstruction stateBuilt { lifetimeLock };
+
+public:
 
     //== Hand-overs between the render thread and the others ==============================
     EngineShared shared;
@@ -101,12 +111,12 @@ public:
     // The editor's reorder rule on the effect order word (swaps the units at two chain positions).
     void swapFxOrder (int from, int to);
 
-    // Presets: the factory bank, then the user's files.
+    // Presets: the factory bank, then the user's files. The list changes only on the message
+    // thread; host threads read it under messageStateLock.
     std::vector<Preset> presets;
-    int currentPreset = 0;
-    juce::String missingPresetName;     // a restored selection whose preset is gone; else empty
+    PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
     int factoryCount = 0;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
     void buildPresets();                // the factory bank (presets/factory)
     void loadUserPresets();             // lists the user preset folder after the factory entries
     // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
@@ -142,6 +152,7 @@ private:
     void defaultMissingParams (const juce::ValueTree& loaded);   // parameters without a PARAM child
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);
+    float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
 
     ParamCache params;                // every parameter, bound by index at construction
     std::unique_ptr<RenderEngine> engine;

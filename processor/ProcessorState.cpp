@@ -12,7 +12,9 @@
 #include "processor/PluginProcessor.h"
 #include "processor/presets/UserPresets.h"
 #include "platform/AtomicFile.h"
+#include "platform/NumberText.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -30,16 +32,17 @@ const char* const kOwnKeys[] = {
     "selPresetFile",
 };
 
-// A number attribute as it would reach a float member: absent, or not finite once it is a float
-// (NaN, infinities, magnitudes beyond float), counts as no value.
+// A number attribute as it would reach a float member: absent, out of range for a double, or not
+// finite once it is a float (NaN, infinities, magnitudes beyond float) counts as no value. Text
+// without a number reads as 0, as the framework's conversion reads it.
 bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, float& out)
 {
     if (! tree.hasProperty (key))
         return false;
-    const auto v = (float) (double) tree.getProperty (key);
-    if (! std::isfinite (v))
+    const auto r = nolvnumber::read (tree.getProperty (key));
+    if (! r.fitsFloat())
         return false;
-    out = v;
+    out = (float) r.value;
     return true;
 }
 
@@ -58,12 +61,18 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
     return nolvuserpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
 }
 
-float trimFrom (const juce::ValueTree& tree)
+// The trim a state or preset file carries: 1.0 when it has none; up to 8. A trim that is no
+// finite positive number ("abc", empty, 0, negative, a float below the normal range) would make
+// the instance silent, and the next save would write that silence again: then fallback, the
+// selected preset's own trim, is played and saved instead.
+float trimFrom (const juce::ValueTree& tree, float fallback)
 {
-    float trim = 1.0f;
-    if (readFiniteFloat (tree, "presetTrim", trim))
-        return juce::jlimit (0.0f, 8.0f, trim);
-    return 1.0f;
+    if (! tree.hasProperty ("presetTrim"))
+        return 1.0f;
+    float trim = 0.0f;
+    if (readFiniteFloat (tree, "presetTrim", trim) && trim >= FLT_MIN)
+        return juce::jmin (trim, 8.0f);
+    return fallback;
 }
 } // namespace
 
@@ -110,9 +119,12 @@ juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
     return tree;
 }
 
+// A parameter counts as present when some child carries its id, whatever the child's tag: that is
+// the rule by which the value-tree state binds a parameter to a child (and writes it back there).
+// Judged by another rule, a state's values would be loaded and then reset to their defaults.
 void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& loaded)
 {
-    static const juce::Identifier paramType ("PARAM"), idKey ("id");
+    static const juce::Identifier idKey ("id");
 
     for (auto* param : getParameters())
     {
@@ -125,7 +137,7 @@ void NolvBassSynthAudioProcessor::defaultMissingParams (const juce::ValueTree& l
         {
             for (const auto& child : loaded)
             {
-                if (child.hasType (paramType) && child.getProperty (idKey).toString() == ranged->paramID)
+                if (child.getProperty (idKey).toString() == ranged->paramID)
                 {
                     present = true;
                     break;
@@ -155,7 +167,7 @@ void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
     }
     else
     {
-        const int idx = (int) tree.getProperty ("selPresetIndex");
+        const int idx = nolvnumber::readInt (tree.getProperty ("selPresetIndex"));
         if (idx >= 0 && idx < factoryEntries && presets[(size_t) idx].name == name)
             found = idx;
         for (int i = 0; i < factoryEntries && found < 0; ++i)
@@ -163,17 +175,22 @@ void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
                 found = i;
     }
 
-    currentPreset = found;
     if (found < 0)
     {
-        missingPresetName = name;
+        currentPreset.markMissing (name);
     }
     else
     {
-        missingPresetName = {};
+        currentPreset.select (found);
         if (found < factoryCount)
             currentProgram = found;
     }
+}
+
+float NolvBassSynthAudioProcessor::selectedPresetTrim() const
+{
+    const int i = currentPreset.index();
+    return i >= 0 && i < (int) presets.size() ? presets[(size_t) i].trim : 1.0f;
 }
 
 //==============================================================================
@@ -183,7 +200,7 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     auto tree = treeForWriting();
     tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
     clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     if (uiScaleChosen)
@@ -195,10 +212,11 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     if (shared.clipNoteSync.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipNoteSync", "bar", nullptr);
 
-    const bool valid = currentPreset >= 0 && currentPreset < (int) presets.size();
-    const Preset* current = valid ? &presets[(size_t) currentPreset] : nullptr;
-    tree.setProperty ("selPresetIndex", currentPreset, nullptr);
-    tree.setProperty ("selPresetName", current != nullptr ? current->name : missingPresetName, nullptr);
+    const auto selection = currentPreset.get();
+    const bool valid = selection.index >= 0 && selection.index < (int) presets.size();
+    const Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
+    tree.setProperty ("selPresetIndex", selection.index, nullptr);
+    tree.setProperty ("selPresetName", current != nullptr ? current->name : selection.missingName, nullptr);
     tree.setProperty ("selPresetFile", current != nullptr && current->isUser ? current->file.getFileName() : juce::String(), nullptr);
 
     if (auto xml = tree.createXml())
@@ -243,9 +261,7 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     float tab = 0.0f;
     if (readFiniteFloat (tree, "uiTab", tab))
-        uiTab = juce::jlimit (0, 3, (int) tree.getProperty ("uiTab"));
-
-    shared.presetTrim.exchange (trimFrom (tree));
+        uiTab = juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab")));
 
     shared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
     shared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
@@ -253,6 +269,8 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
 
+    // After the selection: an unplayable trim falls back to the restored preset's.
+    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
     // The host heard nothing of this restore (and may still hold values announced before it).
     shared.announceValues.store (true, std::memory_order_release);
     return true;
@@ -269,8 +287,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     const int i = juce::jlimit (0, (int) presets.size() - 1, index);
     auto markCurrent = [this, i]
     {
-        missingPresetName = {};
-        currentPreset = i;
+        currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
     };
@@ -295,7 +312,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     markCurrent();
     apvts.replaceState (tree);
     defaultMissingParams (tree);
-    shared.presetTrim.exchange (trimFrom (tree));
+    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
     midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
 
     if (tree.hasProperty ("clipData"))
@@ -324,7 +341,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     auto tree = treeForWriting();
     tree.removeProperty ("presetName", nullptr);
     tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", nolvclip::encode (clipDocument.clip, clipDocument.clipPatternIndex), nullptr);
+    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
     clipDocument.writeClipView (tree);
     tree.setProperty ("uiScale", (double) uiScale, nullptr);
     tree.setProperty ("uiTab", uiTab, nullptr);
@@ -352,7 +369,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         {
             presets[i].name = trimmed;
             presets[i].nativePath = file.getFullPathName().toStdString();
-            currentPreset = (int) i;
+            currentPreset.select ((int) i);
             return true;
         }
     }
@@ -364,6 +381,6 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     entry.nativePath = file.getFullPathName().toStdString();
     entry.category = "User";
     presets.push_back (entry);
-    currentPreset = (int) presets.size() - 1;
+    currentPreset.select ((int) presets.size() - 1);
     return true;
 }

@@ -66,8 +66,12 @@ build_release()
 
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (the
 # engine, editor and host tests, the built bundles instrumented too) or ThreadSanitizer (the tests
-# that run two threads), each in its own build tree. Benchmarks are left out of both trees.
+# that run two threads: engine tests, the editor's poll against a host thread, and the host
+# suite's create-and-destroy tests, where a host builds and frees instances while the plug-in's
+# own message thread runs timers), each in its own build tree. Benchmarks are left out of both.
 TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
+TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
+TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
 
 sanitizer_tests()
 {
@@ -86,14 +90,12 @@ sanitizer_tests()
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/host/lsan.supp}"
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-    # Under AddressSanitizer the host suite loads the instrumented VST3 and LV2 into an
-    # instrumented host: opening and closing the editor while audio runs is checked there.
-    local hosts=OFF
-    [ "$mode" = "--asan" ] && hosts=ON
+    # Both trees build the host suite, which loads the instrumented VST3 and LV2 into an
+    # instrumented host: under AddressSanitizer opening and closing the editor while audio runs is
+    # checked there, under ThreadSanitizer creating and destroying instances.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
-          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=$hosts > /dev/null
-    local targets=(nolv_tests nolv_render)
-    [ "$mode" = "--asan" ] && targets+=(nolv_editor_tests nolv_host_tests)
+          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=ON > /dev/null
+    local targets=(nolv_tests nolv_render nolv_editor_tests nolv_host_tests)
     if ! cmake --build "$dir" "${targets[@]/#/--target=}" > "$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         echo "Build failed." >&2

@@ -215,3 +215,31 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
     EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
     (void) refused;
 }
+
+//==============================================================================
+// A host builds the processor on its own thread while the framework's message thread runs
+// timers, the parameter state's 10 Hz flush among them (the plug-in wrappers on Linux keep such
+// a thread). The flush walks the parameter table the constructor is filling: construction must
+// be ordered against it, as teardown is.
+TEST (Concurrency, AProcessorBuiltOnAHostThreadWhileTheMessageThreadRunsTimers)
+{
+    std::atomic<bool> done { false };
+    std::unique_ptr<NolvBassSynthAudioProcessor> built;
+    std::thread host ([&]
+    {
+        built = std::make_unique<NolvBassSynthAudioProcessor>();
+        done = true;
+    });
+
+    // The message loop runs meanwhile, untouched by the host thread's progress: the flush timer
+    // ticks several times.
+    auto* mm = juce::MessageManager::getInstance();
+    mm->runDispatchLoopUntil (500);
+    for (int i = 0; i < 3000 && ! done.load(); ++i)
+        mm->runDispatchLoopUntil (10);
+    host.join();
+
+    ASSERT_NE (built, nullptr);
+    EXPECT_EQ ((int) built->getParameters().size(), (int) nolvparams::kNumParameters);
+    built.reset();
+}

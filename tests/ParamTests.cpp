@@ -72,7 +72,10 @@ float valueOf (const juce::AudioParameterFloatAttributes& a, const juce::String&
 juce::String textOf (const juce::AudioParameterIntAttributes& a, int v) { return a.getStringFromValueFunction() (v, 3); }
 int valueOf (const juce::AudioParameterIntAttributes& a, const juce::String& s) { return a.getValueFromStringFunction() (s); }
 
-const char* const kNonFiniteTexts[] = { "nan", "-nan", "NaN", "inf", "-inf", "INF", "1e999", "-1e999", "1e999k", "nan%", "-nan ms" };
+// Texts that read as no usable number: NaN, infinities, and magnitudes beyond a double (an
+// exponent beyond an int overflows the framework's own reader: 3e-4294967295 read as 30).
+const char* const kNonFiniteTexts[] = { "nan", "-nan", "NaN", "inf", "-inf", "INF", "1e999", "-1e999", "1e999k", "nan%", "-nan ms",
+                                        "3e-4294967295", "-3e-4294967295 Hz", "1e4294967297", "5e-400" };
 } // namespace
 
 //==================================================================================================
@@ -247,7 +250,7 @@ TEST (ValueText, NonFiniteTextCountsAsNoNumber)
         EXPECT_EQ (nolvtext::panFrom (t), 0.0f);
     }
 
-    for (auto* t : { "-nan", "-inf", "1e999", "-1e999", "1e999k", "-nan ms", "x 1e999" })
+    for (auto* t : { "-nan", "-inf", "1e999", "-1e999", "1e999k", "-nan ms", "x 1e999", "3e-4294967295", "x 1e4294967297 ms" })
         EXPECT_TRUE (nolvtext::readsAsNonFinite (t)) << t;
 
     // Words with no number in them are plain non-numbers already.

@@ -642,11 +642,11 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     EXPECT_EQ (proc.getProgramName (-1), "");
     EXPECT_EQ (proc.getProgramName (106), "");
 
-    proc.missingPresetName = "Gone";
+    proc.currentPreset.markMissing ("Gone");
     proc.selectPreset (3);
     EXPECT_EQ (proc.currentPreset, 3);
     EXPECT_EQ (proc.getCurrentProgram(), 3);
-    EXPECT_TRUE (proc.missingPresetName.isEmpty());
+    EXPECT_TRUE (proc.currentPreset.get().missingName.isEmpty());
 
     proc.setCurrentProgram (100000);
     EXPECT_EQ (proc.getCurrentProgram(), 105);

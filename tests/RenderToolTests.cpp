@@ -87,6 +87,8 @@ TEST (RenderTool, BadOptionsExitWithCode2AndUsage)
         { "--note", "33:0" },
         { "--note", "33:100:x" },
         { "--set", "cutoff" },
+        { "--set", "cutoff=3e-4294967295", "--seconds", "0.01" },   // beyond a double, not 0
+        { "--seconds", "1e-400" },
         { "--set", "nosuchparameter=1", "--seconds", "0.01" },
         { "--preset", "100000", "--seconds", "0.01" },
         { "--preset", "-1", "--seconds", "0.01" },

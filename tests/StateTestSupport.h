@@ -153,7 +153,7 @@ inline Picture pictureOf (Proc& p)
     s.clipNoteSync = p.shared.clipNoteSync.load();
     s.currentPreset = p.currentPreset;
     s.currentProgram = p.currentProgram;
-    s.missingPresetName = p.missingPresetName;
+    s.missingPresetName = p.currentPreset.get().missingName;
     s.presetCount = p.presets.size();
     return s;
 }

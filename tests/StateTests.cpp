@@ -159,8 +159,16 @@ TEST (StateRestore, KeysAreReadLeniently)
     const Case cases[] = {
         { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
-        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
-        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.0f); } },
+        // A trim that is no positive number would silence the instance: the restored preset's
+        // trim plays instead.
+        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim 0", set ("presetTrim", 0.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim below a normal float", set ("presetTrim", "1e-40"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim text, no selection", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.removeProperty ("selPresetIndex", nullptr); },
+          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[2].trim); } },
+        { "presetTrim text, the restored preset gone", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.setProperty ("selPresetName", "Gone", nullptr); },
+          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), 1.0f); } },
         { "uiTab 7", set ("uiTab", 7), [] (Proc& p) { EXPECT_EQ (p.uiTab, 3); } },
         { "uiTab -2", set ("uiTab", -2), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
         { "no uiTab", drop ("uiTab"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 1); } },
@@ -192,6 +200,11 @@ TEST (StateRestore, KeysAreReadLeniently)
         { "no selection keys", [] (juce::ValueTree& t) { t.removeProperty ("selPresetIndex", nullptr); },
           [] (Proc& p) { EXPECT_EQ (p.currentPreset, 2); EXPECT_EQ (p.currentProgram, 2); } },
         { "unknown keys", set ("somethingNew", 42), [] (Proc& p) { EXPECT_EQ (p.uiTab, 2); } },
+        // Integers the framework's reader negates into overflow (undefined behaviour): saturated.
+        { "clipSnap INT_MIN", set ("clipSnap", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipSnap.load(), 0); } },
+        { "uiTab INT_MIN", set ("uiTab", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
+        { "clipTriplet INT_MIN", set ("clipTriplet", "-2147483648"), [] (Proc& p) { EXPECT_TRUE (p.clipDocument.clipTriplet.load()); } },
+        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.currentPreset, 7); } },
     };
 
     for (const auto& c : cases)
@@ -226,7 +239,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         restore (p, blobOf (tree));
         EXPECT_EQ (p.currentPreset, 7);
         EXPECT_EQ (p.currentProgram, 7);
-        EXPECT_EQ (p.missingPresetName, "");
+        EXPECT_EQ (p.currentPreset.get().missingName, "");
     }
     {
         // A user preset file that is gone: no selection, and the name travels on.
@@ -239,7 +252,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         restore (p, blobOf (tree));
         EXPECT_EQ (p.currentPreset, -1);
         EXPECT_EQ (p.currentProgram, 4);
-        EXPECT_EQ (p.missingPresetName, "Gone Bass");
+        EXPECT_EQ (p.currentPreset.get().missingName, "Gone Bass");
 
         const auto again = treeOf (save (p));
         EXPECT_EQ ((int) again["selPresetIndex"], -1);
@@ -287,10 +300,10 @@ TEST (StateRestore, SettingsTurnedOffStayOff)
 TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
 {
     auto tree = treeOf (variedBlob());
-    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan" };
+    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan", "3e-4294967295", "1e4294967297" };
     int k = 0;
     for (auto child : tree)
-        child.setProperty ("value", poison[k++ % 6], nullptr);
+        child.setProperty ("value", poison[k++ % 8], nullptr);
     tree.setProperty ("presetTrim", "nan", nullptr);
     tree.setProperty ("uiScale", "inf", nullptr);
     tree.setProperty ("uiTab", "nan", nullptr);
@@ -313,7 +326,7 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
         EXPECT_TRUE (std::isfinite (r->getValue())) << r->paramID;
         EXPECT_NEAR (r->getValue(), r->getDefaultValue(), 1.0e-6f) << r->paramID;
     }
-    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f);
+    EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim);   // the restored preset's own
     EXPECT_FLOAT_EQ (p.uiScale, 1.5f);
     EXPECT_EQ (p.uiTab, 2);
     EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 512, 20)));
@@ -462,6 +475,52 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
 
     expectSane (p, 0);
     EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 6);   // "Thread 0, 4, 1, 5, 2, 6"
+}
+
+// The editor's poll shows the current preset, or the name of a restored one that is gone, while a
+// host thread restores states and changes programs: it reads the selection as one whole value.
+TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
+{
+    Proc source;
+    auto gone = treeOf (save (source));
+    gone.setProperty ("selPresetIndex", -1, nullptr);
+    gone.setProperty ("selPresetName", "A Preset That Is Gone", nullptr);
+    const auto goneBlob = blobOf (gone);
+
+    Proc p;
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            if (i % 2 == 0)
+                restore (p, goneBlob);
+            else
+                p.setCurrentProgram (1 + i % 9);
+        }
+    });
+
+    int sawGone = 0, sawListed = 0;
+    for (int i = 0; i < 4000 && (sawGone < 20 || sawListed < 20); ++i)
+    {
+        const auto selection = p.currentPreset.get();
+        const int index = selection.index;
+        const auto& name = selection.missingName;
+        if (index < 0)
+        {
+            ++sawGone;
+            EXPECT_TRUE (name.isEmpty() || name == "A Preset That Is Gone") << name;
+        }
+        else
+        {
+            ++sawListed;
+            EXPECT_LT (index, (int) p.presets.size());
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+    EXPECT_GT (sawGone + sawListed, 0);
 }
 
 // Blobs that would load one value and save another are refused as a whole: two attributes of one

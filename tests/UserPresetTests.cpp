@@ -319,17 +319,17 @@ TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
     const int last = (int) p.presets.size() - 1;
     ASSERT_EQ (last, p.factoryCount);
 
-    p.missingPresetName = "Old";
+    p.currentPreset.markMissing ("Old");
     p.selectPreset (-5);
     EXPECT_EQ (p.currentPreset, 0);
-    EXPECT_EQ (p.missingPresetName, "");
+    EXPECT_EQ (p.currentPreset.get().missingName, "");
     p.selectPreset (3);
     EXPECT_EQ (p.currentProgram, 3);
-    p.missingPresetName = "Old";
+    p.currentPreset.markMissing ("Old");
     p.selectPreset (100000);
     EXPECT_EQ (p.currentPreset, last);
     EXPECT_EQ (p.currentProgram, 3);   // a user entry leaves the host program alone
-    EXPECT_EQ (p.missingPresetName, "");
+    EXPECT_EQ (p.currentPreset.get().missingName, "");
 
     // Host programs are the factory entries only.
     p.setCurrentProgram (100000);
@@ -371,6 +371,15 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
           [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
         { "presetTrim nan", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "nan", nullptr); },
           [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+        // A trim that is no positive number would silence the preset: a user preset plays at 1.0.
+        { "presetTrim text", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "abc", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+        { "presetTrim empty", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+        { "presetTrim beyond a double", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "7e-4294967295", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+        { "a value beyond a double", [] (juce::ValueTree& t) { t.getChildWithProperty ("id", "cutoff").setProperty ("value", "3e-4294967295", nullptr); },
+          [] (Proc& p, const Picture&) { EXPECT_EQ (plain (p, "cutoff"), defaultPlain (p, "cutoff")); } },
         { "no midiLearn", [] (juce::ValueTree& t) { t.removeProperty ("midiLearn", nullptr); },
           [] (Proc& p, const Picture&) { EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), ""); } },
         { "no clipData", [] (juce::ValueTree& t) { t.removeProperty ("clipData", nullptr); },

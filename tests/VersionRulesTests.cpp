@@ -286,6 +286,11 @@ TEST (UpdateRules, ReplyValidationTakesOneWellShapedObject)
         { "url elsewhere", R"({"latest":"1.2.0","url":"https://elsewhere.example/download"})", false },
         { "url with a blank", R"({"latest":"1.2.0","url":"https://tolm.example/a b"})", false },
         { "not JSON inside", R"({"latest":"1.2.0","url":"https://tolm.example/download",nonsense})", false },
+        // Numbers the framework's JSON reader overflows on (a 64-bit integer, an int exponent).
+        { "a number of 18 digits", "{" + fields + ",\"extra\":-123456789012345678.5e-17}", true },
+        { "digits in a string", "{" + fields + ",\"notes\":\"99999999999999999999999\"}", true },
+        { "an integer beyond 64 bits", "{" + fields + ",\"extra\":99999999999999999999}", false },
+        { "an exponent beyond an int", "{" + fields + ",\"extra\":3e-4294967295}", false },
     };
     for (const auto& r : rows)
         EXPECT_EQ (UpdateChecker::validateReply (r.body).has_value(), r.valid) << r.what;

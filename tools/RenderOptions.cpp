@@ -1,4 +1,5 @@
 #include "tools/RenderOptions.h"
+#include "platform/NumberText.h"
 
 #include "platform/NativeFiles.h"
 
@@ -31,15 +32,12 @@ const char* const kUsage =
 
 namespace
 {
-// A whole-string number, or nothing.
+// A whole-string number, or nothing: one a double cannot hold (1e999, 3e-4294967295) is refused,
+// not turned into another number.
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto s = text.trim();
-    if (s.isEmpty())
-        return {};
-    char* end = nullptr;
-    const double v = std::strtod (s.toRawUTF8(), &end);
-    if (end == nullptr || *end != '\0' || ! std::isfinite (v))
+    double v = 0.0;
+    if (! nolvnumber::readWhole (text, v))
         return {};
     return v;
 }

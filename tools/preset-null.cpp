@@ -32,6 +32,7 @@
 #include "presets/factory/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 #include "tools/FixedTempoPlayHead.h"
+#include "tools/WorkerThreads.h"
 
 namespace
 {
@@ -257,15 +258,11 @@ template <typename Fn>
 void forPresets (int from, int to, int threads, Fn&& fn)
 {
     std::atomic<int> next { from };
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back ([&]
-        {
-            for (int i = next++; i < to; i = next++)
-                fn (i);
-        });
-    for (auto& w : workers)
-        w.join();
+    runOnWorkers (threads, [&]
+    {
+        for (int i = next++; i < to; i = next++)
+            fn (i);
+    });
 }
 
 const char* kUsage =

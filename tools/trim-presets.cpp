@@ -31,6 +31,7 @@
 #include "presets/factory/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 #include "tools/FixedTempoPlayHead.h"
+#include "tools/WorkerThreads.h"
 
 namespace
 {
@@ -363,16 +364,12 @@ int check (Measure how)
 
     // Each render has its own processor: spread them over the cores.
     std::atomic<int> next { 0 };
-    std::vector<std::thread> workers;
     const int threads = (int) juce::jlimit (1u, 16u, std::thread::hardware_concurrency());
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back ([&]
-        {
-            for (int i = next++; i < n; i = next++)
-                level[(size_t) i] = measure (i, bank[(size_t) i].trim, how);
-        });
-    for (auto& w : workers)
-        w.join();
+    runOnWorkers (threads, [&]
+    {
+        for (int i = next++; i < n; i = next++)
+            level[(size_t) i] = measure (i, bank[(size_t) i].trim, how);
+    });
 
     auto isNamed = [&] (int i, const auto& names)
     {

@@ -2,6 +2,7 @@
 // file's reply, the download link and the release-note text. No state, no I/O; any thread.
 #include "update/UpdateChecker.h"
 #include "update/TextClasses.h"
+#include "platform/NumberText.h"
 #include "platform/Utf8.h"
 
 #include <cstring>
@@ -207,17 +208,43 @@ std::optional<juce::String> UpdateChecker::textOfBody (const void* data, size_t 
 
 namespace
 {
+// A number outside strings, as the framework's JSON reader would meet it: its leading digits are
+// gathered in 64 bits and its exponent in an int, which overflow on a long number. The reply's
+// fields are all strings, so a number that either could overflow, or that is beyond a double, is
+// no reply of ours: at most 18 leading digits, and a number the overflow-free reader reads whole.
+bool isSafeNumber (const juce::String& token)
+{
+    int leadingDigits = 0;
+    for (auto p = token.getCharPointer() + (token.startsWithChar ('-') ? 1 : 0); *p >= '0' && *p <= '9'; ++p)
+        ++leadingDigits;
+    double value = 0.0;
+    return leadingDigits <= 18 && nolvnumber::readWhole (token, value);
+}
+
 // The reply's shape before JSON sees it: one object, nested at most kMaxReplyDepth levels
-// (the parser recurses once per level), with nothing but white space around it. Gives the
-// object's range in code points (its opening brace to its closing bracket), or nothing.
+// (the parser recurses once per level), with nothing but white space around it, and no number
+// outside strings that the parser cannot take safely (isSafeNumber). Gives the object's range in
+// code points (its opening brace to its closing bracket), or nothing.
 std::optional<juce::Range<int>> replyObjectRange (const juce::String& body)
 {
     bool started = false, inString = false, escapePending = false, closed = false;
     int depth = 0, index = -1, begin = 0, end = 0;
+    juce::String number;   // the number being read outside strings, if any
     for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         ++index;
+        const bool numberChar = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (! inString && started && ! closed && (number.isNotEmpty() ? numberChar : (c == '-' || (c >= '0' && c <= '9'))))
+        {
+            if (number.length() >= 64)
+                return std::nullopt;
+            number += c;
+            continue;
+        }
+        if (number.isNotEmpty() && ! isSafeNumber (number))
+            return std::nullopt;
+        number.clear();
         if (! started)
         {
             if (nolvupdate::isWhiteSpace (c))

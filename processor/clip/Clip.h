@@ -78,8 +78,12 @@ juce::String encode (const Clip& clip, int patternIndex);
 
 // Reads either text form. On success writes the normalised clip, the bassline index as read and the
 // grid the text was written in (0 eighths, 1 sixteenths, 2 thirty-seconds) and returns true; on
-// failure (too few fields) returns false and writes nothing.
+// failure (too few fields, or a form of another version) returns false and writes nothing.
 bool decode (const juce::String& text, Clip& clip, int& patternIndex, int& grid);
+
+// True for clip text in the form of another version: "v", a version number other than 3, "|"
+// (a later version's clip). decode() refuses such text rather than reading it as the legacy form.
+bool isOtherVersion (const juce::String& text) noexcept;
 
 // The grid decode() would report for encode()'s text of this clip: 2 for a one-bar legacy clip with
 // a note off the sixteenth grid, else 1.

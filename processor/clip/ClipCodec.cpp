@@ -64,6 +64,19 @@ int readInt (const juce::String& field) noexcept
     return (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, v);
 }
 
+bool isOtherVersion (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+    if (*p != 'v')
+        return false;
+    ++p;
+    int digits = 0;
+    bool three = true;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+        three = three && digits == 0 && *p == '3';
+    return digits > 0 && *p == '|' && ! three;
+}
+
 int impliedGrid (const Clip& clip) noexcept
 {
     return (clip.bars == 1 && clip.count > 0 && isLegacyForm (clip) && ! onSixteenths (clip)) ? 2 : 1;
@@ -148,6 +161,10 @@ bool decode (const juce::String& text, Clip& clipOut, int& patternIndexOut, int&
             }
         }
         grid = 1;
+    }
+    else if (isOtherVersion (text))
+    {
+        return false;
     }
     else
     {

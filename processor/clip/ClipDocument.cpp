@@ -1,6 +1,7 @@
 // The clip as the editor edits it: loading basslines, the pencil, undo and redo, view settings,
 // and publishing to the render thread (message thread; every operation takes the message-side lock).
 #include "processor/clip/ClipDocument.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -152,8 +153,10 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
 void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
+    const juce::ScopedLock scoped (lock);
+    const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
-    if (snap != nolvclip::impliedGrid (clip))
+    if (snap != implied)
         tree.setProperty ("clipSnap", snap, nullptr);
     if (clipTriplet.load (std::memory_order_relaxed))
         tree.setProperty ("clipTriplet", 1, nullptr);
@@ -166,9 +169,10 @@ void ClipDocument::writeClipView (juce::ValueTree& tree) const
 
 void ClipDocument::readClipView (const juce::ValueTree& tree)
 {
+    // Integers read without the framework's reader, which negates INT_MIN ("-2147483648").
     if (tree.hasProperty ("clipSnap"))
-        clipSnap.exchange (juce::jlimit (0, 3, (int) tree.getProperty ("clipSnap")));
-    clipTriplet.exchange ((int) tree.getProperty ("clipTriplet", 0) != 0);
+        clipSnap.exchange (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("clipSnap"))));
+    clipTriplet.exchange (nolvnumber::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
 
     clipScaleType.store (0);
     juce::StringArray fields;
@@ -187,12 +191,35 @@ bool ClipDocument::loadClipText (const juce::String& text)
     int patternIndex = 0;
     int grid = 1;
     if (! nolvclip::decode (text, decoded, patternIndex, grid))
-        return false;
+    {
+        if (! nolvclip::isOtherVersion (text))
+            return false;
+        // Another version's clip: nothing of it is played as if it were ours.
+        decoded = nolvclip::Clip();
+        patternIndex = 0;
+        grid = 1;
+    }
 
     clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
     clip = decoded;
     nolvclip::normalise (clip);
     publishClip();
     clipSnap.exchange (grid);
+
+    if (nolvclip::encode (clip, clipPatternIndex) == text)
+        kept.reset();
+    else
+        kept = KeptText { text, { clip, clipPatternIndex }, grid };
     return true;
+}
+
+bool ClipDocument::keptTextApplies() const
+{
+    return kept.has_value() && kept->readAs.patternIndex == clipPatternIndex && kept->readAs.clip == clip;
+}
+
+juce::String ClipDocument::clipText() const
+{
+    const juce::ScopedLock scoped (lock);
+    return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
 }

@@ -7,6 +7,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "processor/clip/Clip.h"
@@ -33,8 +34,17 @@ public:
     bool redoClip();
 
     // Decodes clip text into the working clip (clamped, normalised, published); false and nothing
-    // changed when the text is not a clip.
+    // changed when the text is not a clip. Text of another version's form loads an empty clip.
+    // Text this version cannot hold whole is kept (see clipText).
     bool loadClipText (const juce::String& text);
+
+    // The clip text a save writes. Normally encode() of the clip. After a load of text this
+    // version cannot hold whole (another version's form; more bars, notes or note fields than it
+    // knows; numbers it clamps; any text encode() would not give back), that text itself, for as
+    // long as the clip and its bassline index are still what the text was read as: a newer
+    // version's clip travels on unchanged through this one. Once an edit, a bassline, an undo or
+    // a later load changes them, the clip as it is now is what is saved.
+    juce::String clipText() const;
 
     // The view settings in a state or preset tree, and back.
     void writeClipView (juce::ValueTree& tree) const;
@@ -55,6 +65,17 @@ public:
 
 private:
     bool stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to);
+
+    // Text kept from the last load, the clip it was read as and the grid a reader of it starts
+    // from (writeClipView writes the grid key against that one while the text is what is saved).
+    struct KeptText
+    {
+        juce::String text;
+        ClipSnapshot readAs;
+        int grid = 1;
+    };
+    std::optional<KeptText> kept;
+    bool keptTextApplies() const;
 
     juce::CriticalSection& lock;
     ClipHandOver& handOver;

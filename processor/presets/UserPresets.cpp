@@ -1,5 +1,6 @@
 #include "processor/presets/UserPresets.h"
 #include "platform/NativeFiles.h"
+#include "platform/NumberText.h"
 #include "platform/PlatformPaths.h"
 #include "processor/presets/SafeXml.h"
 
@@ -136,6 +137,11 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
         return {};
     xml.setTagName (kStateType);
     stripTextElements (xml);   // a value tree has no place for them
+    // A parameter child in another letter case is read as the one we write: the value-tree state
+    // binds it all the same, and the next save writes it as we spell it.
+    for (auto* child : xml.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (kParamType) && child->getTagName() != kParamType)
+            child->setTagName (kParamType);
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
         return {};
@@ -149,11 +155,22 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
         if (child.hasProperty (idKey) && ! ids.insert (child.getProperty (idKey).toString()).second)
             return {};
 
-    // NaN or infinity would pass through the range conversion into the parameter and on to
-    // the render thread; without a value the parameter takes its default.
+    // Every value is read here, by a reader that cannot overflow, and replaced by the number it
+    // reads as: the value-tree state then takes a number and never reads the text itself (its
+    // reader overflows on a long exponent). NaN, infinity, a magnitude beyond a double or beyond a
+    // float would pass through the range conversion into the parameter and on to the render
+    // thread: without a value the parameter takes its default. Text without a number reads as 0,
+    // as it always has.
     for (auto child : tree)
-        if (child.hasProperty (value) && ! std::isfinite ((float) (double) child.getProperty (value)))
+    {
+        if (! child.hasProperty (value))
+            continue;
+        const auto r = nolvnumber::read (child.getProperty (value));
+        if (! r.fitsFloat())
             child.removeProperty (value, nullptr);
+        else
+            child.setProperty (value, r.value, nullptr);
+    }
     return tree;
 }
 

@@ -46,12 +46,17 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
 // The type of the processor's value-tree state: the root tag of state blobs and preset files.
 inline constexpr const char* kStateType = "NolvBassSynth";
+// The tag of one parameter's child in that state.
+inline constexpr const char* kParamType = "PARAM";
 
 // The state tree from parsed XML, or an invalid tree when the root tag is not kStateType in any
-// letter case. The tree always gets kStateType itself, and PARAM values that are not finite
-// numbers are dropped so those parameters take their defaults. Invalid too when two children
-// carry one parameter id (one value would load and another save). For every path that hands outside
-// XML to the value-tree state (state blobs, preset files, pasted patches).
+// letter case. The tree always gets kStateType itself, and parameter children spelled "param" in
+// any letter case get kParamType. Every "value" is read here (nolvnumber) and set as the number
+// it reads as, so that the value-tree state never reads outside text itself; values that are not
+// finite numbers (or not within a float) are dropped so those parameters take their defaults.
+// Invalid too when two children carry one parameter id (one value would load and another save).
+// For every path that hands outside XML to the value-tree state (state blobs, preset files,
+// pasted patches).
 juce::ValueTree stateTreeFromXml (juce::XmlElement& xml);
 
 } // namespace nolvuserpresets

@@ -4,6 +4,10 @@
 // tick, and an idle poll that repaints nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
@@ -311,8 +315,10 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     };
     for (const auto& r : rows)
     {
-        plugin->currentPreset = r.current;
-        plugin->missingPresetName = r.missing;
+        if (r.current < 0)
+            plugin->currentPreset.markMissing (r.missing);
+        else
+            plugin->currentPreset.select (r.current);
         editor->timerCallback();
         EXPECT_EQ (shown.getText(), r.text);
     }
@@ -360,7 +366,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
     };
     for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
     {
-        plugin->currentPreset = r.current;
+        plugin->currentPreset.select (r.current);
         editor->timerCallback();
         SCOPED_TRACE (shown.getText());
         EXPECT_EQ (shown.getTooltip(), r.fitsAsIs ? juce::String() : shown.getText());
@@ -384,6 +390,54 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
                                                + juce::String ((int) scale));
         }
     }
+// A host thread restores states (whose preset is gone) and changes programs while the poll runs:
+// the read-out always shows one whole selection, a listed preset or the gone one's name. Under
+// ThreadSanitizer this is also the check that the poll reads nothing the host thread writes.
+TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    auto gone = statetest::treeOf (statetest::save (p));
+    gone.setProperty ("selPresetIndex", -1, nullptr);
+    gone.setProperty ("selPresetName", "Gone Bass", nullptr);
+    const auto goneBlob = statetest::blobOf (gone);
+
+    OpenEditor editor (p);
+    auto& shown = EditorProbe::presetName (*editor);
+    const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            if (i % 2 == 0)
+                p.setStateInformation (goneBlob.getData(), (int) goneBlob.getSize());
+            else
+                p.setCurrentProgram (1 + i % 9);
+        }
+    });
+
+    int sawGone = 0, sawListed = 0;
+    for (int i = 0; i < 3000 && (sawGone < 10 || sawListed < 10); ++i)
+    {
+        editor->timerCallback();
+        const auto text = shown.getText();
+        if (text.startsWith (dash))
+        {
+            ++sawGone;
+            EXPECT_EQ (text, dash + "   GONE BASS");
+        }
+        else
+        {
+            ++sawListed;
+            EXPECT_TRUE (text == "INIT" || text.contains (" / 105   ")) << text;   // INIT until the host acts
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+    EXPECT_GT (sawGone + sawListed, 0);
 }
 
 TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)

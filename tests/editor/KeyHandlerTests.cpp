@@ -50,7 +50,7 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
-        p.currentPreset = c.from;
+        p.currentPreset.select (c.from);
         click (c.next ? MenuProbe::presetNext (*editor) : MenuProbe::presetPrev (*editor));
         EXPECT_EQ (p.currentPreset, c.to);
     }

@@ -68,9 +68,9 @@ TEST (MainMenu, ItemsForAFactoryAUserAndNoCurrentPreset)
     EXPECT_TRUE (p.presets[(size_t) p.currentPreset].isUser);
     EXPECT_EQ (mainItems (*editor), expectedItems (true));
 
-    p.currentPreset = -1;
+    p.currentPreset.select (-1);
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
-    p.currentPreset = (int) p.presets.size();
+    p.currentPreset.select ((int) p.presets.size());
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     // The scale submenu: eleven items, 100 + k for kUiScalePcts[k].

@@ -253,6 +253,8 @@ TEST (ParamMenu, TypedValuesSnapToTheRangeAndNonNumbersAreRefused)
         { "cutoff", "nan", false, 0.0f },
         { "cutoff", "inf", false, 0.0f },
         { "cutoff", "-infinity", false, 0.0f },
+        { "cutoff", "3e-4294967295", false, 0.0f },   // beyond a double (the framework's reader read 30)
+        { "cutoff", "1e4294967297 Hz", false, 0.0f },
         { "noSuchParam", "3", false, 0.0f },
     };
     for (const auto& c : cases)

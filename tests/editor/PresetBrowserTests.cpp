@@ -86,7 +86,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
         const juce::ScopedLock lock (proc->messageStateLock);
         proc->presets.back().file.deleteFile();
         proc->presets.pop_back();
-        proc->currentPreset = 0;
+        proc->currentPreset.select (0);
     }
     browser.refresh();
     EXPECT_EQ (keyTexts (browser), kFactoryKeys);
@@ -108,7 +108,7 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
                       entry ("My Acid", "User", true),      // 8
                       entry ("Techno Mine", "Techno", true) }; // 9: a user preset whose category names a factory one
     proc->factoryCount = 8;
-    proc->currentPreset = 0;
+    proc->currentPreset.select (0);
     PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
 
@@ -478,7 +478,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     {
         const juce::ScopedLock lock (proc->messageStateLock);
         proc->presets.pop_back();
-        proc->currentPreset = 0;
+        proc->currentPreset.select (0);
     }
     auto stale = row (userRow, false);
     for (int x = 3; x < w; x += 2)

@@ -174,15 +174,14 @@ TEST (PresetFiles, AnUnlistedSoundProposesItsNameAndAClosedEditorSavesNothing)
 {
     Fixture f;
     auto& p = f.p();
-    p.currentPreset = -1;
-    p.missingPresetName = "Gone Away";
+    p.currentPreset.markMissing ("Gone Away");
     f.e().savePresetPrompt();
     auto* dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Gone Away");
     ASSERT_TRUE (menutest::press (*dialog, "Cancel"));
 
-    p.missingPresetName = {};
+    p.currentPreset.markMissing ({});
     f.e().savePresetPrompt();
     dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);

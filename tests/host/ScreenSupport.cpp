@@ -10,7 +10,7 @@ bool writePng (const juce::Image& image, const juce::String& name)
 
 std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h)
 {
-    for (int tries = 0; tries < 150 && process.isRunning(); ++tries)
+    for (int tries = 0; tries < 600 && process.isRunning(); ++tries)
     {
         pump (100);
         for (const auto& win : xscreen::topLevelWindows())

@@ -13,6 +13,21 @@ constexpr int kW = 1080, kH = 904;   // the editor's canvas, in logical pixels
 
 inline void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+// Pumps the message loop until the condition holds, looking every stepMs, for at most capMs; true
+// when it held. The cap only bounds a failure: on a busy machine or in an instrumented build the
+// wait simply lasts longer.
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int capMs = 60000, int stepMs = 100)
+{
+    for (int waited = 0; ! condition(); waited += stepMs)
+    {
+        if (waited >= capMs)
+            return false;
+        pump (stepMs);
+    }
+    return true;
+}
+
 inline juce::Image grabScreen (juce::Rectangle<int> area)
 {
     std::vector<uint32_t> pixels;
@@ -47,7 +62,7 @@ inline PageLook lookOf (const juce::Image& editorGrab, float s)
 }
 
 // The Standalone's window for an editor of w x h (the editor plus a title bar and a thin
-// border), waited for up to 15 s while the process runs; empty when it ended or never showed.
+// border), waited for up to 60 s while the process runs; empty when it ended or never showed.
 std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h);
 
 // The cells of a grid over the grab that hold more than one colour: a canvas painted whole has

@@ -33,6 +33,13 @@ float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<
             changed += near (a.getPixelAt (x, y), b.getPixelAt (x, y), 24) ? 0 : 1;
     return total > 0 ? (float) changed / (float) total : 0.0f;
 }
+
+// A key of the clip page or a page tab at (x, y) is lit (its red face) rather than dark.
+bool isLit (const juce::Image& editorGrab, int x, int y)
+{
+    const auto c = editorGrab.getPixelAt (x - 18, y - 5);
+    return c.getRed() > 150 && c.getGreen() < 90;
+}
 } // namespace
 
 TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
@@ -49,81 +56,97 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
     command.add ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName());
     command.add (app.getFullPathName());
     ASSERT_TRUE (process.start (command, 0));
+    // Ended and cleaned up however the test ends.
+    struct Cleanup
+    {
+        juce::ChildProcess& process;
+        juce::File home;
+        ~Cleanup()
+        {
+            process.kill();
+            home.deleteRecursively();
+        }
+    } cleanup { process, home };
     const auto window = waitForAppWindow (process, kW, kH);
     ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
     ASSERT_TRUE (window.has_value());
-    pump (1500);
     // The editor fills the bottom of the window inside a thin border.
     const int border = (window->width - kW) / 2;
     const juce::Point<int> origin (window->x + border, window->y + window->height - kH - border);
     const juce::Rectangle<int> editorArea (origin.x, origin.y, kW, kH);
     const juce::Rectangle<int> scope (440, 110, 360, 125);   // inside the scope's frame
     auto at = [&] (int x, int y) { return origin + juce::Point<int> (x, y); };
+    auto grab = [&] { return grabScreen (editorArea); };
+    // Each step waits for what it waits for (a page, a lit key, the scope moving), however long
+    // a busy machine or an instrumented build takes to get there.
+    auto look = [&] { return lookOf (grab(), 1.0f); };
     auto click = [&] (int x, int y) {
         const auto p = at (x, y);
         xscreen::moveTo (p.x, p.y);
-        pump (120);
+        pump (50);
         xscreen::button (true);
-        pump (60);
+        pump (50);
         xscreen::button (false);
-        pump (400);
     };
 
     // The first paint can take a while on a slow machine or in an instrumented build.
-    for (int tries = 0; tries < 40 && ! lookOf (grabScreen (editorArea), 1.0f).whiteKey; ++tries)
-        pump (250);
+    ASSERT_TRUE (pumpUntil ([&] { return look().whiteKey; })) << "the editor never showed its keyboard";
 
     // Nothing sounds yet: the scope shows its resting line, the same a second later.
-    const auto idle = grabScreen (editorArea);
+    const auto idle = grab();
     pump (1000);
-    EXPECT_LT (changedShare (idle, grabScreen (editorArea), scope), 0.002f);
+    EXPECT_LT (changedShare (idle, grab(), scope), 0.002f);
 
-    // A key held with the pointer (C2): the key lights and the scope draws the note.
+    // A key held with the pointer (C2): the key lights and the scope draws the note (the audio
+    // device may start late).
     const auto key = at (40 + 24 * 14 + 12, 850);
     xscreen::moveTo (key.x, key.y);
-    pump (150);
+    pump (50);
     xscreen::button (true);
-    pump (1200);
-    auto held = grabScreen (editorArea);
-    for (int tries = 0; tries < 20 && changedShare (idle, held, scope) <= 0.01f; ++tries)
-    {
-        pump (250);   // a slow machine or an instrumented build starts its audio late
-        held = grabScreen (editorArea);
-    }
+    auto held = grab();
+    pumpUntil ([&] {
+        held = grab();
+        return ! near (held.getPixelAt (40 + 24 * 14 + 12, 850), juce::Colour (0xffe6d8c4), 12)
+            && changedShare (idle, held, scope) > 0.01f;
+    });
     xscreen::button (false);
     EXPECT_TRUE (writePng (held, "standalone-keys"));
     EXPECT_FALSE (near (held.getPixelAt (40 + 24 * 14 + 12, 850), juce::Colour (0xffe6d8c4), 12)) << "the key does not light";
     EXPECT_GT (changedShare (idle, held, scope), 0.01f) << "the scope shows no note";
-    pump (1500);
 
-    // The bassline: the CLIP page, its ON and PLAY keys.
+    // The bassline: the CLIP page, its ON and PLAY keys (each lights when it takes).
     click (588, 618);
+    ASSERT_TRUE (pumpUntil ([&] { return look().covered; })) << "the CLIP page did not open";
     click (44, 33);
+    EXPECT_TRUE (pumpUntil ([&] { return isLit (grab(), 44, 33); })) << "the clip did not switch on";
     click (108, 33);
-    pump (1500);
-    const auto clip = grabScreen (editorArea);
+    EXPECT_TRUE (pumpUntil ([&] { return isLit (grab(), 108, 33); })) << "the clip does not play";
+    const auto clip = grab();
     EXPECT_TRUE (writePng (clip, "standalone-clip"));
     click (1024, 31);   // CLOSE: back to the last main page
+    ASSERT_TRUE (pumpUntil ([&] { return look().whiteKey; })) << "the CLIP page did not close";
 
-    // The effects and the EQ while it plays: the effect's display and the EQ's analyser move.
+    // The effects and the EQ while it plays.
     click (492, 618);
-    pump (1500);
-    const auto fx = grabScreen (editorArea);
-    EXPECT_TRUE (writePng (fx, "standalone-fx"));
+    EXPECT_TRUE (pumpUntil ([&] { return look().covered; })) << "the FX page did not open";
+    EXPECT_TRUE (writePng (grab(), "standalone-fx"));
     click (1024, 31);
+    ASSERT_TRUE (pumpUntil ([&] { return look().whiteKey; })) << "the FX page did not close";
     click (684, 618);
-    pump (1500);
-    const auto eq = grabScreen (editorArea);
-    EXPECT_TRUE (writePng (eq, "standalone-eq"));
+    EXPECT_TRUE (pumpUntil ([&] { const auto l = look(); return ! l.whiteKey && ! l.covered && isLit (grab(), 684, 618); }))
+        << "the EQ page did not open";
+    EXPECT_TRUE (writePng (grab(), "standalone-eq"));
     click (396, 618);
-    pump (1000);
-    const auto keysPlaying = grabScreen (editorArea);
+    ASSERT_TRUE (pumpUntil ([&] { return look().whiteKey; })) << "the KEYS page did not come back";
+    auto keysPlaying = grab();
+    pumpUntil ([&] {
+        keysPlaying = grab();
+        return changedShare (idle, keysPlaying, scope) > 0.01f;
+    });
     EXPECT_TRUE (writePng (keysPlaying, "standalone-keys-bassline"));
     EXPECT_GT (changedShare (idle, keysPlaying, scope), 0.01f) << "the bassline does not sound";
 
     EXPECT_TRUE (process.isRunning());
-    process.kill();
-    home.deleteRecursively();
 }
 
 // A settings file of its own that the framework's parser cannot take: the text that made the

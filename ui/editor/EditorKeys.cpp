@@ -47,7 +47,7 @@ void Editor::stepPreset (int delta)
     if (n == 0)
         return;
     // Wraps both ways; with no current preset (-1) ">" gives the first and "<" the second-to-last.
-    processorRef.selectPreset (((processorRef.currentPreset + delta) % n + n) % n);
+    processorRef.selectPreset (((processorRef.currentPreset.index() + delta) % n + n) % n);
     updatePresetName();
 }
 

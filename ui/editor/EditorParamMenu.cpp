@@ -4,6 +4,7 @@
 // Message thread; the menu and the dialog are asynchronous and hold only a weak reference to the
 // editor, so an answer that arrives after the editor closed does nothing.
 #include "ui/editor/PluginEditor.h"
+#include "platform/NumberText.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 #include <cfloat>
@@ -60,17 +61,6 @@ juce::String boundText (float v)
     return juce::String (v, 3);
 }
 
-// Whether the text starts (after blanks) with a decimal number: a sign, then a digit, or a point
-// and a digit. Text without one reads as 0, which would set the range's start without a word.
-bool startsWithNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (*p == '.')
-        ++p;
-    return juce::CharacterFunctions::isDigit (*p);
-}
 } // namespace
 
 void Editor::mouseDown (const juce::MouseEvent& e)
@@ -184,16 +174,14 @@ bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typ
         return false;
     const auto range = apvts.getParameterRange (paramID);
 
-    // The longest leading number ("440 Hz" reads 440). Text that does not begin with one
-    // ("abc", blanks, "Hz 440") sets nothing, as a non-finite value does not.
-    if (! startsWithNumber (typed))
+    // The longest leading number ("440 Hz" reads 440), by the reader that cannot overflow. Text
+    // that does not begin with one ("abc", blanks, "Hz 440") sets nothing; nor do "nan", "inf" and
+    // numbers beyond a double ("1e999", "3e-4294967295"): they would pass every comparison below,
+    // or stand for another number.
+    const auto reading = nolvnumber::read (typed);
+    if (! reading.isNumber())
         return false;
-    auto text = typed.getCharPointer();
-    const double v = juce::CharacterFunctions::readDoubleValue (text);
-    // "nan" and "inf" read as numbers too: they would pass every comparison below and reach the
-    // parameter and the render thread, so they set nothing.
-    if (! std::isfinite (v))
-        return false;
+    const double v = reading.value;
 
     // A finite number too large for a float is beyond every range end.
     auto snapped = range.snapToLegalValue ((float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, v));

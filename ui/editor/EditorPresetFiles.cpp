@@ -5,6 +5,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "platform/NativeFiles.h"
+#include "platform/NumberText.h"
 #include "platform/Utf8.h"
 #include "processor/presets/SafeXml.h"
 #include "processor/presets/UserPresets.h"
@@ -39,8 +40,8 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
             continue;
         if (apvts.getParameter (child->getStringAttribute (kIdKey.toString())) == nullptr)
             continue;
-        // Read as the value-tree state reads it: text to double, then to float.
-        if (! std::isfinite ((float) child->getStringAttribute (kValueKey.toString()).getDoubleValue()))
+        // Read by the reader that cannot overflow; a number a float cannot hold refuses the patch.
+        if (! nolvnumber::read (child->getStringAttribute (kValueKey.toString())).fitsFloat())
             return {};
     }
 
@@ -66,9 +67,10 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
 void Editor::savePresetPrompt()
 {
     const auto& presets = processorRef.presets;
-    const int current = processorRef.currentPreset;
+    const auto selection = processorRef.currentPreset.get();
+    const int current = selection.index;
     const auto proposed = current >= 0 && current < (int) presets.size() ? presets[(size_t) current].name
-                                                                          : processorRef.missingPresetName;
+                                                                          : selection.missingName;
 
     auto* dialog = new juce::AlertWindow ("Save Preset",
                                           "Saved to your Nolv Bass presets folder and listed under USER in the browser.",
@@ -133,7 +135,7 @@ void Editor::deleteCurrentPreset()
     {
         // The list is shared with host threads asking for programs.
         const juce::ScopedLock lock (p.messageStateLock);
-        const int current = p.currentPreset;
+        const int current = p.currentPreset.index();
         if (current < 0 || current >= (int) p.presets.size() || ! p.presets[(size_t) current].isUser)
             return;
 
@@ -149,13 +151,12 @@ void Editor::deleteCurrentPreset()
             const auto name = entry.name;
             p.presets.erase (p.presets.begin() + current);
             const int last = (int) p.presets.size() - 1;
-            p.currentPreset = juce::jmin (current, last);
+            p.currentPreset.select (juce::jmin (current, last));
             // The entry that took its place (or the new last one) becomes current and sounds.
-            if (! p.selectPreset (juce::jmin (last, p.currentPreset)))
+            if (! p.selectPreset (juce::jmin (last, current)))
             {
                 // It could not be read: the sound is still the deleted preset's, now unlisted.
-                p.currentPreset = -1;
-                p.missingPresetName = name;
+                p.currentPreset.markMissing (name);
             }
         }
     }

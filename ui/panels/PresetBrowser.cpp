@@ -157,7 +157,7 @@ void PresetBrowser::applyFilter()
         for (int i = 0; i < (int) processor.presets.size(); ++i)
             if (passes (i, query))
                 rows.add (i);
-        current = processor.currentPreset;
+        current = processor.currentPreset.index();
     }
 
     clearButton.setVisible (query.isNotEmpty());
@@ -234,7 +234,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     bool isUser = false, current = false;
     {
         const juce::ScopedLock lock (processor.messageStateLock);
-        current = idx == processor.currentPreset;
+        current = idx == processor.currentPreset.index();
         // The list may have shrunk since the last filter: such a row paints no name and no tag.
         if (idx >= 0 && idx < (int) processor.presets.size())
         {
