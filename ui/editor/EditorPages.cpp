@@ -87,7 +87,8 @@ void Editor::installPageHandlers()
 
 void Editor::applyPanelStyle()
 {
-    panelBackground = juce::ImageCache::getFromMemory (BinaryData::panel_bg_jpg, BinaryData::panel_bg_jpgSize);
+    // Only the bytes: the backdrop decodes the photograph when it is first painted.
+    panelBackground = { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize };
 
     // Three panel knob looks: the large main knobs, the standard ones, the small modulation ones.
     const std::vector<const char*> roles[3] = {

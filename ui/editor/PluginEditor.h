@@ -33,6 +33,7 @@
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 #include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
@@ -258,7 +259,7 @@ private:
     // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
     // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
     void renderBackdrop (float pixelScale);
-    void paintPanelPicture (juce::Graphics&, float pixelScale);
+    bool paintPanelPicture (juce::Graphics&, float pixelScale);   // false: no photograph to paint
     void paintPlatesAndGrooves (juce::Graphics&);
     void paintBezels (juce::Graphics&);
     void showFxUnit (int unit);
@@ -364,8 +365,9 @@ private:
     // Declared after every control they bind, so they go first.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    juce::Image panelBackground, panelCache;
-    int panelCacheSize[2] = { 0, 0 };
+    // The panel photograph's embedded bytes (empty: the plain plate); decoded only while the
+    // backdrop is rendered, straight to the size it is drawn at.
+    nolvpictures::Source panelBackground;
     std::vector<std::unique_ptr<EnumTag>> panelTags;
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
