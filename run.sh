@@ -10,11 +10,7 @@ install_deps
 build_release nolv_render NolvBassSynth_VST3 NolvBassSynth_LV2 NolvBassSynth_Standalone
 
 art="$BUILD_DIR/NolvBassSynth_artefacts/Release"
-mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-rm -rf "$HOME/.vst3/Nolv Bass Synth.vst3" "$HOME/.lv2/Nolv Bass Synth.lv2"
-cp -r "$art/VST3/Nolv Bass Synth.vst3" "$HOME/.vst3/"
-cp -r "$art/LV2/Nolv Bass Synth.lv2" "$HOME/.lv2/"
-echo "Installed: $HOME/.vst3/Nolv Bass Synth.vst3 and $HOME/.lv2/Nolv Bass Synth.lv2"
+scripts/install-bundles.sh "$art" "$HOME"
 
 demo="$PWD/out/demo.wav"
 mkdir -p out
