@@ -7,6 +7,10 @@
 
 #include "ui/toolkit/JpegRows.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace nolvpictures
 {
 namespace
@@ -54,6 +58,32 @@ Spans spansFor (int sourceSize, int n)
     return s;
 }
 
+// Four floats (alpha, red, green, blue) of one pixel's sums; the lanes are summed with the same
+// separate multiplies and adds, in the same order, as four scalar sums would be.
+#if defined(__SSE2__) || defined(_M_X64)
+struct Lanes
+{
+    __m128 v;
+    static Lanes zero() noexcept { return { _mm_setzero_ps() }; }
+    static Lanes load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+    void addScaled (float w, Lanes x) noexcept { v = _mm_add_ps (v, _mm_mul_ps (_mm_set1_ps (w), x.v)); }
+};
+#else
+struct Lanes
+{
+    float v[4];
+    static Lanes zero() noexcept { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
+    static Lanes load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept { std::copy (v, v + 4, p); }
+    void addScaled (float w, Lanes x) noexcept
+    {
+        for (int c = 0; c < 4; ++c)
+            v[c] += w * x.v[c];
+    }
+};
+#endif
+
 // The area-averaging resample, fed one source row at a time from the top. Each source row is
 // first averaged across (into four sums per output column: alpha, red, green, blue), then added,
 // with its weight, to the few output rows it lies under; an output row is written once the last
@@ -77,22 +107,25 @@ public:
     void addSourceLine()
     {
         const auto* line = sourceLine.data();
+        auto* sums = rowSums.data();
         for (int x = 0; x < outWidth; ++x)
         {
-            float acc[4] {};
+            auto acc = Lanes::zero();
             const auto* w = &across.weights[across.offset[(size_t) x]];
             const auto* p = line + (size_t) across.first[(size_t) x] * 4;
             for (int i = 0, n = across.count[(size_t) x]; i < n; ++i, p += 4)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w[i] * p[c];
-            for (int c = 0; c < 4; ++c)
-                rowSums[(size_t) x * 4 + (size_t) c] = acc[c];
+                acc.addScaled (w[i], Lanes::load (p));
+            acc.store (sums + (size_t) x * 4);
         }
 
         // Output rows open as the first source row under them arrives.
         while (nextOpen < outHeight && down.first[(size_t) nextOpen] <= sourceRow)
         {
-            open.emplace_back ((size_t) outWidth * 4, 0.0f);
+            if (spare.empty())
+                spare.emplace_back ((size_t) outWidth * 4);
+            open.push_back (std::move (spare.back()));
+            spare.pop_back();
+            std::fill (open.back().begin(), open.back().end(), 0.0f);
             ++nextOpen;
         }
         for (size_t k = 0; k < open.size(); ++k)
@@ -103,14 +136,18 @@ public:
                 continue;
             const auto wy = down.weights[down.offset[(size_t) y] + (size_t) j];
             auto* sum = open[k].data();
-            const auto* add = rowSums.data();
-            for (size_t i = 0, n = rowSums.size(); i < n; ++i)
-                sum[i] += wy * add[i];
+            for (size_t i = 0, n = rowSums.size(); i < n; i += 4)
+            {
+                auto lanes = Lanes::load (sum + i);
+                lanes.addScaled (wy, Lanes::load (sums + i));
+                lanes.store (sum + i);
+            }
         }
         ++sourceRow;
         while (! open.empty() && down.first[(size_t) firstOpen] + down.count[(size_t) firstOpen] <= sourceRow)
         {
             write (firstOpen, open.front());
+            spare.push_back (std::move (open.front()));
             open.erase (open.begin());
             ++firstOpen;
         }
@@ -136,7 +173,7 @@ private:
     juce::Image result;
     juce::Image::BitmapData out;
     std::vector<float> sourceLine, rowSums;
-    std::vector<std::vector<float>> open;   // sums of output rows firstOpen, firstOpen + 1, ...
+    std::vector<std::vector<float>> open, spare;   // sums of output rows firstOpen, firstOpen + 1, ...; rows to reuse
     int firstOpen = 0, nextOpen = 0, sourceRow = 0;
 };
 } // namespace
@@ -176,14 +213,15 @@ juce::Image decodeScaled (Source s, int width, int height)
     JpegRows jpeg (s.data, s.size);
     if (! jpeg.ok() || jpeg.width() < 1 || jpeg.height() < 1)
         return {};
-    AreaAverage average (jpeg.width(), jpeg.height(), width, height);
-    for (int y = 0; y < jpeg.height(); ++y)
+    const int sourceWidth = jpeg.width(), sourceHeight = jpeg.height();
+    AreaAverage average (sourceWidth, sourceHeight, width, height);
+    for (int y = 0; y < sourceHeight; ++y)
     {
         const auto* row = jpeg.nextRow();
         if (row == nullptr)
             return {};
         auto* line = average.nextSourceLine();
-        for (int x = 0; x < jpeg.width(); ++x, row += 3, line += 4)
+        for (int x = 0; x < sourceWidth; ++x, row += 3, line += 4)
         {
             line[0] = 255.0f;
             line[1] = row[0];
