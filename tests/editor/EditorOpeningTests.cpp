@@ -1,14 +1,16 @@
-// What opening the editor costs in pictures. Building it decodes none; its first paint decodes
-// the panel photograph once, straight to the size it is drawn at; an effect unit's pictures are
-// decoded when the FX page first shows that unit; the about panel takes its pictures while it is
-// shown and lets them go when it is closed. And the photograph decoded row by row gives the very
-// pixels of a whole decode resampled at once, while broken bytes give no picture and no crash.
+// What opening the editor costs in pictures. Building it decodes none on the message thread: the
+// backdrop, with the panel photograph decoded once straight to the size it is drawn at, is drawn
+// on a worker meanwhile and taken by the first paint; an effect unit's pictures are decoded when
+// the FX page first shows that unit; the about panel takes its pictures while it is shown and
+// lets them go when it is closed. And the photograph decoded row by row gives the very pixels of
+// a whole decode resampled at once, while broken bytes give no picture and no crash.
 #include <BinaryData.h>
 
 #include <cmath>
 #include <vector>
 
 #include "tests/editor/EditorProbe.h"
+#include "ui/editor/Backdrop.h"
 #include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/FxArt.h"
 
@@ -20,10 +22,11 @@ const nolvpictures::Source kPanelPhoto { BinaryData::panel_bg_jpg, (size_t) Bina
 
 struct Decodes
 {
-    int count = nolvpictures::decodeCount();
+    int count = nolvpictures::decodeCount(), onMessageThread = nolvpictures::decodesOnMessageThread();
     juce::int64 pixels = nolvpictures::decodedPixels();
 
     int countSince() const { return nolvpictures::decodeCount() - count; }
+    int onMessageThreadSince() const { return nolvpictures::decodesOnMessageThread() - onMessageThread; }
     juce::int64 pixelsSince() const { return nolvpictures::decodedPixels() - pixels; }
 };
 
@@ -102,7 +105,7 @@ bool heldOutsideTheCache (const char* data)
 }
 } // namespace
 
-TEST (EditorOpening, BuildingTheEditorDecodesNoPictureOnAnyPage)
+TEST (EditorOpening, BuildingTheEditorDecodesNoPictureOnTheMessageThreadOnAnyPage)
 {
     auto plugin = editortest::makePlugin();
     for (int page = 0; page < 4; ++page)
@@ -111,30 +114,34 @@ TEST (EditorOpening, BuildingTheEditorDecodesNoPictureOnAnyPage)
         plugin->uiTab = page;
         const Decodes before;
         OpenEditor editor (*plugin);
-        EXPECT_EQ (before.countSince(), 0);
+        EXPECT_EQ (before.onMessageThreadSince(), 0);
+        EXPECT_LE (before.countSince(), 1) << "at most the backdrop's photograph, on the worker";
     }
 }
 
-TEST (EditorOpening, TheFirstPaintDecodesThePanelPhotographOnceAtTheSizeItIsDrawn)
+TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirstPaint)
 {
     auto plugin = editortest::makePlugin();
-    OpenEditor editor (*plugin);
-    auto& e = *editor;
-    e.selectTab (0);
     bool faceplates[5];
     for (int u = 0; u < 5; ++u)
         faceplates[u] = FXArt::get().faceplate.isDecoded (u);
 
     // The plate is 1032 x 756 and the 3312 x 2480 photograph covers it: scaled by 1032 / 3312 it
-    // is 1032 x 773 pixels, and never decoded at its own size.
+    // is 1032 x 773 pixels, and never decoded at its own size. The worker decodes it while the
+    // editor is built; the first paint takes the backdrop it drew.
     const Decodes first;
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+    e.selectTab (0);
     editortest::snapshot (e);
     EXPECT_EQ (first.countSince(), 1);
+    EXPECT_EQ (first.onMessageThreadSince(), 0);
     EXPECT_EQ (first.pixelsSince(), 1032 * 773);
     for (int u = 0; u < 5; ++u)
         EXPECT_EQ (FXArt::get().faceplate.isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
 
-    // Later paints blit the backdrop; at twice the pixel density it is decoded once more, to that size.
+    // Later paints blit the backdrop; at twice the pixel density the paint renders it again, at
+    // that size (the worker drew it for the density expected at opening).
     const Decodes again;
     editortest::snapshot (e);
     e.selectTab (3);
@@ -142,7 +149,27 @@ TEST (EditorOpening, TheFirstPaintDecodesThePanelPhotographOnceAtTheSizeItIsDraw
     EXPECT_EQ (again.countSince(), 0);
     e.createComponentSnapshot (e.getLocalBounds(), true, 2.0f);
     EXPECT_EQ (again.countSince(), 1);
+    EXPECT_EQ (again.onMessageThreadSince(), 1);
     EXPECT_EQ (again.pixelsSince(), 2064 * 1546);
+}
+
+TEST (EditorOpening, ABackdropDrawnAheadIsTakenOnceAndOnlyForItsSizeAndPhotograph)
+{
+    const auto photo = nolvbackdrop::embeddedPhoto();
+    nolvbackdrop::Ahead ahead (1080.0f, 1.0f, photo);
+    EXPECT_FALSE (ahead.take ({ 2160, 1600 }, photo).isValid()) << "another size";
+    EXPECT_FALSE (ahead.take ({ 1080, 800 }, {}).isValid()) << "another photograph";
+    const auto drawn = ahead.take (nolvbackdrop::pixelSize (1080.0f, 1.0f), photo);
+    ASSERT_TRUE (drawn.isValid());
+    EXPECT_EQ (drawn.getBounds(), juce::Rectangle<int> (0, 0, 1080, 800));
+    EXPECT_FALSE (ahead.take ({ 1080, 800 }, photo).isValid()) << "taken already";
+    // The worker's picture is the message thread's, pixel for pixel.
+    EXPECT_EQ (differingPixels (drawn, nolvbackdrop::render (1080.0f, 1.0f, photo)), 0);
+
+    // One nobody takes is finished before it goes.
+    {
+        nolvbackdrop::Ahead dropped (1080.0f, 2.0f, photo);
+    }
 }
 
 TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)

@@ -2,19 +2,24 @@
 // streaks and knots from fixed seeds, so every render is the same), four screws, and the panel
 // photograph on its plate. 800 units high; the paint splits it into three bands to fill the 904
 // of the canvas. The photograph is decoded straight to the pixel size it is drawn at, only here,
-// and let go once it is part of the backdrop. Message thread (paint).
-#include <cmath>
+// and let go once it is part of the backdrop. Drawn on a worker thread while the editor is being
+// built (Ahead), or by the paint on the message thread; either way into a picture of its own.
+#include "ui/editor/Backdrop.h"
 
-#include "ui/editor/PluginEditor.h"
+#include <BinaryData.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "ui/editor/UiScale.h"
 #include "ui/fx/FXPanel.h"
-#include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/Palette.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
-
+namespace nolvbackdrop
+{
 namespace
 {
-constexpr float kBackdropHeight = 800.0f;
+constexpr float kBackdropHeight = kHeight;
 
 void paintWood (juce::Graphics& g, float W)
 {
@@ -73,17 +78,39 @@ void paintWood (juce::Graphics& g, float W)
         nolvDrawScrew (g, c.x, c.y, 3.0f, 1.5f);
 }
 
+// Covers the plate, centred on it: false when there is no photograph to paint.
+bool paintPanelPicture (juce::Graphics& g, float W, float s, nolvpictures::Source photo)
+{
+    const auto size = nolvpictures::sizeOf (photo);
+    if (! size.has_value())
+        return false;
+    const auto pw = (float) size->x, ph = (float) size->y;
+    const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
+    const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
+    // Area-averaged to exactly the device pixels it covers; the full-size picture is never held.
+    const auto picture = nolvpictures::decodeScaled (photo, cw, ch);
+    if (! picture.isValid())
+        return false;
+    // At whole device pixels, so the blit stays sharp.
+    const auto x = std::round ((24.0f + (W - 48.0f) / 2.0f - k * pw / 2.0f) * s) / s;
+    const auto y = std::round ((400.0f - k * ph / 2.0f) * s) / s;
+    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / s).translated (x, y));
+    return true;
+}
 } // namespace
 
-void Editor::renderBackdrop (float pixelScale)
+juce::Point<int> pixelSize (float W, float pixelScale)
 {
-    const auto W = (float) getWidth();
-    const int width = juce::jmax (1, juce::roundToInt (pixelScale * W));
-    const int height = juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight));
-    backdropCache = juce::Image (juce::Image::ARGB, width, height, true);
+    return { juce::jmax (1, juce::roundToInt (pixelScale * W)), juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight)) };
+}
 
-    juce::Graphics g (backdropCache);
-    g.addTransform (juce::AffineTransform::scale ((float) width / W, (float) height / kBackdropHeight));
+juce::Image render (float W, float pixelScale, nolvpictures::Source photo)
+{
+    const auto size = pixelSize (W, pixelScale);
+    juce::Image backdrop (juce::Image::ARGB, size.x, size.y, true);
+
+    juce::Graphics g (backdrop);
+    g.addTransform (juce::AffineTransform::scale ((float) size.x / W, (float) size.y / kBackdropHeight));
     paintWood (g, W);
 
     // The panel plate: the photograph where there is one, else a dark surface.
@@ -93,7 +120,7 @@ void Editor::renderBackdrop (float pixelScale)
         juce::Path outline;
         outline.addRoundedRectangle (plate, 5.0f);
         g.reduceClipRegion (outline);
-        if (! paintPanelPicture (g, juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor())))
+        if (! paintPanelPicture (g, W, juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor()), photo))
         {
             g.setColour (kSurface.withAlpha ((juce::uint8) 0xf0));
             g.fillRect (plate);
@@ -103,25 +130,42 @@ void Editor::renderBackdrop (float pixelScale)
     g.drawRoundedRectangle (24.5f, 22.5f, W - 49.0f, 755.0f, 5.0f, 1.5f);
     g.setColour (juce::Colour (0x2e9e1f14));
     g.drawRoundedRectangle (25.5f, 23.5f, W - 51.0f, 753.0f, 4.0f, 1.0f);
+    return backdrop;
 }
 
-bool Editor::paintPanelPicture (juce::Graphics& g, float s)
+Ahead::Ahead (float width, float pixelScale, nolvpictures::Source p) : size (pixelSize (width, pixelScale)), photo (p)
 {
-    const auto size = nolvpictures::sizeOf (panelBackground);
-    if (! size.has_value())
-        return false;
-    // Covers the plate, centred on it.
-    const auto W = (float) getWidth();
-    const auto pw = (float) size->x, ph = (float) size->y;
-    const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
-    const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
-    // Area-averaged to exactly the device pixels it covers; the full-size picture is never held.
-    const auto picture = nolvpictures::decodeScaled (panelBackground, cw, ch);
-    if (! picture.isValid())
-        return false;
-    // At whole device pixels, so the blit stays sharp.
-    const auto x = std::round ((24.0f + (W - 48.0f) / 2.0f - k * pw / 2.0f) * s) / s;
-    const auto y = std::round ((400.0f - k * ph / 2.0f) * s) / s;
-    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / s).translated (x, y));
-    return true;
+    try
+    {
+        result = std::async (std::launch::async, [width, pixelScale, p] { return render (width, pixelScale, p); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the paint renders it itself.
+    }
 }
+
+Ahead::~Ahead()
+{
+    // The worker holds nothing of the editor's, but its code lives in this module: wait for it.
+    if (result.valid())
+        result.wait();
+}
+
+juce::Image Ahead::take (juce::Point<int> wanted, nolvpictures::Source wantedPhoto)
+{
+    if (! result.valid() || wanted != size || wantedPhoto.data != photo.data || wantedPhoto.size != photo.size)
+        return {};
+    return result.get();
+}
+
+nolvpictures::Source embeddedPhoto() { return { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize }; }
+
+float expectedPixelScale (bool uiScaleChosen, float storedUiScale)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto ui = nolvuiscale::startScale (uiScaleChosen, storedUiScale,
+                                             display != nullptr ? std::optional<int> (display->userArea.getHeight()) : std::nullopt);
+    return juce::jlimit (0.25f, 4.0f, (float) (display != nullptr ? display->scale : 1.0) * ui.value_or (1.0f));
+}
+} // namespace nolvbackdrop

@@ -20,6 +20,7 @@
 #include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
+#include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
@@ -256,10 +257,8 @@ private:
     // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
     // row's click and drop.
     void layoutFxPage();
-    // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
-    // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
-    void renderBackdrop (float pixelScale);
-    bool paintPanelPicture (juce::Graphics&, float pixelScale);   // false: no photograph to paint
+    // Painting (EditorPaint.cpp): the backdrop (wood, grain and panel photograph, Backdrop.h)
+    // kept in backdropCache at a device pixel scale; then the plates, bezels and headers.
     void paintPlatesAndGrooves (juce::Graphics&);
     void paintBezels (juce::Graphics&);
     void showFxUnit (int unit);
@@ -268,6 +267,11 @@ private:
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
     NolvBassSynthAudioProcessor& processorRef;
+    // The backdrop, drawn on a worker thread while the rest of the editor is built, for the pixel
+    // scale the editor is expected to open at; the first paint takes it (Backdrop.h).
+    nolvbackdrop::Ahead backdropAhead { (float) kCanvasWidth,
+                                        nolvbackdrop::expectedPixelScale (processorRef.uiScaleChosen, processorRef.uiScale),
+                                        nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
     // Oscillators, sub and noise.

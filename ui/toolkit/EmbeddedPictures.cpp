@@ -15,12 +15,14 @@ namespace nolvpictures
 {
 namespace
 {
-std::atomic<int> decodes { 0 };
+std::atomic<int> decodes { 0 }, onMessageThread { 0 };
 std::atomic<juce::int64> pixels { 0 };
 
 void count (const juce::Image& image)
 {
     ++decodes;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ++onMessageThread;
     if (image.isValid())
         pixels += (juce::int64) image.getWidth() * image.getHeight();
 }
@@ -236,5 +238,6 @@ juce::Image decodeScaled (Source s, int width, int height)
 }
 
 int decodeCount() noexcept { return decodes.load(); }
+int decodesOnMessageThread() noexcept { return onMessageThread.load(); }
 juce::int64 decodedPixels() noexcept { return pixels.load(); }
 } // namespace nolvpictures

@@ -2,7 +2,8 @@
 // The embedded pictures (the resources compiled into the plug-in) as the editor decodes them: a
 // picture's size read from its header alone, a whole decode, and a JPEG decoded straight to the
 // size it is drawn at, row by row, so that the full-size photograph never sits in memory. Every
-// decode is counted, so tests can see what opening a page costs. Message thread only.
+// decode is counted, so tests can see what opening a page costs. Any thread: nothing here keeps
+// state but the counters (atomic).
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -32,7 +33,9 @@ juce::Image decode (Source);
 // opaque. Null when the bytes are no JPEG, the JPEG is broken, or a size is below 1.
 juce::Image decodeScaled (Source, int width, int height);
 
-// Decodes (whole or scaled) so far in this process, and the pixels they produced.
+// Decodes (whole or scaled) so far in this process, those of them made on the message thread,
+// and the pixels they produced.
 int decodeCount() noexcept;
+int decodesOnMessageThread() noexcept;
 juce::int64 decodedPixels() noexcept;
 } // namespace nolvpictures
