@@ -33,7 +33,7 @@ inline constexpr FXKnobMeta kFXKnobMeta[] = { { "foundry_main", 0.7962f, false }
 class UnitPictures
 {
 public:
-    // The art names of the colour picture and its mask for a unit; null where the unit has none.
+    // The art names of the colour picture and its mask for a unit; empty where the unit has none.
     using Names = std::pair<juce::String, juce::String> (*) (int unit);
     explicit UnitPictures (Names);
 
