@@ -24,12 +24,7 @@ install_deps()
 # user's plug-in folders, replacing what an earlier install left there.
 install_bundles()
 {
-    local art="$1"
-    mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-    rm -rf "$HOME/.vst3/Nolv Bass Synth.vst3" "$HOME/.lv2/Nolv Bass Synth.lv2"
-    cp -r "$art/VST3/Nolv Bass Synth.vst3" "$HOME/.vst3/"
-    cp -r "$art/LV2/Nolv Bass Synth.lv2" "$HOME/.lv2/"
-    echo "Installed: $HOME/.vst3/Nolv Bass Synth.vst3 and $HOME/.lv2/Nolv Bass Synth.lv2"
+    scripts/install-bundles.sh "$1" "$HOME"
 }
 
 # The libFuzzer targets (tests/fuzz), built with clang, AddressSanitizer, UndefinedBehaviorSanitizer

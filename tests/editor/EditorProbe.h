@@ -91,7 +91,6 @@ struct EditorProbe
     static void forgetBackdrop (Editor& e, bool withPhotograph)
     {
         e.backdropCache = {};
-        e.panelCache = {};
         if (withPhotograph)
             e.panelBackground = {};
     }

@@ -236,7 +236,10 @@ TEST (MainMenu, ShownOverTheEditorAndChosenWithTheKeys)
     e.setTopLeftPosition (0, 0);
     e.addToDesktop (0);
     e.setVisible (true);
-    menutest::pump();
+    // Until the editor's first poll has lit the filter keys (the envelope views, polled on timers
+    // started before the editor's, have drawn theirs by then): the picture below is the editor
+    // as it settles, not its first frame.
+    ASSERT_TRUE (menutest::pumpUntil ([&] { return MenuProbe::filterLp (e).getToggleState() || MenuProbe::filterHp (e).getToggleState(); }));
 
     // Nothing is pumped while the menu is open: with no window manager this process is never the
     // active application, and a menu's timer closes itself when it sees that. The menu is made,

@@ -5,6 +5,7 @@
 #include <BinaryData.h>
 
 #include "platform/SystemFonts.h"
+#include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/FxArt.h"
 
 namespace
@@ -53,11 +54,16 @@ TEST (Resources, EveryNameGivesItsOwnBytesInTableOrderAndDecodesAtItsPixelSize)
         EXPECT_EQ (BinaryData::getNamedResource (r.name, size), r.data);
         EXPECT_EQ (size, r.size);
         EXPECT_GT (size, 0);
+        // The size the layout reads from the header alone is the decoded one.
+        const auto header = nolvpictures::sizeOf ({ r.data, (size_t) r.size });
         if (r.width == 0)
         {
             EXPECT_TRUE (nolvplatform::looksLikeFontData (r.data, (size_t) r.size));
+            EXPECT_FALSE (header.has_value());
             continue;
         }
+        ASSERT_TRUE (header.has_value());
+        EXPECT_EQ (*header, juce::Point<int> (r.width, r.height));
         const auto image = juce::ImageFileFormat::loadFrom (r.data, (size_t) r.size);
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), r.width);

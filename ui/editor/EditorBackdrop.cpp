@@ -1,19 +1,25 @@
 // The window's backdrop, rendered once per device pixel size: a wooden case (gradient, fibres,
 // streaks and knots from fixed seeds, so every render is the same), four screws, and the panel
 // photograph on its plate. 800 units high; the paint splits it into three bands to fill the 904
-// of the canvas. Message thread (paint).
-#include <cmath>
-#include <vector>
+// of the canvas. The photograph is decoded straight to the pixel size it is drawn at, only here,
+// and let go once it is part of the backdrop. Drawn on a worker thread while the editor is being
+// built (Ahead), or by the paint on the message thread; either way into a picture of its own.
+#include "ui/editor/Backdrop.h"
 
-#include "ui/editor/PluginEditor.h"
+#include <BinaryData.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "ui/editor/UiScale.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/toolkit/Palette.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
-
+namespace nolvbackdrop
+{
 namespace
 {
-constexpr float kBackdropHeight = 800.0f;
+constexpr float kBackdropHeight = kHeight;
 
 void paintWood (juce::Graphics& g, float W)
 {
@@ -72,87 +78,39 @@ void paintWood (juce::Graphics& g, float W)
         nolvDrawScrew (g, c.x, c.y, 3.0f, 1.5f);
 }
 
-// The source cells that cover each of n output cells along one axis, with their weights.
-struct Spans
+// Covers the plate, centred on it: false when there is no photograph to paint.
+bool paintPanelPicture (juce::Graphics& g, float W, float s, nolvpictures::Source photo)
 {
-    std::vector<int> first, count;
-    std::vector<float> weights;   // count[i] weights from offset[i]
-    std::vector<size_t> offset;
-};
-
-Spans spansFor (int sourceSize, int n)
-{
-    Spans s;
-    const double step = (double) sourceSize / n;
-    for (int i = 0; i < n; ++i)
-    {
-        const double a = i * step, b = (i + 1) * step;
-        const int k0 = (int) std::floor (a), k1 = juce::jmin ((int) std::ceil (b), sourceSize);
-        s.first.push_back (k0);
-        s.count.push_back (juce::jmax (0, k1 - k0));
-        s.offset.push_back (s.weights.size());
-        for (int k = k0; k < k1; ++k)
-            s.weights.push_back ((float) ((std::min (b, k + 1.0) - std::max (a, (double) k)) / step));
-    }
-    return s;
-}
-
-// Area-averaging resample: each output pixel is the mean of the source area it covers (with
-// fractional weights at the edges). A smooth picture where a plain resampling step would alias,
-// and every output pixel written. Output rows are built one at a time from the few source rows
-// under them, each resampled across on the way.
-juce::Image resample (const juce::Image& picture, int width, int height)
-{
-    const auto source = picture.convertedToFormat (juce::Image::ARGB);
-    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    const auto across = spansFor (source.getWidth(), width), down = spansFor (source.getHeight(), height);
-
-    juce::Image result (juce::Image::ARGB, width, height, false);
-    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    std::vector<float> sum ((size_t) width * 4);
-    for (int y = 0; y < height; ++y)
-    {
-        std::fill (sum.begin(), sum.end(), 0.0f);
-        for (int j = 0; j < down.count[(size_t) y]; ++j)
-        {
-            const auto* line = in.getLinePointer (down.first[(size_t) y] + j);
-            const auto wy = down.weights[down.offset[(size_t) y] + (size_t) j];
-            for (int x = 0; x < width; ++x)
-            {
-                float acc[4] {};
-                const auto* w = &across.weights[across.offset[(size_t) x]];
-                for (int i = 0; i < across.count[(size_t) x]; ++i)
-                {
-                    const auto* p = reinterpret_cast<const juce::PixelARGB*> (line + (across.first[(size_t) x] + i) * in.pixelStride);
-                    acc[0] += w[i] * p->getAlpha();
-                    acc[1] += w[i] * p->getRed();
-                    acc[2] += w[i] * p->getGreen();
-                    acc[3] += w[i] * p->getBlue();
-                }
-                for (size_t c = 0; c < 4; ++c)
-                    sum[(size_t) x * 4 + c] += wy * acc[c];
-            }
-        }
-        auto byte = [] (float v) { return (juce::uint8) juce::jlimit (0, 255, (int) (v + 0.5f)); };
-        for (int x = 0; x < width; ++x)
-        {
-            const auto* v = &sum[(size_t) x * 4];
-            reinterpret_cast<juce::PixelARGB*> (out.getPixelPointer (x, y))->setARGB (byte (v[0]), byte (v[1]), byte (v[2]), byte (v[3]));
-        }
-    }
-    return result;
+    const auto size = nolvpictures::sizeOf (photo);
+    if (! size.has_value())
+        return false;
+    const auto pw = (float) size->x, ph = (float) size->y;
+    const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
+    const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
+    // Area-averaged to exactly the device pixels it covers; the full-size picture is never held.
+    const auto picture = nolvpictures::decodeScaled (photo, cw, ch);
+    if (! picture.isValid())
+        return false;
+    // At whole device pixels, so the blit stays sharp.
+    const auto x = std::round ((24.0f + (W - 48.0f) / 2.0f - k * pw / 2.0f) * s) / s;
+    const auto y = std::round ((400.0f - k * ph / 2.0f) * s) / s;
+    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / s).translated (x, y));
+    return true;
 }
 } // namespace
 
-void Editor::renderBackdrop (float pixelScale)
+juce::Point<int> pixelSize (float W, float pixelScale)
 {
-    const auto W = (float) getWidth();
-    const int width = juce::jmax (1, juce::roundToInt (pixelScale * W));
-    const int height = juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight));
-    backdropCache = juce::Image (juce::Image::ARGB, width, height, true);
+    return { juce::jmax (1, juce::roundToInt (pixelScale * W)), juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight)) };
+}
 
-    juce::Graphics g (backdropCache);
-    g.addTransform (juce::AffineTransform::scale ((float) width / W, (float) height / kBackdropHeight));
+juce::Image render (float W, float pixelScale, nolvpictures::Source photo)
+{
+    const auto size = pixelSize (W, pixelScale);
+    juce::Image backdrop (juce::Image::ARGB, size.x, size.y, true);
+
+    juce::Graphics g (backdrop);
+    g.addTransform (juce::AffineTransform::scale ((float) size.x / W, (float) size.y / kBackdropHeight));
     paintWood (g, W);
 
     // The panel plate: the photograph where there is one, else a dark surface.
@@ -162,9 +120,7 @@ void Editor::renderBackdrop (float pixelScale)
         juce::Path outline;
         outline.addRoundedRectangle (plate, 5.0f);
         g.reduceClipRegion (outline);
-        if (panelBackground.isValid())
-            paintPanelPicture (g, juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
-        else
+        if (! paintPanelPicture (g, W, juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor()), photo))
         {
             g.setColour (kSurface.withAlpha ((juce::uint8) 0xf0));
             g.fillRect (plate);
@@ -174,23 +130,42 @@ void Editor::renderBackdrop (float pixelScale)
     g.drawRoundedRectangle (24.5f, 22.5f, W - 49.0f, 755.0f, 5.0f, 1.5f);
     g.setColour (juce::Colour (0x2e9e1f14));
     g.drawRoundedRectangle (25.5f, 23.5f, W - 51.0f, 753.0f, 4.0f, 1.0f);
+    return backdrop;
 }
 
-void Editor::paintPanelPicture (juce::Graphics& g, float s)
+Ahead::Ahead (float width, float pixelScale, nolvpictures::Source p) : size (pixelSize (width, pixelScale)), photo (p)
 {
-    // Covers the plate, centred on it.
-    const auto W = (float) getWidth();
-    const auto pw = (float) panelBackground.getWidth(), ph = (float) panelBackground.getHeight();
-    const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
-    const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
-    if (! panelCache.isValid() || panelCacheSize[0] != cw || panelCacheSize[1] != ch)
+    try
     {
-        panelCache = resample (panelBackground, cw, ch);
-        panelCacheSize[0] = cw;
-        panelCacheSize[1] = ch;
+        result = std::async (std::launch::async, [width, pixelScale, p] { return render (width, pixelScale, p); });
     }
-    // At whole device pixels, so the blit stays sharp.
-    const auto x = std::round ((24.0f + (W - 48.0f) / 2.0f - k * pw / 2.0f) * s) / s;
-    const auto y = std::round ((400.0f - k * ph / 2.0f) * s) / s;
-    g.drawImageTransformed (panelCache, juce::AffineTransform::scale (1.0f / s).translated (x, y));
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the paint renders it itself.
+    }
 }
+
+Ahead::~Ahead()
+{
+    // The worker holds nothing of the editor's, but its code lives in this module: wait for it.
+    if (result.valid())
+        result.wait();
+}
+
+juce::Image Ahead::take (juce::Point<int> wanted, nolvpictures::Source wantedPhoto)
+{
+    if (! result.valid() || wanted != size || wantedPhoto.data != photo.data || wantedPhoto.size != photo.size)
+        return {};
+    return result.get();
+}
+
+nolvpictures::Source embeddedPhoto() { return { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize }; }
+
+float expectedPixelScale (bool uiScaleChosen, float storedUiScale)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto ui = nolvuiscale::startScale (uiScaleChosen, storedUiScale,
+                                             display != nullptr ? std::optional<int> (display->userArea.getHeight()) : std::nullopt);
+    return juce::jlimit (0.25f, 4.0f, (float) (display != nullptr ? display->scale : 1.0) * ui.value_or (1.0f));
+}
+} // namespace nolvbackdrop

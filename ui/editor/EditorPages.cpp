@@ -1,8 +1,6 @@
 // The four pages and the panel's drawing styles. KEYS and EQ share the lower band under the main
 // panel; FX and CLIP cover the whole window and return to the last of KEYS and EQ when closed.
 // The page is stored in the processor so that the next editor (and the saved state) keeps it.
-#include <BinaryData.h>
-
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -87,7 +85,8 @@ void Editor::installPageHandlers()
 
 void Editor::applyPanelStyle()
 {
-    panelBackground = juce::ImageCache::getFromMemory (BinaryData::panel_bg_jpg, BinaryData::panel_bg_jpgSize);
+    // Only the bytes: the backdrop decodes the photograph when it is rendered.
+    panelBackground = nolvbackdrop::embeddedPhoto();
 
     // Three panel knob looks: the large main knobs, the standard ones, the small modulation ones.
     const std::vector<const char*> roles[3] = {

@@ -41,9 +41,14 @@ void Editor::paint (juce::Graphics& g)
     const auto W = (float) getWidth(), H = (float) getHeight();
 
     const auto scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int wantedW = juce::roundToInt (scale * W), wantedH = juce::roundToInt (scale * 800.0f);
-    if (backdropCache.getWidth() != juce::jmax (1, wantedW) || backdropCache.getHeight() != juce::jmax (1, wantedH))
-        renderBackdrop (scale);
+    const auto wanted = nolvbackdrop::pixelSize (W, scale);
+    if (backdropCache.getWidth() != wanted.x || backdropCache.getHeight() != wanted.y)
+    {
+        // Drawn ahead while the editor was built, when the scale was guessed right; else now.
+        backdropCache = backdropAhead.take (wanted, panelBackground);
+        if (! backdropCache.isValid())
+            backdropCache = nolvbackdrop::render (W, scale, panelBackground);
+    }
 
     // The 800-high backdrop fills the 904-high canvas in three bands: its rows 446..550 repeat in
     // the middle band and rows 498..800 fill the bottom one.

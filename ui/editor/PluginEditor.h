@@ -20,6 +20,7 @@
 #include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
+#include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FXPanel.h"
@@ -34,6 +35,7 @@
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 #include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
@@ -259,10 +261,8 @@ private:
     // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
     // row's click and drop.
     void layoutFxPage();
-    // Painting (EditorPaint.cpp, EditorBackdrop.cpp): the wood, grain and panel photograph,
-    // rendered into backdropCache at a device pixel scale; then the plates, bezels and headers.
-    void renderBackdrop (float pixelScale);
-    void paintPanelPicture (juce::Graphics&, float pixelScale);
+    // Painting (EditorPaint.cpp): the backdrop (wood, grain and panel photograph, Backdrop.h)
+    // kept in backdropCache at a device pixel scale; then the plates, bezels and headers.
     void paintPlatesAndGrooves (juce::Graphics&);
     void paintBezels (juce::Graphics&);
     void showFxUnit (int unit);
@@ -271,6 +271,11 @@ private:
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
     NolvBassSynthAudioProcessor& processorRef;
+    // The backdrop, drawn on a worker thread while the rest of the editor is built, for the pixel
+    // scale the editor is expected to open at; the first paint takes it (Backdrop.h).
+    nolvbackdrop::Ahead backdropAhead { (float) kCanvasWidth,
+                                        nolvbackdrop::expectedPixelScale (processorRef.uiScaleChosen, processorRef.uiScale),
+                                        nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
     // Oscillators, sub and noise.
@@ -369,8 +374,9 @@ private:
     // Declared after every control they bind, so they go first.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    juce::Image panelBackground, panelCache;
-    int panelCacheSize[2] = { 0, 0 };
+    // The panel photograph's embedded bytes (empty: the plain plate); decoded only while the
+    // backdrop is rendered, straight to the size it is drawn at.
+    nolvpictures::Source panelBackground;
     std::vector<std::unique_ptr<EnumTag>> panelTags;
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };

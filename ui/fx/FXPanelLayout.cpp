@@ -144,10 +144,11 @@ juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
 {
     const juce::Rectangle<float> area (236.0f, 60.0f, juce::jmax (juce::jmax (W - 256.0f, 0.0f) - 3.0f, 0.0f),
                                        juce::jmax (juce::jmax (H - 80.0f, 0.0f) - 5.0f, 0.0f));
-    const auto& picture = FXArt::get().faceplate[clampUnit (unit)];
-    if (! picture.isValid() || picture.getHeight() <= 0)
+    // The picture's proportions from its header: laying out a page decodes nothing.
+    const auto picture = FXArt::get().faceplate.sizeOf (clampUnit (unit));
+    if (! picture.has_value() || picture->y <= 0)
         return area;
-    const auto r = (float) picture.getWidth() / (float) picture.getHeight();
+    const auto r = (float) picture->x / (float) picture->y;
     const auto w = area.getHeight() * r > area.getWidth() ? area.getWidth() : area.getHeight() * r;
     const auto h = area.getHeight() * r > area.getWidth() ? area.getWidth() / r : area.getHeight();
     return { area.getX() + (area.getWidth() - w) / 2, area.getY() + (area.getHeight() - h) / 2, w, h };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/panels/AboutPlate.h"
+#include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -19,10 +20,9 @@ struct SocketLabel
 constexpr SocketLabel kSockets[] = { { "L OUT", 0.6558f }, { "R OUT", 0.7562f }, { "MIDI", 0.9005f } };
 } // namespace
 
-AboutPanel::AboutPanel()
-    : AboutPanel (juce::ImageCache::getFromMemory (BinaryData::rear_panel_jpg, BinaryData::rear_panel_jpgSize),
-                  juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize))
+AboutPanel::AboutPanel() : AboutPanel ({}, {})
 {
+    embedded = true;
 }
 
 AboutPanel::AboutPanel (juce::Image photoImage, juce::Image logoImage)
@@ -44,8 +44,43 @@ void AboutPanel::resized()
     closeButton.setBounds (getWidth() - 96, 16, 80, 30);
 }
 
+void AboutPanel::visibilityChanged()
+{
+    // Most editors never show the panel; one that showed it keeps nothing once it is closed.
+    if (embedded && ! isVisible())
+    {
+        photo = {};
+        logo = {};
+        picturesTaken = false;
+    }
+}
+
+void AboutPanel::takeEmbeddedPictures()
+{
+    // Through the framework's image cache, keyed as its getFromMemory keys them, so that editors
+    // of several instances share one decoded copy (the cache lets it go a few seconds after the
+    // last user).
+    auto take = [] (const char* data, int size)
+    {
+        const auto key = (juce::int64) (juce::pointer_sized_int) data;
+        auto image = juce::ImageCache::getFromHashCode (key);
+        if (image.isNull())
+        {
+            image = nolvpictures::decode ({ data, (size_t) size });
+            if (image.isValid())
+                juce::ImageCache::addImageToCache (image, key);
+        }
+        return image;
+    };
+    photo = take (BinaryData::rear_panel_jpg, BinaryData::rear_panel_jpgSize);
+    logo = take (BinaryData::logo_png, BinaryData::logo_pngSize);
+    picturesTaken = true;
+}
+
 void AboutPanel::paint (juce::Graphics& g)
 {
+    if (embedded && ! picturesTaken)
+        takeEmbeddedPictures();
     const auto w = (float) getWidth(), h = (float) getHeight();
     paintBackdrop (g, w, h);
     paintPlate (g, w, h);

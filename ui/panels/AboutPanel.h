@@ -13,7 +13,8 @@
 class AboutPanel : public juce::Component
 {
 public:
-    // With the embedded photograph and logo.
+    // With the embedded photograph and logo, decoded when the panel is first painted and let go
+    // when it is hidden (the pictures are shared with other open editors of the process).
     AboutPanel();
     // With the given pictures; an invalid one is drawn as absent (plain backdrop, empty logo box).
     AboutPanel (juce::Image photo, juce::Image logo);
@@ -23,6 +24,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
 
@@ -33,6 +35,10 @@ private:
     void paintBackdrop (juce::Graphics&, float w, float h) const;
     void paintPlate (juce::Graphics&, float w, float h) const;
 
+    void takeEmbeddedPictures();
+
+    bool embedded = false;        // the pictures are the embedded ones, taken while shown
+    bool picturesTaken = false;   // since the panel was last shown
     juce::Image photo;
     juce::Image logo;
     juce::TextButton closeButton;

@@ -2,6 +2,34 @@
 
 #include <BinaryData.h>
 
+#include "ui/toolkit/EmbeddedPictures.h"
+
+namespace
+{
+// A pixel as unpremultiplied (alpha, red, green, blue), whatever the picture's format.
+struct Unpremultiplied
+{
+    const juce::Image::BitmapData& data;
+
+    juce::PixelARGB at (int x, int y) const noexcept
+    {
+        const auto* p = data.getPixelPointer (x, y);
+        switch (data.pixelFormat)
+        {
+            case juce::Image::ARGB: return reinterpret_cast<const juce::PixelARGB*> (p)->getUnpremultiplied();
+            case juce::Image::RGB: { juce::PixelARGB c; c.set (*reinterpret_cast<const juce::PixelRGB*> (p)); return c; }
+            case juce::Image::SingleChannel:
+            case juce::Image::UnknownFormat:
+            default:
+            {
+                const auto c = data.getPixelColour (x, y);
+                return { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() };
+            }
+        }
+    }
+};
+} // namespace
+
 juce::Image applyMask (const juce::Image& colour, const juce::Image& mask)
 {
     if (! colour.isValid() || ! mask.isValid())
@@ -12,6 +40,7 @@ juce::Image applyMask (const juce::Image& colour, const juce::Image& mask)
     const juce::Image::BitmapData src (colour, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData alpha (mask, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
+    const Unpremultiplied colourAt { src }, maskAt { alpha };
     for (int y = 0; y < h; ++y)
     {
         const int my = juce::jmin (y, mh - 1);
@@ -19,8 +48,8 @@ juce::Image applyMask (const juce::Image& colour, const juce::Image& mask)
         {
             // The grey level is read from the unpremultiplied red channel; the mask is opaque, so
             // red / 255 maps back to the same byte.
-            const auto a = alpha.getPixelColour (juce::jmin (x, mw - 1), my).getRed();
-            const auto c = src.getPixelColour (x, y);
+            const auto a = maskAt.at (juce::jmin (x, mw - 1), my).getRed();
+            const auto c = colourAt.at (x, y);
             juce::PixelARGB p (a, c.getRed(), c.getGreen(), c.getBlue());
             p.premultiply();
             *reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y)) = p;
@@ -36,8 +65,8 @@ juce::Image loadArt (const char* colourName, const char* maskName)
     const auto* maskData = BinaryData::getNamedResource (maskName, maskSize);
     if (colourData == nullptr || maskData == nullptr)
         return {};
-    const auto colour = juce::ImageFileFormat::loadFrom (colourData, (size_t) colourSize);
-    const auto mask = juce::ImageFileFormat::loadFrom (maskData, (size_t) maskSize);
+    const auto colour = nolvpictures::decode ({ colourData, (size_t) colourSize });
+    const auto mask = nolvpictures::decode ({ maskData, (size_t) maskSize });
     return applyMask (colour, mask);
 }
 
@@ -64,18 +93,69 @@ FXArt::KnobInfo FXArt::knobInfo (int unit, bool main)
     return { 0.8f, true, false };
 }
 
-FXArt::FXArt()
+namespace
 {
-    for (int u = 0; u < 5; ++u)
+std::pair<juce::String, juce::String> faceplateNames (int unit)
+{
+    const auto n = FXArt::unitName (unit);
+    return { "fxp_" + n + "_jpg", "fxp_" + n + "_a_png" };
+}
+
+std::pair<juce::String, juce::String> knobNames (int unit, const char* which)
+{
+    if (unit != 2)
+        return {};
+    const auto n = FXArt::unitName (unit);
+    return { "fxk_" + n + "_" + which + "_jpg", "fxk_" + n + "_" + which + "_a_png" };
+}
+} // namespace
+
+UnitPictures::UnitPictures (Names n) : names (n) {}
+
+const juce::Image& UnitPictures::operator[] (int unit)
+{
+    static const juce::Image none;
+    if (unit < 0 || unit > 4)
+        return none;
+    if (! decoded[unit])
     {
-        const auto n = unitName (u);
-        faceplate[u] = loadArt (("fxp_" + n + "_jpg").toRawUTF8(), ("fxp_" + n + "_a_png").toRawUTF8());
-        if (u == 2)
-        {
-            knobMain[u] = loadArt (("fxk_" + n + "_main_jpg").toRawUTF8(), ("fxk_" + n + "_main_a_png").toRawUTF8());
-            knobSmall[u] = loadArt (("fxk_" + n + "_small_jpg").toRawUTF8(), ("fxk_" + n + "_small_a_png").toRawUTF8());
-        }
+        decoded[unit] = true;
+        const auto [colour, mask] = names (unit);
+        if (colour.isNotEmpty())
+            pictures[unit] = loadArt (colour.toRawUTF8(), mask.toRawUTF8());
     }
+    return pictures[unit];
+}
+
+std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
+{
+    if (unit < 0 || unit > 4)
+        return {};
+    if (decoded[unit])
+        return pictures[unit].isValid() ? std::optional<juce::Point<int>> ({ pictures[unit].getWidth(), pictures[unit].getHeight() })
+                                        : std::nullopt;
+    if (headerRead[unit])
+        return headerSizes[unit];
+    headerRead[unit] = true;
+    // Both pictures must at least be readable, as the decode will need both.
+    const auto [colour, mask] = names (unit);
+    auto header = [] (const juce::String& name) -> std::optional<juce::Point<int>> {
+        int size = 0;
+        const auto* data = name.isEmpty() ? nullptr : BinaryData::getNamedResource (name.toRawUTF8(), size);
+        return data == nullptr ? std::nullopt : nolvpictures::sizeOf ({ data, (size_t) size });
+    };
+    headerSizes[unit] = header (mask).has_value() ? header (colour) : std::nullopt;
+    return headerSizes[unit];
+}
+
+bool UnitPictures::isDecoded (int unit) const noexcept { return unit >= 0 && unit <= 4 && decoded[unit]; }
+
+// Nothing is decoded here: each picture when a page first shows it.
+FXArt::FXArt()
+    : faceplate (faceplateNames),
+      knobMain ([] (int unit) { return knobNames (unit, "main"); }),
+      knobSmall ([] (int unit) { return knobNames (unit, "small"); })
+{
 }
 
 juce::Image FXArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& clock, const FrameKey& key,

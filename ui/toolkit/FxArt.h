@@ -1,10 +1,12 @@
 #pragma once
-// The effect units' pictures: faceplates and the distortion unit's bitmap knob art, decoded once
-// per process from the embedded resources, and a cache of knob pictures already turned to an
-// angle at a pixel size. Message thread only.
+// The effect units' pictures: faceplates and the distortion unit's bitmap knob art, each decoded
+// from the embedded resources the first time a page shows it and kept for the process, and a
+// cache of knob pictures already turned to an angle at a pixel size. Message thread only.
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The colour picture with the mask's grey level (its red channel) as alpha, premultiplied. A mask
@@ -25,6 +27,30 @@ struct FXKnobMeta
 };
 inline constexpr FXKnobMeta kFXKnobMeta[] = { { "foundry_main", 0.7962f, false },
                                               { "foundry_small", 0.7732f, false } };
+
+// One picture per effect unit (null where a unit has none), each decoded the first time it is
+// asked for: opening the editor decodes none, showing a unit on the FX page decodes that unit's.
+class UnitPictures
+{
+public:
+    // The art names of the colour picture and its mask for a unit; empty where the unit has none.
+    using Names = std::pair<juce::String, juce::String> (*) (int unit);
+    explicit UnitPictures (Names);
+
+    // The unit's picture, decoded now if it was not yet; null for a unit outside 0..4, a unit
+    // without this picture, or one that does not decode.
+    const juce::Image& operator[] (int unit);
+    // Width and height from the colour picture's header, without decoding it.
+    std::optional<juce::Point<int>> sizeOf (int unit) const;
+    bool isDecoded (int unit) const noexcept;
+
+private:
+    Names names;
+    juce::Image pictures[5];
+    bool decoded[5] {};
+    mutable std::optional<juce::Point<int>> headerSizes[5];   // read once
+    mutable bool headerRead[5] {};
+};
 
 class FXArt
 {
@@ -74,9 +100,9 @@ public:
         return findOrRenderFrame (frames, frameClock, key, render);
     }
 
-    juce::Image faceplate[5];
-    juce::Image knobMain[5];  // only the distortion unit (2) has bitmap knobs
-    juce::Image knobSmall[5];
+    UnitPictures faceplate;
+    UnitPictures knobMain;  // only the distortion unit (2) has bitmap knobs
+    UnitPictures knobSmall;
     std::vector<Frame> frames;
     juce::uint32 frameClock = 0;
 
