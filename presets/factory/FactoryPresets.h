@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "processor/presets/Preset.h"
+#include "presets/Preset.h"
 
 // The factory preset bank: INIT and 105 named sounds in eight categories, in the fixed order that
 // is also the host's program order and the index a saved project restores.
