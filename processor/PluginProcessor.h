@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "params/ParamIds.h"
+#include "presets/Preset.h"
 #include "processor/EngineShared.h"
 #include "processor/MidiLearn.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
 #include "processor/clip/ClipDocument.h"
-#include "processor/presets/Preset.h"
 #include "processor/presets/PresetSelection.h"
 #include "update/UpdateChecker.h"
 

@@ -29,13 +29,16 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             values[ranged->getParameterID()] = ranged->convertFrom0to1 (ranged->getDefaultValue());
 
-    p.forEachBaseValue ([&values] (const char* id, float v) { values[juce::String (id)] = v; });
+    using nolvparams::idOf;
+    using P = nolvparams::ParamId;
+    for (const auto& [id, v] : p.baseValues)
+        values[idOf (id)] = v;
 
     // Records that leave both levels at full balance the oscillators by their mix instead.
-    if (p.level1 == 1.0f && p.level2 == 1.0f)
+    if (p.base<P::level1>() == 1.0f && p.base<P::level2>() == 1.0f)
     {
-        values["level1"] = 1.0f - p.oscMix;
-        values["level2"] = p.oscMix;
+        values[idOf (P::level1)] = 1.0f - p.base<P::oscMix>();
+        values[idOf (P::level2)] = p.base<P::oscMix>();
     }
 
     // The trim goes first, so that the render thread never plays the new sound at the old level
@@ -43,8 +46,7 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
     shared.presetTrim.exchange (p.trim);
 
     for (const auto& [id, v] : p.overrides)
-        if (id != nullptr)
-            values[juce::String (id)] = v;
+        values[idOf (id)] = v;
 
     for (const auto& [id, v] : values)
         if (auto* param = apvts.getParameter (id))

@@ -402,7 +402,7 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
         const auto& p = bank[i];
         ASSERT_EQ ((int) p.overrides.size(), kNumFactoryParams) << p.name;
         for (int k = 0; k < kNumFactoryParams; ++k)
-            EXPECT_STREQ (p.overrides[(size_t) k].first, kFactoryParamOrder[k]) << p.name;
+            EXPECT_STREQ (nolvparams::idOf (p.overrides[(size_t) k].id), kFactoryParamOrder[k]) << p.name;
     }
 }
 
@@ -424,7 +424,7 @@ TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
         std::set<float> used;
         for (size_t i = 1; i < bank.size(); ++i)
         {
-            const float v = bank[i].overrides[(size_t) k].second;
+            const float v = bank[i].overrides[(size_t) k].value;
             EXPECT_TRUE (std::isfinite (v)) << bank[i].name << " " << span.id;
             EXPECT_GE (v, range.start) << bank[i].name << " " << span.id;
             EXPECT_LE (v, range.end) << bank[i].name << " " << span.id;
@@ -457,8 +457,8 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
                                                  { "eqGain7", 0 }, { "eqMode7", 3 } };
     for (size_t i = 1; i < bank.size(); ++i)
         for (const auto& [id, v] : bank[i].overrides)
-            if (auto it = shared.find (id); it != shared.end())
-                EXPECT_EQ (v, it->second) << bank[i].name << " " << id;
+            if (auto it = shared.find (nolvparams::idOf (id)); it != shared.end())
+                EXPECT_EQ (v, it->second) << bank[i].name << " " << it->first;
 
     for (const auto& row : kGivenRows)
     {
@@ -466,7 +466,7 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
         ASSERT_GE (i, 0) << row.name;
         ASSERT_EQ ((int) row.values.size(), kNumFactoryParams);
         for (int k = 0; k < kNumFactoryParams; ++k)
-            EXPECT_EQ (bank[(size_t) i].overrides[(size_t) k].second, row.values[(size_t) k])
+            EXPECT_EQ (bank[(size_t) i].overrides[(size_t) k].value, row.values[(size_t) k])
                 << row.name << " " << kFactoryParamOrder[k];
     }
 
@@ -493,7 +493,7 @@ TEST (PresetBank, NoTwoPresetsAreTheSame)
         {
             int differing = 0;
             for (int k = 0; k < kNumFactoryParams; ++k)
-                differing += bank[a].overrides[(size_t) k].second != bank[b].overrides[(size_t) k].second ? 1 : 0;
+                differing += bank[a].overrides[(size_t) k].value != bank[b].overrides[(size_t) k].value ? 1 : 0;
             // Not merely distinct: each sound differs from every other in several settings.
             EXPECT_GE (differing, 8) << bank[a].name << " / " << bank[b].name;
         }
@@ -529,12 +529,13 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
     // Base values where the record has them (the levels split by the mix), defaults elsewhere.
     const Preset base;
     std::set<juce::String> baseIds;
-    base.forEachBaseValue ([&] (const char* id, float v)
+    for (const auto& [typedId, v] : base.baseValues)
     {
+        const juce::String id = nolvparams::idOf (typedId);
         baseIds.insert (id);
-        if (juce::String (id) != "level1" && juce::String (id) != "level2")
+        if (typedId != nolvparams::ParamId::level1 && typedId != nolvparams::ParamId::level2)
             EXPECT_TRUE (near (plain (id), v)) << id << " " << plain (id) << " vs " << v;
-    });
+    }
     EXPECT_EQ ((int) baseIds.size(), Preset::numBaseValues);
 
     for (auto* p : proc.getParameters())
@@ -555,8 +556,11 @@ TEST_F (PresetLoading, NamedPresetLoadsItsRowAndTrim)
 
         const auto& p = proc.presets[(size_t) i];
         EXPECT_EQ (proc.shared.presetTrim.load(), p.trim) << name;
-        for (const auto& [id, v] : p.overrides)
+        for (const auto& [typedId, v] : p.overrides)
+        {
+            const juce::String id = nolvparams::idOf (typedId);
             EXPECT_TRUE (near (plain (id), v)) << name << " " << id << " " << plain (id) << " vs " << v;
+        }
 
         // The parameters the bank leaves out: the mix and the arpeggiator from the base values,
         // everything else at its default.
@@ -610,14 +614,14 @@ TEST_F (PresetLoading, LoadingTwiceGivesTheSameSound)
 
 TEST_F (PresetLoading, RecordRules)
 {
-    // Levels not both at full pass through; unknown IDs are skipped; the later of two overrides
-    // wins; values beyond a range stop at its end.
+    // Levels not both at full pass through; the later of two overrides wins; values beyond a
+    // range stop at its end.
+    using P = nolvparams::ParamId;
     Preset p;
     p.name = "Custom";
-    p.level1 = 0.8f;
+    p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
-    p.overrides = { { "noSuchParameter", 3.0f }, { "cutoff", 500.0f }, { "cutoff", 650.0f },
-                    { "resonance", 99.0f }, { "delayFb", -4.0f } };
+    p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
     proc.presets.push_back (p);
 
     NotificationCounter counter;

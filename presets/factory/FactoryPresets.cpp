@@ -27,9 +27,12 @@
 // same loudness.
 #include "presets/factory/FactoryPresets.h"
 
+#include <array>
+#include <string_view>
+
 namespace nolvfactory
 {
-const char* const kFactoryParamOrder[kNumFactoryParams] = {
+constexpr const char* kFactoryParamOrder[kNumFactoryParams] = {
     "osc1Wave", "osc2Wave", "pulseWidth", "pulseWidth2", "octave", "octave2", "coarse1", "coarse",
     "detune1", "detune", "level1", "level2",
     "subOn", "subOct", "subWave", "sub", "unisonVoices", "unisonDetune", "noise",
@@ -2053,6 +2056,35 @@ const FactoryRow kFactoryPresets[kNumFactoryPresets] = {
     } },
 };
 
+namespace
+{
+// The order as typed ids, worked out while compiling: a name in the order that the layout does not
+// have stops the build here instead of loading as nothing.
+constexpr int layoutIndexOf (std::string_view id) noexcept
+{
+    for (int i = 0; i < nolvparams::kNumParameters; ++i)
+        if (id == nolvparams::kParamInfo[i].id)
+            return i;
+    return -1;
+}
+
+constexpr bool everyOrderNameIsAParameter() noexcept
+{
+    for (const auto* id : kFactoryParamOrder)
+        if (layoutIndexOf (id) < 0)
+            return false;
+    return true;
+}
+static_assert (everyOrderNameIsAParameter(), "kFactoryParamOrder names a parameter the layout does not have");
+
+constexpr std::array<nolvparams::ParamId, kNumFactoryParams> kOrderIds = [] {
+    std::array<nolvparams::ParamId, kNumFactoryParams> ids {};
+    for (int k = 0; k < kNumFactoryParams; ++k)
+        ids[(size_t) k] = (nolvparams::ParamId) layoutIndexOf (kFactoryParamOrder[k]);
+    return ids;
+}();
+} // namespace
+
 std::vector<Preset> makeFactoryPresets()
 {
     std::vector<Preset> bank;
@@ -2067,10 +2099,10 @@ std::vector<Preset> makeFactoryPresets()
         if (row.hasValues)
         {
             p.name = row.name;
-            std::vector<std::pair<const char*, float>> overrides;
+            std::vector<PresetValue> overrides;
             overrides.reserve ((size_t) kNumFactoryParams);
             for (int i = 0; i < kNumFactoryParams; ++i)
-                overrides.emplace_back (kFactoryParamOrder[i], row.values[i]);
+                overrides.push_back ({ kOrderIds[(size_t) i], row.values[i] });
             p.overrides = std::move (overrides);
         }
 

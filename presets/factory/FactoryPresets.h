@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "processor/presets/Preset.h"
+#include "presets/Preset.h"
 
 // The factory preset bank: INIT and 105 named sounds in eight categories, in the fixed order that
 // is also the host's program order and the index a saved project restores.
@@ -12,7 +12,8 @@ constexpr int kNumFactoryParams = 137;
 
 // The parameters every named preset sets, in the order its values are listed. The other eighteen
 // parameters of the layout (the oscillator mix and the arpeggiator from the record's base values,
-// the rest at their defaults) are left to the loader.
+// the rest at their defaults) are left to the loader. The bank's records carry these as typed ids;
+// a name here that the layout does not have stops the build.
 extern const char* const kFactoryParamOrder[kNumFactoryParams];
 
 struct FactoryRow
@@ -26,6 +27,6 @@ struct FactoryRow
 
 extern const FactoryRow kFactoryPresets[kNumFactoryPresets];
 
-// The bank as preset records, in bank order.
+// The bank as preset records, in bank order: each named preset's values as overrides.
 std::vector<Preset> makeFactoryPresets();
 } // namespace nolvfactory
