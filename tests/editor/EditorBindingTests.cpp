@@ -37,10 +37,10 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
     for (int row = 1; row <= Editor::kNumControls; ++row)
     {
         const auto& ctl = Editor::kControlTable[row - 1];
-        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.paramID);
-        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
+        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.id());
+        auto* slider = editortest::sliderFor (*editor, ctl.id());
         ASSERT_NE (slider, nullptr);
-        auto* param = apvts.getParameter (ctl.paramID);
+        auto* param = apvts.getParameter (ctl.id());
         ASSERT_NE (param, nullptr);
 
         // Kind, caption and flags as the table gives them.
@@ -48,7 +48,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
         EXPECT_EQ (slider->getSliderStyle(), ctl.fader ? juce::Slider::LinearVertical
                                                          : juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
-        auto* caption = editortest::captionFor (*editor, ctl.paramID);
+        auto* caption = editortest::captionFor (*editor, ctl.id());
         ASSERT_NE (caption, nullptr);
         EXPECT_EQ (caption->getText(), ctl.caption);
         EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
@@ -66,7 +66,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
             EXPECT_NEAR (slider->getValue(), plainValue (*param), 1.0e-3 * (1.0 + std::abs (plainValue (*param))));
         }
         // ... and the control moves the parameter.
-        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto range = apvts.getParameterRange (ctl.id());
         const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.81f));
         slider->setValue (wanted, juce::sendNotificationSync);
         EXPECT_NEAR (plainValue (*param), wanted, 1.0e-3 * (1.0 + std::abs (wanted)));
@@ -137,11 +137,11 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
     auto& apvts = plugin->apvts;
     for (const auto& ctl : Editor::kControlTable)
     {
-        SCOPED_TRACE (ctl.paramID);
-        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
-        auto* param = apvts.getParameter (ctl.paramID);
+        SCOPED_TRACE (ctl.id());
+        auto* slider = editortest::sliderFor (*editor, ctl.id());
+        auto* param = apvts.getParameter (ctl.id());
         ASSERT_TRUE (slider != nullptr && param != nullptr);
-        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto range = apvts.getParameterRange (ctl.id());
         const auto def = (double) range.convertFrom0to1 (param->getDefaultValue());
         EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
         EXPECT_NEAR (slider->getDoubleClickReturnValue(), def, 1.0e-4 * (1.0 + std::abs (def)));

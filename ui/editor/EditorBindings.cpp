@@ -2,31 +2,32 @@
 // control moves and back; the editor then puts its own value texts back on every knob and fader
 // (the attachments replace them with the parameter's text, which is what the host shows).
 #include "ui/editor/PluginEditor.h"
+#include "ui/fx/FxPage.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
 namespace
 {
-// The on-switch of each effect unit, by unit (0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor).
-const char* const kFxOnIds[5] = { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" };
+using P = nolvparams::ParamId;
 
-// The knobs and faders in the order their attachments are made; an entry starting with '@' is a
-// toggle (its button is named in bindControls).
-const char* const kAttachOrder[] = {
-    "osc1Wave", "osc2Wave", "octave", "octave2", "coarse1", "coarse", "detune1", "detune", "level1", "level2",
-    "pulseWidth", "pulseWidth2", "sub", "noise", "subOct", "subWave", "unisonVoices", "unisonDetune", "cutoff",
-    "resonance", "filterEnvAmt", "filterBody",
-    "haloAmount", "haloBloom", "haloRes", "haloTone", "haloWidth", "haloPitch", "lfoDiv",
-    "@haloOn", "@haloModLfo", "@haloModFilter", "@haloModEnv",
-    "glide", "lfoRate", "lfoDepth", "lfoShape", "lfoDest", "modwheelDest", "modwheelAmt", "drive", "satMix", "satMode",
-    "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "reverb", "reverbSize", "reverbDamp", "delayTime",
-    "delayFb", "delayMix", "chorusRate", "chorusDepth", "chorusFb", "chorusMix", "distDrive", "distTone", "distMix",
-    "@delayPingPong",
-    "reverbPreDelay", "reverbLowCut", "reverbHighCut", "reverbBassMono", "delayDiv", "delayLowCut", "delayHighCut",
-    "delayBassMono", "chorusBassMono", "distOut", "compMix",
-    "@delaySync",
-    "output", "pan", "attack", "decay", "sustain", "release", "fAttack", "fDecay", "fSustain", "fRelease", "velAmt",
+// The parameters in the order their attachments are made: a knob or fader of the control table,
+// or a toggle (its button is named in bindControls).
+constexpr P kAttachOrder[] = {
+    P::osc1Wave, P::osc2Wave, P::octave, P::octave2, P::coarse1, P::coarse, P::detune1, P::detune, P::level1, P::level2,
+    P::pulseWidth, P::pulseWidth2, P::sub, P::noise, P::subOct, P::subWave, P::unisonVoices, P::unisonDetune, P::cutoff,
+    P::resonance, P::filterEnvAmt, P::filterBody,
+    P::haloAmount, P::haloBloom, P::haloRes, P::haloTone, P::haloWidth, P::haloPitch, P::lfoDiv,
+    P::haloOn, P::haloModLfo, P::haloModFilter, P::haloModEnv,
+    P::glide, P::lfoRate, P::lfoDepth, P::lfoShape, P::lfoDest, P::modwheelDest, P::modwheelAmt, P::drive, P::satMix,
+    P::satMode, P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::reverb, P::reverbSize, P::reverbDamp,
+    P::delayTime, P::delayFb, P::delayMix, P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusMix, P::distDrive,
+    P::distTone, P::distMix,
+    P::delayPingPong,
+    P::reverbPreDelay, P::reverbLowCut, P::reverbHighCut, P::reverbBassMono, P::delayDiv, P::delayLowCut, P::delayHighCut,
+    P::delayBassMono, P::chorusBassMono, P::distOut, P::compMix,
+    P::delaySync,
+    P::output, P::pan, P::attack, P::decay, P::sustain, P::release, P::fAttack, P::fDecay, P::fSustain, P::fRelease, P::velAmt,
 };
 } // namespace
 
@@ -72,26 +73,24 @@ void Editor::bindControls()
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    auto toggleFor = [this] (const juce::String& id) -> juce::Button* {
-        if (id == "haloOn")        return &haloOnButton;
-        if (id == "haloModLfo")    return &haloLfoButton;
-        if (id == "haloModFilter") return &haloFilterButton;
-        if (id == "haloModEnv")    return &haloEnvButton;
-        if (id == "delayPingPong") return &pingPongButton;
-        if (id == "delaySync")     return &delaySyncButton;
-        return nullptr;
-    };
-    for (const auto* entry : kAttachOrder)
-    {
-        if (entry[0] == '@')
+    auto toggleFor = [this] (P id) -> juce::Button* {
+        switch (id)
         {
-            const juce::String id (entry + 1);
-            if (auto* button = toggleFor (id))
-                buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, id, *button));
-            continue;
+            case P::haloOn:        return &haloOnButton;
+            case P::haloModLfo:    return &haloLfoButton;
+            case P::haloModFilter: return &haloFilterButton;
+            case P::haloModEnv:    return &haloEnvButton;
+            case P::delayPingPong: return &pingPongButton;
+            case P::delaySync:     return &delaySyncButton;
+            default:               return nullptr;
         }
-        if (auto* slider = controlFor (entry).slider)
-            sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, entry, *slider));
+    };
+    for (const auto id : kAttachOrder)
+    {
+        if (auto* button = toggleFor (id))
+            buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (id), *button));
+        else if (auto* slider = controlFor (id).slider)
+            sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, nolvui::paramText (id), *slider));
     }
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
@@ -102,7 +101,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, "clipOn", clipOnButton));
+    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (P::clipOn), clipOnButton));
     setupFxLamps();
 }
 
@@ -117,7 +116,8 @@ void Editor::setupFxLamps()
         lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
         addChildComponent (lamp);
         buttonAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, kFxOnIds[k], lamp));
+            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
     }
 }
 
@@ -131,13 +131,14 @@ void Editor::setupSubToggle()
     subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
     addAndMakeVisible (subOnButton);
     buttonAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "subOn", subOnButton));
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts,
+                                                                                nolvui::paramText (P::subOn), subOnButton));
 }
 
 void Editor::syncLfoRateMode()
 {
     // Read without a lock: a learned controller may move it at any time; the next poll catches up.
-    const auto* raw = processorRef.apvts.getRawParameterValue ("lfoSync");
+    const auto* raw = nolvui::rawValueOf (processorRef.apvts, P::lfoSync);
     const bool sync = raw != nullptr && raw->load() > 0.5f;
     lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
     lfoBeatButton.setToggleState (sync, juce::dontSendNotification);

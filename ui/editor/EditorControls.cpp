@@ -6,6 +6,7 @@
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 namespace
 {
@@ -89,9 +90,9 @@ void Editor::setupRows (int first, int last)
         const auto& ctl = kControlTable[row - 1];
         const auto& ref = refs[(size_t) row - 1];
         if (ctl.fader)
-            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID);
+            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.id());
         else
-            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID, ctl.lfo);
+            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.id(), ctl.lfo);
         // The two wave selectors draw their five shapes around the knob.
         if (row == 1 || row == 7)
             ref.slider->getProperties().set (nolvkeys::waveIcons, true);
@@ -111,22 +112,23 @@ void Editor::setupControls()
     haloOnButton.setClickingTogglesState (true);
     haloOnButton.setTooltip ("HALO on / off");
     setKeyColours (haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    haloOnButton.getProperties().set (nolvkeys::paramID, "haloOn");
+    haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
     addAndMakeVisible (haloOnButton);
     struct AmberKey
     {
         juce::TextButton& button;
-        const char *text, *tip, *id;
+        const char *text, *tip;
+        P param;
     };
-    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", "haloModLfo" },
+    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
                            AmberKey { haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
-                                      "haloModFilter" },
-                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", "haloModEnv" } })
+                                      P::haloModFilter },
+                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
     {
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
         k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, k.id);
+        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
         k.button.getProperties().set (nolvkeys::amberKey, true);
         addAndMakeVisible (k.button);
     }

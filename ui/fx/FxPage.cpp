@@ -7,6 +7,8 @@
 
 namespace
 {
+using P = nolvparams::ParamId;
+
 // Nearest integer, ties to even (the default floating-point rounding mode).
 int roundEven (float v) { return (int) std::nearbyint ((double) v); }
 
@@ -21,17 +23,23 @@ namespace fxpage
 const std::vector<KnobSpec>& knobsOf (int unit)
 {
     static const std::vector<KnobSpec> lists[5] = {
-        { { "delayTime", "TIME" }, { "delayDiv", "DIV" }, { "delayFb", "FB" }, { "delayLowCut", "LO CUT" },
-          { "delayHighCut", "HI CUT" }, { "delayBassMono", "BASS MONO" }, { "delayMix", "MIX" } },
-        { { "chorusRate", "RATE" }, { "chorusDepth", "DEPTH" }, { "chorusFb", "FB" }, { "chorusBassMono", "BASS MONO" },
-          { "chorusMix", "MIX" } },
-        { { "distDrive", "DRIVE" }, { "distTone", "TONE" }, { "distOut", "OUTPUT" }, { "distMix", "MIX" } },
-        { { "reverbPreDelay", "PRE DLY" }, { "reverbSize", "SIZE" }, { "reverbDamp", "DAMP" }, { "reverbLowCut", "LO CUT" },
-          { "reverbHighCut", "HI CUT" }, { "reverbBassMono", "BASS MONO" }, { "reverb", "MIX" } },
-        { { "compThr", "THRESH" }, { "compRatio", "RATIO" }, { "compAtk", "ATK" }, { "compRel", "REL" },
-          { "compMakeup", "MAKEUP" }, { "compMix", "MIX" } },
+        { { P::delayTime, "TIME" }, { P::delayDiv, "DIV" }, { P::delayFb, "FB" }, { P::delayLowCut, "LO CUT" },
+          { P::delayHighCut, "HI CUT" }, { P::delayBassMono, "BASS MONO" }, { P::delayMix, "MIX" } },
+        { { P::chorusRate, "RATE" }, { P::chorusDepth, "DEPTH" }, { P::chorusFb, "FB" }, { P::chorusBassMono, "BASS MONO" },
+          { P::chorusMix, "MIX" } },
+        { { P::distDrive, "DRIVE" }, { P::distTone, "TONE" }, { P::distOut, "OUTPUT" }, { P::distMix, "MIX" } },
+        { { P::reverbPreDelay, "PRE DLY" }, { P::reverbSize, "SIZE" }, { P::reverbDamp, "DAMP" }, { P::reverbLowCut, "LO CUT" },
+          { P::reverbHighCut, "HI CUT" }, { P::reverbBassMono, "BASS MONO" }, { P::reverb, "MIX" } },
+        { { P::compThr, "THRESH" }, { P::compRatio, "RATIO" }, { P::compAtk, "ATK" }, { P::compRel, "REL" },
+          { P::compMakeup, "MAKEUP" }, { P::compMix, "MIX" } },
     };
     return lists[juce::jlimit (0, 4, unit)];
+}
+
+nolvparams::ParamId onSwitchOf (int unit)
+{
+    static constexpr P switches[] = { P::delayOn, P::chorusOn, P::distOn, P::reverbOn, P::compOn };
+    return switches[juce::jlimit (0, 4, unit)];
 }
 
 const char* shortName (int unit)
