@@ -32,4 +32,20 @@ inline juce::RangedAudioParameter* parameterOf (juce::AudioProcessorValueTreeSta
 {
     return state.getParameter (nolvparams::idOf (p));
 }
+
+// The EQ's bands: a band's parameter is named by band 0's of the same kind (eqFreq0, eqGain0, eqQ0,
+// eqMode0, eqOn0) and the band. A band outside 0..7 has no parameters (null), as a band number
+// read from outside must not name another band's or another unit's parameter.
+inline constexpr int kNumEqBands = 8;
+inline bool isEqBand (int band) noexcept { return band >= 0 && band < kNumEqBands; }
+
+inline std::atomic<float>* eqBandValueOf (juce::AudioProcessorValueTreeState& state, ParamId ofBand0, int band)
+{
+    return isEqBand (band) ? rawValueOf (state, nolvparams::eqBandParam (ofBand0, band)) : nullptr;
+}
+
+inline juce::RangedAudioParameter* eqBandParameterOf (juce::AudioProcessorValueTreeState& state, ParamId ofBand0, int band)
+{
+    return isEqBand (band) ? parameterOf (state, nolvparams::eqBandParam (ofBand0, band)) : nullptr;
+}
 } // namespace nolvui
