@@ -2,6 +2,7 @@
 // moves the control and moving the control moves the parameter; knobs speak the panel's value
 // text; double-click (or Alt-click) returns a control to its parameter's default.
 #include "tests/editor/EditorProbe.h"
+#include "ui/fx/FxPage.h"
 
 using editortest::OpenEditor;
 
@@ -224,4 +225,37 @@ TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
     EXPECT_TRUE (rate->isVisible());
     EXPECT_FALSE (div->isVisible());
     EXPECT_TRUE (hz->getToggleState());
+}
+
+// The tables that name parameters by typed id and lean on the control table: a row looked up by
+// its parameter, and every parameter a page or a cue names has a control to find (a lookup that
+// finds none leaves a knob unplaced, unbound or without its cue, with nothing to say so).
+TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTable)
+{
+    using P = nolvparams::ParamId;
+    int rows = 0;
+    for (int i = 0; i < nolvparams::kNumParameters; ++i)
+    {
+        const auto p = (P) i;
+        const auto* row = Editor::controlRowOf (p);
+        SCOPED_TRACE (nolvparams::idOf (p));
+        if (row == nullptr)
+            continue;
+        ++rows;
+        EXPECT_EQ (row->param, p);
+        EXPECT_STREQ (row->id(), nolvparams::idOf (p));
+    }
+    EXPECT_EQ (rows, Editor::kNumControls);   // each parameter at most once, every row found
+    // Switches and the EQ's band parameters have keys and the strip, not rows.
+    for (const auto p : { P::clipOn, P::haloOn, P::delaySync, P::lfoSync, P::eqFreq0, P::eqOn7 })
+        EXPECT_EQ (Editor::controlRowOf (p), nullptr) << nolvparams::idOf (p);
+
+    for (int unit = 0; unit < 5; ++unit)
+        for (const auto p : fxpage::knobsOf (unit))
+            EXPECT_NE (Editor::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
+    for (const auto& cue : Editor::kCueTable)
+    {
+        EXPECT_NE (Editor::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
+        EXPECT_NE (Editor::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
+    }
 }

@@ -94,10 +94,10 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
         ASSERT_EQ (place.placed.size(), knobs.size()) << u;
         for (size_t j = 0; j < knobs.size(); ++j)
         {
-            const auto& k = knob (e, nolvparams::idOf (knobs[j].param));
-            EXPECT_EQ (k.getBounds(), roundedEven (place.placed[j].box).expanded (place.placed[j].pad)) << nolvparams::idOf (knobs[j].param);
-            EXPECT_EQ (editortest::captionFor (e, nolvparams::idOf (knobs[j].param))->getBounds(), roundedEven (place.placed[j].label))
-                << nolvparams::idOf (knobs[j].param);
+            const auto& k = knob (e, nolvparams::idOf (knobs[j]));
+            EXPECT_EQ (k.getBounds(), roundedEven (place.placed[j].box).expanded (place.placed[j].pad)) << nolvparams::idOf (knobs[j]);
+            EXPECT_EQ (editortest::captionFor (e, nolvparams::idOf (knobs[j]))->getBounds(), roundedEven (place.placed[j].label))
+                << nolvparams::idOf (knobs[j]);
         }
     }
 

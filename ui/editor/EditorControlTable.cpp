@@ -175,6 +175,6 @@ std::array<Editor::ControlRef, 7> Editor::fxUnitControls (int unit)
     std::array<ControlRef, 7> slots {};
     const auto& knobs = fxpage::knobsOf (unit);
     for (size_t s = 0; s < slots.size() && s < knobs.size(); ++s)
-        slots[s] = controlFor (knobs[s].param);
+        slots[s] = controlFor (knobs[s]);
     return slots;
 }

@@ -20,18 +20,14 @@ juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 
 namespace fxpage
 {
-const std::vector<KnobSpec>& knobsOf (int unit)
+const std::vector<P>& knobsOf (int unit)
 {
-    static const std::vector<KnobSpec> lists[5] = {
-        { { P::delayTime, "TIME" }, { P::delayDiv, "DIV" }, { P::delayFb, "FB" }, { P::delayLowCut, "LO CUT" },
-          { P::delayHighCut, "HI CUT" }, { P::delayBassMono, "BASS MONO" }, { P::delayMix, "MIX" } },
-        { { P::chorusRate, "RATE" }, { P::chorusDepth, "DEPTH" }, { P::chorusFb, "FB" }, { P::chorusBassMono, "BASS MONO" },
-          { P::chorusMix, "MIX" } },
-        { { P::distDrive, "DRIVE" }, { P::distTone, "TONE" }, { P::distOut, "OUTPUT" }, { P::distMix, "MIX" } },
-        { { P::reverbPreDelay, "PRE DLY" }, { P::reverbSize, "SIZE" }, { P::reverbDamp, "DAMP" }, { P::reverbLowCut, "LO CUT" },
-          { P::reverbHighCut, "HI CUT" }, { P::reverbBassMono, "BASS MONO" }, { P::reverb, "MIX" } },
-        { { P::compThr, "THRESH" }, { P::compRatio, "RATIO" }, { P::compAtk, "ATK" }, { P::compRel, "REL" },
-          { P::compMakeup, "MAKEUP" }, { P::compMix, "MIX" } },
+    static const std::vector<P> lists[5] = {
+        { P::delayTime, P::delayDiv, P::delayFb, P::delayLowCut, P::delayHighCut, P::delayBassMono, P::delayMix },
+        { P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusBassMono, P::chorusMix },
+        { P::distDrive, P::distTone, P::distOut, P::distMix },
+        { P::reverbPreDelay, P::reverbSize, P::reverbDamp, P::reverbLowCut, P::reverbHighCut, P::reverbBassMono, P::reverb },
+        { P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::compMix },
     };
     return lists[juce::jlimit (0, 4, unit)];
 }

@@ -16,14 +16,10 @@
 
 namespace fxpage
 {
-// One knob of a unit, in the order of the faceplate's control row.
-struct KnobSpec
-{
-    nolvparams::ParamId param;
-    const char* caption;
-};
-// The knobs of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped), at most seven.
-const std::vector<KnobSpec>& knobsOf (int unit);
+// The knobs' parameters of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped),
+// at most seven, in the order of the faceplate's control row. Their captions are the editor's
+// control table's.
+const std::vector<nolvparams::ParamId>& knobsOf (int unit);
 
 // The on-switch of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped).
 nolvparams::ParamId onSwitchOf (int unit);
