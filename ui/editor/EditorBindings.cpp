@@ -7,29 +7,7 @@
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-namespace
-{
 using P = nolvparams::ParamId;
-
-// The parameters in the order their attachments are made: a knob or fader of the control table,
-// or a toggle (its button is named in bindControls).
-constexpr P kAttachOrder[] = {
-    P::osc1Wave, P::osc2Wave, P::octave, P::octave2, P::coarse1, P::coarse, P::detune1, P::detune, P::level1, P::level2,
-    P::pulseWidth, P::pulseWidth2, P::sub, P::noise, P::subOct, P::subWave, P::unisonVoices, P::unisonDetune, P::cutoff,
-    P::resonance, P::filterEnvAmt, P::filterBody,
-    P::haloAmount, P::haloBloom, P::haloRes, P::haloTone, P::haloWidth, P::haloPitch, P::lfoDiv,
-    P::haloOn, P::haloModLfo, P::haloModFilter, P::haloModEnv,
-    P::glide, P::lfoRate, P::lfoDepth, P::lfoShape, P::lfoDest, P::modwheelDest, P::modwheelAmt, P::drive, P::satMix,
-    P::satMode, P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::reverb, P::reverbSize, P::reverbDamp,
-    P::delayTime, P::delayFb, P::delayMix, P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusMix, P::distDrive,
-    P::distTone, P::distMix,
-    P::delayPingPong,
-    P::reverbPreDelay, P::reverbLowCut, P::reverbHighCut, P::reverbBassMono, P::delayDiv, P::delayLowCut, P::delayHighCut,
-    P::delayBassMono, P::chorusBassMono, P::distOut, P::compMix,
-    P::delaySync,
-    P::output, P::pan, P::attack, P::decay, P::sustain, P::release, P::fAttack, P::fDecay, P::fSustain, P::fRelease, P::velAmt,
-};
-} // namespace
 
 void Editor::bindControls()
 {
@@ -73,25 +51,18 @@ void Editor::bindControls()
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    auto toggleFor = [this] (P id) -> juce::Button* {
-        switch (id)
-        {
-            case P::haloOn:        return &haloOnButton;
-            case P::haloModLfo:    return &haloLfoButton;
-            case P::haloModFilter: return &haloFilterButton;
-            case P::haloModEnv:    return &haloEnvButton;
-            case P::delayPingPong: return &pingPongButton;
-            case P::delaySync:     return &delaySyncButton;
-            default:               return nullptr;
-        }
+    // Every knob and fader of the control table, then the switches with keys of their own.
+    const auto refs = controlRefs();
+    for (int row = 0; row < kNumControls; ++row)
+        sliderAttachments.push_back (
+            std::make_unique<SliderAttachment> (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
+    const std::pair<P, juce::Button*> toggles[] = {
+        { P::haloOn, &haloOnButton },           { P::haloModLfo, &haloLfoButton },
+        { P::haloModFilter, &haloFilterButton }, { P::haloModEnv, &haloEnvButton },
+        { P::delayPingPong, &pingPongButton },  { P::delaySync, &delaySyncButton },
     };
-    for (const auto id : kAttachOrder)
-    {
-        if (auto* button = toggleFor (id))
-            buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (id), *button));
-        else if (auto* slider = controlFor (id).slider)
-            sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, nolvui::paramText (id), *slider));
-    }
+    for (const auto& [id, button] : toggles)
+        buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (id), *button));
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
     // still goes through the parameter's own reading.
