@@ -249,12 +249,10 @@ private:
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
     // parameter menu, value text, caption.
-    void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText,
-                           const juce::String& paramID, std::function<juce::String (double)> formatter);
-    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, const juce::String& paramID,
-                    bool lfo);
-    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt,
-                              const juce::String& paramID);
+    void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, ParamId,
+                           std::function<juce::String (double)> formatter);
+    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId, bool lfo);
+    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId);
     void setupRows (int first, int last);   // control table rows first..last (1-based)
     void setupControls();                   // every control, key and panel, added in order
     void setupKeyboard();
