@@ -2,6 +2,7 @@
 // moves the control and moving the control moves the parameter; knobs speak the panel's value
 // text; double-click (or Alt-click) returns a control to its parameter's default.
 #include "tests/editor/EditorProbe.h"
+#include "ui/fx/FxPage.h"
 
 using editortest::OpenEditor;
 
@@ -37,10 +38,10 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
     for (int row = 1; row <= Editor::kNumControls; ++row)
     {
         const auto& ctl = Editor::kControlTable[row - 1];
-        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.paramID);
-        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
+        SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.id());
+        auto* slider = editortest::sliderFor (*editor, ctl.id());
         ASSERT_NE (slider, nullptr);
-        auto* param = apvts.getParameter (ctl.paramID);
+        auto* param = apvts.getParameter (ctl.id());
         ASSERT_NE (param, nullptr);
 
         // Kind, caption and flags as the table gives them.
@@ -48,7 +49,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
         EXPECT_EQ (slider->getSliderStyle(), ctl.fader ? juce::Slider::LinearVertical
                                                          : juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
-        auto* caption = editortest::captionFor (*editor, ctl.paramID);
+        auto* caption = editortest::captionFor (*editor, ctl.id());
         ASSERT_NE (caption, nullptr);
         EXPECT_EQ (caption->getText(), ctl.caption);
         EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
@@ -66,7 +67,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
             EXPECT_NEAR (slider->getValue(), plainValue (*param), 1.0e-3 * (1.0 + std::abs (plainValue (*param))));
         }
         // ... and the control moves the parameter.
-        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto range = apvts.getParameterRange (ctl.id());
         const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.81f));
         slider->setValue (wanted, juce::sendNotificationSync);
         EXPECT_NEAR (plainValue (*param), wanted, 1.0e-3 * (1.0 + std::abs (wanted)));
@@ -137,11 +138,11 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
     auto& apvts = plugin->apvts;
     for (const auto& ctl : Editor::kControlTable)
     {
-        SCOPED_TRACE (ctl.paramID);
-        auto* slider = editortest::sliderFor (*editor, ctl.paramID);
-        auto* param = apvts.getParameter (ctl.paramID);
+        SCOPED_TRACE (ctl.id());
+        auto* slider = editortest::sliderFor (*editor, ctl.id());
+        auto* param = apvts.getParameter (ctl.id());
         ASSERT_TRUE (slider != nullptr && param != nullptr);
-        const auto range = apvts.getParameterRange (ctl.paramID);
+        const auto range = apvts.getParameterRange (ctl.id());
         const auto def = (double) range.convertFrom0to1 (param->getDefaultValue());
         EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
         EXPECT_NEAR (slider->getDoubleClickReturnValue(), def, 1.0e-4 * (1.0 + std::abs (def)));
@@ -224,4 +225,37 @@ TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
     EXPECT_TRUE (rate->isVisible());
     EXPECT_FALSE (div->isVisible());
     EXPECT_TRUE (hz->getToggleState());
+}
+
+// The tables that name parameters by typed id and lean on the control table: a row looked up by
+// its parameter, and every parameter a page or a cue names has a control to find (a lookup that
+// finds none leaves a knob unplaced, unbound or without its cue, with nothing to say so).
+TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTable)
+{
+    using P = nolvparams::ParamId;
+    int rows = 0;
+    for (int i = 0; i < nolvparams::kNumParameters; ++i)
+    {
+        const auto p = (P) i;
+        const auto* row = Editor::controlRowOf (p);
+        SCOPED_TRACE (nolvparams::idOf (p));
+        if (row == nullptr)
+            continue;
+        ++rows;
+        EXPECT_EQ (row->param, p);
+        EXPECT_STREQ (row->id(), nolvparams::idOf (p));
+    }
+    EXPECT_EQ (rows, Editor::kNumControls);   // each parameter at most once, every row found
+    // Switches and the EQ's band parameters have keys and the strip, not rows.
+    for (const auto p : { P::clipOn, P::haloOn, P::delaySync, P::lfoSync, P::eqFreq0, P::eqOn7 })
+        EXPECT_EQ (Editor::controlRowOf (p), nullptr) << nolvparams::idOf (p);
+
+    for (int unit = 0; unit < 5; ++unit)
+        for (const auto p : fxpage::knobsOf (unit))
+            EXPECT_NE (Editor::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
+    for (const auto& cue : Editor::kCueTable)
+    {
+        EXPECT_NE (Editor::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
+        EXPECT_NE (Editor::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
+    }
 }

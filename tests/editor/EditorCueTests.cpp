@@ -65,23 +65,23 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
 
     for (const auto& row : Editor::kCueTable)
     {
-        SCOPED_TRACE (row.paramID);
+        SCOPED_TRACE (nolvparams::idOf (row.param));
         const auto& states = kStates.at (row.cue);
-        auto* caption = editortest::captionFor (e, row.captionID);
+        auto* caption = editortest::captionFor (e, nolvparams::idOf (row.captionParam));
 
         apply (*plugin, states.inert);
         e.timerCallback();
-        ASSERT_TRUE (inert (e, row.paramID));
+        ASSERT_TRUE (inert (e, nolvparams::idOf (row.param)));
         const bool syncOn = plugin->apvts.getRawParameterValue ("delaySync")->load() > 0.5f;
-        EXPECT_EQ (tip (e, row.paramID), syncOn && row.syncText != nullptr ? row.syncText : row.text);
+        EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), syncOn && row.syncText != nullptr ? row.syncText : row.text);
         if (row.dimCaption)
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionDim);
 
         apply (*plugin, states.live);
         e.timerCallback();
-        EXPECT_FALSE (inert (e, row.paramID));
+        EXPECT_FALSE (inert (e, nolvparams::idOf (row.param)));
         // A live main-panel knob is named by its caption again; a live effect knob says nothing.
-        EXPECT_EQ (tip (e, row.paramID), row.dimCaption ? caption->getText() : juce::String());
+        EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), row.dimCaption ? caption->getText() : juce::String());
         if (row.dimCaption)
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk);
     }
@@ -90,9 +90,9 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
     for (const auto& ctl : Editor::kControlTable)
     {
         const bool listed = std::any_of (std::begin (Editor::kCueTable), std::end (Editor::kCueTable),
-                                         [&] (const auto& r) { return juce::String (r.paramID) == ctl.paramID; });
-        EXPECT_EQ (editortest::sliderFor (e, ctl.paramID)->getProperties().contains (nolvkeys::noEffect), listed)
-            << ctl.paramID;
+                                         [&] (const auto& r) { return r.param == ctl.param; });
+        EXPECT_EQ (editortest::sliderFor (e, ctl.id())->getProperties().contains (nolvkeys::noEffect), listed)
+            << ctl.id();
     }
 }
 

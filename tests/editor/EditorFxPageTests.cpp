@@ -94,10 +94,10 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
         ASSERT_EQ (place.placed.size(), knobs.size()) << u;
         for (size_t j = 0; j < knobs.size(); ++j)
         {
-            const auto& k = knob (e, knobs[j].paramID);
-            EXPECT_EQ (k.getBounds(), roundedEven (place.placed[j].box).expanded (place.placed[j].pad)) << knobs[j].paramID;
-            EXPECT_EQ (editortest::captionFor (e, knobs[j].paramID)->getBounds(), roundedEven (place.placed[j].label))
-                << knobs[j].paramID;
+            const auto& k = knob (e, nolvparams::idOf (knobs[j]));
+            EXPECT_EQ (k.getBounds(), roundedEven (place.placed[j].box).expanded (place.placed[j].pad)) << nolvparams::idOf (knobs[j]);
+            EXPECT_EQ (editortest::captionFor (e, nolvparams::idOf (knobs[j]))->getBounds(), roundedEven (place.placed[j].label))
+                << nolvparams::idOf (knobs[j]);
         }
     }
 

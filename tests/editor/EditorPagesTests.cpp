@@ -203,19 +203,19 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     int roles[3] = {};
     for (const auto& ctl : Editor::kControlTable)
     {
-        auto* s = editortest::sliderFor (e, ctl.paramID);
-        auto* caption = editortest::captionFor (e, ctl.paramID);
+        auto* s = editortest::sliderFor (e, ctl.id());
+        auto* caption = editortest::captionFor (e, ctl.id());
         const auto* role = s->getProperties().getVarPointer (nolvkeys::panelRole);
         if (role != nullptr)
         {
             ++roles[(int) *role];
-            EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << ctl.paramID;
+            EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << ctl.id();
             // Dimmed while the knob is inert (the beat division's own caption is never shown).
-            const bool dim = (bool) s->getProperties()[nolvkeys::noEffect] && juce::String (ctl.paramID) != "lfoDiv";
+            const bool dim = (bool) s->getProperties()[nolvkeys::noEffect] && ctl.param != nolvparams::ParamId::lfoDiv;
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), dim ? kPanelCaptionDim : kPanelCaptionInk)
-                << ctl.paramID;
+                << ctl.id();
         }
-        EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], ctl.fader) << ctl.paramID;
+        EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], ctl.fader) << ctl.id();
     }
     EXPECT_EQ (roles[0], 3);
     EXPECT_EQ (roles[1], 29);

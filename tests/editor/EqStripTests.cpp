@@ -7,6 +7,7 @@
 #include "ui/eq/EqStrip.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PropertyKeys.h"
 #include "ui/toolkit/ValueWindow.h"
 
@@ -276,4 +277,37 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     EXPECT_GT (s.graph.spectrum[(size_t) peak], -40.0f);
     EXPECT_LT (peak * 24000.0 / 1024.0, 400.0);
     page.setLookAndFeel (nullptr);
+}
+
+// A band's parameter is band 0's of its kind and the band; a band number outside 0..7 (a stale
+// or outside value) names no parameter rather than the next unit's.
+TEST (EqStrip, ABandNamesItsOwnParametersAndABandOutsideTheEightNamesNone)
+{
+    using P = nolvparams::ParamId;
+    auto plugin = editortest::makePlugin();
+    auto& apvts = plugin->apvts;
+    struct Case
+    {
+        P ofBand0;
+        int band;
+        const char* id;   // null: no parameter
+    };
+    for (const auto& c : { Case { P::eqFreq0, 0, "eqFreq0" }, Case { P::eqGain0, 3, "eqGain3" },
+                           Case { P::eqQ0, 5, "eqQ5" }, Case { P::eqMode0, 7, "eqMode7" }, Case { P::eqOn0, 7, "eqOn7" },
+                           Case { P::eqOn0, 8, nullptr }, Case { P::eqMode0, 8, nullptr }, Case { P::eqFreq0, -1, nullptr },
+                           Case { P::eqOn0, 1000, nullptr } })
+    {
+        SCOPED_TRACE (juce::String (nolvparams::idOf (c.ofBand0)) + " band " + juce::String (c.band));
+        auto* param = nolvui::eqBandParameterOf (apvts, c.ofBand0, c.band);
+        auto* value = nolvui::eqBandValueOf (apvts, c.ofBand0, c.band);
+        if (c.id == nullptr)
+        {
+            EXPECT_EQ (param, nullptr);
+            EXPECT_EQ (value, nullptr);
+            continue;
+        }
+        ASSERT_NE (param, nullptr);
+        EXPECT_EQ (param->paramID, juce::String (c.id));
+        EXPECT_EQ (value, apvts.getRawParameterValue (c.id));
+    }
 }

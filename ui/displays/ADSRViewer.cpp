@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/toolkit/Fonts.h"
+#include "ui/toolkit/ParamAccess.h"
 
 namespace
 {
@@ -142,10 +143,12 @@ ADSRViewer::~ADSRViewer()
     crt.cache = {};
 }
 
-const char* ADSRViewer::idFor (Role role) const
+nolvparams::ParamId ADSRViewer::idFor (Role role) const
 {
-    static const char* const amp[] = { "attack", "decay", "sustain", "release", "ampAtkCrv", "ampDecCrv", "ampRelCrv" };
-    static const char* const filt[] = { "fAttack", "fDecay", "fSustain", "fRelease", "filtAtkCrv", "filtDecCrv", "filtRelCrv" };
+    using P = nolvparams::ParamId;
+    static constexpr P amp[] = { P::attack, P::decay, P::sustain, P::release, P::ampAtkCrv, P::ampDecCrv, P::ampRelCrv };
+    static constexpr P filt[] = { P::fAttack, P::fDecay, P::fSustain, P::fRelease, P::filtAtkCrv, P::filtDecCrv,
+                                  P::filtRelCrv };
     return (filterEnvelope ? filt : amp)[role];
 }
 
@@ -153,7 +156,7 @@ void ADSRViewer::timerCallback()
 {
     const auto read = [this] (Role role, float& into)
     {
-        if (auto* v = processor.apvts.getRawParameterValue (idFor (role)))
+        if (auto* v = nolvui::rawValueOf (processor.apvts, idFor (role)))
             into = v->load();
     };
     read (attackTime, attack);
@@ -269,7 +272,7 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     {
         curveTarget = pos.x < geo.xA ? 0 : (pos.x < geo.xS ? 1 : 2);   // the plateau bends the decay
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);
-        if (auto* v = processor.apvts.getRawParameterValue (idFor (role)))
+        if (auto* v = nolvui::rawValueOf (processor.apvts, idFor (role)))
             curveAtPress = v->load();
         pressY = pos.y;
         dragHandle = -1;
@@ -346,14 +349,14 @@ void ADSRViewer::write (Role role, float normalised)
 {
     if (! std::isfinite (normalised))
         return;
-    if (auto* param = processor.apvts.getParameter (idFor (role)))
+    if (auto* param = nolvui::parameterOf (processor.apvts, idFor (role)))
         param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
 void ADSRViewer::beginGestures (std::initializer_list<Role> roles)
 {
     for (auto role : roles)
-        if (auto* param = processor.apvts.getParameter (idFor (role)))
+        if (auto* param = nolvui::parameterOf (processor.apvts, idFor (role)))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);

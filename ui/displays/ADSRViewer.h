@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "params/ParamIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/toolkit/CrtFace.h"
 
@@ -66,7 +67,7 @@ public:
 
 private:
     enum Role { attackTime, decayTime, sustainLevel, releaseTime, attackShape, decayShape, releaseShape };
-    const char* idFor (Role) const;
+    nolvparams::ParamId idFor (Role) const;
     bool hintShows() const;
     void write (Role, float normalised);
     // Every drag is one change gesture per parameter it may touch, so hosts record automation

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/toolkit/FontOptions.h"
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/Palette.h"
 
 namespace
@@ -21,7 +22,7 @@ const juce::Colour kLabelPill { 0xe0070303 };
 const juce::Colour kCutRing { 0xd9d8d0c0 };
 const juce::Colour kFrame { 0xff5e1818 };
 
-juce::String bandId (const char* stem, int band) { return juce::String (stem) + juce::String (band); }
+using P = nolvparams::ParamId;
 
 juce::RectangleList<float> labelStrips (float W, float H)
 {
@@ -87,22 +88,22 @@ juce::Point<float> EQ8Display::nodeCentreFor (float hz, float db, float W, float
 }
 
 //== Bands =========================================================================================
-float EQ8Display::rawValue (const char* stem, int band) const
+float EQ8Display::rawValue (P ofBand0, int band) const
 {
-    if (auto* v = processor.apvts.getRawParameterValue (bandId (stem, band)))
+    if (auto* v = nolvui::eqBandValueOf (processor.apvts, ofBand0, band))
         return v->load();
     return 0.0f;
 }
 
 bool EQ8Display::bandIsCut (int band) const
 {
-    const auto mode = (int) rawValue ("eqMode", band);
+    const auto mode = (int) rawValue (P::eqMode0, band);
     return mode == 3 || mode == 4 || mode == 5;
 }
 
 juce::Point<float> EQ8Display::nodeCentre (int band) const
 {
-    return nodeCentreFor (rawValue ("eqFreq", band), rawValue ("eqGain", band), (float) getWidth(), (float) getHeight());
+    return nodeCentreFor (rawValue (P::eqFreq0, band), rawValue (P::eqGain0, band), (float) getWidth(), (float) getHeight());
 }
 
 int EQ8Display::hitTestNode (float x, float y) const
@@ -121,7 +122,7 @@ unsigned EQ8Display::bandsOnMask() const
 {
     unsigned mask = 0;
     for (int b = 0; b < kBands; ++b)
-        if (rawValue ("eqOn", b) > 0.5f)
+        if (rawValue (P::eqOn0, b) > 0.5f)
             mask |= 1u << b;
     return mask;
 }
@@ -197,8 +198,8 @@ void EQ8Display::timerCallback()
     inputs[n++] = (float) selectedBand;
     for (int b = 0; b < kBands; ++b)
     {
-        for (const auto* stem : { "eqOn", "eqMode", "eqFreq", "eqGain" })
-            inputs[n++] = rawValue (stem, b);
+        for (const auto kind : { P::eqOn0, P::eqMode0, P::eqFreq0, P::eqGain0 })
+            inputs[n++] = rawValue (kind, b);
         for (const auto k : processor.shared.eqBands[(size_t) b].load())
             inputs[n++] = k;
     }
@@ -323,7 +324,7 @@ void EQ8Display::paint (juce::Graphics& g)
     // Nodes, a higher band over a lower one.
     for (int b = 0; b < kBands; ++b)
     {
-        const bool on = rawValue ("eqOn", b) > 0.5f;
+        const bool on = rawValue (P::eqOn0, b) > 0.5f;
         const auto c = nodeCentre (b);
         const bool selected = b == selectedBand;
         const bool cut = bandIsCut (b);

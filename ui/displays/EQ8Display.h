@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "params/ParamIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/toolkit/CrtFace.h"
 
@@ -95,8 +96,8 @@ public:
     int selectedBand = -1;   // band drawn as selected; -1 none
 
 private:
-    float rawValue (const char* stem, int band) const;
-    void writePlain (const char* stem, int band, float plain);
+    float rawValue (nolvparams::ParamId ofBand0, int band) const;   // ofBand0: eqFreq0, eqGain0, ...
+    void writePlain (nolvparams::ParamId ofBand0, int band, float plain);
     void beginDragGestures (int band);
     void endDragGestures();
 

@@ -5,17 +5,19 @@
 
 #include <cmath>
 
+#include "ui/toolkit/ParamAccess.h"
+
 namespace
 {
-juce::String bandId (const char* stem, int band) { return juce::String (stem) + juce::String (band); }
+using P = nolvparams::ParamId;
 
 // The mode names of the hover text and the band menu, by mode.
 const char* const kModeNames[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass", "High Pass", "Notch" };
 } // namespace
 
-void EQ8Display::writePlain (const char* stem, int band, float plain)
+void EQ8Display::writePlain (P ofBand0, int band, float plain)
 {
-    if (auto* param = processor.apvts.getParameter (bandId (stem, band)))
+    if (auto* param = nolvui::eqBandParameterOf (processor.apvts, ofBand0, band))
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
@@ -24,8 +26,8 @@ void EQ8Display::writePlain (const char* stem, int band, float plain)
 void EQ8Display::beginDragGestures (int band)
 {
     endDragGestures();
-    for (const char* stem : { "eqFreq", "eqGain" })
-        if (auto* param = processor.apvts.getParameter (bandId (stem, band)))
+    for (const auto kind : { P::eqFreq0, P::eqGain0 })
+        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, kind, band))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);
@@ -41,9 +43,9 @@ void EQ8Display::endDragGestures()
 
 juce::String EQ8Display::tooltipForBand (int band) const
 {
-    if (band < 0 || band >= kBands || ! bandIsCut (band) || ! (rawValue ("eqOn", band) > 0.5f))
+    if (band < 0 || band >= kBands || ! bandIsCut (band) || ! (rawValue (P::eqOn0, band) > 0.5f))
         return {};
-    const auto mode = juce::jlimit (0, 5, (int) rawValue ("eqMode", band));
+    const auto mode = juce::jlimit (0, 5, (int) rawValue (P::eqMode0, band));
     return "BAND " + juce::String (band + 1) + " GAIN has no effect in " + kModeNames[mode]
            + " mode: a cut has no gain, only FREQ and Q act. Right-click the node and choose Bell or a shelf to use GAIN.";
 }
@@ -93,8 +95,8 @@ void EQ8Display::mouseDrag (const juce::MouseEvent& e)
     auto gain = -24.0f * ((float) e.y - H / 2.0f) / (H / 2.0f);
     gain = gain < -24.0f ? -24.0f : juce::jmin (gain, 24.0f);
 
-    writePlain ("eqFreq", dragBand, freq);
-    writePlain ("eqGain", dragBand, gain);   // a cut band's gain moves too, though it has no effect
+    writePlain (P::eqFreq0, dragBand, freq);
+    writePlain (P::eqGain0, dragBand, gain);   // a cut band's gain moves too, though it has no effect
 }
 
 void EQ8Display::mouseUp (const juce::MouseEvent&)
@@ -118,9 +120,9 @@ void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         repaint();
     }
 
-    auto q = rawValue ("eqQ", b) * (1.0f + 0.4f * wheel.deltaY);
+    auto q = rawValue (P::eqQ0, b) * (1.0f + 0.4f * wheel.deltaY);
     q = ! (q >= 0.1f) ? 0.1f : juce::jmin (q, 18.0f);
-    if (auto* param = processor.apvts.getParameter (bandId ("eqQ", b)))
+    if (auto* param = nolvui::eqBandParameterOf (processor.apvts, P::eqQ0, b))
     {
         // Each wheel step is one gesture, as a knob's wheel step is.
         param->beginChangeGesture();
@@ -131,8 +133,8 @@ void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
 juce::PopupMenu EQ8Display::modeMenu (int band) const
 {
-    const bool on = rawValue ("eqOn", band) > 0.5f;
-    const int mode = (int) rawValue ("eqMode", band);
+    const bool on = rawValue (P::eqOn0, band) > 0.5f;
+    const int mode = (int) rawValue (P::eqMode0, band);
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("BAND " + juce::String (band + 1));
@@ -150,12 +152,12 @@ void EQ8Display::applyModeMenuResult (int band, int result)
     if (result == kMenuToggleOn)
     {
         // The switch as it is when the choice arrives, not when the menu opened.
-        if (auto* param = processor.apvts.getParameter (bandId ("eqOn", band)))
-            param->setValueNotifyingHost (rawValue ("eqOn", band) > 0.5f ? 0.0f : 1.0f);
+        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, P::eqOn0, band))
+            param->setValueNotifyingHost (rawValue (P::eqOn0, band) > 0.5f ? 0.0f : 1.0f);
     }
     else if (result >= 1 && result <= 6)
     {
-        writePlain ("eqMode", band, (float) (result - 1));
+        writePlain (P::eqMode0, band, (float) (result - 1));
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include "ui/displays/HaloInset.h"
 #include "ui/displays/HaloPartials.h"
+#include "ui/toolkit/ParamAccess.h"
 
 namespace
 {
+using P = nolvparams::ParamId;
+
 constexpr float kAudible = 0.002f;     // level above which the picture animates every tick
 constexpr float kShown = 0.004f;       // brightness below which a partial draws nothing
 constexpr double kMaxStepSeconds = 0.25;
@@ -28,12 +31,7 @@ HaloDisplay::~HaloDisplay()
     stopTimer();
 }
 
-float HaloDisplay::param (const char* id) const
-{
-    if (auto* v = processor.apvts.getRawParameterValue (id))
-        return v->load();
-    return 0.0f;
-}
+float HaloDisplay::param (nolvparams::ParamId id) const { return nolvui::plainValueOf (processor.apvts, id); }
 
 void HaloDisplay::timerCallback()
 {
@@ -53,8 +51,8 @@ void HaloDisplay::pollAt (double now)
     lastPollMs = now;
 
     const auto level = processor.shared.haloLevelShown.load (std::memory_order_relaxed);
-    const auto amount = param ("haloAmount"), tone = param ("haloTone"), res = param ("haloRes");
-    const int on = param ("haloOn") > 0.5f ? 1 : 0;
+    const auto amount = param (P::haloAmount), tone = param (P::haloTone), res = param (P::haloRes);
+    const int on = param (P::haloOn) > 0.5f ? 1 : 0;
     const auto freq = processor.shared.haloFreqShown.load (std::memory_order_relaxed);
     if (freq > 20.0f)
         noteFreq = freq;
@@ -81,8 +79,8 @@ void HaloDisplay::paint (juce::Graphics& g)
     const auto xOf = [L] (float p) { return 10.0f + p * L; };
 
     const auto level = processor.shared.haloLevelShown.load (std::memory_order_relaxed);
-    const auto amount = param ("haloAmount"), tone = param ("haloTone"), res = param ("haloRes");
-    const bool on = param ("haloOn") > 0.5f;
+    const auto amount = param (P::haloAmount), tone = param (P::haloTone), res = param (P::haloRes);
+    const bool on = param (P::haloOn) > 0.5f;
     const auto parts = halopicture::partialsFor (noteFreq, processor.getSampleRate(), level, tone, animTime);
     const auto fa = on ? 0.16f + 0.22f * amount : 0.07f;
 

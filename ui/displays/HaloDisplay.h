@@ -6,6 +6,7 @@
 // resonator is audible, otherwise only on a visible change. Ignores the mouse. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParamIds.h"
 #include "processor/PluginProcessor.h"
 
 class HaloDisplay : public juce::Component,
@@ -31,7 +32,7 @@ public:
     int lastOn = -1;
 
 private:
-    float param (const char* id) const;
+    float param (nolvparams::ParamId) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HaloDisplay)
 };

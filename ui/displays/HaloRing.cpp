@@ -1,5 +1,7 @@
 #include "ui/displays/HaloRing.h"
 
+#include "ui/toolkit/ParamAccess.h"
+
 namespace
 {
 // The halo colours (the same values as kHaloCrimson and kHaloAmber), kept here as the ring's own.
@@ -25,7 +27,7 @@ HaloRing::Reading HaloRing::read() const
     Reading r { 0.0f, false, processor.shared.haloLevelShown.load (std::memory_order_relaxed) };
     if (knob != nullptr)
         r.amount = (float) knob->valueToProportionOfLength (knob->getValue());
-    if (auto* v = processor.apvts.getRawParameterValue ("haloOn"))
+    if (auto* v = nolvui::rawValueOf (processor.apvts, nolvparams::ParamId::haloOn))
         r.on = v->load() > 0.5f;
     return r;
 }

@@ -2,33 +2,12 @@
 // control moves and back; the editor then puts its own value texts back on every knob and fader
 // (the attachments replace them with the parameter's text, which is what the host shows).
 #include "ui/editor/PluginEditor.h"
+#include "ui/fx/FxPage.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-namespace
-{
-// The on-switch of each effect unit, by unit (0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor).
-const char* const kFxOnIds[5] = { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" };
-
-// The knobs and faders in the order their attachments are made; an entry starting with '@' is a
-// toggle (its button is named in bindControls).
-const char* const kAttachOrder[] = {
-    "osc1Wave", "osc2Wave", "octave", "octave2", "coarse1", "coarse", "detune1", "detune", "level1", "level2",
-    "pulseWidth", "pulseWidth2", "sub", "noise", "subOct", "subWave", "unisonVoices", "unisonDetune", "cutoff",
-    "resonance", "filterEnvAmt", "filterBody",
-    "haloAmount", "haloBloom", "haloRes", "haloTone", "haloWidth", "haloPitch", "lfoDiv",
-    "@haloOn", "@haloModLfo", "@haloModFilter", "@haloModEnv",
-    "glide", "lfoRate", "lfoDepth", "lfoShape", "lfoDest", "modwheelDest", "modwheelAmt", "drive", "satMix", "satMode",
-    "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "reverb", "reverbSize", "reverbDamp", "delayTime",
-    "delayFb", "delayMix", "chorusRate", "chorusDepth", "chorusFb", "chorusMix", "distDrive", "distTone", "distMix",
-    "@delayPingPong",
-    "reverbPreDelay", "reverbLowCut", "reverbHighCut", "reverbBassMono", "delayDiv", "delayLowCut", "delayHighCut",
-    "delayBassMono", "chorusBassMono", "distOut", "compMix",
-    "@delaySync",
-    "output", "pan", "attack", "decay", "sustain", "release", "fAttack", "fDecay", "fSustain", "fRelease", "velAmt",
-};
-} // namespace
+using P = nolvparams::ParamId;
 
 void Editor::bindControls()
 {
@@ -72,27 +51,18 @@ void Editor::bindControls()
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    auto toggleFor = [this] (const juce::String& id) -> juce::Button* {
-        if (id == "haloOn")        return &haloOnButton;
-        if (id == "haloModLfo")    return &haloLfoButton;
-        if (id == "haloModFilter") return &haloFilterButton;
-        if (id == "haloModEnv")    return &haloEnvButton;
-        if (id == "delayPingPong") return &pingPongButton;
-        if (id == "delaySync")     return &delaySyncButton;
-        return nullptr;
+    // Every knob and fader of the control table, then the switches with keys of their own.
+    const auto refs = controlRefs();
+    for (int row = 0; row < kNumControls; ++row)
+        sliderAttachments.push_back (
+            std::make_unique<SliderAttachment> (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
+    const std::pair<P, juce::Button*> toggles[] = {
+        { P::haloOn, &haloOnButton },           { P::haloModLfo, &haloLfoButton },
+        { P::haloModFilter, &haloFilterButton }, { P::haloModEnv, &haloEnvButton },
+        { P::delayPingPong, &pingPongButton },  { P::delaySync, &delaySyncButton },
     };
-    for (const auto* entry : kAttachOrder)
-    {
-        if (entry[0] == '@')
-        {
-            const juce::String id (entry + 1);
-            if (auto* button = toggleFor (id))
-                buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, id, *button));
-            continue;
-        }
-        if (auto* slider = controlFor (entry).slider)
-            sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, entry, *slider));
-    }
+    for (const auto& [id, button] : toggles)
+        buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (id), *button));
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
     // still goes through the parameter's own reading.
@@ -102,7 +72,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, "clipOn", clipOnButton));
+    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (P::clipOn), clipOnButton));
     setupFxLamps();
 }
 
@@ -117,7 +87,8 @@ void Editor::setupFxLamps()
         lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
         addChildComponent (lamp);
         buttonAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, kFxOnIds[k], lamp));
+            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
     }
 }
 
@@ -131,13 +102,14 @@ void Editor::setupSubToggle()
     subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
     addAndMakeVisible (subOnButton);
     buttonAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "subOn", subOnButton));
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts,
+                                                                                nolvui::paramText (P::subOn), subOnButton));
 }
 
 void Editor::syncLfoRateMode()
 {
     // Read without a lock: a learned controller may move it at any time; the next poll catches up.
-    const auto* raw = processorRef.apvts.getRawParameterValue ("lfoSync");
+    const auto* raw = nolvui::rawValueOf (processorRef.apvts, P::lfoSync);
     const bool sync = raw != nullptr && raw->load() > 0.5f;
     lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
     lfoBeatButton.setToggleState (sync, juce::dontSendNotification);

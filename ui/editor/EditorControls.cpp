@@ -6,6 +6,7 @@
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 namespace
 {
@@ -31,9 +32,11 @@ void setKeyColours (juce::TextButton& b, juce::uint32 key, juce::uint32 keyOn, j
 }
 } // namespace
 
-void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText,
-                               const juce::String& paramID, std::function<juce::String (double)> formatter)
+void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, ParamId param,
+                               std::function<juce::String (double)> formatter)
 {
+    // The framework, the parameter menu and MIDI learn know the parameter by its ID text.
+    const auto paramID = nolvui::paramText (param);
     slider.setTooltip (captionText);
     // Double-click (or Alt-click) returns to the parameter's default in plain units, through the
     // range's skew: the cutoff returns to its default frequency, not to mid-travel.
@@ -64,21 +67,21 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
 }
 
 void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
-                        const juce::String& paramID, bool lfo)
+                        ParamId param, bool lfo)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.getProperties().set (nolvkeys::lfo, lfo);
-    setupParamSlider (slider, caption, captionText, paramID, [fmt] (double v) { return knobText (fmt, v); });
+    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return knobText (fmt, v); });
 }
 
 void Editor::setupVerticalSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
-                                  const juce::String& paramID)
+                                  ParamId param)
 {
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff080202));
     slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffc41e3a));
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffff3050));
-    setupParamSlider (slider, caption, captionText, paramID, [fmt] (double v) { return faderText (fmt, v); });
+    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return faderText (fmt, v); });
 }
 
 void Editor::setupRows (int first, int last)
@@ -89,9 +92,9 @@ void Editor::setupRows (int first, int last)
         const auto& ctl = kControlTable[row - 1];
         const auto& ref = refs[(size_t) row - 1];
         if (ctl.fader)
-            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID);
+            setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.param);
         else
-            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.paramID, ctl.lfo);
+            setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.param, ctl.lfo);
         // The two wave selectors draw their five shapes around the knob.
         if (row == 1 || row == 7)
             ref.slider->getProperties().set (nolvkeys::waveIcons, true);
@@ -111,22 +114,23 @@ void Editor::setupControls()
     haloOnButton.setClickingTogglesState (true);
     haloOnButton.setTooltip ("HALO on / off");
     setKeyColours (haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    haloOnButton.getProperties().set (nolvkeys::paramID, "haloOn");
+    haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
     addAndMakeVisible (haloOnButton);
     struct AmberKey
     {
         juce::TextButton& button;
-        const char *text, *tip, *id;
+        const char *text, *tip;
+        P param;
     };
-    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", "haloModLfo" },
+    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
                            AmberKey { haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
-                                      "haloModFilter" },
-                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", "haloModEnv" } })
+                                      P::haloModFilter },
+                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
     {
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
         k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, k.id);
+        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
         k.button.getProperties().set (nolvkeys::amberKey, true);
         addAndMakeVisible (k.button);
     }

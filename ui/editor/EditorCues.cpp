@@ -8,6 +8,7 @@
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 using C = Editor::Cue;
+using P = nolvparams::ParamId;
 
 namespace
 {
@@ -19,42 +20,42 @@ constexpr const char* kMixDelay = "has no effect while the delay's MIX is 0. Rai
 #define NOLV_REVERB(name) name " has no effect while the reverb amount is 0. Raise the reverb amount."
 #define NOLV_COMP(name) name " has no effect while THRESHOLD is 0 dB: nothing crosses it. Lower THRESHOLD."
 
-const Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
-    { "filterEnvAmt", "filterEnvAmt", true, C::env,
+constexpr Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
+    { P::filterEnvAmt, P::filterEnvAmt, true, C::env,
       "ENV AMT has no effect on a held note while FILT ENV SUSTAIN is 0: it shapes the pluck of each new note "
       "only. Raise FILT ENV SUSTAIN to hear it on held notes.", nullptr },
-    { "lfoRate", "lfoRate", true, C::lfo, NOLV_LFO ("LFO RATE"), nullptr },
-    { "lfoDiv", "lfoRate", true, C::lfo, NOLV_LFO ("LFO RATE"), nullptr },
-    { "lfoShape", "lfoShape", true, C::lfo, NOLV_LFO ("LFO SHAPE"), nullptr },
-    { "lfoDest", "lfoDest", true, C::lfo, NOLV_LFO ("LFO DEST"), nullptr },
-    { "pulseWidth", "pulseWidth", true, C::pw1, "PULSE WIDTH 1 has no effect unless OSC 1 WAVE is PULSE.", nullptr },
-    { "pulseWidth2", "pulseWidth2", true, C::pw2, "PULSE WIDTH 2 has no effect unless OSC 2 WAVE is PULSE.", nullptr },
-    { "unisonDetune", "unisonDetune", true, C::unison,
+    { P::lfoRate, P::lfoRate, true, C::lfo, NOLV_LFO ("LFO RATE"), nullptr },
+    { P::lfoDiv, P::lfoRate, true, C::lfo, NOLV_LFO ("LFO RATE"), nullptr },
+    { P::lfoShape, P::lfoShape, true, C::lfo, NOLV_LFO ("LFO SHAPE"), nullptr },
+    { P::lfoDest, P::lfoDest, true, C::lfo, NOLV_LFO ("LFO DEST"), nullptr },
+    { P::pulseWidth, P::pulseWidth, true, C::pw1, "PULSE WIDTH 1 has no effect unless OSC 1 WAVE is PULSE.", nullptr },
+    { P::pulseWidth2, P::pulseWidth2, true, C::pw2, "PULSE WIDTH 2 has no effect unless OSC 2 WAVE is PULSE.", nullptr },
+    { P::unisonDetune, P::unisonDetune, true, C::unison,
       "UNI DETUNE spreads the unison stack: no effect while VOICES is 1. Raise VOICES.", nullptr },
-    { "delayTime", "delayTime", false, C::delayTime, NOLV_MIX ("DELAY TIME", "delay"),
+    { P::delayTime, P::delayTime, false, C::delayTime, NOLV_MIX ("DELAY TIME", "delay"),
       "DELAY TIME has no effect while SYNC is on: DIV sets the time. Switch SYNC off." },
-    { "delayFb", "delayFb", false, C::delayOff, NOLV_MIX ("DELAY FEEDBACK", "delay"), nullptr },
-    { "delayDiv", "delayDiv", false, C::delayDiv, "DIV has no effect while SYNC is off: TIME sets the time. Switch SYNC on.",
+    { P::delayFb, P::delayFb, false, C::delayOff, NOLV_MIX ("DELAY FEEDBACK", "delay"), nullptr },
+    { P::delayDiv, P::delayDiv, false, C::delayDiv, "DIV has no effect while SYNC is off: TIME sets the time. Switch SYNC on.",
       NOLV_MIX ("DIV", "delay") },
-    { "delayLowCut", "delayLowCut", false, C::delayOff, NOLV_MIX ("DELAY LOW CUT", "delay"), nullptr },
-    { "delayHighCut", "delayHighCut", false, C::delayOff, NOLV_MIX ("DELAY HIGH CUT", "delay"), nullptr },
-    { "delayBassMono", "delayBassMono", false, C::delayOff, NOLV_MIX ("DELAY BASS MONO", "delay"), nullptr },
-    { "chorusBassMono", "chorusBassMono", false, C::chorusOff, NOLV_MIX ("CHORUS BASS MONO", "chorus"), nullptr },
-    { "distOut", "distOut", false, C::distOff, NOLV_MIX ("DIST OUTPUT", "distortion"), nullptr },
-    { "reverbPreDelay", "reverbPreDelay", false, C::reverbOff, NOLV_REVERB ("REVERB PRE-DELAY"), nullptr },
-    { "reverbLowCut", "reverbLowCut", false, C::reverbOff, NOLV_REVERB ("REVERB LOW CUT"), nullptr },
-    { "reverbHighCut", "reverbHighCut", false, C::reverbOff, NOLV_REVERB ("REVERB HIGH CUT"), nullptr },
-    { "reverbBassMono", "reverbBassMono", false, C::reverbOff, NOLV_REVERB ("REVERB BASS MONO"), nullptr },
-    { "chorusRate", "chorusRate", false, C::chorusOff, NOLV_MIX ("CHORUS RATE", "chorus"), nullptr },
-    { "chorusDepth", "chorusDepth", false, C::chorusOff, NOLV_MIX ("CHORUS DEPTH", "chorus"), nullptr },
-    { "chorusFb", "chorusFb", false, C::chorusOff, NOLV_MIX ("CHORUS FEEDBACK", "chorus"), nullptr },
-    { "distTone", "distTone", false, C::distOff, NOLV_MIX ("DIST TONE", "distortion"), nullptr },
-    { "distDrive", "distDrive", false, C::distOff, NOLV_MIX ("DIST DRIVE", "distortion"), nullptr },
-    { "reverbSize", "reverbSize", false, C::reverbOff, NOLV_REVERB ("REVERB SIZE"), nullptr },
-    { "reverbDamp", "reverbDamp", false, C::reverbOff, NOLV_REVERB ("REVERB DAMP"), nullptr },
-    { "compRatio", "compRatio", false, C::compIdle, NOLV_COMP ("COMP RATIO"), nullptr },
-    { "compAtk", "compAtk", false, C::compIdle, NOLV_COMP ("COMP ATTACK"), nullptr },
-    { "compRel", "compRel", false, C::compIdle, NOLV_COMP ("COMP RELEASE"), nullptr },
+    { P::delayLowCut, P::delayLowCut, false, C::delayOff, NOLV_MIX ("DELAY LOW CUT", "delay"), nullptr },
+    { P::delayHighCut, P::delayHighCut, false, C::delayOff, NOLV_MIX ("DELAY HIGH CUT", "delay"), nullptr },
+    { P::delayBassMono, P::delayBassMono, false, C::delayOff, NOLV_MIX ("DELAY BASS MONO", "delay"), nullptr },
+    { P::chorusBassMono, P::chorusBassMono, false, C::chorusOff, NOLV_MIX ("CHORUS BASS MONO", "chorus"), nullptr },
+    { P::distOut, P::distOut, false, C::distOff, NOLV_MIX ("DIST OUTPUT", "distortion"), nullptr },
+    { P::reverbPreDelay, P::reverbPreDelay, false, C::reverbOff, NOLV_REVERB ("REVERB PRE-DELAY"), nullptr },
+    { P::reverbLowCut, P::reverbLowCut, false, C::reverbOff, NOLV_REVERB ("REVERB LOW CUT"), nullptr },
+    { P::reverbHighCut, P::reverbHighCut, false, C::reverbOff, NOLV_REVERB ("REVERB HIGH CUT"), nullptr },
+    { P::reverbBassMono, P::reverbBassMono, false, C::reverbOff, NOLV_REVERB ("REVERB BASS MONO"), nullptr },
+    { P::chorusRate, P::chorusRate, false, C::chorusOff, NOLV_MIX ("CHORUS RATE", "chorus"), nullptr },
+    { P::chorusDepth, P::chorusDepth, false, C::chorusOff, NOLV_MIX ("CHORUS DEPTH", "chorus"), nullptr },
+    { P::chorusFb, P::chorusFb, false, C::chorusOff, NOLV_MIX ("CHORUS FEEDBACK", "chorus"), nullptr },
+    { P::distTone, P::distTone, false, C::distOff, NOLV_MIX ("DIST TONE", "distortion"), nullptr },
+    { P::distDrive, P::distDrive, false, C::distOff, NOLV_MIX ("DIST DRIVE", "distortion"), nullptr },
+    { P::reverbSize, P::reverbSize, false, C::reverbOff, NOLV_REVERB ("REVERB SIZE"), nullptr },
+    { P::reverbDamp, P::reverbDamp, false, C::reverbOff, NOLV_REVERB ("REVERB DAMP"), nullptr },
+    { P::compRatio, P::compRatio, false, C::compIdle, NOLV_COMP ("COMP RATIO"), nullptr },
+    { P::compAtk, P::compAtk, false, C::compIdle, NOLV_COMP ("COMP ATTACK"), nullptr },
+    { P::compRel, P::compRel, false, C::compIdle, NOLV_COMP ("COMP RELEASE"), nullptr },
 };
 
 #undef NOLV_LFO
@@ -64,24 +65,21 @@ const Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
 
 void Editor::updateNoEffectCues()
 {
-    auto raw = [this] (const char* id) {
-        const auto* v = processorRef.apvts.getRawParameterValue (id);
-        return v != nullptr ? v->load() : 0.0f;
-    };
+    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
     // The wheel set to LFO DEPTH and moved up brings the LFO in even at depth 0.
-    const bool wheelDrivesLfo = (int) raw ("modwheelDest") == 1 && processorRef.shared.modWheelShown.load() > 0.001f;
-    const bool lfoCue = raw ("lfoDepth") <= 0.001f && ! wheelDrivesLfo;
-    const bool envCue = raw ("fSustain") <= 0.001f;
-    const bool pw1Cue = (int) raw ("osc1Wave") != 4;   // 4 is PULSE
-    const bool pw2Cue = (int) raw ("osc2Wave") != 4;
-    const bool uniCue = (int) raw ("unisonVoices") < 2;
-    const bool delayOff = raw ("delayMix") <= 0.001f;
-    const bool chorusOff = raw ("chorusMix") <= 0.001f;
-    const bool distOff = raw ("distMix") <= 0.001f;
-    const bool reverbOff = raw ("reverb") <= 0.001f;
-    const bool compIdle = raw ("compThr") >= -0.01f;
-    const bool syncOn = raw ("delaySync") > 0.5f;
+    const bool wheelDrivesLfo = (int) raw (P::modwheelDest) == 1 && processorRef.shared.modWheelShown.load() > 0.001f;
+    const bool lfoCue = raw (P::lfoDepth) <= 0.001f && ! wheelDrivesLfo;
+    const bool envCue = raw (P::fSustain) <= 0.001f;
+    const bool pw1Cue = (int) raw (P::osc1Wave) != 4;   // 4 is PULSE
+    const bool pw2Cue = (int) raw (P::osc2Wave) != 4;
+    const bool uniCue = (int) raw (P::unisonVoices) < 2;
+    const bool delayOff = raw (P::delayMix) <= 0.001f;
+    const bool chorusOff = raw (P::chorusMix) <= 0.001f;
+    const bool distOff = raw (P::distMix) <= 0.001f;
+    const bool reverbOff = raw (P::reverb) <= 0.001f;
+    const bool compIdle = raw (P::compThr) >= -0.01f;
+    const bool syncOn = raw (P::delaySync) > 0.5f;
 
     auto isOff = [&] (Cue cue) {
         switch (cue)
@@ -104,8 +102,8 @@ void Editor::updateNoEffectCues()
 
     for (const auto& row : kCueTable)
     {
-        auto* knob = controlFor (row.paramID).slider;
-        auto* caption = controlFor (row.captionID).caption;
+        auto* knob = controlFor (row.param).slider;
+        auto* caption = controlFor (row.captionParam).caption;
         if (knob == nullptr || caption == nullptr)
             continue;
         const bool off = isOff (row.cue);

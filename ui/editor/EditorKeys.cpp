@@ -6,21 +6,22 @@
 #include "ui/editor/PluginEditor.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 void Editor::installKeyHandlers()
 {
     lfoHzButton.onClick = [this] {
-        setParameterNormalised ("lfoSync", 0.0f);
+        setParameterNormalised (P::lfoSync, 0.0f);
         syncLfoRateMode();
     };
     lfoBeatButton.onClick = [this] {
-        setParameterNormalised ("lfoSync", 1.0f);
+        setParameterNormalised (P::lfoSync, 1.0f);
         syncLfoRateMode();
     };
-    filterLpButton.onClick = [this] { setParameterNormalised ("filterLP", 1.0f); };
-    filterHpButton.onClick = [this] { setParameterNormalised ("filterLP", 0.0f); };
-    slope12Button.onClick = [this] { setParameterNormalised ("filterSlope", 0.0f); };
-    slope24Button.onClick = [this] { setParameterNormalised ("filterSlope", 1.0f); };
+    filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
+    filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
+    slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
+    slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
 
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };
@@ -34,10 +35,10 @@ void Editor::installKeyHandlers()
     menuButton.onClick = [this] { showMainMenu(); };
 }
 
-void Editor::setParameterNormalised (const juce::String& paramID, float normalised)
+void Editor::setParameterNormalised (ParamId id, float normalised)
 {
     // One step, without a gesture, like a switch the host flips.
-    if (auto* param = processorRef.apvts.getParameter (paramID))
+    if (auto* param = nolvui::parameterOf (processorRef.apvts, id))
         param->setValueNotifyingHost (normalised);
 }
 

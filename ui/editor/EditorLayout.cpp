@@ -6,6 +6,7 @@
 #include "ui/toolkit/Fonts.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 void Editor::resized()
 {
@@ -19,8 +20,8 @@ void Editor::resized()
         return;
     }
     const int W = getWidth(), H = getHeight();
-    auto place = [this] (const char* id, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
-        const auto ref = controlFor (id);
+    auto place = [this] (P param, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
+        const auto ref = controlFor (param);
         ref.slider->setBounds (knob);
         if (! caption.isEmpty())
             ref.caption->setBounds (caption);
@@ -31,8 +32,8 @@ void Editor::resized()
     presetName.setBounds (W - 284, 32, 212, 26);
     const int L = presetName.getX() - 32;
     presetPrevButton.setBounds (L, 32, 28, 26);
-    place ("output", { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
-    place ("pan", { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
+    place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
+    place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
     abButtonA.setBounds (430, 34, 30, 22);
     abButtonB.setBounds (464, 34, 30, 22);
     abCopyButton.setBounds (498, 34, 52, 22);
@@ -42,13 +43,13 @@ void Editor::resized()
     // Oscillator rows.
     struct OscColumn
     {
-        const char *row1, *row2;
+        P row1, row2;
         int x, size, captionX;
     };
-    for (const auto& c : { OscColumn { "osc1Wave", "osc2Wave", 40, 44, 24 }, OscColumn { "octave", "octave2", 100, 36, 80 },
-                           OscColumn { "coarse1", "coarse", 152, 44, 136 }, OscColumn { "detune1", "detune", 208, 44, 192 },
-                           OscColumn { "pulseWidth", "pulseWidth2", 264, 44, 248 },
-                           OscColumn { "level1", "level2", 320, 44, 304 } })
+    for (const auto& c : { OscColumn { P::osc1Wave, P::osc2Wave, 40, 44, 24 }, OscColumn { P::octave, P::octave2, 100, 36, 80 },
+                           OscColumn { P::coarse1, P::coarse, 152, 44, 136 }, OscColumn { P::detune1, P::detune, 208, 44, 192 },
+                           OscColumn { P::pulseWidth, P::pulseWidth2, 264, 44, 248 },
+                           OscColumn { P::level1, P::level2, 320, 44, 304 } })
     {
         const int inset = c.size == 36 ? 4 : 0;
         place (c.row1, { c.x, 98 + inset, c.size, c.size }, { c.captionX, 143, 76, 14 });
@@ -58,16 +59,16 @@ void Editor::resized()
     scope.setBounds (390, 92, 340, 130);
 
     // Common section.
-    place ("unisonVoices", { 824, 94, 52, 52 }, { 812, 143, 76, 14 });
-    place ("sub", { 920, 94, 52, 52 }, { 908, 143, 76, 14 });
-    place ("unisonDetune", { 824, 168, 52, 52 }, { 812, 217, 76, 14 });
-    place ("noise", { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
-    place ("subOct", { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
-    place ("subWave", { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
+    place (P::unisonVoices, { 824, 94, 52, 52 }, { 812, 143, 76, 14 });
+    place (P::sub, { 920, 94, 52, 52 }, { 908, 143, 76, 14 });
+    place (P::unisonDetune, { 824, 168, 52, 52 }, { 812, 217, 76, 14 });
+    place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
+    place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
+    place (P::subWave, { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
     subOnButton.setBounds (976, 112, 42, 16);
 
     // Envelope faders and views.
-    const char* const ampIds[] = { "attack", "decay", "sustain", "release", "velAmt" };
+    const P ampIds[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt };
     for (int i = 0; i < 5; ++i)
         place (ampIds[i], { 44 + 50 * i, 264, 26, 96 }, { 30 + 50 * i, 249, 54, 14 });
     ampEnvView.setBounds (300, 264, 218, 96);
@@ -84,7 +85,7 @@ void Editor::resized()
             overlay->toFront (false);
     }
 
-    const char* const filterEnvIds[] = { "fAttack", "fDecay", "fSustain", "fRelease" };
+    const P filterEnvIds[] = { P::fAttack, P::fDecay, P::fSustain, P::fRelease };
     for (int i = 0; i < 4; ++i)
         place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
 
@@ -93,7 +94,7 @@ void Editor::resized()
     haloLfoButton.setBounds (44, 544, 42, 13);
     haloFilterButton.setBounds (44, 560, 42, 13);
     haloEnvButton.setBounds (44, 576, 42, 13);
-    place ("haloAmount", { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
+    place (P::haloAmount, { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
     const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
     const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
         34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
@@ -102,26 +103,26 @@ void Editor::resized()
     haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
     haloDisplay.setBounds (226, 506, 444, 72);
     haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
-    const char* const haloSmall[] = { "haloPitch", "haloBloom", "haloRes", "haloTone", "haloWidth" };
+    const P haloSmall[] = { P::haloPitch, P::haloBloom, P::haloRes, P::haloTone, P::haloWidth };
     for (int i = 0; i < 5; ++i)
         place (haloSmall[i], { 698 + 72 * i, 520, 44, 44 }, { 690 + 72 * i, 579, 60, 14 });
 
     // Filter, modulation, mod wheel and saturator row.
     struct RowKnob
     {
-        const char* id;
+        P id;
         juce::Rectangle<int> knob;
         int captionX;
     };
-    for (const auto& k : { RowKnob { "cutoff", { 28, 381, 74, 74 }, 27 }, RowKnob { "resonance", { 105, 387, 62, 62 }, 98 },
-                           RowKnob { "filterEnvAmt", { 180, 392, 52, 52 }, 168 },
-                           RowKnob { "filterBody", { 251, 392, 52, 52 }, 239 }, RowKnob { "glide", { 324, 392, 52, 52 }, 312 },
-                           RowKnob { "lfoRate", { 399, 392, 52, 52 }, 387 }, RowKnob { "lfoDiv", { 407, 400, 36, 36 }, -1 },
-                           RowKnob { "lfoDepth", { 474, 392, 52, 52 }, 462 }, RowKnob { "lfoShape", { 557, 400, 36, 36 }, 537 },
-                           RowKnob { "lfoDest", { 632, 400, 36, 36 }, 612 },
-                           RowKnob { "modwheelDest", { 706, 400, 36, 36 }, 686 },
-                           RowKnob { "modwheelAmt", { 771, 392, 52, 52 }, 759 },
-                           RowKnob { "satMode", { 851, 400, 36, 36 }, 831 } })
+    for (const auto& k : { RowKnob { P::cutoff, { 28, 381, 74, 74 }, 27 }, RowKnob { P::resonance, { 105, 387, 62, 62 }, 98 },
+                           RowKnob { P::filterEnvAmt, { 180, 392, 52, 52 }, 168 },
+                           RowKnob { P::filterBody, { 251, 392, 52, 52 }, 239 }, RowKnob { P::glide, { 324, 392, 52, 52 }, 312 },
+                           RowKnob { P::lfoRate, { 399, 392, 52, 52 }, 387 }, RowKnob { P::lfoDiv, { 407, 400, 36, 36 }, -1 },
+                           RowKnob { P::lfoDepth, { 474, 392, 52, 52 }, 462 }, RowKnob { P::lfoShape, { 557, 400, 36, 36 }, 537 },
+                           RowKnob { P::lfoDest, { 632, 400, 36, 36 }, 612 },
+                           RowKnob { P::modwheelDest, { 706, 400, 36, 36 }, 686 },
+                           RowKnob { P::modwheelAmt, { 771, 392, 52, 52 }, 759 },
+                           RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
         place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
 
     subWaveKnob.setBounds (subWaveKnob.getBounds().translated (0, -9));
@@ -144,8 +145,8 @@ void Editor::resized()
 
     wheelCaption.setBounds (693, 475, 50, 15);
     modWheelMeter.setBounds (747, 475, 80, 15);
-    place ("drive", { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
-    place ("satMix", { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
+    place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
+    place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
 
     filterLpButton.setBounds (35, 472, 28, 16);
     filterHpButton.setBounds (67, 472, 28, 16);

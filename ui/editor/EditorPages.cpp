@@ -89,23 +89,15 @@ void Editor::applyPanelStyle()
     panelBackground = nolvbackdrop::embeddedPhoto();
 
     // Three panel knob looks: the large main knobs, the standard ones, the small modulation ones.
-    const std::vector<const char*> roles[3] = {
-        { "cutoff", "output", "haloAmount" },
-        { "osc1Wave", "octave", "coarse1", "detune1", "pulseWidth", "level1", "osc2Wave", "octave2", "coarse", "detune",
-          "pulseWidth2", "level2", "sub", "subOct", "subWave", "noise", "unisonVoices", "unisonDetune", "resonance",
-          "filterEnvAmt", "filterBody", "drive", "satMix", "pan", "haloBloom", "haloRes", "haloTone", "haloWidth",
-          "haloPitch" },
-        { "glide", "lfoRate", "lfoDepth", "lfoShape", "lfoDest", "modwheelDest", "modwheelAmt", "satMode", "lfoDiv" },
-    };
-    for (int role = 0; role < 3; ++role)
+    const auto refs = controlRefs();
+    for (int row = 0; row < kNumControls; ++row)
     {
-        for (const auto* id : roles[role])
-        {
-            const auto ref = controlFor (id);
-            ref.slider->getProperties().set (nolvkeys::panelRole, role);
-            ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
-            ref.caption->getProperties().set (nolvkeys::engraved, true);
-        }
+        if (kControlTable[row].role == PanelRole::none)
+            continue;
+        const auto& ref = refs[(size_t) row];
+        ref.slider->getProperties().set (nolvkeys::panelRole, (int) kControlTable[row].role);
+        ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
+        ref.caption->getProperties().set (nolvkeys::engraved, true);
     }
 
     const std::initializer_list<std::pair<juce::Slider*, juce::Label*>> faders = {

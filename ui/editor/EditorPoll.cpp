@@ -7,14 +7,13 @@
 // the message-side lock.
 #include "processor/clip/Clip.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/fx/FxPage.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
 namespace
 {
-// The on-switch of each effect unit, by unit (0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor).
-const char* const kFxOnIds[5] = { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" };
-const char* const kEqOnIds[8] = { "eqOn0", "eqOn1", "eqOn2", "eqOn3", "eqOn4", "eqOn5", "eqOn6", "eqOn7" };
+using P = nolvparams::ParamId;
 
 bool differsFrom (const nolvclip::Clip& a, const nolvclip::Clip& b)
 {
@@ -40,15 +39,12 @@ void Editor::timerCallback()
     if (! updateBootstrapDone)
         processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
 
-    auto raw = [this] (const char* id) {
-        const auto* v = processorRef.apvts.getRawParameterValue (id);
-        return v != nullptr ? v->load() : 0.0f;
-    };
+    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
-    const bool lowPass = raw ("filterLP") > 0.5f;
+    const bool lowPass = raw (P::filterLP) > 0.5f;
     filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
     filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
-    const int slope = (int) raw ("filterSlope");
+    const int slope = (int) raw (P::filterSlope);
     slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
     slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
 
@@ -61,7 +57,7 @@ void Editor::timerCallback()
 
     for (auto& row : fxSlots)
     {
-        const bool on = raw (kFxOnIds[juce::jlimit (0, 4, row.unit)]) > 0.5f;
+        const bool on = raw (fxpage::onSwitchOf (row.unit)) > 0.5f;
         if (on != row.unitOn)
         {
             row.unitOn = on;
@@ -72,7 +68,7 @@ void Editor::timerCallback()
     auto& bandLamps = eqStrip.lamps();
     for (int b = 0; b < 8; ++b)
     {
-        const bool on = raw (kEqOnIds[b]) > 0.5f;
+        const bool on = raw (nolvparams::eqBandParam (P::eqOn0, b)) > 0.5f;
         if (on != bandLamps.on[(size_t) b])
         {
             bandLamps.on[(size_t) b] = on;
@@ -93,7 +89,7 @@ void Editor::timerCallback()
 
 void Editor::refreshClipControls()
 {
-    const auto* clipOn = processorRef.apvts.getRawParameterValue ("clipOn");
+    const auto* clipOn = nolvui::rawValueOf (processorRef.apvts, P::clipOn);
     const bool on = clipOn != nullptr && clipOn->load() > 0.5f;
     const auto& shared = processorRef.shared;
     const int state = shared.clipPlayState.load();

@@ -39,6 +39,7 @@
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PresetWindow.h"
 #include "ui/toolkit/TabButton.h"
 #include "ui/toolkit/TooltipHost.h"
@@ -70,18 +71,36 @@ public:
         eqPage = 3
     };
 
-    // One knob or fader of the panel: caption, parameter, value format and the LFO flag.
+    using ParamId = nolvparams::ParamId;
+
+    // The main panel's three knob looks (the look-and-feel reads the number); effect knobs and
+    // the faders have none.
+    enum class PanelRole
+    {
+        none = -1,
+        large = 0,
+        standard = 1,
+        small = 2
+    };
+
+    // One knob or fader: caption, parameter, value format, the LFO flag, fader or knob, and its
+    // look on the main panel.
     struct ControlRow
     {
         const char* caption;
-        const char* paramID;
+        ParamId param;
         Fmt fmt;
         bool lfo;
         bool fader;
+        PanelRole role;
+        // The parameter's ID text, for the framework and the component properties.
+        const char* id() const noexcept { return nolvparams::idOf (param); }
     };
     static constexpr int kNumControls = 79;
-    // Every knob and fader in set-up order (EditorControlTable.cpp).
+    // Every knob and fader in set-up order, each parameter at most once (EditorControlTable.cpp).
     static const ControlRow kControlTable[kNumControls];
+    // The row of a parameter's control; null for a parameter without a knob or fader.
+    static const ControlRow* controlRowOf (ParamId) noexcept;
 
     // The value texts of knobs and of the envelope faders (EditorValueText.cpp). Pure.
     static juce::String knobText (Fmt, double value);
@@ -104,8 +123,8 @@ public:
     };
     struct CueRow
     {
-        const char* paramID;     // the knob
-        const char* captionID;   // the caption on screen (the beat division's is LFO RATE's)
+        ParamId param;           // the knob
+        ParamId captionParam;    // the control whose caption is on screen (the beat division's is LFO RATE's)
         bool dimCaption;         // a main-panel knob: its caption dims and its tooltip returns to it
         Cue cue;
         const char* text;        // the sentence while inert
@@ -142,7 +161,7 @@ public:
     void selectTab (int tab);
     void setFXControlsVisible (bool visible);
     void raiseClipFullscreen();
-    // The Hz/BEAT keys and the two LFO RATE knobs follow "lfoSync" (EditorBindings.cpp).
+    // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
     void syncLfoRateMode();
 
     float getUiScale() const noexcept { return uiScale; }
@@ -202,7 +221,7 @@ private:
 
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
-    void setParameterNormalised (const juce::String& paramID, float normalised);
+    void setParameterNormalised (ParamId, float normalised);
     void stepPreset (int delta);
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
@@ -223,19 +242,17 @@ private:
     };
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
-    ControlRef controlFor (const juce::String& paramID);
+    ControlRef controlFor (ParamId);
     // The seven control slots of an effect unit's page, empty slots null.
     std::array<ControlRef, 7> fxUnitControls (int unit);
 
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
     // parameter menu, value text, caption.
-    void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText,
-                           const juce::String& paramID, std::function<juce::String (double)> formatter);
-    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, const juce::String& paramID,
-                    bool lfo);
-    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt,
-                              const juce::String& paramID);
+    void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, ParamId,
+                           std::function<juce::String (double)> formatter);
+    void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId, bool lfo);
+    void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId);
     void setupRows (int first, int last);   // control table rows first..last (1-based)
     void setupControls();                   // every control, key and panel, added in order
     void setupKeyboard();

@@ -7,6 +7,7 @@
 #include "ui/displays/EQ8Display.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PropertyKeys.h"
 #include "ui/toolkit/ValueWindow.h"
 
@@ -14,9 +15,9 @@ namespace
 {
 constexpr int kBands = 8;
 const char* const kCaptions[] = { "FREQ", "GAIN", "Q", "MODE" };
-const char* const kPrefixes[] = { "eqFreq", "eqGain", "eqQ", "eqMode" };
-
-juce::String bandId (const char* stem, int band) { return juce::String (stem) + juce::String (band); }
+using P = nolvparams::ParamId;
+// The knobs' parameters, by knob, as band 0's of each kind.
+constexpr P kKinds[] = { P::eqFreq0, P::eqGain0, P::eqQ0, P::eqMode0 };
 
 // Canvas rectangles of the strip's controls (the editor's 1080 x 904 layout), made local below.
 struct Slot
@@ -65,7 +66,7 @@ EqStrip::EqStrip (NolvBassSynthAudioProcessor& p, EQ8Display& g) : processor (p)
     for (int i = 0; i < 3; ++i)
     {
         auto box = std::make_unique<ValueWindow> (*k[(size_t) i], 10.0f);
-        box->onValueText = [this, prefix = juce::String (kPrefixes[i])] (const juce::String& text) { applyTypedValue (prefix, text); };
+        box->onValueText = [this, kind = kKinds[i]] (const juce::String& text) { applyTypedValue (kind, text); };
         stripValues[(size_t) i] = std::move (box);
     }
     stripValues[3] = std::make_unique<EnumTag> (stripMode, 10.0f);
@@ -121,7 +122,7 @@ int EqStrip::initialBand() const
     if (processor.uiEqBand >= 0)
         return processor.uiEqBand;
     for (int b = 0; b < kBands; ++b)
-        if (auto* v = processor.apvts.getRawParameterValue (bandId ("eqOn", b)); v != nullptr && v->load() > 0.5f)
+        if (auto* v = nolvui::eqBandValueOf (processor.apvts, P::eqOn0, b); v != nullptr && v->load() > 0.5f)
             return b;
     return 0;
 }
@@ -149,12 +150,14 @@ void EqStrip::selectEqBand (int band)
     auto& apvts = processor.apvts;
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
-        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, bandId (kPrefixes[i], b), *k[i]);
-    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, bandId ("eqOn", b), stripOnButton);
+        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            apvts, nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b)), *k[i]);
+    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        apvts, nolvui::paramText (nolvparams::eqBandParam (P::eqOn0, b)), stripOnButton);
 
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto id = bandId (kPrefixes[i], b);
+        const auto id = nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b));
         k[i]->getProperties().set (nolvkeys::paramID, id);
         stripCaptions[i].getProperties().set (nolvkeys::captionFor, id);
     }
@@ -170,12 +173,12 @@ void EqStrip::selectEqBand (int band)
     updateEqStripCues();
 }
 
-void EqStrip::applyTypedValue (const juce::String& prefix, const juce::String& text)
+void EqStrip::applyTypedValue (P ofBand0, const juce::String& text)
 {
     // "1e999" or "-inf" is no value: it would otherwise read as 0 and throw the band to its minimum.
     if (nolvtext::readsAsNonFinite (text))
         return;
-    auto* param = processor.apvts.getParameter (prefix + juce::String (selectedEqBand));
+    auto* param = nolvui::eqBandParameterOf (processor.apvts, ofBand0, selectedEqBand);
     if (param == nullptr)
         return;
     const auto value = param->getValueForText (text);
@@ -189,18 +192,18 @@ void EqStrip::applyTypedValue (const juce::String& prefix, const juce::String& t
 void EqStrip::resetBand()
 {
     const int b = selectedEqBand;
-    const auto set = [this, b] (const char* stem, auto normalisedOf)
+    const auto set = [this, b] (P kind, auto normalisedOf)
     {
-        if (auto* param = processor.apvts.getParameter (bandId (stem, b)))
+        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, kind, b))
         {
             param->beginChangeGesture();
             param->setValueNotifyingHost (normalisedOf (*param));
             param->endChangeGesture();
         }
     };
-    set ("eqMode", [] (juce::RangedAudioParameter& p) { return p.convertTo0to1 (0.0f); });   // BELL
-    set ("eqGain", [] (juce::RangedAudioParameter& p) { return p.getDefaultValue(); });
-    set ("eqQ", [] (juce::RangedAudioParameter& p) { return p.getDefaultValue(); });
+    set (P::eqMode0, [] (juce::RangedAudioParameter& p) { return p.convertTo0to1 (0.0f); });   // BELL
+    set (P::eqGain0, [] (juce::RangedAudioParameter& p) { return p.getDefaultValue(); });
+    set (P::eqQ0, [] (juce::RangedAudioParameter& p) { return p.getDefaultValue(); });
 }
 
 void EqStrip::updateEqStripCues()
@@ -209,16 +212,16 @@ void EqStrip::updateEqStripCues()
         return;
 
     const int b = selectedEqBand;
-    const auto raw = [this, b] (const char* stem)
+    const auto raw = [this, b] (P kind)
     {
-        auto* v = processor.apvts.getRawParameterValue (bandId (stem, b));
+        auto* v = nolvui::eqBandValueOf (processor.apvts, kind, b);
         return v != nullptr ? v->load() : 0.0f;
     };
     const auto bandName = "BAND " + juce::String (b + 1);
-    const bool off = raw ("eqOn") <= 0.5f;
-    const int mode = (int) raw ("eqMode");
+    const bool off = raw (P::eqOn0) <= 0.5f;
+    const int mode = (int) raw (P::eqMode0);
     juce::String modeText;
-    if (auto* modeParam = processor.apvts.getParameter (bandId ("eqMode", b)))
+    if (auto* modeParam = nolvui::eqBandParameterOf (processor.apvts, P::eqMode0, b))
         modeText = modeParam->getCurrentValueAsText();
 
     const auto bandOff = [&bandName] (const char* name)
@@ -278,7 +281,7 @@ void EqStrip::refresh()
 {
     for (int b = 0; b < kBands; ++b)
     {
-        auto* v = processor.apvts.getRawParameterValue (bandId ("eqOn", b));
+        auto* v = nolvui::eqBandValueOf (processor.apvts, P::eqOn0, b);
         eqBandLamps.setBandOn (b, v != nullptr && v->load() > 0.5f);   // repaints on a change only
     }
     updateEqStripCues();

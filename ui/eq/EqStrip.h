@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 
+#include "params/ParamIds.h"
 #include "ui/displays/EQBandLamps.h"
 #include "ui/toolkit/EnumTag.h"
 
@@ -43,9 +44,9 @@ public:
     // One poll: band lamps from the bands' switches, then the cues.
     void refresh();
 
-    // Typed text for a value box of the shown band (the prefix names the parameter: "eqFreq",
-    // "eqGain", "eqQ"); one change gesture. Text that reads as NaN or infinity is refused.
-    void applyTypedValue (const juce::String& prefix, const juce::String& text);
+    // Typed text for a value box of the shown band (the parameter named by band 0's of its kind:
+    // eqFreq0, eqGain0, eqQ0); one change gesture. Text that reads as NaN or infinity is refused.
+    void applyTypedValue (nolvparams::ParamId ofBand0, const juce::String& text);
     // RESET: the shown band to BELL, its default gain and Q, each as one change gesture;
     // frequency and switch stay.
     void resetBand();

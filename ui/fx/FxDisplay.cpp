@@ -4,24 +4,28 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "processor/PluginProcessor.h"
 #include "ui/fx/FxDrawing.h"
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 namespace
 {
-// The parameters each display shows, the unit's on switch first; a row ends at its first null.
-const char* const* idsOf (int unit)
+using P = nolvparams::ParamId;
+
+// The parameters each display shows, the unit's on switch first.
+const std::vector<P>& idsOf (int unit)
 {
-    static const char* const ids[5][12] = {
-        { "delayOn", "delayTime", "delayFb", "delayMix", "delayPingPong", "delayLowCut", "delayHighCut", "delaySync",
-          "delayDiv", "delayBassMono", nullptr },
-        { "chorusOn", "chorusRate", "chorusDepth", "chorusFb", "chorusMix", "chorusBassMono", nullptr },
-        { "distOn", "distDrive", "distTone", "distMix", "distOut", nullptr },
-        { "reverbOn", "reverb", "reverbSize", "reverbDamp", "reverbLowCut", "reverbHighCut", "reverbPreDelay",
-          "reverbBassMono", nullptr },
-        { "compOn", "compThr", "compRatio", "compAtk", "compRel", "compMakeup", "compMix", nullptr },
+    static const std::vector<P> ids[5] = {
+        { P::delayOn, P::delayTime, P::delayFb, P::delayMix, P::delayPingPong, P::delayLowCut, P::delayHighCut,
+          P::delaySync, P::delayDiv, P::delayBassMono },
+        { P::chorusOn, P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusMix, P::chorusBassMono },
+        { P::distOn, P::distDrive, P::distTone, P::distMix, P::distOut },
+        { P::reverbOn, P::reverb, P::reverbSize, P::reverbDamp, P::reverbLowCut, P::reverbHighCut, P::reverbPreDelay,
+          P::reverbBassMono },
+        { P::compOn, P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::compMix },
     };
     return ids[juce::jlimit (0, 4, unit)];
 }
@@ -51,13 +55,9 @@ FxDisplay::FxDisplay (NolvBassSynthAudioProcessor& p, int unitIndex) : processor
 
 FxDisplay::~FxDisplay() = default;
 
-float FxDisplay::param (const char* id) const
-{
-    const auto* v = processor.apvts.getRawParameterValue (id);
-    return v != nullptr ? v->load() : 0.0f;
-}
+float FxDisplay::param (P id) const { return nolvui::plainValueOf (processor.apvts, id); }
 
-bool FxDisplay::on() const { return param (idsOf (unit)[0]) > 0.5f; }
+bool FxDisplay::on() const { return param (idsOf (unit).front()) > 0.5f; }
 
 void FxDisplay::visibilityChanged()
 {
@@ -104,8 +104,8 @@ void FxDisplay::poll()
 
     // FNV-1a over the parameters' 32-bit patterns: any change of a shown setting repaints.
     juce::uint32 h = 2166136261u;
-    for (const auto* const* id = idsOf (unit); *id != nullptr; ++id)
-        h = (h ^ bitsOf (param (*id))) * 16777619u;
+    for (const auto id : idsOf (unit))
+        h = (h ^ bitsOf (param (id))) * 16777619u;
 
     const bool chorusMoved = unit == 1 && on() && chorusPhase != shown[5];
     const bool moved = h != shownHash || std::abs (levels[0] - shown[0]) > 0.003f

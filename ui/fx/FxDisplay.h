@@ -5,6 +5,7 @@
 // it shows has moved. Message thread only; the meters are read without locks, each as one load.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParamIds.h"
 #include "ui/toolkit/CrtFace.h"
 
 class NolvBassSynthAudioProcessor;
@@ -32,7 +33,7 @@ public:
 
 private:
     void timerCallback() override;
-    float param (const char* id) const;  // the parameter's plain value; 0 when the tree lacks it
+    float param (nolvparams::ParamId) const;  // the parameter's plain value; 0 when the tree lacks it
     bool on() const;
 
     void paintDelay (juce::Graphics&, juce::Rectangle<float> box);

@@ -8,6 +8,7 @@
 namespace
 {
 using namespace fxdisp;
+using P = nolvparams::ParamId;
 
 constexpr float kDecades[] = { 0.23299f, 0.566323f, 0.899657f };
 
@@ -40,9 +41,9 @@ const char* const kDivNames[] = { "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8
 void FxDisplay::paintDelay (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto cw = box.getWidth(), ch = box.getHeight();
-    const bool unitOn = param ("delayOn") > 0.5f, pingPong = param ("delayPingPong") > 0.5f;
-    const bool sync = param ("delaySync") > 0.5f;
-    const auto fb = param ("delayFb");
+    const bool unitOn = param (P::delayOn) > 0.5f, pingPong = param (P::delayPingPong) > 0.5f;
+    const bool sync = param (P::delaySync) > 0.5f;
+    const auto fb = param (P::delayFb);
     const auto T = juce::jmax (delaySeconds, 0.01f);
     const auto x0 = 33.0f, pw = 0.62f * cw - 28.0f, yR = ch - 4.0f;
     const auto m = pingPong ? (yR + 11.0f) / 2.0f : yR;
@@ -73,20 +74,20 @@ void FxDisplay::paintDelay (juce::Graphics& g, juce::Rectangle<float> box)
     g.setFont (monoFont (10.0f));
     juce::String time = timeText (T);
     if (sync)
-        time = juce::String (kDivNames[juce::jlimit (0, 12, (int) param ("delayDiv"))]) + "  " + time;
+        time = juce::String (kDivNames[juce::jlimit (0, 12, (int) param (P::delayDiv))]) + "  " + time;
     g.drawText (time, juce::Rectangle<float> (x0, yR, 0.6f * pw, 12.0f), juce::Justification::centredLeft, true);
     const auto right = pingPong ? juce::String ("PING-PONG") : "FB " + juce::String (roundEven (100.0f * fb)) + "%";
     g.drawText (right, juce::Rectangle<float> (x0 + 0.4f * pw, yR, 0.6f * pw, 12.0f), juce::Justification::centredRight, true);
 
-    const auto lo = param ("delayLowCut"), hi = param ("delayHighCut"), mono = param ("delayBassMono");
+    const auto lo = param (P::delayLowCut), hi = param (P::delayHighCut), mono = param (P::delayBassMono);
     drawCutCurve (g, R, lo, lo > 20.5f, hi, hi < 19950.0f, mono, mono > 20.5f, unitOn);
 }
 
 void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto cw = box.getWidth(), ch = box.getHeight();
-    const bool unitOn = param ("chorusOn") > 0.5f;
-    const auto rate = param ("chorusRate"), depth = param ("chorusDepth"), mono = param ("chorusBassMono");
+    const bool unitOn = param (P::chorusOn) > 0.5f;
+    const auto rate = param (P::chorusRate), depth = param (P::chorusDepth), mono = param (P::chorusBassMono);
 
     const auto sh = juce::jmin (ch, 14.0f), wh = ch - sh, yc = 8.0f + wh / 2.0f;
     const auto xr = cw + 7.0f, pw = cw - 4.0f;
@@ -176,9 +177,9 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
 void FxDisplay::paintReverb (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto cw = box.getWidth(), ch = box.getHeight();
-    const bool unitOn = param ("reverbOn") > 0.5f;
-    const auto size = param ("reverbSize"), damp = param ("reverbDamp"), pre = param ("reverbPreDelay");
-    const auto lo = param ("reverbLowCut"), hi = param ("reverbHighCut"), mono = param ("reverbBassMono");
+    const bool unitOn = param (P::reverbOn) > 0.5f;
+    const auto size = param (P::reverbSize), damp = param (P::reverbDamp), pre = param (P::reverbPreDelay);
+    const auto lo = param (P::reverbLowCut), hi = param (P::reverbHighCut), mono = param (P::reverbBassMono);
 
     drawCutCurve (g, { 9.0f, 8.0f, cw / 2.0f, ch }, lo, lo > 20.5f, hi, hi < 19950.0f, mono, mono > 20.5f, unitOn);
 

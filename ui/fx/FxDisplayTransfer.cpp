@@ -9,6 +9,7 @@
 namespace
 {
 using namespace fxdisp;
+using P = nolvparams::ParamId;
 
 struct TransferLayout
 {
@@ -60,8 +61,8 @@ juce::PathStrokeType traceStroke()
 void FxDisplay::paintDistortion (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto cw = box.getWidth(), ch = box.getHeight();
-    const bool unitOn = param ("distOn") > 0.5f;
-    const auto drive = param ("distDrive"), tone = param ("distTone");
+    const bool unitOn = param (P::distOn) > 0.5f;
+    const auto drive = param (P::distDrive), tone = param (P::distTone);
     const auto L = layoutFor (cw, ch, 56.0f);
     const auto yM = 8.0f + L.S / 2.0f;
 
@@ -101,9 +102,9 @@ void FxDisplay::paintDistortion (juce::Graphics& g, juce::Rectangle<float> box)
 void FxDisplay::paintCompressor (juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto cw = box.getWidth(), ch = box.getHeight();
-    const bool unitOn = param ("compOn") > 0.5f;
-    const auto thr = param ("compThr"), ratio = juce::jmax (param ("compRatio"), 1.0f);
-    const auto makeup = param ("compMakeup"), mix = param ("compMix");
+    const bool unitOn = param (P::compOn) > 0.5f;
+    const auto thr = param (P::compThr), ratio = juce::jmax (param (P::compRatio), 1.0f);
+    const auto makeup = param (P::compMakeup), mix = param (P::compMix);
     const auto L = layoutFor (cw, ch, 84.0f);
 
     drawDiagonal (g, L);

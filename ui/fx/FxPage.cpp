@@ -7,6 +7,8 @@
 
 namespace
 {
+using P = nolvparams::ParamId;
+
 // Nearest integer, ties to even (the default floating-point rounding mode).
 int roundEven (float v) { return (int) std::nearbyint ((double) v); }
 
@@ -18,20 +20,22 @@ juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 
 namespace fxpage
 {
-const std::vector<KnobSpec>& knobsOf (int unit)
+const std::vector<P>& knobsOf (int unit)
 {
-    static const std::vector<KnobSpec> lists[5] = {
-        { { "delayTime", "TIME" }, { "delayDiv", "DIV" }, { "delayFb", "FB" }, { "delayLowCut", "LO CUT" },
-          { "delayHighCut", "HI CUT" }, { "delayBassMono", "BASS MONO" }, { "delayMix", "MIX" } },
-        { { "chorusRate", "RATE" }, { "chorusDepth", "DEPTH" }, { "chorusFb", "FB" }, { "chorusBassMono", "BASS MONO" },
-          { "chorusMix", "MIX" } },
-        { { "distDrive", "DRIVE" }, { "distTone", "TONE" }, { "distOut", "OUTPUT" }, { "distMix", "MIX" } },
-        { { "reverbPreDelay", "PRE DLY" }, { "reverbSize", "SIZE" }, { "reverbDamp", "DAMP" }, { "reverbLowCut", "LO CUT" },
-          { "reverbHighCut", "HI CUT" }, { "reverbBassMono", "BASS MONO" }, { "reverb", "MIX" } },
-        { { "compThr", "THRESH" }, { "compRatio", "RATIO" }, { "compAtk", "ATK" }, { "compRel", "REL" },
-          { "compMakeup", "MAKEUP" }, { "compMix", "MIX" } },
+    static const std::vector<P> lists[5] = {
+        { P::delayTime, P::delayDiv, P::delayFb, P::delayLowCut, P::delayHighCut, P::delayBassMono, P::delayMix },
+        { P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusBassMono, P::chorusMix },
+        { P::distDrive, P::distTone, P::distOut, P::distMix },
+        { P::reverbPreDelay, P::reverbSize, P::reverbDamp, P::reverbLowCut, P::reverbHighCut, P::reverbBassMono, P::reverb },
+        { P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::compMix },
     };
     return lists[juce::jlimit (0, 4, unit)];
+}
+
+nolvparams::ParamId onSwitchOf (int unit)
+{
+    static constexpr P switches[] = { P::delayOn, P::chorusOn, P::distOn, P::reverbOn, P::compOn };
+    return switches[juce::jlimit (0, 4, unit)];
 }
 
 const char* shortName (int unit)

@@ -9,20 +9,20 @@
 #include <array>
 #include <vector>
 
+#include "params/ParamIds.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxKnob.h"
 
 namespace fxpage
 {
-// One knob of a unit, in the order of the faceplate's control row.
-struct KnobSpec
-{
-    const char* paramID;
-    const char* caption;
-};
-// The knobs of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped), at most seven.
-const std::vector<KnobSpec>& knobsOf (int unit);
+// The knobs' parameters of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped),
+// at most seven, in the order of the faceplate's control row. Their captions are the editor's
+// control table's.
+const std::vector<nolvparams::ParamId>& knobsOf (int unit);
+
+// The on-switch of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped).
+nolvparams::ParamId onSwitchOf (int unit);
 
 // The chain rows' short unit names, by unit.
 const char* shortName (int unit);
