@@ -97,7 +97,7 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
     EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
     EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
-    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 1u);
+    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 1);
 
     // Pressing a held note again moves it to the end with its new velocity.
     play (h, [] (juce::MidiBuffer& m)
@@ -105,9 +105,9 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
         nolvtest::noteOn (m, 0, 33, 20);
         nolvtest::noteOn (m, 1, 45, 90);
     });
-    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
-    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.back().first, 45);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).heldNotes.back().second, 90.0f / 127.0f);
+    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2);
+    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.last().number, 45);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).heldNotes.last().velocity, 90.0f / 127.0f);
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 45); });
     EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 33);
@@ -340,7 +340,7 @@ TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
     p.pushUiNote (48, 100, true, false);
     h.render (1);
     EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 48);
-    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
+    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2);
 }
 
 TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
@@ -381,7 +381,7 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     ASSERT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 1);
     EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeys[0], 40);
     EXPECT_EQ (nolvtest::clipPlayerOf (p).clipRunTranspose, 40 - 33);
-    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 40; }));
+    EXPECT_FALSE (nolvtest::voiceOf (p).heldNotes.holds (40));
 }
 
 TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
@@ -396,7 +396,7 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
 
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
-    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 100; }));
+    EXPECT_FALSE (nolvtest::voiceOf (p).heldNotes.holds (100));
     EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
 }
 

@@ -296,12 +296,12 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         a->now.modwheelAmt = 0.9f;
         a->now.lfoDepth = c.lfoDepth;
         a->now.lfoRate = 7.5f;
-        a->lfoShapeNow = c.lfoShape;
-        a->lfoShapeBefore = c.lfoShapeBefore;
-        a->lfoShapeFade = c.lfoShapeFade;
-        a->lfoShapeFadeStep = 0.01f;
-        a->lfoPhase = 0.93;   // wraps within the first segment
-        a->lfoSynced = false;
+        a->lfo.shapeNow = c.lfoShape;
+        a->lfo.shapeBefore = c.lfoShapeBefore;
+        a->lfo.shapeFade = c.lfoShapeFade;
+        a->lfo.shapeFadeStep = 0.01f;
+        a->lfo.phase = 0.93;   // wraps within the first segment
+        a->lfo.synced = false;
         a->nowResting = a->filterEnvRun = a->copiesResting = true;
         a->pwNow[0] = c.pw1;
         a->pwNow[1] = c.pw2;
@@ -313,9 +313,9 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         for (int i = 0; i < RenderSegmentMax; ++i)
         {
             a->filterEnvLevels[i] = 0.5f + 0.005f * (float) i;
-            a->lfoSines[i] = std::sin (0.1f * (float) i);
+            a->lfo.sines[i] = std::sin (0.1f * (float) i);
         }
-        a->lfoSinesReady = c.lfoSines;
+        a->lfo.sinesReady = c.lfoSines;
         auto b = std::make_unique<Voice> (*a);
         ASSERT_TRUE (b->controlSegmentApplies());
 
@@ -341,14 +341,14 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
                 else
                     EXPECT_TRUE (sameBits (oa.subTerm[i], ob.subTerm[i])) << "sample " << i;
             }
-            EXPECT_TRUE (sameBits (a->lfoPhase, b->lfoPhase) && sameBits (a->lfoSmoothed, b->lfoSmoothed) && sameBits (a->lfoHeldValue, b->lfoHeldValue));
+            EXPECT_TRUE (sameBits (a->lfo.phase, b->lfo.phase) && sameBits (a->lfo.smoothed, b->lfo.smoothed) && sameBits (a->lfo.heldValue, b->lfo.heldValue));
             EXPECT_EQ (a->randomSeed, b->randomSeed);
             EXPECT_TRUE (sameBits (a->vibratoPhase, b->vibratoPhase) && sameBits (a->subPhase, b->subPhase) && sameBits (a->subHeldInc, b->subHeldInc));
             EXPECT_TRUE (sameBits (a->pwNow[0], b->pwNow[0]) && sameBits (a->pwNow[1], b->pwNow[1]));
-            EXPECT_TRUE (sameBits (a->lfoShapeFade, b->lfoShapeFade) && sameBits (a->subLevelNow, b->subLevelNow));
+            EXPECT_TRUE (sameBits (a->lfo.shapeFade, b->lfo.shapeFade) && sameBits (a->subLevelNow, b->subLevelNow));
             EXPECT_TRUE (sameBits (a->lfoAmpMult, b->lfoAmpMult) && sameBits (a->lfoPanOffset, b->lfoPanOffset));
             EXPECT_EQ (a->voiceSampleIndex, b->voiceSampleIndex);
-            a->lfoSinesReady = b->lfoSinesReady = false;   // the later segments take the sines one by one
+            a->lfo.sinesReady = b->lfo.sinesReady = false;   // the later segments take the sines one by one
         }
     }
 }

@@ -451,7 +451,7 @@ TEST (VoiceLfo, SyncedLfoLocksToTheHostPositionAt120Bpm)
     auto& p = h.p();
 
     auto expectedPhase = [&] { double x = h.playHead.ppq; return x - std::floor (x); };
-    auto phaseError = [&] { double d = nolvtest::voiceOf (p).lfoPhase - expectedPhase(); return d - std::floor (d + 0.5); };
+    auto phaseError = [&] { double d = nolvtest::voiceOf (p).lfo.phase - expectedPhase(); return d - std::floor (d + 0.5); };
 
     h.render (h.blockSize);   // first block: set outright
     EXPECT_NEAR (phaseError(), 0.0, 1e-9);
@@ -477,9 +477,9 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
         h.set ("lfoDiv", (float) c.div);
         h.playHead.numerator = c.numerator;
         h.render (h.samples (0.1));
-        const double before = nolvtest::voiceOf (h.p()).lfoPhase;
+        const double before = nolvtest::voiceOf (h.p()).lfo.phase;
         h.render (h.samples (0.1));
-        double advanced = nolvtest::voiceOf (h.p()).lfoPhase - before;
+        double advanced = nolvtest::voiceOf (h.p()).lfo.phase - before;
         advanced -= std::floor (advanced);
         const double expected = std::fmod (c.cyclesPerSecond * 0.1, 1.0);
         EXPECT_NEAR (advanced, expected, 1e-6) << "division " << c.div;
