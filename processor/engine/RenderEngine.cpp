@@ -12,7 +12,7 @@ RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineSh
       halo (paramCache),
       clipPlayer (engineShared, voice)
 {
-    voice.gateListener = &halo;
+    voice.setGateListener (&halo);
 }
 
 void RenderEngine::prepare (double sr, int maxBlockSize)
@@ -150,7 +150,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     eqUpdate();
 
     const int order = shared.fxOrder.load (std::memory_order_relaxed);
-    shared.modWheelShown.store (voice.modWheel, std::memory_order_relaxed);
+    shared.modWheelShown.store (voice.modWheelValue(), std::memory_order_relaxed);
 
     fxIntake3 (p);
 

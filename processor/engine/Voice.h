@@ -57,11 +57,6 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
-    // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i (VoiceSteps.h).
-    void subSample (float fb, float subGain, int i) noexcept;
-    bool steadySineSub (const float* fb) noexcept;
-    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
-    bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
@@ -78,6 +73,27 @@ public:
     // attack; an accent lifts the note's level and sweeps the filter further.
     void slideTo (int note);
     void accent();
+
+    //== What the engine's other stages read and set ======================================
+    void setGateListener (VoiceGateListener* listener) noexcept { gateListener = listener; }
+    void setModWheel (float value) noexcept { modWheel = value; }   // controller 1, 0..1
+    float modWheelValue() const noexcept { return modWheel; }
+    bool sustainPedalDown() const noexcept { return sustainDown; }
+    bool gateOpen() const noexcept { return voiceGate; }
+    // The clip player: the next note keeps the envelope level of an accented one.
+    void setKeepAmpLevel (bool keep) noexcept { keepAmpLevel = keep; }
+
+    void beginBlock();        // after the block's intake, before its first sample
+
+private:
+    // The tests' one way to the state (tests/VoiceProbe.h).
+    friend struct VoiceProbe;
+
+    // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i (VoiceSteps.h).
+    void subSample (float fb, float subGain, int i) noexcept;
+    bool steadySineSub (const float* fb) noexcept;
+    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
+    bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)
 
     VoiceGateListener* gateListener = nullptr;
 
@@ -189,7 +205,6 @@ public:
         int gainStride = 0, spreadStride = 0, driftStride = 0;
     } copyFrom;
     void segmentCopyValues (int n);   // copyFrom (and copyGain, copySpread, copyDrift) for a segment of n
-    void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();
     int voiceBlockLength = 0;
@@ -226,6 +241,5 @@ public:
         double subInc = 0.0;
     } perSample;
 
-private:
     const ParamCache& params;
 };
