@@ -8,7 +8,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 #include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp

@@ -4,7 +4,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -142,7 +142,7 @@ private:
     // the two spare lanes of the register, instead of in a loop of its own before it.
     void shapeAndFilter (const float* l, const float* r, const float* drv, float* wL, float* wR, int m) noexcept
     {
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
         const auto& L = toneLeft;
         const auto& R = toneRight;
         const __m128 b0 = _mm_setr_ps (L.b0, R.b0, L.b0, R.b0), b1 = _mm_setr_ps (L.b1, R.b1, L.b1, R.b1);

@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_HALO_POST_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 // The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
 // chosen like the ladder, and crossfaded like the ladder while it changes mode.
@@ -50,7 +47,7 @@ void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, fl
     // The two channels' three sections: the first section's left and right side by side, then
     // the second's and the third's left and right, each lane the steps of svfStep.
     float lp1[2], lp2[2], hp1[2], hp2[2];
-#if NOLV_HALO_POST_SSE2
+#if NOLV_SSE2
     {
         const __m128 c1 = _mm_set1_ps (a1), c2 = _mm_set1_ps (a2), c3 = _mm_set1_ps (a3);
         const __m128 two = _mm_set1_ps (2.0f), damp = _mm_set1_ps (k);
