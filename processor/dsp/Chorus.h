@@ -69,6 +69,13 @@ public:
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
 
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        setOnTarget (s.on);
+        setTargets (s);
+    }
+
     void setTargets (const Settings& s) noexcept
     {
         mix.setTargetValue (s.mix);
@@ -152,9 +159,9 @@ public:
         }
 
         const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
-        storeMeter (meters, 2, level);
-        storeMeter (meters, 3, level);
-        storeMeter (meters, 4, (float) line.phase);
+        storeMeter (meters, FxMeter::wetLeft, level);
+        storeMeter (meters, FxMeter::wetRight, level);
+        storeMeter (meters, FxMeter::chorusPhase, (float) line.phase);
     }
 
 private:

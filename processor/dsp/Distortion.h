@@ -86,6 +86,15 @@ public:
 
     void setOutputGainTarget (float outDb) noexcept { outputGain.setTargetValue (distOutputGain (outDb)); }
 
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        updateTone (s.tone);
+        setOnTarget (s.on);
+        setTargets (s);
+        setOutputGainTarget (s.outDb);
+    }
+
     void snapSmoothers() noexcept
     {
         for (auto* s : { &onAmount, &drive, &mix, &outputGain })
@@ -131,8 +140,8 @@ public:
                 mixInto (right, wR, wetMix, on, m);
         }
 
-        storeMeter (meters, 0, peakIn);
-        storeMeter (meters, 1, changed ? blockPeak (block.left, block.right, n) : peakIn);
+        storeMeter (meters, FxMeter::peakIn, peakIn);
+        storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
     }
 
 private:
