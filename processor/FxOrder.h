@@ -24,9 +24,24 @@ constexpr int kDefaultFxOrder = 0x4688;
 using FxMeterRow = std::array<std::atomic<float>, 5>;
 using FxMeterTable = std::array<FxMeterRow, kNumFxUnits>;
 
-inline void storeMeter (FxMeterRow& row, int index, float value) noexcept
+// The slots of a row. The distortion and the compressor give the block's peaks going in and
+// coming out (linear); the delay, chorus and reverb give their wet signal's level (RMS, left and
+// right). The last slot holds the one value a unit's display shows of its own: the delay's time in
+// seconds, the chorus LFO's phase (0..1), the compressor's gain reduction in dB.
+enum class FxMeter
 {
-    row[(size_t) index].store (value, std::memory_order_relaxed);
+    peakIn = 0,
+    peakOut = 1,
+    wetLeft = 2,
+    wetRight = 3,
+    delayTime = 4,
+    chorusPhase = 4,
+    gainReductionDb = 4
+};
+
+inline void storeMeter (FxMeterRow& row, FxMeter slot, float value) noexcept
+{
+    row[(size_t) slot].store (value, std::memory_order_relaxed);
 }
 
 // The unit at chain position p (0..4); may be above 4 only if the word was built by hand.

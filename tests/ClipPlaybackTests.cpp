@@ -152,20 +152,20 @@ TEST_F (ClipPlayback, EveryNoteStartsOnItsTickAndEndsOnItsGate)
         {
             const long long start = (long long) n.start * kSamplesPerTick;
             renderTo (start);
-            EXPECT_NE (nolvtest::voiceOf (proc).voiceNote, n.pitch) << "note at tick " << n.start << " came early";
-            EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate) << "previous note still held at tick " << n.start;
+            EXPECT_NE (nolvtest::voiceProbeOf (proc).voiceNote(), n.pitch) << "note at tick " << n.start << " came early";
+            EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate()) << "previous note still held at tick " << n.start;
 
             render (1);
-            EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, n.pitch) << "tick " << n.start;
-            EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate) << "tick " << n.start;
+            EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), n.pitch) << "tick " << n.start;
+            EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate()) << "tick " << n.start;
             EXPECT_EQ (proc.shared.clipTick.load(), n.start);
 
             // Released exactly where the gate runs out, also for a note too short for any gate.
             const long long release = start + std::max (1LL, gateSamples (n.length));
             renderTo (release);
-            EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate) << "released early at tick " << n.start;
+            EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate()) << "released early at tick " << n.start;
             render (1);
-            EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate) << "not released at tick " << n.start;
+            EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate()) << "not released at tick " << n.start;
         }
         EXPECT_EQ (proc.shared.clipPlayState.load(), host ? 2 : 1);
     }
@@ -183,10 +183,10 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     // With a note at the loop start, the wrap releases the long note and plays that one.
     load ({ note (96, 24, 45), note (150, 100, 50) });
     render (8192);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 50);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
     render (3000);   // the wrap falls at sample 2308 of this block
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 45);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (3000 - 2308), 1.0e-6);
 
     // Without one, the wrap only releases the note that gated across it.
@@ -194,9 +194,9 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     samplePos = 0;
     load ({ note (150, 100, 50) });
     render (8192);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
     render (3000);
-    EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_EQ (nolvtest::clipPlayerOf (proc).clipGateCountdown, 0.0);
     EXPECT_EQ (proc.shared.clipTick.load(), 98);   // the loop start, moved on by 691 samples
 }
@@ -206,26 +206,26 @@ TEST_F (ClipPlayback, APositionJumpCatchesUpOnlyAFreshNote)
     load ({ note (0, 24, 40), note (200, 60, 45), note (288, 24, 50) });
     playing = true;
     render (512);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 40);
 
     // Relocating onto a note start plays it at once.
     locate (3.0);
     render (512);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 50);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
 
     // Relocating into a note that started long ago releases and stays silent.
     locate (2.2);
     render (512);
-    EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 50);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
     EXPECT_EQ (proc.shared.clipTick.load(), 211 + 2);   // the playhead moves on with the block
 
     // A one-bar clip under 3/4 starts again after three quarter notes.
     numerator = 3;
     locate (2.99);
     render (480);   // to ppq 3.01: the new bar
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 40);
 }
 
 TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
@@ -236,8 +236,8 @@ TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
     // Key 45 is a twelve-semitone transposition; the run starts at the key's sample.
     render (512, keys ({ { 100, 45, true } }));
     EXPECT_TRUE (nolvtest::clipPlayerOf (proc).clipRunActive);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 52);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 52);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (512 - 100), 1.0e-6);
 
     render (512);
@@ -248,22 +248,22 @@ TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
     render (512, keys ({ { 0, 47, true } }));
     const long long secondNote = 100 + 30 * kSamplesPerTick;
     renderTo (secondNote);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 52);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 52);
     render (1);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 45 + 14);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45 + 14);
     EXPECT_EQ (proc.shared.clipTick.load(), 30);
 
     // Letting go of every key ends the run inside the block.
     render (512, keys ({ { 10, 45, false }, { 20, 47, false } }));
     EXPECT_FALSE (nolvtest::clipPlayerOf (proc).clipRunActive);
-    EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_EQ (proc.shared.clipTick.load(), -1);
     render (512);
     EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
 
     // The next key starts from the first step again, with its own transposition.
     render (512, keys ({ { 0, 33, true } }));
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 40);
     EXPECT_EQ (proc.shared.clipTick.load(), 2);   // 511 samples into the first sixteenth
 }
 
@@ -274,23 +274,23 @@ TEST_F (ClipPlayback, AccentRaisesTheNoteAndASlideGlidesWithoutARestart)
     proc.shared.clipPreviewRestart = true;
 
     render (1);
-    const float plainGain = (1.0f + nolvtest::voiceOf (proc).velAmount * (0.9f - 1.0f)) * 0.85f;
-    EXPECT_NEAR (nolvtest::voiceOf (proc).velocityGain, plainGain * 1.4125f, 1.0e-5f);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).accentActive);
+    const float plainGain = (1.0f + nolvtest::voiceProbeOf (proc).velAmount() * (0.9f - 1.0f)) * 0.85f;
+    EXPECT_NEAR (nolvtest::voiceProbeOf (proc).velocityGain(), plainGain * 1.4125f, 1.0e-5f);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).accentActive());
 
     // The slide note is held until the next one, which glides in and keeps the accent state.
     renderTo (24 * kSamplesPerTick);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
     render (1);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 45);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).accentActive);
-    EXPECT_NEAR (nolvtest::voiceOf (proc).glideLength, 0.06 * kRate, 1.0e-6);
-    EXPECT_NEAR (nolvtest::voiceOf (proc).glideTarget, 440.0f * std::pow (2.0f, (45 - 69) / 12.0f), 1.0e-3f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).accentActive());
+    EXPECT_NEAR (nolvtest::voiceProbeOf (proc).glideLength(), 0.06 * kRate, 1.0e-6);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (proc).glideTarget(), 440.0f * std::pow (2.0f, (45 - 69) / 12.0f), 1.0e-3f);
 
     // The note after it is struck normally.
     renderTo (48 * kSamplesPerTick + 1);
-    EXPECT_EQ (nolvtest::voiceOf (proc).voiceNote, 47);
-    EXPECT_FALSE (nolvtest::voiceOf (proc).accentActive);
+    EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 47);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).accentActive());
 }
 
 TEST_F (ClipPlayback, StoppingThePreviewReleasesTheVoice)
@@ -299,12 +299,12 @@ TEST_F (ClipPlayback, StoppingThePreviewReleasesTheVoice)
     proc.shared.clipPreview = true;
     proc.shared.clipPreviewRestart = true;
     render (512);
-    EXPECT_TRUE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_EQ (proc.shared.clipPlayState.load(), 1);
 
     proc.shared.clipPreview = false;
     render (512);
-    EXPECT_FALSE (nolvtest::voiceOf (proc).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
     EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
     EXPECT_EQ (proc.shared.clipTick.load(), -1);
 }

@@ -211,8 +211,8 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
 
     EXPECT_TRUE (renderFinite.load());
     EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
-    EXPECT_TRUE (nolvtest::voiceOf (p).heldNotes.empty());
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
     (void) refused;
 }
 

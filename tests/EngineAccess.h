@@ -3,6 +3,7 @@
 // player, effects) and their state, for tests that check what the engine does inside.
 #include "processor/PluginProcessor.h"
 #include "processor/engine/RenderEngine.h"
+#include "tests/VoiceProbe.h"
 
 struct NolvEngineAccess
 {
@@ -14,6 +15,7 @@ namespace nolvtest
 {
 inline RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::engine (p); }
 inline Voice& voiceOf (NolvBassSynthAudioProcessor& p) { return engine (p).voice; }
+inline VoiceProbe voiceProbeOf (NolvBassSynthAudioProcessor& p) { return { engine (p).voice }; }
 inline FilterStage& filterOf (NolvBassSynthAudioProcessor& p) { return engine (p).filter; }
 inline HaloStage& haloOf (NolvBassSynthAudioProcessor& p) { return engine (p).halo; }
 inline ClipPlayer& clipPlayerOf (NolvBassSynthAudioProcessor& p) { return engine (p).clipPlayer; }

@@ -16,7 +16,7 @@
 
 #include "processor/dsp/Compressor.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/WetFilters.h"
 
@@ -44,7 +44,7 @@ std::vector<float> swell (int n, float peak)
 }
 } // namespace
 
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
 TEST (FxShortcut, FourLaneTanhIsTheScalarTanhBitForBit)
 {
     // Every 4099th bit pattern covers all magnitudes of both signs (subnormals, the identity
@@ -298,7 +298,7 @@ TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
     }
 }
 
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
 TEST (FxShortcut, TwoLaneCycleSineIsTheScalarSineBitForBit)
 {
     // The chorus LFO's phases: a dense sweep of the cycle, and each fold of the reduction (0.25,

@@ -431,7 +431,7 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
     // Steady-state gain of the post filter for a sine at f (left channel).
     auto gainAt = [&p] (double f)
     {
-        nolvtest::haloOf (p).haloPostReady = false;
+        nolvtest::haloOf (p).post.startOver();
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {

@@ -40,9 +40,9 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
         nolvtest::rawEvent (m, 2, { 0x80, 130, 0 });
         nolvtest::rawEvent (m, 3, { 0x90, 128, 0 });
     });
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, -1);
-    EXPECT_TRUE (nolvtest::voiceOf (p).heldNotes.empty());
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), -1);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
     EXPECT_EQ (keyBits (p, 0), 0u);
     EXPECT_EQ (keyBits (p, 1), 0u);
     // The members next to the key masks are untouched (an unchecked note would write past them).
@@ -52,8 +52,8 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
 
     // Ordinary notes still play afterwards.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 127, 100); });
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 127);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 127);
     EXPECT_EQ (keyBits (p, 1), uint64_t { 1 } << 63);
 }
 
@@ -68,13 +68,13 @@ TEST (MidiDispatch, KeyMasksFollowHeldKeysOnEveryChannel)
     });
     EXPECT_EQ (keyBits (p, 0), uint64_t { 1 } << 5);
     EXPECT_EQ (keyBits (p, 1), uint64_t { 1 } << (100 - 64));
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 100);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 100);
 
     // A note-on with velocity 0 is a note-off.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::rawEvent (m, 0, { 0x95, 100, 0 }); });
     EXPECT_EQ (keyBits (p, 1), 0u);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 5);   // back to the key still held
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 5);   // back to the key still held
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
 }
 
 TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
@@ -87,17 +87,17 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
         nolvtest::noteOn (m, 1, 45, 64);
         nolvtest::noteOn (m, 2, 40, 100);
     });
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 40);
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 40); });
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 64.0f / 127.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 45);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 64.0f / 127.0f);
 
     // Letting go of a held note that is not sounding changes nothing audible.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
-    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 1u);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 45);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    ASSERT_EQ (nolvtest::voiceProbeOf (p).heldNotes().size(), 1);
 
     // Pressing a held note again moves it to the end with its new velocity.
     play (h, [] (juce::MidiBuffer& m)
@@ -105,16 +105,16 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
         nolvtest::noteOn (m, 0, 33, 20);
         nolvtest::noteOn (m, 1, 45, 90);
     });
-    ASSERT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
-    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.back().first, 45);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).heldNotes.back().second, 90.0f / 127.0f);
+    ASSERT_EQ (nolvtest::voiceProbeOf (p).heldNotes().size(), 2);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).heldNotes().last().number, 45);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).heldNotes().last().velocity, 90.0f / 127.0f);
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 45); });
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 33);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 20.0f / 127.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 33);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 20.0f / 127.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 4);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
 }
 
 TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
@@ -131,11 +131,11 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::noteOff (m, 3, 52);
             nolvtest::noteOff (m, 4, 48);
         });
-        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
-        EXPECT_TRUE (nolvtest::voiceOf (p).sustainReleasePending);
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).sustainReleasePending());
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
-        EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
     }
     // Hold 48, pedal down, play and release 52, lift: back to 48 at pedal-up.
     {
@@ -148,10 +148,10 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::noteOn (m, 2, 52);
             nolvtest::noteOff (m, 3, 52);
         });
-        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 52);
+        EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 52);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 63); });
-        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 48);
-        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+        EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 48);
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
     }
     // A note-on clears a pending sustain release.
     {
@@ -163,12 +163,12 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::controller (m, 1, 64, 127);
             nolvtest::noteOff (m, 2, 48);
         });
-        EXPECT_TRUE (nolvtest::voiceOf (p).sustainReleasePending);
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).sustainReleasePending());
         play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 50); });
-        EXPECT_FALSE (nolvtest::voiceOf (p).sustainReleasePending);
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainReleasePending());
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate) << "the new note is still held";
-        EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 50);
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate()) << "the new note is still held";
+        EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 50);
     }
 }
 
@@ -183,15 +183,15 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::controller (m, 2, 1, 127);
         nolvtest::controller (m, 3, 64, 127);
     });
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).modWheel, 1.0f);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).modWheel(), 1.0f);
     EXPECT_FLOAT_EQ (p.shared.modWheelShown.load(), 1.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 121, 0); });
-    EXPECT_EQ (nolvtest::voiceOf (p).modWheel, 0.0f);
-    EXPECT_EQ (nolvtest::voiceOf (p).bendSemitones, 0.0f);
-    EXPECT_EQ (nolvtest::voiceOf (p).bendRatio, 1.0f);
-    EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).modWheel(), 0.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).bendSemitones(), 0.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).bendRatio(), 1.0f);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 40);
 
     // With a release pending under the pedal, 121 acts as pedal-up.
     play (h, [] (juce::MidiBuffer& m)
@@ -200,7 +200,7 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::noteOff (m, 1, 40);
         nolvtest::controller (m, 2, 121, 0);
     });
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
 }
 
 TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
@@ -220,20 +220,20 @@ TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
         nolvtest::controller (m, at, c.cc, 0);
         h.render (at + h.samples (0.1), m);
 
-        EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
-        EXPECT_TRUE (nolvtest::voiceOf (p).heldNotes.empty());
-        EXPECT_FALSE (nolvtest::voiceOf (p).sustainDown);
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
         EXPECT_EQ (keyBits (p, 0), 0u);
         const double after = nolvtest::peak (h.left, (size_t) at + 1, h.size());
         if (c.silentAtOnce)
         {
-            EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 0);
+            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 0);
             EXPECT_LT (after, 1e-6) << "controller 120";
-            EXPECT_NE (nolvtest::voiceOf (p).filterEnv.stage, 0) << "the filter envelope is left running";
+            EXPECT_NE (nolvtest::voiceProbeOf (p).filterEnv().stage, 0) << "the filter envelope is left running";
         }
         else
         {
-            EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 4);
+            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
             EXPECT_GT (after, 0.01) << "controller 123 releases along the release time";
         }
     }
@@ -274,15 +274,15 @@ TEST (UiNoteQueue, StaleNoteOnsAreDroppedButNoteOffsAlwaysAct)
 
     pushAged (40, true, 800);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "a note-on queued long before the block is dropped";
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "a note-on queued long before the block is dropped";
 
     pushAged (41, true, 100);
     h.render (h.blockSize);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 41);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 41);
 
     pushAged (41, false, 5000);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "a note-off of any age acts";
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "a note-off of any age acts";
 }
 
 TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
@@ -292,17 +292,17 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     auto& p = h.p();
     p.keyboardState.noteOn (1, 60, 0.5f);   // 63.5 rounds to the even 64
     h.render (h.blockSize);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 60);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).noteVelocity, 64.0f / 127.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 60);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 64.0f / 127.0f);
     EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
     EXPECT_EQ (keyBits (p, 0), 0u) << "keyboard notes do not touch the MIDI-input masks";
 
     h.renderSeconds (2.0);
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate) << "a held key keeps sounding past the audition limit";
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate()) << "a held key keeps sounding past the audition limit";
 
     p.keyboardState.noteOff (1, 60, 0.0f);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
 
     // While the editor mirrors MIDI-input keys into the keyboard, nothing is queued.
     p.keyMirroring = true;
@@ -318,10 +318,10 @@ TEST (UiNoteQueue, AnAuditionNoteEndsByItselfAfterOneAndAHalfSeconds)
     auto& p = h.p();
     ASSERT_TRUE (p.pushUiNote (45, 114, true));   // the clip editor's audition (default flag)
     h.render (71999);
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
     EXPECT_EQ (nolvtest::engine (p).auditionNote, 45);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
     EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
 }
 
@@ -333,14 +333,14 @@ TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
     p.pushUiNote (45, 100, true, false);
     p.pushUiNote (45, 0, false, false);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 45);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 45);
 
     p.pushUiNote (47, 100, true, false);
     p.pushUiNote (48, 100, true, false);
     h.render (1);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 48);
-    EXPECT_EQ (nolvtest::voiceOf (p).heldNotes.size(), 2u);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 48);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).heldNotes().size(), 2);
 }
 
 TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
@@ -349,13 +349,13 @@ TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
     auto& p = h.p();
     p.pushUiNote (45, 100, true, false);
     h.render (1);
-    ASSERT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    ASSERT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
     p.pushUiNote (45, 0, false, false);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer none;
     p.processBlock (empty, none);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate) << "the note-off must not be lost in a zero-length block";
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "the note-off must not be lost in a zero-length block";
 }
 
 TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
@@ -369,19 +369,19 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     // An audition note plays the voice directly, even in note-trigger mode.
     p.pushUiNote (50, 114, true);
     h.render (1);
-    EXPECT_EQ (nolvtest::voiceOf (p).voiceNote, 50);
-    EXPECT_TRUE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 50);
+    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
     EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 0);
     p.pushUiNote (50, 0, false);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceOf (p).voiceGate);
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
 
     p.pushUiNote (40, 100, true, false);   // keyboard: drives the clip
     h.render (1);
     ASSERT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 1);
     EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeys[0], 40);
     EXPECT_EQ (nolvtest::clipPlayerOf (p).clipRunTranspose, 40 - 33);
-    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 40; }));
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (40));
 }
 
 TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
@@ -396,7 +396,7 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
 
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
-    EXPECT_TRUE (std::none_of (nolvtest::voiceOf (p).heldNotes.begin(), nolvtest::voiceOf (p).heldNotes.end(), [] (auto n) { return n.first == 100; }));
+    EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (100));
     EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
 }
 

@@ -287,36 +287,38 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
 
         // Two copies of the voice, set up alike.
         auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
-        a->modWheel = c.modWheel;
+        VoiceProbe pa { *a };
+        pa.modWheel() = c.modWheel;
         for (int d = 0; d < 4; ++d)
         {
-            a->now.wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
-            a->now.lfoDest[d] = d == c.lfoDest ? 1.0f : 0.0f;
+            pa.now().wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
+            pa.now().lfoDest[d] = d == c.lfoDest ? 1.0f : 0.0f;
         }
-        a->now.modwheelAmt = 0.9f;
-        a->now.lfoDepth = c.lfoDepth;
-        a->now.lfoRate = 7.5f;
-        a->lfoShapeNow = c.lfoShape;
-        a->lfoShapeBefore = c.lfoShapeBefore;
-        a->lfoShapeFade = c.lfoShapeFade;
-        a->lfoShapeFadeStep = 0.01f;
-        a->lfoPhase = 0.93;   // wraps within the first segment
-        a->lfoSynced = false;
-        a->nowResting = a->filterEnvRun = a->copiesResting = true;
-        a->pwNow[0] = c.pw1;
-        a->pwNow[1] = c.pw2;
-        a->subFade.wave = a->subFade.previous = c.subWaveBefore;
+        pa.now().modwheelAmt = 0.9f;
+        pa.now().lfoDepth = c.lfoDepth;
+        pa.now().lfoRate = 7.5f;
+        pa.lfo().shapeNow = c.lfoShape;
+        pa.lfo().shapeBefore = c.lfoShapeBefore;
+        pa.lfo().shapeFade = c.lfoShapeFade;
+        pa.lfo().shapeFadeStep = 0.01f;
+        pa.lfo().phase = 0.93;   // wraps within the first segment
+        pa.lfo().synced = false;
+        pa.nowResting() = pa.filterEnvRun() = pa.copiesResting() = true;
+        pa.pwNow()[0] = c.pw1;
+        pa.pwNow()[1] = c.pw2;
+        pa.subFade().wave = pa.subFade().previous = c.subWaveBefore;
         if (c.subWave != c.subWaveBefore)
-            a->subFade.start (c.subWave, a->sampleRate);
-        a->bendRatio = c.bend;
-        a->accentTarget = c.accentTarget;
+            pa.subFade().start (c.subWave, pa.sampleRate());
+        pa.bendRatio() = c.bend;
+        pa.accentTarget() = c.accentTarget;
         for (int i = 0; i < RenderSegmentMax; ++i)
         {
-            a->filterEnvLevels[i] = 0.5f + 0.005f * (float) i;
-            a->lfoSines[i] = std::sin (0.1f * (float) i);
+            pa.filterEnvLevels()[i] = 0.5f + 0.005f * (float) i;
+            pa.lfo().sines[i] = std::sin (0.1f * (float) i);
         }
-        a->lfoSinesReady = c.lfoSines;
+        pa.lfo().sinesReady = c.lfoSines;
         auto b = std::make_unique<Voice> (*a);
+        VoiceProbe pb { *b };
         ASSERT_TRUE (b->controlSegmentApplies());
 
         const BlockTransport transport;
@@ -329,8 +331,8 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
             for (int i = 0; i < n; ++i)
             {
                 expectSameSample (va[i], vb[i], i);
-                const auto& oa = a->oscillatorInputs;
-                const auto& ob = b->oscillatorInputs;
+                const auto& oa = pa.oscillatorInputs();
+                const auto& ob = pb.oscillatorInputs();
                 EXPECT_TRUE (sameBits (oa.fb[i], ob.fb[i]) && sameBits (oa.base1[i], ob.base1[i]) && sameBits (oa.base2[i], ob.base2[i]));
                 EXPECT_TRUE (sameBits (oa.width[i], ob.width[i]) && sameBits (oa.level1[i], ob.level1[i]) && sameBits (oa.level2[i], ob.level2[i]));
                 EXPECT_TRUE (sameBits (oa.pulseWidth1[i], ob.pulseWidth1[i]) && sameBits (oa.pulseWidth2[i], ob.pulseWidth2[i])) << "sample " << i;
@@ -341,14 +343,14 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
                 else
                     EXPECT_TRUE (sameBits (oa.subTerm[i], ob.subTerm[i])) << "sample " << i;
             }
-            EXPECT_TRUE (sameBits (a->lfoPhase, b->lfoPhase) && sameBits (a->lfoSmoothed, b->lfoSmoothed) && sameBits (a->lfoHeldValue, b->lfoHeldValue));
-            EXPECT_EQ (a->randomSeed, b->randomSeed);
-            EXPECT_TRUE (sameBits (a->vibratoPhase, b->vibratoPhase) && sameBits (a->subPhase, b->subPhase) && sameBits (a->subHeldInc, b->subHeldInc));
-            EXPECT_TRUE (sameBits (a->pwNow[0], b->pwNow[0]) && sameBits (a->pwNow[1], b->pwNow[1]));
-            EXPECT_TRUE (sameBits (a->lfoShapeFade, b->lfoShapeFade) && sameBits (a->subLevelNow, b->subLevelNow));
-            EXPECT_TRUE (sameBits (a->lfoAmpMult, b->lfoAmpMult) && sameBits (a->lfoPanOffset, b->lfoPanOffset));
-            EXPECT_EQ (a->voiceSampleIndex, b->voiceSampleIndex);
-            a->lfoSinesReady = b->lfoSinesReady = false;   // the later segments take the sines one by one
+            EXPECT_TRUE (sameBits (pa.lfo().phase, pb.lfo().phase) && sameBits (pa.lfo().smoothed, pb.lfo().smoothed) && sameBits (pa.lfo().heldValue, pb.lfo().heldValue));
+            EXPECT_EQ (pa.randomSeed(), pb.randomSeed());
+            EXPECT_TRUE (sameBits (pa.vibratoPhase(), pb.vibratoPhase()) && sameBits (pa.subPhase(), pb.subPhase()) && sameBits (pa.subHeldInc(), pb.subHeldInc()));
+            EXPECT_TRUE (sameBits (pa.pwNow()[0], pb.pwNow()[0]) && sameBits (pa.pwNow()[1], pb.pwNow()[1]));
+            EXPECT_TRUE (sameBits (pa.lfo().shapeFade, pb.lfo().shapeFade) && sameBits (pa.subLevelNow(), pb.subLevelNow()));
+            EXPECT_TRUE (sameBits (pa.lfoAmpMult(), pb.lfoAmpMult()) && sameBits (pa.lfoPanOffset(), pb.lfoPanOffset()));
+            EXPECT_EQ (pa.voiceSampleIndex(), pb.voiceSampleIndex());
+            pa.lfo().sinesReady = pb.lfo().sinesReady = false;   // the later segments take the sines one by one
         }
     }
 }

@@ -131,10 +131,10 @@ TEST (VoicePitch, BendMovesThePitchByUpToTwoSemitones)
         juce::MidiBuffer m = heldNote (45);
         nolvtest::pitchWheel (m, 0, c.wheel);
         h.render (h.samples (0.5), m);
-        EXPECT_NEAR (nolvtest::voiceOf (h.p()).bendSemitones, c.semis, 1e-5);
+        EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).bendSemitones(), c.semis, 1e-5);
         if (c.wheel == 8192)
         {
-            EXPECT_EQ (nolvtest::voiceOf (h.p()).bendRatio, 1.0f);
+            EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).bendRatio(), 1.0f);
         }
         const double f = nolvtest::zeroCrossingFrequency (h.left, (size_t) h.samples (0.1), h.size(), h.sampleRate);
         EXPECT_NEAR (semitones (f / 110.0), c.semis, 0.02) << "wheel " << c.wheel;
@@ -164,7 +164,7 @@ TEST (VoiceEnvelope, SilentWithinTheReleaseTimeAfterTheNoteEnds)
         const size_t after = (size_t) (off + h.samples (release + 0.02));
         EXPECT_LT (nolvtest::peak (h.left, after, h.size()), 1e-4) << "release " << release;
         EXPECT_LT (nolvtest::peak (h.right, after, h.size()), 1e-4) << "release " << release;
-        EXPECT_EQ (nolvtest::voiceOf (h.p()).ampEnv.stage, 0);
+        EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).ampEnv().stage, 0);
     }
 }
 
@@ -179,16 +179,16 @@ TEST (VoiceEnvelope, LevelsAndStageTimes)
     auto& p = h.p();
 
     h.render (47, heldNote (40, 127));
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 1) << "a 1 ms attack at 48 kHz takes 48 samples";
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 1) << "a 1 ms attack at 48 kHz takes 48 samples";
     h.render (1);
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 2);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).ampEnv.level, 0.85f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 2);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).ampEnv().level, 0.85f);
     h.render (h.samples (0.1) - 2);
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 2);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 2);
     h.render (2);
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 3);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 3);
     h.render (h.blockSize);
-    EXPECT_NEAR (nolvtest::voiceOf (p).ampEnv.level, 0.6375f, 1e-5);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().level, 0.6375f, 1e-5);
     EXPECT_NEAR (p.shared.ampEnvLevelShown.load(), 0.75f, 1e-5);
     EXPECT_EQ (p.shared.ampEnvStageShown.load(), 3);
 }
@@ -201,11 +201,11 @@ TEST (VoiceEnvelope, FilterEnvelopePeaksAtOneAndVelocityScalesItsDepth)
     h.set ("fDecay", 0.5f);
     h.set ("velAmt", 1.0f);
     h.render (60, heldNote (40, 32));
-    EXPECT_EQ (nolvtest::voiceOf (h.p()).filterEnv.stage, 2);
-    EXPECT_NEAR (nolvtest::voiceOf (h.p()).filterEnv.level, 1.0f, 0.01f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).filterEnv().stage, 2);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).filterEnv().level, 1.0f, 0.01f);
     h.render (h.samples (0.02));
     const float expected = 1.0f - 0.6f * 1.0f * (1.0f - 32.0f / 127.0f);
-    EXPECT_NEAR (nolvtest::voiceOf (h.p()).filterEnvVelScale, expected, 1e-5);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).filterEnvVelScale(), expected, 1e-5);
 }
 
 TEST (VoiceEnvelope, ReleaseDuringAttackStartsFromTheLevelReached)
@@ -219,11 +219,11 @@ TEST (VoiceEnvelope, ReleaseDuringAttackStartsFromTheLevelReached)
     nolvtest::noteOff (m, h.samples (0.25), 40);
     h.render (h.samples (0.25) + 1, m);
     auto& p = h.p();
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 4);
-    EXPECT_NEAR (nolvtest::voiceOf (p).ampEnv.releaseFrom, 0.85f * 0.25f, 0.002f);   // linear attack curve
-    EXPECT_LT (nolvtest::voiceOf (p).ampEnv.level, nolvtest::voiceOf (p).ampEnv.releaseFrom);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().releaseFrom, 0.85f * 0.25f, 0.002f);   // linear attack curve
+    EXPECT_LT (nolvtest::voiceProbeOf (p).ampEnv().level, nolvtest::voiceProbeOf (p).ampEnv().releaseFrom);
     h.render (h.samples (0.21));
-    EXPECT_EQ (nolvtest::voiceOf (p).ampEnv.stage, 0);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 0);
 }
 
 //==============================================================================
@@ -278,16 +278,16 @@ TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
     const int second = h.samples (0.2);
     nolvtest::noteOn (m, second, 45);
     h.render (second + 2400, m);
-    EXPECT_NEAR (nolvtest::voiceOf (p).glideLength, 4800.0, 1e-3);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).glideLength(), 4800.0, 1e-3);
     // Half-way in time is half-way in pitch: the geometric mean of 55 and 110 Hz.
     EXPECT_NEAR (nolvtest::engine (p).voiceNow.voiceBaseFreq, 55.0 * std::pow (2.0, 2399.0 / 4800.0), 0.05);
 
     // A third note interrupts the glide and starts from the pitch sounding now.
-    const float sounding = nolvtest::voiceOf (p).glideStart * std::pow (nolvtest::voiceOf (p).glideTarget / nolvtest::voiceOf (p).glideStart, (float) (nolvtest::voiceOf (p).glidePos / nolvtest::voiceOf (p).glideLength));
+    const float sounding = nolvtest::voiceProbeOf (p).glideStart() * std::pow (nolvtest::voiceProbeOf (p).glideTarget() / nolvtest::voiceProbeOf (p).glideStart(), (float) (nolvtest::voiceProbeOf (p).glidePos() / nolvtest::voiceProbeOf (p).glideLength()));
     juce::MidiBuffer third;
     nolvtest::noteOn (third, 0, 40);
     h.render (h.samples (0.3), third);
-    EXPECT_NEAR (nolvtest::voiceOf (p).glideStart, sounding, 0.01);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).glideStart(), sounding, 0.01);
     const double f = nolvtest::zeroCrossingFrequency (h.left, h.size() - (size_t) h.samples (0.15), h.size(), h.sampleRate);
     EXPECT_NEAR (f, 82.4069, 82.4069 * 0.005);
 
@@ -298,7 +298,7 @@ TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
     nolvtest::noteOff (detached, 0, 40);
     nolvtest::noteOn (detached, 1000, 57);
     h.render (1100, detached);
-    EXPECT_EQ (nolvtest::voiceOf (p).glideLength, 0.0);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).glideLength(), 0.0);
     EXPECT_NEAR (nolvtest::engine (p).voiceNow.voiceBaseFreq, 220.0f, 0.01f);
 }
 
@@ -310,7 +310,7 @@ TEST (VoiceGlide, GlideAtOrBelowOnePercentJumps)
     juce::MidiBuffer m = heldNote (33);
     nolvtest::noteOn (m, 1000, 45);
     h.render (1001, m);
-    EXPECT_EQ (nolvtest::voiceOf (h.p()).glideLength, 0.0);
+    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).glideLength(), 0.0);
     EXPECT_NEAR (nolvtest::engine (h.p()).voiceNow.voiceBaseFreq, 110.0f, 0.01f);
 }
 
@@ -324,18 +324,18 @@ TEST (VoiceUnison, CopiesSpreadEvenlyAndFadeInAndOut)
     h.set ("unisonDetune", 1.0f);
     auto& p = h.p();
     h.render (h.blockSize, heldNote (69));
-    EXPECT_EQ (nolvtest::voiceOf (p).unisonRenderCount, 1);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).unisonRenderCount(), 1);
 
     h.set ("unisonVoices", 3.0f);
     h.render (h.samples (0.05));
-    EXPECT_EQ (nolvtest::voiceOf (p).unisonRenderCount, 3);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).unisonRenderCount(), 3);
     const float spreads[3] = { -1.0f, 0.0f, 1.0f };
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).unisonSpread[(size_t) k].getCurrentValue(), spreads[k]);
-        EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).unisonGain[(size_t) k].getCurrentValue(), 1.0f);
+        EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).unisonSpread()[(size_t) k].getCurrentValue(), spreads[k]);
+        EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).unisonGain()[(size_t) k].getCurrentValue(), 1.0f);
     }
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).unisonWidth.getCurrentValue(), 0.04f);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).unisonWidth().getCurrentValue(), 0.04f);
 
     // Heard: three tones at 4 % below, on and 4 % above the note, nothing in between.
     h.clearOutput();
@@ -349,10 +349,10 @@ TEST (VoiceUnison, CopiesSpreadEvenlyAndFadeInAndOut)
     // Back to one copy: the others fade out over the gain ramp, then stop being computed.
     h.set ("unisonVoices", 1.0f);
     h.render (h.blockSize);
-    EXPECT_EQ (nolvtest::voiceOf (p).unisonRenderCount, 3);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).unisonRenderCount(), 3);
     h.render (h.samples (0.03));
-    EXPECT_EQ (nolvtest::voiceOf (p).unisonRenderCount, 1);
-    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).unisonSpread[0].getCurrentValue(), 0.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).unisonRenderCount(), 1);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).unisonSpread()[0].getCurrentValue(), 0.0f);
 }
 
 TEST (VoiceUnison, DriftWandersAroundTheNoteWithoutMovingIt)
@@ -369,11 +369,11 @@ TEST (VoiceUnison, DriftWandersAroundTheNoteWithoutMovingIt)
         double weightedCents = 0.0, maxCents = 0.0;
         for (size_t k = 0; k < 8; ++k)
         {
-            const double cents = 1200.0 * std::log2 (nolvtest::voiceOf (p).unisonDrift[k].getTargetValue());
+            const double cents = 1200.0 * std::log2 (nolvtest::voiceProbeOf (p).unisonDrift()[k].getTargetValue());
             weightedCents += cents;
             maxCents = std::max (maxCents, std::abs (cents));
             if (round == 0)
-                first[k] = nolvtest::voiceOf (p).unisonDrift[k].getTargetValue();
+                first[k] = nolvtest::voiceProbeOf (p).unisonDrift()[k].getTargetValue();
         }
         EXPECT_NEAR (weightedCents / 8.0, 0.0, 0.01);   // the mean stays on the note
         EXPECT_GT (maxCents, 0.1);
@@ -383,7 +383,7 @@ TEST (VoiceUnison, DriftWandersAroundTheNoteWithoutMovingIt)
     // It moves slowly over time.
     bool moved = false;
     for (size_t k = 0; k < 8; ++k)
-        moved = moved || std::abs (nolvtest::voiceOf (p).unisonDrift[k].getTargetValue() - first[k]) > 1e-6f;
+        moved = moved || std::abs (nolvtest::voiceProbeOf (p).unisonDrift()[k].getTargetValue() - first[k]) > 1e-6f;
     EXPECT_TRUE (moved);
 }
 
@@ -431,10 +431,10 @@ TEST (VoicePhaseReset, CopyZeroStartsAtHalfAndTheSubAtZero)
     h.render (1, heldNote (33));
     auto& p = h.p();
     const double inc = 55.0 / h.sampleRate;
-    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[0][0], 0.5 + inc, 1e-7);
-    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[1][0], 0.5 + inc * 1.004, 1e-7);   // default detune 0.2
-    EXPECT_NEAR (nolvtest::voiceOf (p).subPhase, inc * 0.5, 1e-7);
-    EXPECT_NEAR (nolvtest::voiceOf (p).unison.phase[0][1], 0.1180339887, 1e-7);        // not rendered: one copy
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).unison().phase[0][0], 0.5 + inc, 1e-7);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).unison().phase[1][0], 0.5 + inc * 1.004, 1e-7);   // default detune 0.2
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).subPhase(), inc * 0.5, 1e-7);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).unison().phase[0][1], 0.1180339887, 1e-7);        // not rendered: one copy
 }
 
 //==============================================================================
@@ -451,7 +451,7 @@ TEST (VoiceLfo, SyncedLfoLocksToTheHostPositionAt120Bpm)
     auto& p = h.p();
 
     auto expectedPhase = [&] { double x = h.playHead.ppq; return x - std::floor (x); };
-    auto phaseError = [&] { double d = nolvtest::voiceOf (p).lfoPhase - expectedPhase(); return d - std::floor (d + 0.5); };
+    auto phaseError = [&] { double d = nolvtest::voiceProbeOf (p).lfo().phase - expectedPhase(); return d - std::floor (d + 0.5); };
 
     h.render (h.blockSize);   // first block: set outright
     EXPECT_NEAR (phaseError(), 0.0, 1e-9);
@@ -477,9 +477,9 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
         h.set ("lfoDiv", (float) c.div);
         h.playHead.numerator = c.numerator;
         h.render (h.samples (0.1));
-        const double before = nolvtest::voiceOf (h.p()).lfoPhase;
+        const double before = nolvtest::voiceProbeOf (h.p()).lfo().phase;
         h.render (h.samples (0.1));
-        double advanced = nolvtest::voiceOf (h.p()).lfoPhase - before;
+        double advanced = nolvtest::voiceProbeOf (h.p()).lfo().phase - before;
         advanced -= std::floor (advanced);
         const double expected = std::fmod (c.cyclesPerSecond * 0.1, 1.0);
         EXPECT_NEAR (advanced, expected, 1e-6) << "division " << c.div;
@@ -521,7 +521,7 @@ TEST (VoiceVelocity, VelocityGainFollowsVelocityAndAmount)
         h.quiet();
         h.set ("velAmt", c.amount);
         h.render (10, heldNote (40, c.velocity));
-        EXPECT_NEAR (nolvtest::voiceOf (h.p()).velocityGain, c.gain, 1e-6) << "velocity " << c.velocity << " amount " << c.amount;
+        EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).velocityGain(), c.gain, 1e-6) << "velocity " << c.velocity << " amount " << c.amount;
     }
 
     // Velocity 0 (only possible from the keyboard queue) with full amount gives no level at all.
@@ -530,8 +530,8 @@ TEST (VoiceVelocity, VelocityGainFollowsVelocityAndAmount)
     h.set ("velAmt", 1.0f);
     h.p().pushUiNote (40, 0, true, false);
     h.render (h.blockSize);
-    EXPECT_EQ (nolvtest::voiceOf (h.p()).voiceNote, 40);
-    EXPECT_EQ (nolvtest::voiceOf (h.p()).velocityGain, 0.0f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).voiceNote(), 40);
+    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).velocityGain(), 0.0f);
     EXPECT_LT (nolvtest::peak (h.left, 0, h.size()), 1e-6);
 }
 

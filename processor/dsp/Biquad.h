@@ -1,10 +1,7 @@
 #pragma once
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_BIQUAD_SSE 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -54,7 +51,7 @@ struct BiquadFilter
 // vector register: each lane takes process ()'s steps, so the values are the same.
 inline void processPair (BiquadFilter& l, BiquadFilter& r, float* xl, float* xr, int m) noexcept
 {
-#if NOLV_BIQUAD_SSE
+#if NOLV_SSE2
     const __m128 b0 = _mm_setr_ps (l.b0, r.b0, 0, 0), b1 = _mm_setr_ps (l.b1, r.b1, 0, 0), b2 = _mm_setr_ps (l.b2, r.b2, 0, 0);
     const __m128 a1 = _mm_setr_ps (l.a1, r.a1, 0, 0), a2 = _mm_setr_ps (l.a2, r.a2, 0, 0);
     __m128 z1 = _mm_setr_ps (l.z1, r.z1, 0, 0), z2 = _mm_setr_ps (l.z2, r.z2, 0, 0);

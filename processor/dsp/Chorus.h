@@ -6,7 +6,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 #include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
@@ -68,6 +68,13 @@ public:
     }
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
+
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        setOnTarget (s.on);
+        setTargets (s);
+    }
 
     void setTargets (const Settings& s) noexcept
     {
@@ -152,9 +159,9 @@ public:
         }
 
         const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
-        storeMeter (meters, 2, level);
-        storeMeter (meters, 3, level);
-        storeMeter (meters, 4, (float) line.phase);
+        storeMeter (meters, FxMeter::wetLeft, level);
+        storeMeter (meters, FxMeter::wetRight, level);
+        storeMeter (meters, FxMeter::chorusPhase, (float) line.phase);
     }
 
 private:
@@ -164,7 +171,7 @@ private:
     // in a loop of their own after it: the same phases and the same values.
     void lfoSines (const float* r, float* sines, int m) noexcept
     {
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
         if (allSame (r, m))
         {
             if (r[0] != lfoRateFor)
@@ -227,7 +234,7 @@ private:
     void feedAndMonoBass (const float* l, const float* r, const float* fb, float* wL, float* wR, float* inL, float* inR,
                           int m) noexcept
     {
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
         auto lane = wetfilters::SvfLanes::of (bassMono.core, bassMono.core);
         auto mono = [&lane] (float& a, float& b)
         {
@@ -312,7 +319,7 @@ private:
                           int length) noexcept
     {
         int i = 0;
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
         const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
         for (; i + 4 <= m; i += 4)
         {

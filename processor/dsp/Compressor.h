@@ -30,9 +30,11 @@ public:
     // Makeup gain and slope for the last smoothed makeup and ratio: they rest most of the time.
     Memo<float> makeupGain, slopeOfRatio;
 
+    double sampleRate = 44100.0;
+
     void prepare (const ProcessSpec& spec, const Settings& s) noexcept
     {
-        const double sampleRate = spec.sampleRate;
+        sampleRate = spec.sampleRate;
         reset();
         resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
         resetSmoother (thresholdDb, sampleRate, 0.020, s.threshold);
@@ -45,9 +47,9 @@ public:
     void reset() noexcept { envelope = 0.0f; }
 
     // Once per block: coefficients from the times, threshold and slope from the raw values.
-    void blockUpdate (const Settings& s, double sampleRate) noexcept
+    void blockUpdate (const Settings& s, double rateHz) noexcept
     {
-        const float sr = (float) sampleRate;
+        const float sr = (float) rateHz;
         attackCoef = std::exp (-1.0f / std::max (1.0f, s.attack * sr));
         releaseCoef = std::exp (-1.0f / std::max (1.0f, s.release * sr));
         threshold = s.threshold;
@@ -57,6 +59,16 @@ public:
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
     void setRatioTarget (float r) noexcept { ratio.setTargetValue (r); }
     void setThresholdTarget (float t) noexcept { thresholdDb.setTargetValue (t); }
+
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        setRatioTarget (s.ratio);
+        setThresholdTarget (s.threshold);
+        blockUpdate (s, sampleRate);
+        setOnTarget (s.on);
+        setTargets (s);
+    }
 
     void setTargets (const Settings& s) noexcept
     {
@@ -172,9 +184,9 @@ public:
                 applyGain (right, v, wetMix, on, m);
         }
 
-        storeMeter (meters, 0, peakIn);
-        storeMeter (meters, 1, changed ? blockPeak (block.left, block.right, n) : peakIn);
-        storeMeter (meters, 4, gainReductionDb());
+        storeMeter (meters, FxMeter::peakIn, peakIn);
+        storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
+        storeMeter (meters, FxMeter::gainReductionDb, gainReductionDb());
     }
 
 private:

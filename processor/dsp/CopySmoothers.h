@@ -7,10 +7,7 @@
 // Render thread only (set up at prepare on the same thread).
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_COPY_SMOOTHERS_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -79,7 +76,7 @@ inline void nextValuesSideBySide (LinearSmoother* s, int count, float* out, int 
             float v[4];
             for (int l = 0; l < 4; ++l)
                 v[l] = g + l < count ? s[g + l].target : s[g + l].current;
-#if NOLV_COPY_SMOOTHERS_SSE2
+#if NOLV_SSE2
             const __m128 four = _mm_loadu_ps (v);
             for (int i = 0; i < n; ++i)
                 _mm_storeu_ps (out + i * 8 + g, four);
@@ -90,7 +87,7 @@ inline void nextValuesSideBySide (LinearSmoother* s, int count, float* out, int 
 #endif
             continue;
         }
-#if NOLV_COPY_SMOOTHERS_SSE2
+#if NOLV_SSE2
         // A lane's countdown c: samples j with j + 1 < c take the running sum, later ones the
         // target. Lanes not stepped rest (countdown 0) on their current value.
         alignas (16) float cur[4], step[4], target[4];

@@ -8,9 +8,7 @@
 
 #include "processor/dsp/FxCommon.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -225,7 +223,7 @@ private:
     // SvfCore's steps, so the values are the same.
     void runSteady (float* l, float* r, int m) noexcept
     {
-#if defined(__SSE2__) || defined(_M_X64)
+#if NOLV_SSE2
         const __m128 a1 = _mm_setr_ps (leftCore.a1, rightCore.a1, 0, 0), a2 = _mm_setr_ps (leftCore.a2, rightCore.a2, 0, 0);
         const __m128 a3 = _mm_setr_ps (leftCore.a3, rightCore.a3, 0, 0), k = _mm_setr_ps (leftCore.k, rightCore.k, 0, 0);
         const __m128 two = _mm_set1_ps (2.0f);

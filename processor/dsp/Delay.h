@@ -8,7 +8,7 @@
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 #include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp
@@ -109,6 +109,14 @@ public:
     }
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
+
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        setBlockValues (s.time, s.pingPong);
+        setOnTarget (s.on);
+        setTargets (s);
+    }
 
     void setTargets (const Settings& s) noexcept
     {
@@ -226,9 +234,9 @@ public:
         }
 
         const double count = std::max (1, n);
-        storeMeter (meters, 2, (float) std::sqrt (sumL.total() / count));
-        storeMeter (meters, 3, (float) std::sqrt (sumR.total() / count));
-        storeMeter (meters, 4, T);
+        storeMeter (meters, FxMeter::wetLeft, (float) std::sqrt (sumL.total() / count));
+        storeMeter (meters, FxMeter::wetRight, (float) std::sqrt (sumR.total() / count));
+        storeMeter (meters, FxMeter::delayTime, T);
     }
 };
 } // namespace nolvdsp

@@ -4,7 +4,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSimd.h"
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -86,6 +86,15 @@ public:
 
     void setOutputGainTarget (float outDb) noexcept { outputGain.setTargetValue (distOutputGain (outDb)); }
 
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        updateTone (s.tone);
+        setOnTarget (s.on);
+        setTargets (s);
+        setOutputGainTarget (s.outDb);
+    }
+
     void snapSmoothers() noexcept
     {
         for (auto* s : { &onAmount, &drive, &mix, &outputGain })
@@ -131,8 +140,8 @@ public:
                 mixInto (right, wR, wetMix, on, m);
         }
 
-        storeMeter (meters, 0, peakIn);
-        storeMeter (meters, 1, changed ? blockPeak (block.left, block.right, n) : peakIn);
+        storeMeter (meters, FxMeter::peakIn, peakIn);
+        storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
     }
 
 private:
@@ -142,7 +151,7 @@ private:
     // the two spare lanes of the register, instead of in a loop of its own before it.
     void shapeAndFilter (const float* l, const float* r, const float* drv, float* wL, float* wR, int m) noexcept
     {
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
         const auto& L = toneLeft;
         const auto& R = toneRight;
         const __m128 b0 = _mm_setr_ps (L.b0, R.b0, L.b0, R.b0), b1 = _mm_setr_ps (L.b1, R.b1, L.b1, R.b1);

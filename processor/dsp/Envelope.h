@@ -5,10 +5,7 @@
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/VoiceDsp.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_ENVELOPE_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -203,7 +200,7 @@ private:
             return;
         }
         int k = 0;
-#if NOLV_ENVELOPE_SSE2
+#if NOLV_SSE2
         const __m128d sixC = _mm_set1_pd (6.0 * c), den = _mm_set1_pd (denominator), one = _mm_set1_pd (1.0);
         for (; k + 1 < m; k += 2)
         {
@@ -221,7 +218,7 @@ private:
             out[k] = envCurve ((float) position[k], c, denominator);
     }
 
-#if NOLV_ENVELOPE_SSE2
+#if NOLV_SSE2
     // fastExpD for two lanes: each lane takes its steps (the rounding to the nearest whole
     // power through a 32-bit truncation, as |n| stays below 1100 here).
     static __m128d expD2 (__m128d x) noexcept

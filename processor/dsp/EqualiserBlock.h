@@ -6,10 +6,7 @@
 
 #include "processor/dsp/Equaliser.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_EQ_SSE 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -73,7 +70,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
 
     // Sample after sample, so that the filter recursions overlap instead of one band's
     // recursion running the length of the block on its own.
-#if NOLV_EQ_SSE
+#if NOLV_SSE2
     // The left and the right filter of a band side by side in one vector register: each lane
     // takes the same steps as the scalar section, so the values are the same. A band left out
     // of the mix (switched off: its filters run on, its output goes nowhere) hands the next band

@@ -18,6 +18,36 @@ struct FxChain
     ReverbUnit reverb;
     CompressorUnit compressor;
 
+    // Every unit's settings, made once per block from the block record (and once at prepare).
+    struct Settings
+    {
+        DelayUnit::Settings delay;
+        ChorusUnit::Settings chorus;
+        DistortionUnit::Settings distortion;
+        ReverbUnit::Settings reverb;
+        CompressorUnit::Settings compressor;
+    };
+
+    // Sizes the lines (may allocate) and jumps every smoother to its setting.
+    void prepare (double sampleRate, const Settings& s)
+    {
+        delay.prepare (sampleRate, s.delay);
+        chorus.prepare (sampleRate, s.chorus);
+        distortion.prepare (sampleRate, s.distortion);
+        reverb.prepare (sampleRate, s.reverb);
+        compressor.prepare (sampleRate, s.compressor);
+    }
+
+    // Once per block, before the units run.
+    void take (const Settings& s) noexcept
+    {
+        delay.take (s.delay);
+        chorus.take (s.chorus);
+        distortion.take (s.distortion);
+        reverb.take (s.reverb);
+        compressor.take (s.compressor);
+    }
+
     void snapSmoothers() noexcept
     {
         delay.snapSmoothers();

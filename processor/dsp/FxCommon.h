@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_FX_SSE 1
-#endif
+#include "processor/dsp/Simd.h"
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/FxOrder.h"
@@ -130,7 +127,7 @@ inline bool anyBeyond (const float* x, int n, float limit) noexcept
     };
     int i = 0;
     bool any = false;
-#if NOLV_FX_SSE
+#if NOLV_SSE2
     const __m128 l4 = _mm_set1_ps (limit);
     __m128 hits = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4)
@@ -151,7 +148,7 @@ inline bool allSame (const float* x, int n) noexcept
 {
     bool same = x[0] == x[0];
     int i = 1;
-#if NOLV_FX_SSE
+#if NOLV_SSE2
     const __m128 first = _mm_set1_ps (x[0]);
     __m128 all = _mm_castsi128_ps (_mm_set1_epi32 (-1));
     for (; i + 4 <= n; i += 4)
@@ -179,7 +176,7 @@ struct SquareSum
     void add (const float* l, const float* r, int n) noexcept
     {
         int i = 0;
-#if NOLV_FX_SSE
+#if NOLV_SSE2
         __m128d a = _mm_loadu_pd (part), b = _mm_loadu_pd (part + 2);
         for (; i + 4 <= n; i += 4)
         {
@@ -212,7 +209,7 @@ struct SquareSum
 inline float channelPeak (const float* x, int n, float peak) noexcept
 {
     int i = 0;
-#if NOLV_FX_SSE
+#if NOLV_SSE2
     const __m128 sign = _mm_set1_ps (-0.0f);
     __m128 p4 = _mm_set1_ps (peak);
     for (; i + 4 <= n; i += 4)

@@ -5,10 +5,7 @@
 
 #include "processor/dsp/FastMath.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_HALO_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -154,7 +151,7 @@ void HaloResonator::computeCoefficients (float res, float tone, float width, boo
     // Each partial's frequency: a linear approximation of 2^(cents/1200) (0.00057762 ~ ln 2 / 1200),
     // the rotors swinging each partial by up to +-2 cents around its fixed detune.
     float fk[kNumPartials];
-#if NOLV_HALO_SSE2
+#if NOLV_SSE2
     // The sixteen rotors four at a time, each lane advanceRotor's steps.
     alignas (16) float imA[kNumPartials], imB[kNumPartials];
     auto advanceFour = [] (Rotor* z, const Rotor* step, float* imOut) noexcept
@@ -266,7 +263,7 @@ void HaloResonator::process (float x, float baseFreq, bool restart, float res, f
 
     // The eight sections side by side, then their outputs summed one after another (the same
     // order, so the same sums, as section after section).
-#if NOLV_HALO_SSE2
+#if NOLV_SSE2
     // Four partials to a register; the left and right sums run in two lanes of one register,
     // each adding the partials in order.
     const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), u = _mm_set1_ps (x);

@@ -7,6 +7,7 @@
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/FastMath.h"
+#include "processor/dsp/LadderCoefficients.h"
 #include "processor/dsp/LadderTables.h"
 
 namespace nolvdsp
@@ -15,58 +16,16 @@ namespace nolvdsp
 // high-pass, with soft clipping at the feedback junction and at every stage input. It runs at
 // twice the host rate between fourth-order Butterworth up- and down-sampling filters.
 
-struct LadderFilter
+struct LadderFilter : LadderCoefficients
 {
     float s[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    float g = 0.0f;
-    float G = 0.0f;
-    float H = 1.0f;
-    float k = 0.0f;
     int poles = 4;
     bool lowPass = true;
-    float bassComp = 0.0f;
-    float body = 0.0f;
-    float outGain = 1.0f;
     float rate = 88200.0f;
     BiquadFilter up1, up2;
     BiquadFilter down1, down2;
     float bodyLevel = 0.0f;
     float bodyAttack = 0.0f, bodyRelease = 0.0f;
-
-    // The last table look-ups and tangent, with what they were computed from: the coefficients
-    // are set every sample, but Q, mode and frequency usually rest for many samples, and the
-    // look-ups (logarithms) and the tangent give the same values for the same inputs.
-    float tableQ = std::numeric_limits<float>::quiet_NaN();
-    int tablePoles = -1;
-    bool tableLowPass = true;
-    float tableMult = 1.0f, tableK = 0.0f;
-    float tanFreq = std::numeric_limits<float>::quiet_NaN();
-    float tanRate = 0.0f;
-    float tanG = 0.0f;
-    float inQ = std::numeric_limits<float>::quiet_NaN(), inCutoff = 0.0f, inCeiling = 0.0f, inRate = 0.0f;
-    int inPoles = -1;
-    bool inLowPass = true;
-
-    // What one step of the ladder needs beyond g and k, derived when g, k, mode or slope move
-    // (see tick): the feedback sum's weights on the four states, the weight of the input in it,
-    // the feedback scale, 1 + g, 4 / (1 + g), g / 4 and the powers of g.
-    struct StepConstants
-    {
-        float c[4] {};
-        float gamma = 0.0f, r = 0.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
-        float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    } step;
-    float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
-
-    // Everything one sample's steps read of the coefficients (see runVarying).
-    struct Coefficients
-    {
-        float g, k, body, outGain;
-        StepConstants step;
-    };
-    Coefficients coefficients() const noexcept { return { g, k, body, outGain, step }; }
-    int stepPoles = -1;
-    bool stepLowPass = true;
 
     // For the host rate: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
@@ -99,16 +58,19 @@ struct LadderFilter
 
     // Coefficients for one sample, from the smoothed bass compensation, body and Q, the final
     // cutoff in Hz and the block's cutoff ceiling in Hz.
-    void setCoefficients (float newBassComp, float newBody, float q, float cutoff, float ceiling) noexcept;
+    void setCoefficients (float newBassComp, float newBody, float q, float cutoff, float ceiling) noexcept
+    {
+        updateCoefficients (newBassComp, newBody, q, cutoff, ceiling, rate, poles, lowPass);
+    }
 
     // setCoefficients () for a run of cutoffs with the bass compensation, body, Q, ceiling, mode
     // and slope resting: sample i's coefficients into out[i] (n <= kRunMax), the same values as
-    // setCoefficients () and coefficients () sample by sample, worked out side by side (the
-    // tangent, the stage gain and the feedback scale have a division each). The filter's own
-    // fields end as setCoefficients () leaves them for the last cutoff.
-    static constexpr int kRunMax = 64;
+    // setCoefficients () and coefficients () sample by sample (see LadderCoefficients).
     void coefficientsForCutoffs (float newBassComp, float newBody, float q, const float* cutoff, float ceiling,
-                                 Coefficients* out, int n) noexcept;
+                                 Coefficients* out, int n) noexcept
+    {
+        coefficientsForRun (newBassComp, newBody, q, cutoff, ceiling, rate, poles, lowPass, out, n);
+    }
 
     // One output sample at the host rate: zero-stuffed to twice the rate (the factor 2 keeps the
     // level), the second half-sample only advances the filters.
@@ -383,8 +345,6 @@ private:
         step = c.step;
     }
 
-    void deriveStepConstants() noexcept;
 };
 } // namespace nolvdsp
 
-#include "processor/dsp/LadderCoefficients.h"

@@ -22,10 +22,7 @@
 
 #include "processor/dsp/Biquad.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_POLYPHASE4_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -127,7 +124,7 @@ public:
     // Interpolation: the four sub-samples for the input (u, 0, 0, 0).
     inline void upsample (float u, float (&out)[4]) noexcept
     {
-#if NOLV_POLYPHASE4_SSE2
+#if NOLV_SSE2
         const __m128 Z1 = _mm_load_ps (z1), Z2 = _mm_load_ps (z2), U = _mm_set1_ps (u);
         // Per section (lane): the four outputs' terms, then their sums across the sections.
         __m128 t0 = _mm_add_ps (_mm_mul_ps (load (outFromState[0][0]), Z1), _mm_mul_ps (load (outFromState[0][1]), Z2));
@@ -159,7 +156,7 @@ public:
     // Decimation: the first output for the inputs (u0, u1, u2, u3); the state moves on by four.
     inline float downsample (const float (&u)[4]) noexcept
     {
-#if NOLV_POLYPHASE4_SSE2
+#if NOLV_SSE2
         const __m128 Z1 = _mm_load_ps (z1), Z2 = _mm_load_ps (z2);
         // The first output: the sections' first states summed, plus the direct path.
         __m128 s = _mm_add_ps (Z1, _mm_movehl_ps (Z1, Z1));
@@ -186,7 +183,7 @@ public:
     }
 
 private:
-#if NOLV_POLYPHASE4_SSE2
+#if NOLV_SSE2
     static __m128 load (const float* p) noexcept { return _mm_load_ps (p); }
 #else
     void stepState (float u0, float u1, float u2, float u3) noexcept

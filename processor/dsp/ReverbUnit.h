@@ -206,6 +206,14 @@ public:
 
     void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
 
+    // The block's settings: the smoothers' targets and what is read once per block.
+    void take (const Settings& s) noexcept
+    {
+        setBlockValues (s.amount, s.size, s.damp);
+        setOnTarget (s.on);
+        setTargets (s);
+    }
+
     void setTargets (const Settings& s) noexcept
     {
         lowCutHz.setTargetValue (s.lowCut);
@@ -287,8 +295,8 @@ public:
         }
 
         const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
-        storeMeter (meters, 2, level);
-        storeMeter (meters, 3, level);
+        storeMeter (meters, FxMeter::wetLeft, level);
+        storeMeter (meters, FxMeter::wetRight, level);
     }
 
 private:

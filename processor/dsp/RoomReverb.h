@@ -18,10 +18,7 @@
 
 #include "processor/dsp/RoomReverbLine.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_ROOM_REVERB_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -209,7 +206,7 @@ private:
         for (size_t j = 0; j < (size_t) kCombs; ++j)
             p[j] = c.combs[j].at();
 
-#if NOLV_ROOM_REVERB_SSE2
+#if NOLV_SSE2
         const __m128 tenth = _mm_set1_ps (0.1f);
         auto undenormalise4 = [tenth] (__m128 v) { return _mm_sub_ps (_mm_add_ps (v, tenth), tenth); };
         __m128 lastA = _mm_load_ps (c.last), lastB = _mm_load_ps (c.last + 4);
@@ -254,7 +251,7 @@ private:
             f.advance (m);
     }
 
-#if NOLV_ROOM_REVERB_SSE2
+#if NOLV_SSE2
     static uint32_t floatBitsOf (float v) noexcept
     {
         uint32_t b;
@@ -300,7 +297,7 @@ private:
     // takes runCombs's steps on the same values, so the samples are the same.
     void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, int m) noexcept
     {
-#if NOLV_ROOM_REVERB_SSE2
+#if NOLV_SSE2
         // o[c][i]: the oldest samples of channel c's combs 0..3 and 4..7 at sample i; then, in
         // the same places, what the recursion writes back.
         __m128 o[2][kRun][2];

@@ -7,10 +7,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/Polyphase4.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_SATURATOR_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -165,7 +162,7 @@ struct Saturator
     // register, the same operations as readTable.
     inline void readTable4 (const float (&in)[4], float bias, float (&out)[4]) const noexcept
     {
-#if NOLV_SATURATOR_SSE2
+#if NOLV_SSE2
         __m128 r = _mm_add_ps (_mm_loadu_ps (in), _mm_set1_ps (bias));
         r = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (r, _mm_set1_ps (0.5f)), _mm_set1_ps (1.0f)), _mm_set1_ps (0.5f)), _mm_set1_ps (1023.0f));
         r = _mm_min_ps (_mm_max_ps (r, _mm_setzero_ps()), _mm_set1_ps (1023.0f));   // NaN reads the start

@@ -13,10 +13,7 @@
 
 #include "processor/dsp/VoiceDsp.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_UNISON_SSE2 1
-#endif
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -48,7 +45,7 @@ struct UnisonBank
     {
         float out[2][kCopies];
         int k = 0;
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
         for (; k + 1 < count; k += 2)
         {
             const bool both = true;
@@ -172,7 +169,7 @@ private:
         return equalPowerMix (oscWave (a, d, fade.previous, width), now, fade.position);
     }
 
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
     struct LaneStep;   // one sample of two oscillators over a segment (UnisonSegment.cpp)
 
     static __m128d select (__m128d mask, __m128d yes, __m128d no) noexcept

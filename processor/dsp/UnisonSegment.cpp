@@ -31,7 +31,7 @@ bool widthsInRange (const float* w, int n) noexcept
 }
 } // namespace
 
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
 struct UnisonBank::LaneStep
 {
     int wave[2];
@@ -124,7 +124,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
 
     // Every sample's increments the same (the scalar path below works them out at each sample).
     [[maybe_unused]] const bool steady = s.steadyPitch && spreadStride == 0 && driftStride == 0;
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
     const bool sideBySide = (s.wave[0] != wavePulse || widthsInRange (s.pulseWidth[0], n))
                             && (s.wave[1] != wavePulse || widthsInRange (s.pulseWidth[1], n));
 #else
@@ -133,7 +133,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
 
     if (sideBySide)
     {
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
         const __m128d one = _mm_set1_pd (1.0);
         int k = 0;
         // Two copies: oscillator o of copies k and k + 1 in the two lanes.
@@ -256,7 +256,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
 
     // The copies summed one after another: sum += g (o1 level1 + o2 level2), power += g^2.
     int i = 0;
-#if NOLV_UNISON_SSE2
+#if NOLV_SSE2
     for (; i + 4 <= n; i += 4)
     {
         const __m128 l1 = _mm_loadu_ps (s.level[0] + i), l2 = _mm_loadu_ps (s.level[1] + i);

@@ -6,6 +6,7 @@
 // takes the steps its own processChunk takes on the same values, so the samples are the same.
 // Render thread.
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
@@ -30,7 +31,7 @@ inline Part partOf (const BassMonoFilter& f, const float* control, int m) noexce
     return f.steadyFor (control, m) ? Part::steady : Part::other;
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if NOLV_SSE2
 // SvfCore::step on each lane; the high-pass or low-pass output.
 struct SvfLanes
 {
@@ -121,7 +122,7 @@ void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, fl
 inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const float* lc, const float* hc,
                         const float* bmf, float* l, float* r, float* heardL, float* heardR, int m) noexcept
 {
-#if defined(__SSE2__) || defined(_M_X64)
+#if NOLV_SSE2
     using wetfilters::Part;
     const Part pl = wetfilters::partOf (lo, lc, m), ph = wetfilters::partOf (hi, hc, m), pm = wetfilters::partOf (bm, bmf, m);
     if (pl != Part::other && ph != Part::other && pm != Part::other)

@@ -366,14 +366,14 @@ void ClipPlayer::playClipTick (int tick)
     const bool accent = (note.flags & nolvclip::kFlagAccent) != 0;
     const bool slide = (note.flags & nolvclip::kFlagSlide) != 0;
 
-    if (slidePending && voice.voiceGate)
+    if (slidePending && voice.gateOpen())
     {
         // Slide into this note: pitch moves from where it sounds now, no envelope restart.
         voice.slideTo (pitch);
     }
     else
     {
-        voice.keepAmpLevel = prevStepAccent;
+        voice.setKeepAmpLevel (prevStepAccent);
         voice.triggerNote (pitch, note.velocity / 100.0f);
         if (accent)
             voice.accent();

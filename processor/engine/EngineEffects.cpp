@@ -61,120 +61,70 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
     outputStage.process (left, right, numSamples);
 }
 
-void RenderEngine::prepareFx (double sr)
+// The one place the effect units' settings are made from the parameters: at prepare from their
+// values then (the delay's time as set), per block from the block record with the delay's time
+// synchronised to the tempo.
+nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
 {
-    nolvdsp::DelayUnit::Settings delay;
-    delay.on = params[P::delayOn];
-    delay.time = params[P::delayTime];
-    delay.feedback = params[P::delayFb];
-    delay.mix = params[P::delayMix];
-    delay.pingPong = params[P::delayPingPong];
-    delay.lowCut = params[P::delayLowCut];
-    delay.highCut = params[P::delayHighCut];
-    delay.bassMono = params[P::delayBassMono];
-    fx.delay.prepare (sr, delay);
+    nolvdsp::FxChain::Settings s;
+    auto& delay = s.delay;
+    delay.on = p[P::delayOn];
+    delay.time = p[P::delayTime];
+    delay.feedback = p[P::delayFb];
+    delay.mix = p[P::delayMix];
+    delay.pingPong = p[P::delayPingPong];
+    delay.lowCut = p[P::delayLowCut];
+    delay.highCut = p[P::delayHighCut];
+    delay.bassMono = p[P::delayBassMono];
 
-    nolvdsp::ChorusUnit::Settings chorus;
-    chorus.on = params[P::chorusOn];
-    chorus.rate = params[P::chorusRate];
-    chorus.depth = params[P::chorusDepth];
-    chorus.feedback = params[P::chorusFb];
-    chorus.mix = params[P::chorusMix];
-    chorus.bassMono = params[P::chorusBassMono];
-    fx.chorus.prepare (sr, chorus);
+    auto& chorus = s.chorus;
+    chorus.on = p[P::chorusOn];
+    chorus.rate = p[P::chorusRate];
+    chorus.depth = p[P::chorusDepth];
+    chorus.feedback = p[P::chorusFb];
+    chorus.mix = p[P::chorusMix];
+    chorus.bassMono = p[P::chorusBassMono];
 
-    nolvdsp::DistortionUnit::Settings dist;
-    dist.on = params[P::distOn];
-    dist.drive = params[P::distDrive];
-    dist.tone = params[P::distTone];
-    dist.mix = params[P::distMix];
-    dist.outDb = params[P::distOut];
-    fx.distortion.prepare (sr, dist);
+    auto& dist = s.distortion;
+    dist.on = p[P::distOn];
+    dist.drive = p[P::distDrive];
+    dist.tone = p[P::distTone];
+    dist.mix = p[P::distMix];
+    dist.outDb = p[P::distOut];
 
-    nolvdsp::ReverbUnit::Settings reverb;
-    reverb.on = params[P::reverbOn];
-    reverb.preDelay = params[P::reverbPreDelay];
-    reverb.lowCut = params[P::reverbLowCut];
-    reverb.highCut = params[P::reverbHighCut];
-    reverb.bassMono = params[P::reverbBassMono];
-    fx.reverb.prepare (sr, reverb);
+    auto& reverb = s.reverb;
+    reverb.on = p[P::reverbOn];
+    reverb.amount = p[P::reverb];
+    reverb.size = p[P::reverbSize];
+    reverb.damp = p[P::reverbDamp];
+    reverb.preDelay = p[P::reverbPreDelay];
+    reverb.lowCut = p[P::reverbLowCut];
+    reverb.highCut = p[P::reverbHighCut];
+    reverb.bassMono = p[P::reverbBassMono];
 
-    nolvdsp::CompressorUnit::Settings comp;
-    comp.on = params[P::compOn];
-    comp.threshold = params[P::compThr];
-    comp.ratio = params[P::compRatio];
-    comp.makeup = params[P::compMakeup];
-    comp.mix = params[P::compMix];
-    fx.compressor.prepare (sr, comp);
-}
-
-void RenderEngine::fxIntake1 (const BlockParams& p, const BlockTransport& t)
-{
-    fx.delay.setBlockValues (nolvdsp::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm),
-                             p[P::delayPingPong]);
-    fx.reverb.setBlockValues (p[P::reverb], p[P::reverbSize], p[P::reverbDamp]);
-}
-
-void RenderEngine::fxIntake2 (const BlockParams& p)
-{
-    fx.compressor.setRatioTarget (p[P::compRatio]);
-}
-
-
-void RenderEngine::fxBlockUpdate (const BlockParams& p)
-{
-    fx.distortion.updateTone (p[P::distTone]);
-
-    nolvdsp::CompressorUnit::Settings comp;
+    auto& comp = s.compressor;
+    comp.on = p[P::compOn];
     comp.threshold = p[P::compThr];
     comp.ratio = p[P::compRatio];
     comp.attack = p[P::compAtk];
     comp.release = p[P::compRel];
-    fx.compressor.blockUpdate (comp, sampleRate);
-}
-
-void RenderEngine::fxIntake3 (const BlockParams& p)
-{
-    fx.delay.setOnTarget (p[P::delayOn]);
-    fx.chorus.setOnTarget (p[P::chorusOn]);
-    fx.distortion.setOnTarget (p[P::distOn]);
-    fx.reverb.setOnTarget (p[P::reverbOn]);
-    fx.compressor.setOnTarget (p[P::compOn]);
-
-    nolvdsp::DistortionUnit::Settings dist;
-    dist.mix = p[P::distMix];
-    dist.drive = p[P::distDrive];
-    fx.distortion.setTargets (dist);
-
-    nolvdsp::DelayUnit::Settings delay;
-    delay.mix = p[P::delayMix];
-    delay.feedback = p[P::delayFb];
-    delay.lowCut = p[P::delayLowCut];
-    delay.highCut = p[P::delayHighCut];
-    delay.bassMono = p[P::delayBassMono];
-    fx.delay.setTargets (delay);
-
-    nolvdsp::ChorusUnit::Settings chorus;
-    chorus.mix = p[P::chorusMix];
-    chorus.rate = p[P::chorusRate];
-    chorus.depth = p[P::chorusDepth];
-    chorus.feedback = p[P::chorusFb];
-    chorus.bassMono = p[P::chorusBassMono];
-    fx.chorus.setTargets (chorus);
-
-    nolvdsp::ReverbUnit::Settings reverb;
-    reverb.lowCut = p[P::reverbLowCut];
-    reverb.highCut = p[P::reverbHighCut];
-    reverb.preDelay = p[P::reverbPreDelay];
-    reverb.bassMono = p[P::reverbBassMono];
-    fx.reverb.setTargets (reverb);
-
-    fx.distortion.setOutputGainTarget (p[P::distOut]);
-
-    nolvdsp::CompressorUnit::Settings comp;
     comp.makeup = p[P::compMakeup];
     comp.mix = p[P::compMix];
-    fx.compressor.setTargets (comp);
+    return s;
+}
+
+void RenderEngine::prepareFx (double sr)
+{
+    fx.prepare (sr, fxSettingsOf (BlockParams::of (params)));
+}
+
+// Nothing of the units runs between the block's intake and the end of the voice's samples, so
+// their settings are taken here, once, just before the units run.
+void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
+{
+    auto s = fxSettingsOf (p);
+    s.delay.time = nolvdsp::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm);
+    fx.take (s);
 }
 
 void RenderEngine::prepareEq (double sr)

@@ -79,13 +79,13 @@ void RenderEngine::handleMidiMessage (const juce::MidiMessage& message)
             break;
 
         case 64:    // sustain pedal
-            if (voice.sustainDown && value <= 63)
+            if (voice.sustainPedalDown() && value <= 63)
                 clipPlayer.dropSustainedKeys();
             voice.pedal (value >= 64);
             break;
 
         case 1:     // mod wheel
-            voice.modWheel = (float) value / 127.0f;
+            voice.setModWheel ((float) value / 127.0f);
             return;
 
         default:
@@ -112,7 +112,7 @@ void RenderEngine::noteOffEvent (int note, bool direct)
     if (note < 0 || note > 127)
         return;
 
-    if (! direct && clipPlayer.noteMode() && clipPlayer.keyUp (note, voice.sustainDown))
+    if (! direct && clipPlayer.noteMode() && clipPlayer.keyUp (note, voice.sustainPedalDown()))
         return;
     voice.noteOff (note);
 }

@@ -1,45 +1,26 @@
 // The halo's copy of the voice filter (render thread): two- or four-pole low- or high-pass
 // sections at twice the cutoff, chosen and crossfaded like the ladder.
-#include "processor/engine/HaloStage.h"
-#include "processor/engine/FilterStage.h"
+#include "processor/engine/HaloPostFilter.h"
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_HALO_POST_SSE2 1
-#endif
+#include "processor/dsp/HaloResonator.h"
+#include "processor/dsp/Simd.h"
 
-// The halo follows the voice filter: a two- or four-pole low- or high-pass at twice the cutoff,
-// chosen like the ladder, and crossfaded like the ladder while it changes mode.
-void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
+void HaloPostFilter::clear() noexcept
 {
-    const float sr = (float) sampleRate;
-    // The coefficients follow the cutoff; while it rests they stay as they are.
-    const auto [a1, a2, a3] = haloCache.post.get (postCorner (filter.finalCutoff, sr), [sr] (float corner)
-    {
-        const float g = nolvdsp::tanPi (corner / sr);
-        const float c1 = 1.0f / (1.0f + g * (g + kPostDamp));
-        const float c2 = g * c1;
-        return std::array<float, 3> { c1, c2, g * c2 };
-    });
-    postFilterWith (l, r, filter, a1, a2, a3);
+    std::memset (ic1, 0, sizeof (ic1));
+    std::memset (ic2, 0, sizeof (ic2));
 }
 
-void HaloStage::clearPostState() noexcept
+void HaloPostFilter::process (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept
 {
-    std::memset (haloPostIc1, 0, sizeof (haloPostIc1));
-    std::memset (haloPostIc2, 0, sizeof (haloPostIc2));
-}
-
-void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept
-{
-    if (! haloPostReady)
+    if (! ready)
     {
-        clearPostState();
-        haloPostReady = true;
+        clear();
+        ready = true;
     }
-    constexpr float k = kPostDamp;
+    constexpr float k = kDamp;
 
     auto select = [&filter] (bool fadingOne, float lp1, float lp2, float hp1, float hp2) noexcept
     {
@@ -50,21 +31,21 @@ void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, fl
     // The two channels' three sections: the first section's left and right side by side, then
     // the second's and the third's left and right, each lane the steps of svfStep.
     float lp1[2], lp2[2], hp1[2], hp2[2];
-#if NOLV_HALO_POST_SSE2
+#if NOLV_SSE2
     {
         const __m128 c1 = _mm_set1_ps (a1), c2 = _mm_set1_ps (a2), c3 = _mm_set1_ps (a3);
         const __m128 two = _mm_set1_ps (2.0f), damp = _mm_set1_ps (k);
         const __m128 tiny = _mm_set1_ps (1.0e-18f), magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         auto section = [&] (__m128 u, int at, __m128& bp, __m128& lp) noexcept
         {
-            const __m128 s1 = _mm_load_ps (haloPostIc1[at]), s2 = _mm_load_ps (haloPostIc2[at]);
+            const __m128 s1 = _mm_load_ps (ic1[at]), s2 = _mm_load_ps (ic2[at]);
             const __m128 e = _mm_sub_ps (u, s2);
             bp = _mm_add_ps (_mm_mul_ps (c1, s1), _mm_mul_ps (c2, e));
             lp = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (c2, s1)), _mm_mul_ps (c3, e));
             const __m128 n1 = _mm_sub_ps (_mm_mul_ps (two, bp), s1);
             const __m128 n2 = _mm_sub_ps (_mm_mul_ps (two, lp), s2);
-            _mm_store_ps (haloPostIc1[at], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n1, magnitude), tiny), n1));
-            _mm_store_ps (haloPostIc2[at], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n2, magnitude), tiny), n2));
+            _mm_store_ps (ic1[at], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n1, magnitude), tiny), n1));
+            _mm_store_ps (ic2[at], _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (n2, magnitude), tiny), n2));
         };
         const __m128 u = _mm_setr_ps (l, r, 0.0f, 0.0f);
         __m128 bp, lp;
@@ -92,15 +73,15 @@ void HaloStage::postFilterWith (float& l, float& r, const FilterView& filter, fl
         const float u[2] = { l, r };
         for (int c = 0; c < 2; ++c)
         {
-            const auto s1 = nolvdsp::HaloResonator::svfStep (u[c], a1, a2, a3, haloPostIc1[0][c], haloPostIc2[0][c]);
+            const auto s1 = nolvdsp::HaloResonator::svfStep (u[c], a1, a2, a3, ic1[0][c], ic2[0][c]);
             lp1[c] = s1.lp;
             hp1[c] = u[c] - k * s1.bp - s1.lp;
         }
         for (int c = 0; c < 2; ++c)
         {
-            const auto s2 = nolvdsp::HaloResonator::svfStep (lp1[c], a1, a2, a3, haloPostIc1[1][c], haloPostIc2[1][c]);
+            const auto s2 = nolvdsp::HaloResonator::svfStep (lp1[c], a1, a2, a3, ic1[1][c], ic2[1][c]);
             lp2[c] = s2.lp;
-            const auto s3 = nolvdsp::HaloResonator::svfStep (hp1[c], a1, a2, a3, haloPostIc1[1][2 + c], haloPostIc2[1][2 + c]);
+            const auto s3 = nolvdsp::HaloResonator::svfStep (hp1[c], a1, a2, a3, ic1[1][2 + c], ic2[1][2 + c]);
             hp2[c] = hp1[c] - k * s3.bp - s3.lp;
         }
     }

@@ -56,8 +56,8 @@ void HaloStage::prepare (double sr)
     haloFollowCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sr)));
     haloFollow = 0.0f;
     haloFollowReady = false;
-    haloPostReady = false;
-    clearPostState();
+    post.startOver();
+    post.clear();
 
     haloOutL = haloOutR = 0.0f;
     haloLevelNow = 0.0f;
@@ -129,10 +129,10 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
         const float sr = (float) sampleRate;
         float g[RenderSegmentMax];
         for (int i = 0; i < n; ++i)
-            g[i] = nolvdsp::tanPi (postCorner (filter[i].finalCutoff, sr) / sr);
+            g[i] = nolvdsp::tanPi (HaloPostFilter::corner (filter[i].finalCutoff, sr) / sr);
         for (int i = 0; i < n; ++i)
         {
-            const float c1 = 1.0f / (1.0f + g[i] * (g[i] + kPostDamp));
+            const float c1 = 1.0f / (1.0f + g[i] * (g[i] + HaloPostFilter::kDamp));
             const float c2 = g[i] * c1;
             postA1[i] = c1;
             postA2[i] = c2;
@@ -177,7 +177,7 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
         }
         if (haloActive)
             resetResonator();
-        haloPostReady = false;
+        post.startOver();
         haloOutL = haloOutR = 0.0f;
         haloLevelNow = 0.0f;
     }
@@ -306,7 +306,7 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
     {
         if (haloActive)
             resetResonator();
-        haloPostReady = false;
+        post.startOver();
         haloOutL = haloOutR = 0.0f;
         haloLevelNow = 0.0f;
         haloFreqNow = base;
@@ -326,7 +326,7 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
     {
         float pl = l, pr = r;
         if (postIndex >= 0)
-            postFilterWith (pl, pr, filter, postA1[postIndex], postA2[postIndex], postA3[postIndex]);
+            post.process (pl, pr, filter, postA1[postIndex], postA2[postIndex], postA3[postIndex]);
         else
             postFilter (pl, pr, filter);
         l += (pl - l) * mFilter;
@@ -367,4 +367,18 @@ void HaloStage::voiceGateClosed() noexcept
 {
     haloGate = false;
     haloHold = haloHoldTime;
+}
+
+// The coefficients follow the cutoff; while it rests they stay as they are.
+void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexcept
+{
+    const float sr = (float) sampleRate;
+    const auto [a1, a2, a3] = haloCache.post.get (HaloPostFilter::corner (filter.finalCutoff, sr), [sr] (float corner)
+    {
+        const float g = nolvdsp::tanPi (corner / sr);
+        const float c1 = 1.0f / (1.0f + g * (g + HaloPostFilter::kDamp));
+        const float c2 = g * c1;
+        return std::array<float, 3> { c1, c2, g * c2 };
+    });
+    post.process (l, r, filter, a1, a2, a3);
 }

@@ -11,6 +11,7 @@
 #include "processor/engine/Voice.h"
 
 #include "processor/engine/FilterStage.h"
+#include "processor/engine/HaloPostFilter.h"
 #include "processor/engine/RenderSegment.h"
 
 struct EngineShared;
@@ -79,11 +80,7 @@ public:
     float haloFollow = 0.0f;         // slewed cutoff position for the filter modulation
     float haloFollowCoef = 1.0f;
     bool haloFollowReady = false;
-    // The post filter's section states, four sections to a register: the first section's left
-    // and right in lanes 0 and 1 of [0] (2 and 3 unused), the second's (low-pass branch) and the
-    // third's (high-pass branch) left and right in [1].
-    alignas (16) float haloPostIc1[2][4] {}, haloPostIc2[2][4] {};
-    bool haloPostReady = false;
+    HaloPostFilter post;             // the halo's copy of the voice filter
     float haloPitchLast = 0.0f;
     float haloPitchRatio = 1.0f;
     float haloOutL = 0.0f, haloOutR = 0.0f;   // this sample's halo output; 0 when it does not run
@@ -103,18 +100,9 @@ public:
     void beginBlock();        // after the block's intake, before its first sample
     nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
-    // The halo's copy of the voice filter (its filter modulation).
+    // One sample through the halo's copy of the voice filter (its filter modulation), with the
+    // coefficients for the filter's cutoff (kept while it rests).
     void postFilter (float& l, float& r, const FilterView& filter) noexcept;
-    void postFilterWith (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept;
-    void clearPostState() noexcept;
-    // The post filter: a state-variable section of damping 2 (Butterworth sections in series) at
-    // twice the cutoff, held to 5 Hz .. 0.45 x rate.
-    static constexpr float kPostDamp = 2.0f;
-    static float postCorner (float finalCutoff, float sr) noexcept
-    {
-        const float twice = 2.0f * finalCutoff;
-        return twice < 5.0f ? 5.0f : std::min (twice, 0.45f * sr);
-    }
     // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
     static float followOf (float cutoff) noexcept
     {

@@ -12,7 +12,7 @@ RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineSh
       halo (paramCache),
       clipPlayer (engineShared, voice)
 {
-    voice.gateListener = &halo;
+    voice.setGateListener (&halo);
 }
 
 void RenderEngine::prepare (double sr, int maxBlockSize)
@@ -60,7 +60,6 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     voice.intake1 (p);
     filter.intake1 (p);
-    fxIntake1 (p, transport);   // delay sync needs the tempo
 
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
@@ -69,7 +68,6 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     voice.intake2 (p);
     filter.intake2 (p);
     halo.intake2 (p, transport);
-    fxIntake2 (p);
 
     voice.unisonCopies (smoothersPrimed);
     if (! smoothersPrimed)
@@ -78,7 +76,6 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
     filter.satMixTarget (p);
-    fx.compressor.setThresholdTarget (p[nolvparams::ParamId::compThr]);
 
     filter.blockConstants();
     voice.beginBlock();
@@ -146,13 +143,11 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     voice.publish (shared);
     halo.publish (shared);
-    fxBlockUpdate (p);
+    fxTake (p, transport);
     eqUpdate();
 
     const int order = shared.fxOrder.load (std::memory_order_relaxed);
-    shared.modWheelShown.store (voice.modWheel, std::memory_order_relaxed);
-
-    fxIntake3 (p);
+    shared.modWheelShown.store (voice.modWheelValue(), std::memory_order_relaxed);
 
     if (! smoothersPrimed)
     {

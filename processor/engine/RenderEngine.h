@@ -80,10 +80,8 @@ private:
     void prepareOutput (double sampleRate);
     void prepareFx (double sampleRate);
     void prepareEq (double sampleRate);
-    void fxIntake1 (const BlockParams&, const BlockTransport&);
-    void fxIntake2 (const BlockParams&);
-    void fxBlockUpdate (const BlockParams&);
-    void fxIntake3 (const BlockParams&);
+    static nolvdsp::FxChain::Settings fxSettingsOf (const BlockParams&);
+    void fxTake (const BlockParams&, const BlockTransport&);
     void eqUpdate();
     // The EQ over the block; true when it rests with two channels and leaves its block to
     // runOutputStage, which then runs it in one loop with the output's side filter.

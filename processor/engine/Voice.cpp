@@ -45,9 +45,6 @@ Voice::Voice (const ParamCache& paramCache) : params (paramCache)
         unison.phase[1][v] = fracD (0.41 + 0.231 * (double) v);
         unison.held[0][v] = unison.held[1][v] = 0.0;
     }
-
-    // Room for every note number, so that playing never allocates.
-    heldNotes.reserve (128);
 }
 
 void Voice::prepare (double sr, float presetTrim)
@@ -55,9 +52,7 @@ void Voice::prepare (double sr, float presetTrim)
     sampleRate = sr;
     subPhase = 0.0;
     subHeldInc = 0.0;
-    lfoPhase = 0.0;
     vibratoPhase = 0.0;
-    lfoHeldValue = 0.0f;
 
     resetSmoother (lfoDepthSmooth, sr, 0.020, params[P::lfoDepth]);
     resetSmoother (lfoRateSmooth, sr, 0.020, params[P::lfoRate]);
@@ -82,12 +77,7 @@ void Voice::prepare (double sr, float presetTrim)
     resetSmoother (sustainSmooth, sr, 0.020, params[P::sustain]);
     resetSmoother (fSustainSmooth, sr, 0.020, params[P::fSustain]);
 
-    lfoShapeNow = lfoShapeBefore = (int) params[P::lfoShape];
-    lfoShapeFade = 1.0f;
-    lfoShapeFadeStep = 1.0f;
-    lfoSmoothed = 0.0f;
-    lfoSyncDecay = std::exp (-1.0 / (0.025 * sr));
-    lfoSyncRunning = false;
+    lfo.prepare (sr, (int) params[P::lfoShape]);
 
     const int lfoDest = (int) params[P::lfoDest];
     for (int d = 0; d < 4; ++d)
@@ -144,7 +134,7 @@ void Voice::prepare (double sr, float presetTrim)
     accentActive = false;
     accentTarget = 0.0f;
     keepAmpLevel = false;
-    heldNotes.clear();
+    heldNotes.reset();
 }
 
 void Voice::snapSmoothers()
@@ -183,14 +173,7 @@ void Voice::intake1 (const BlockParams& p)
     lfoRateSmooth.setTargetValue (p[P::lfoRate]);
     modwheelAmtSmooth.setTargetValue (p[P::modwheelAmt]);
 
-    const int shape = (int) p[P::lfoShape];
-    if (shape != lfoShapeNow)
-    {
-        lfoShapeBefore = lfoShapeNow;
-        lfoShapeNow = shape;
-        lfoShapeFade = 0.0f;
-        lfoShapeFadeStep = (float) (1.0 / juce::jmax (1.0, 0.015 * sampleRate));
-    }
+    lfo.setShape ((int) p[P::lfoShape], sampleRate);
 
     const int dest = (int) p[P::lfoDest];
     for (int d = 0; d < 4; ++d)
@@ -209,31 +192,31 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     voiceSampleIndex = 0;
 
     double r = p[P::lfoRate];
-    lfoSynced = params[P::lfoSync] > 0.5f;
-    lfoFollowHost = false;
+    lfo.synced = params[P::lfoSync] > 0.5f;
+    lfo.followHost = false;
 
-    if (lfoSynced)
+    if (lfo.synced)
     {
         const auto& div = nolvparams::lfoDivision ((int) params[P::lfoDiv]);
-        lfoPeriodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
-        r = juce::jmax (1.0, t.bpm) / (60.0 * lfoPeriodQuarters);
-        lfoSyncInc = r / sampleRate;
+        lfo.periodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
+        r = juce::jmax (1.0, t.bpm) / (60.0 * lfo.periodQuarters);
+        lfo.syncInc = r / sampleRate;
 
-        lfoFollowHost = t.playing && t.hasPpqPosition;
-        if (lfoFollowHost)
+        lfo.followHost = t.playing && t.hasPpqPosition;
+        if (lfo.followHost)
         {
-            lfoSyncOffset = 0.0;
+            lfo.syncOffset = 0.0;
             if (t.hasLastBarStart)
             {
                 const double bar = t.barLengthQuarters;
-                lfoSyncOffset = std::round (t.ppqLastBarStart / bar) * bar - t.ppqLastBarStart;
+                lfo.syncOffset = std::round (t.ppqLastBarStart / bar) * bar - t.ppqLastBarStart;
             }
-            if (! lfoSyncRunning)
-                lfoPhase = fracD ((t.ppqPosition + lfoSyncOffset) / lfoPeriodQuarters);
+            if (! lfo.syncRunning)
+                lfo.phase = fracD ((t.ppqPosition + lfo.syncOffset) / lfo.periodQuarters);
         }
     }
 
-    lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
+    lfo.smoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
 
     // Block copies for the note starts of this block.
     glideTime = p[P::glide];
@@ -370,6 +353,6 @@ void Voice::publish (EngineShared& shared)
     shared.ampEnvStageShown.store (ampEnv.stage, std::memory_order_relaxed);
     shared.filterEnvLevelShown.store (juce::jlimit (0.0f, 1.0f, filterEnv.level), std::memory_order_relaxed);
     shared.filterEnvStageShown.store (filterEnv.stage, std::memory_order_relaxed);
-    lfoSyncRunning = true;
+    lfo.syncRunning = true;
 }
 

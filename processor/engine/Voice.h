@@ -7,14 +7,14 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "processor/BlockContext.h"
 #include "processor/dsp/CopySmoothers.h"
 #include "processor/dsp/Envelope.h"
 #include "processor/dsp/UnisonBank.h"
+#include "processor/engine/HeldNotes.h"
 #include "processor/engine/RenderSegment.h"
+#include "processor/engine/VoiceLfo.h"
 #include "processor/engine/VoiceSample.h"
 #include "processor/dsp/VoiceDsp.h"
 
@@ -57,11 +57,6 @@ public:
     // it reads rests, the LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept;
     void renderControlSegment (VoiceSample* v, int n);
-    // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i (VoiceSteps.h).
-    void subSample (float fb, float subGain, int i) noexcept;
-    bool steadySineSub (const float* fb) noexcept;
-    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
-    bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)
 
     //== Notes (VoiceNotes.cpp) =======================================================
     void noteOn (int note, float velocity);    // into the held notes, last note sounds
@@ -79,15 +74,34 @@ public:
     void slideTo (int note);
     void accent();
 
+    //== What the engine's other stages read and set ======================================
+    void setGateListener (VoiceGateListener* listener) noexcept { gateListener = listener; }
+    void setModWheel (float value) noexcept { modWheel = value; }   // controller 1, 0..1
+    float modWheelValue() const noexcept { return modWheel; }
+    bool sustainPedalDown() const noexcept { return sustainDown; }
+    bool gateOpen() const noexcept { return voiceGate; }
+    // The clip player: the next note keeps the envelope level of an accented one.
+    void setKeepAmpLevel (bool keep) noexcept { keepAmpLevel = keep; }
+
+    void beginBlock();        // after the block's intake, before its first sample
+
+private:
+    // The tests' one way to the state (tests/VoiceProbe.h).
+    friend struct VoiceProbe;
+
+    // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i (VoiceSteps.h).
+    void subSample (float fb, float subGain, int i) noexcept;
+    bool steadySineSub (const float* fb) noexcept;
+    bool pitchSteady = false;   // the segment's fb the same at every sample (renderControlSegment)
+    bool subSteady = false;     // the segment's sub a steady sine at every sample (renderControlSegment)
+
     VoiceGateListener* gateListener = nullptr;
 
     //== State (render thread) ==========================================================
     double sampleRate = 44100.0;
     float modWheel = 0.0f;                // controller 1, 0..1
 
-    // Held notes, oldest first; the last entry has priority. Room for all 128 notes is reserved,
-    // so playing never allocates.
-    std::vector<std::pair<int, float>> heldNotes;
+    HeldNotes heldNotes;                  // the keys down, the last one sounding
     bool sustainDown = false;
     bool sustainReleasePending = false;   // the sounding note was let go while the pedal was down
     int voiceNote = -1;
@@ -137,17 +151,8 @@ public:
     juce::SmoothedValue<float> filtAtkCrvSmooth, filtDecCrvSmooth, filtRelCrvSmooth;
     juce::SmoothedValue<float> filterEnvAmtSmooth;
 
-    // LFO (shapes: 0 sine, 1 triangle, 2 saw, 3 square, 4 sample-and-hold) and mod wheel.
-    int lfoShapeNow = 0, lfoShapeBefore = 0;
-    float lfoShapeFade = 1.0f, lfoShapeFadeStep = 1.0f;
-    float lfoSmoothed = 0.0f;             // the LFO output L
-    float lfoSmoothCoef = 1.0f;
-    double lfoPhase = 0.0;
-    float lfoHeldValue = 0.0f;
-    double lfoSyncDecay = 0.0;
-    bool lfoSyncRunning = false;
-    bool lfoSynced = false, lfoFollowHost = false;
-    double lfoSyncInc = 0.0, lfoPeriodQuarters = 1.0, lfoSyncOffset = 0.0;
+    // LFO and mod wheel.
+    VoiceLfo lfo;
     double vibratoPhase = 0.0;
     juce::SmoothedValue<float> lfoDepthSmooth, lfoRateSmooth, modwheelAmtSmooth;
     std::array<juce::SmoothedValue<float>, 4> lfoDestWeight;      // filter, pitch, amp, pan
@@ -200,7 +205,6 @@ public:
         int gainStride = 0, spreadStride = 0, driftStride = 0;
     } copyFrom;
     void segmentCopyValues (int n);   // copyFrom (and copyGain, copySpread, copyDrift) for a segment of n
-    void beginBlock();        // after the block's intake, before its first sample
     void takeSmoothed();      // one sample's values from the smoothers
     void takeCopies();
     int voiceBlockLength = 0;
@@ -222,9 +226,6 @@ public:
         float subLevel[RenderSegmentMax], subGain[RenderSegmentMax];
         bool subSine[RenderSegmentMax];
     } oscillatorInputs;
-    // The LFO's sines of the segment's samples, worked out ahead while it runs free at a resting rate.
-    float lfoSines[RenderSegmentMax] {};
-    bool lfoSinesReady = false;
 
     // Values of the per-sample path that depend on the rate (set at prepare) or that are kept
     // while what they are computed from rests (the same values as computing them every sample).
@@ -240,6 +241,5 @@ public:
         double subInc = 0.0;
     } perSample;
 
-private:
     const ParamCache& params;
 };

@@ -50,7 +50,7 @@ bool Voice::steadySineSub (const float* fb) noexcept
 
 bool Voice::controlSegmentApplies() const noexcept
 {
-    return nowResting && ! lfoSynced && ! (glideLength > 0.0 && glidePos < glideLength);
+    return nowResting && ! lfo.synced && ! (glideLength > 0.0 && glidePos < glideLength);
 }
 
 void Voice::renderControlSegment (VoiceSample* out, int n)
@@ -84,13 +84,13 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
     // The recursions run in locals (the stores to out[] could otherwise alias the members, which
     // the compiler would then write and read back every sample); written back after the loop.
-    float lfo[RenderSegmentMax], vibratoSine[RenderSegmentMax];
+    float lfoOut[RenderSegmentMax], vibratoSine[RenderSegmentMax];
     double vibratoPhases[RenderSegmentMax];
     {
-        double phase = lfoPhase, vibPhase = vibratoPhase;
-        float smoothed = lfoSmoothed, held = lfoHeldValue;
+        double phase = lfo.phase, vibPhase = vibratoPhase;
+        float smoothed = lfo.smoothed, held = lfo.heldValue;
         uint32_t seed = randomSeed;
-        const float smoothCoef = lfoSmoothCoef;
+        const float smoothCoef = lfo.smoothCoef;
         const double vibStep = perSample.vibratoStep;
         // What rests over the segment goes out with these steps, its stores beside their chains.
         const float envAmt = nw.filterEnvAmt, width = nw.width, level1 = nw.level1, level2 = nw.level2, noiseLevel = nw.noise;
@@ -99,7 +99,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
         auto advance = [&] (int i, float v) noexcept
         {
             smoothed += (v - smoothed) * smoothCoef;
-            lfo[i] = smoothed;
+            lfoOut[i] = smoothed;
             auto& s = out[i];
             s.lfoDepthNow = depth;
             s.modWheelCutoffScale = cutoffScale;
@@ -124,11 +124,11 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             const float noise = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
             o.noiseTerm[i] = noise * noiseLevel * 0.28f;
         };
-        if (lfoShapeFade >= 1.0f && lfoShapeNow == 0 && lfoSinesReady)
+        if (lfo.shapeFade >= 1.0f && lfo.shapeNow == 0 && lfo.sinesReady)
         {
             // A steady sine: its values were worked out ahead (renderSegment).
             for (int i = 0; i < n; ++i)
-                advance (i, lfoSines[i]);
+                advance (i, lfo.sines[i]);
         }
         else
         {
@@ -136,21 +136,21 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             {
                 auto shapeValue = [&] (int shape) noexcept
                 {
-                    return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, phase, held);
+                    return shape == 0 && lfo.sinesReady ? lfo.sines[i] : VoiceLfo::shapeAt (shape, phase, held);
                 };
-                float v = shapeValue (lfoShapeNow);
-                if (lfoShapeFade < 1.0f)
+                float v = shapeValue (lfo.shapeNow);
+                if (lfo.shapeFade < 1.0f)
                 {
-                    v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
-                    lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
+                    v = equalPowerMix (shapeValue (lfo.shapeBefore), v, lfo.shapeFade);
+                    lfo.shapeFade = std::fmin (1.0f, lfo.shapeFade + lfo.shapeFadeStep);
                 }
                 advance (i, v);
             }
         }
-        lfoPhase = phase;
+        lfo.phase = phase;
         vibratoPhase = vibPhase;
-        lfoSmoothed = smoothed;
-        lfoHeldValue = held;
+        lfo.smoothed = smoothed;
+        lfo.heldValue = held;
         randomSeed = seed;
     }
     // The slews (one at its target stays there, exactly).
@@ -185,10 +185,10 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
         float x[RenderSegmentMax];
         const float filterScale = 3.5f * depth * depth;
         for (int i = 0; i < n; ++i)
-            x[i] = filterScale * lfo[i];
+            x[i] = filterScale * lfoOut[i];
         powersOfTwo (wFilter == 0.0f || filterScale == 0.0f ? 0.0f : wFilter, x, filterMult, n);
         for (int i = 0; i < n; ++i)
-            x[i] = depth * lfo[i] * wPitch / 12.0f;
+            x[i] = depth * lfoOut[i] * wPitch / 12.0f;
         powersOfTwo (depth == 0.0f || wPitch == 0.0f ? 0.0f : 1.0f, x, pitchMult, n);
         if (vibrato)
         {
@@ -213,8 +213,8 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     {
         auto& s = out[i];
         s.lfoFilterMult = filterMult[i];
-        s.lfoAmpMult = 1.0f + 0.5f * depth * lfo[i] * wAmp;
-        s.lfoPanOffset = 0.5f * depth * lfo[i] * wPan;
+        s.lfoAmpMult = 1.0f + 0.5f * depth * lfoOut[i] * wAmp;
+        s.lfoPanOffset = 0.5f * depth * lfoOut[i] * wPan;
         s.voiceBaseFreq = fb[i];
         o.fb[i] = (double) fb[i];
     }

@@ -16,13 +16,6 @@ inline float noteHz (int note) noexcept
 {
     return 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
 }
-
-void forget (std::vector<std::pair<int, float>>& held, int note)
-{
-    held.erase (std::remove_if (held.begin(), held.end(),
-                                [note] (const std::pair<int, float>& h) { return h.first == note; }),
-                held.end());
-}
 } // namespace
 
 void Voice::noteOn (int note, float velocity)
@@ -30,8 +23,7 @@ void Voice::noteOn (int note, float velocity)
     if (note < 0 || note > 127)
         return;
     sustainReleasePending = false;
-    forget (heldNotes, note);
-    heldNotes.emplace_back (note, velocity);   // at most 128 distinct notes: the reserve holds them
+    heldNotes.press (note, velocity);
     triggerNote (note, velocity);
 }
 
@@ -39,7 +31,7 @@ void Voice::noteOff (int note)
 {
     if (note < 0 || note > 127)
         return;
-    forget (heldNotes, note);
+    heldNotes.release (note);
 
     if (note != voiceNote)
         return;
@@ -51,7 +43,7 @@ void Voice::noteOff (int note)
     }
 
     if (! heldNotes.empty())
-        triggerNote (heldNotes.back().first, heldNotes.back().second);
+        triggerNote (heldNotes.last().number, heldNotes.last().velocity);
     else
         releaseVoice();
 }
@@ -64,7 +56,7 @@ void Voice::pedal (bool down)
     {
         sustainReleasePending = false;
         if (! heldNotes.empty())
-            triggerNote (heldNotes.back().first, heldNotes.back().second);
+            triggerNote (heldNotes.last().number, heldNotes.last().velocity);
         else
             releaseVoice();
     }
@@ -82,7 +74,7 @@ void Voice::allNotesOff()
 {
     sustainDown = false;
     sustainReleasePending = false;
-    heldNotes.clear();
+    heldNotes.reset();
     releaseVoice();
 }
 
@@ -91,7 +83,7 @@ void Voice::allSoundOff()
     // Silent at once; the filter envelope keeps running.
     sustainDown = false;
     sustainReleasePending = false;
-    heldNotes.clear();
+    heldNotes.reset();
     voiceGate = false;
     ampEnv.stop();
 }

@@ -9,10 +9,6 @@
 using namespace nolvdsp;
 using namespace voicesteps;
 
-namespace
-{
-inline double fracD (double x) noexcept { return x - floorOf (x); }
-} // namespace
 //==============================================================================
 // Per sample.
 
@@ -27,67 +23,10 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
 
     //-- LFO ------------------------------------------------------------------------
     // (The sine of this sample's phase may have been worked out ahead with the segment's.)
-    auto shapeValue = [this, i] (int shape) noexcept
-    {
-        return shape == 0 && lfoSinesReady ? lfoSines[i] : lfoShapeValue (shape, lfoPhase, lfoHeldValue);
-    };
-    float v = shapeValue (lfoShapeNow);
-    if (lfoShapeFade < 1.0f)
-    {
-        v = equalPowerMix (shapeValue (lfoShapeBefore), v, lfoShapeFade);
-        lfoShapeFade = std::fmin (1.0f, lfoShapeFade + lfoShapeFadeStep);
-    }
-    lfoSmoothed += (v - lfoSmoothed) * lfoSmoothCoef;
-
+    lfo.step (i);
     const float rateNow = n.lfoRate;
-    if (! lfoSynced)
-    {
-        lfoPhase += voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
-        if (lfoPhase >= 1.0)
-        {
-            lfoPhase -= 1.0;
-            lfoHeldValue = nextRandom (randomSeed);
-        }
-    }
-    else
-    {
-        double p = lfoPhase + lfoSyncInc;
-        if (lfoFollowHost)
-        {
-            double h = t.ppqPosition + (double) (voiceSampleIndex + 1) / t.samplesPerQuarter;
-            const double loopLength = t.loopEnd - t.loopStart;
-            if (t.looping && loopLength > 1.0e-9 && t.ppqPosition < t.loopEnd && h >= t.loopEnd - 1.0e-9)
-            {
-                double r = std::fmod (h - t.loopStart, loopLength);
-                if (r < 0.0 || r > loopLength - 1.0e-9)
-                    r = 0.0;
-                h = t.loopStart + r;
-            }
-            const double target = fracD ((h + lfoSyncOffset) / lfoPeriodQuarters);
-            if (lfoSyncRunning)
-            {
-                // A jump of the host position becomes a glide of the phase (error / e every 25 ms).
-                double d = (p - target) - floorOf (p - target + 0.5);
-                d *= lfoSyncDecay;
-                p = std::abs (d) < 1.0e-9 ? target : target + d;
-            }
-            else
-            {
-                p = target;
-            }
-        }
-
-        lfoPhase += (p - lfoPhase) - floorOf (p - lfoPhase + 0.5);
-        if (lfoPhase >= 1.0)
-        {
-            lfoPhase -= 1.0;
-            lfoHeldValue = nextRandom (randomSeed);
-        }
-        else if (lfoPhase < 0.0)
-        {
-            lfoPhase += 1.0;
-        }
-    }
+    const double freeStep = lfo.synced ? 0.0 : voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
+    lfo.advance (freeStep, t, voiceSampleIndex, randomSeed);
 
     //-- mod wheel and LFO destinations ---------------------------------------------------
     vibratoPhase += perSample.vibratoStep;
@@ -113,16 +52,16 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     }
     subLevelNow = juce::jlimit (0.0f, 1.0f, n.sub + wheel * wSub);
 
-    const float lfo = lfoSmoothed;
+    const float lfoOut = lfo.smoothed;
     const float wFilter = n.lfoDest[0];
     const float wPitch = n.lfoDest[1];
     const float wAmp = n.lfoDest[2];
     const float wPan = n.lfoDest[3];
-    out.lfoSmoothed = lfo;
-    out.lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfo * wFilter);
-    const float lfoPitchMult = exp2OrOne (depth * lfo * wPitch / 12.0f);
-    lfoAmpMult = 1.0f + 0.5f * depth * lfo * wAmp;
-    lfoPanOffset = 0.5f * depth * lfo * wPan;
+    out.lfoSmoothed = lfoOut;
+    out.lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfoOut * wFilter);
+    const float lfoPitchMult = exp2OrOne (depth * lfoOut * wPitch / 12.0f);
+    lfoAmpMult = 1.0f + 0.5f * depth * lfoOut * wAmp;
+    lfoPanOffset = 0.5f * depth * lfoOut * wPan;
     out.lfoAmpMult = lfoAmpMult;
     out.lfoPanOffset = lfoPanOffset;
 

@@ -35,22 +35,10 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
 
     // The LFO's phases for the segment follow their own recursion while the rate rests and the
     // LFO runs free: their sines side by side, ahead of the samples.
-    lfoSinesReady = nowResting && ! lfoSynced && (lfoShapeNow == 0 || (lfoShapeFade < 1.0f && lfoShapeBefore == 0));
-    if (lfoSinesReady)
+    if (lfo.sinesApply (nowResting))
     {
         const double sr = sampleRate;
-        const double step = voiceCache.lfoRateStep.get (now.lfoRate, [sr] (float r) { return r / sr; });
-        double phases[RenderSegmentMax];
-        double p = lfoPhase;
-        for (int i = 0; i < n; ++i)
-        {
-            phases[i] = p;
-            p += step;
-            if (p >= 1.0)
-                p -= 1.0;
-        }
-        for (int i = 0; i < n; ++i)
-            lfoSines[i] = sin2PiOfCycle (phases[i]);
+        lfo.takeSines (voiceCache.lfoRateStep.get (now.lfoRate, [sr] (float r) { return r / sr; }), n);
     }
 
     // The control path over the whole segment where it can run so, else sample by sample.

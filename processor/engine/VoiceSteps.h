@@ -25,19 +25,6 @@ inline float slewTowards (float value, float target, float maxStep) noexcept
     return target > down ? target : down;
 }
 
-inline float lfoShapeValue (int shape, double phase, float held) noexcept
-{
-    switch (shape)
-    {
-        case 0: return sin2Pi (phase);
-        case 1: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
-        case 2: return (float) (2.0 * phase - 1.0);
-        case 3: return phase < 0.5 ? 1.0f : -1.0f;
-        case 4: return held;
-        default: return 0.0f;
-    }
-}
-
 inline double advancePhase (double phase, double inc) noexcept
 {
     phase += inc;

@@ -1,18 +1,24 @@
 #pragma once
-// Four-lane forms of steps the effect units take one value at a time, for the loops that put
-// them beside a recursion: the work of each lane is exactly the scalar function's (the same
-// operations in the same order, no fused multiply-add), so its results are the same bits.
-// Render thread.
+// The vector forms' one switch and their shared helpers. SSE2 is part of every x86-64 target
+// (and of 32-bit x86 built for it): where it is, NOLV_SSE2 is 1 and <emmintrin.h> is in, and the
+// units build their four-lane (or two-lane) forms under `#if NOLV_SSE2`; elsewhere they take
+// their plain sample-by-sample forms. Each vector form does exactly its scalar twin's work (the
+// same operations in the same order, no fused multiply-add), so either build gives the same bits.
+//
+// The helpers below are four- and two-lane forms of steps the units take one value at a time,
+// for the loops that put them beside a recursion. Render thread.
 #include "processor/dsp/FastMath.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
- #define NOLV_FX_SIMD 1
+ #define NOLV_SSE2 1
+#else
+ #define NOLV_SSE2 0
 #endif
 
 namespace nolvdsp
 {
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
 // fastTanh on each lane. The clamp keeps a NaN (min and max give back their second operand
 // when one is NaN), as the scalar comparisons do.
 inline __m128 fastTanh4 (__m128 x) noexcept
@@ -64,7 +70,7 @@ inline __m128d sin2PiOfCycle2 (__m128d p) noexcept
 inline void feedbackTanh (const float* w, const float* g, const float* x, float* out, int n) noexcept
 {
     int i = 0;
-#if NOLV_FX_SIMD
+#if NOLV_SSE2
     for (; i + 4 <= n; i += 4)
     {
         __m128 v = _mm_mul_ps (_mm_loadu_ps (w + i), _mm_loadu_ps (g + i));
