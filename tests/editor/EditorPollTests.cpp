@@ -390,6 +390,8 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
                                                + juce::String ((int) scale));
         }
     }
+}
+
 // A host thread restores states (whose preset is gone) and changes programs while the poll runs:
 // the read-out always shows one whole selection, a listed preset or the gone one's name. Under
 // ThreadSanitizer this is also the check that the poll reads nothing the host thread writes.
