@@ -7,7 +7,7 @@
 #include "platform/NativeFiles.h"
 #include "platform/NumberText.h"
 #include "platform/Utf8.h"
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
 #include "processor/presets/UserPresets.h"
 
 #include <cmath>
