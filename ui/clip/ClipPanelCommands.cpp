@@ -10,23 +10,18 @@ using Selection = std::bitset<nolvclip::kMaxTicks>;
 bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& fn)
 {
     auto& doc = processor.clipDocument;
-    // Host threads read the clip for the state under this lock; our direct writes take it too.
-    const juce::ScopedLock locked (processor.messageStateLock);
-
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
-    auto work = doc.clip;
-    auto sel = nolvclip::prune (work, selection);
-    if (! fn (work, sel))
+    Selection sel;
+    const auto now = doc.editClip ([&] (nolvclip::Clip& work)
+    {
+        sel = nolvclip::prune (work, selection);
+        return fn (work, sel);
+    });
+    if (! now.has_value())
         return false;
 
-    doc.clip = work;
-    nolvclip::normalise (doc.clip);
-    doc.publishClip();
-    doc.endClipEdit();
-
-    selection = nolvclip::prune (doc.clip, sel);
+    selection = nolvclip::prune (*now, sel);
     repaint();
-    return doc.clip != doc.clipBeforeEdit.clip;
+    return *now != doc.clipBeforeEdit.clip;
 }
 
 void ClipPanel::fillClipboard (const nolvclip::Clip& clip, const Selection& sel, int grid)

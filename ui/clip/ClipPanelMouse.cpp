@@ -47,19 +47,13 @@ int overviewGrab (float x, const ClipPanel::Geom& g)
 //==============================================================================
 void ClipPanel::beginGesture()
 {
-    auto& doc = processor.clipDocument;
-    const juce::ScopedLock locked (processor.messageStateLock);
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    processor.clipDocument.beginClipEdit();
     gestureActive = true;
 }
 
 void ClipPanel::storeClip (const nolvclip::Clip& c)
 {
-    auto& doc = processor.clipDocument;
-    const juce::ScopedLock locked (processor.messageStateLock);
-    doc.clip = c;
-    nolvclip::normalise (doc.clip);
-    doc.publishClip();
+    processor.clipDocument.setClip (c);
 }
 
 int ClipPanel::noteAtCell (int tick, int pitch) const
