@@ -18,7 +18,7 @@ namespace
 struct Strip
 {
     LiveEq live;
-    EQ8Display graph { *live };
+    EQ8Display graph { live->shared, live->apvts };
     std::unique_ptr<EqStrip> strip;
 
     Strip() { graph.setSize (752, 218); }

@@ -126,8 +126,8 @@ const juce::String& ADSRViewer::hintText()
 }
 
 //==============================================================================
-ADSRViewer::ADSRViewer (NolvBassSynthAudioProcessor& p, bool filterEnv)
-    : processor (p), filterEnvelope (filterEnv)
+ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, bool filterEnv)
+    : shared (s), apvts (state), filterEnvelope (filterEnv)
 {
     crt.glow = 1.0f;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -153,7 +153,7 @@ void ADSRViewer::timerCallback()
 {
     const auto read = [this] (Role role, float& into)
     {
-        if (auto* v = processor.apvts.getRawParameterValue (idFor (role)))
+        if (auto* v = apvts.getRawParameterValue (idFor (role)))
             into = v->load();
     };
     read (attackTime, attack);
@@ -164,7 +164,6 @@ void ADSRViewer::timerCallback()
     read (decayShape, decayCurve);
     read (releaseShape, releaseCurve);
 
-    const auto& shared = processor.shared;
     const auto level = (filterEnvelope ? shared.filterEnvLevelShown : shared.ampEnvLevelShown).load (std::memory_order_relaxed);
     const auto stage = (filterEnvelope ? shared.filterEnvStageShown : shared.ampEnvStageShown).load (std::memory_order_relaxed);
     const Shown now { { attack, decay, sustain, release, attackCurve, decayCurve, releaseCurve, level, (float) stage },
@@ -236,7 +235,6 @@ void ADSRViewer::paint (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
         fillCircle (g, geo.handle (i), 3.0f);
 
-    const auto& shared = processor.shared;
     const auto level = (filterEnvelope ? shared.filterEnvLevelShown : shared.ampEnvLevelShown).load (std::memory_order_relaxed);
     const auto stage = (filterEnvelope ? shared.filterEnvStageShown : shared.ampEnvStageShown).load (std::memory_order_relaxed);
     if (const auto dot = stageDot (geo, stage, level, sustain))
@@ -269,7 +267,7 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     {
         curveTarget = pos.x < geo.xA ? 0 : (pos.x < geo.xS ? 1 : 2);   // the plateau bends the decay
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);
-        if (auto* v = processor.apvts.getRawParameterValue (idFor (role)))
+        if (auto* v = apvts.getRawParameterValue (idFor (role)))
             curveAtPress = v->load();
         pressY = pos.y;
         dragHandle = -1;
@@ -346,14 +344,14 @@ void ADSRViewer::write (Role role, float normalised)
 {
     if (! std::isfinite (normalised))
         return;
-    if (auto* param = processor.apvts.getParameter (idFor (role)))
+    if (auto* param = apvts.getParameter (idFor (role)))
         param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
 void ADSRViewer::beginGestures (std::initializer_list<Role> roles)
 {
     for (auto role : roles)
-        if (auto* param = processor.apvts.getParameter (idFor (role)))
+        if (auto* param = apvts.getParameter (idFor (role)))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);

@@ -15,7 +15,7 @@ const char* const kModeNames[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass"
 
 void EQ8Display::writePlain (const char* stem, int band, float plain)
 {
-    if (auto* param = processor.apvts.getParameter (bandId (stem, band)))
+    if (auto* param = apvts.getParameter (bandId (stem, band)))
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
@@ -25,7 +25,7 @@ void EQ8Display::beginDragGestures (int band)
 {
     endDragGestures();
     for (const char* stem : { "eqFreq", "eqGain" })
-        if (auto* param = processor.apvts.getParameter (bandId (stem, band)))
+        if (auto* param = apvts.getParameter (bandId (stem, band)))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);
@@ -120,7 +120,7 @@ void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     auto q = rawValue ("eqQ", b) * (1.0f + 0.4f * wheel.deltaY);
     q = ! (q >= 0.1f) ? 0.1f : juce::jmin (q, 18.0f);
-    if (auto* param = processor.apvts.getParameter (bandId ("eqQ", b)))
+    if (auto* param = apvts.getParameter (bandId ("eqQ", b)))
     {
         // Each wheel step is one gesture, as a knob's wheel step is.
         param->beginChangeGesture();
@@ -150,7 +150,7 @@ void EQ8Display::applyModeMenuResult (int band, int result)
     if (result == kMenuToggleOn)
     {
         // The switch as it is when the choice arrives, not when the menu opened.
-        if (auto* param = processor.apvts.getParameter (bandId ("eqOn", band)))
+        if (auto* param = apvts.getParameter (bandId ("eqOn", band)))
             param->setValueNotifyingHost (rawValue ("eqOn", band) > 0.5f ? 0.0f : 1.0f);
     }
     else if (result >= 1 && result <= 6)

@@ -293,8 +293,8 @@ private:
     juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
     juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
     juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-    HaloRing haloRing { haloAmountKnob, processorRef };
-    HaloDisplay haloDisplay { processorRef };
+    HaloRing haloRing { haloAmountKnob, processorRef.shared, processorRef.apvts };
+    HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
     juce::Slider haloPitchKnob;
     juce::Label haloPitchCaption;
     // Glide and LFO.
@@ -327,12 +327,13 @@ private:
         delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
         distOutCaption, compMixCaption;
     juce::TextButton delaySyncButton { "SYNC" };
-    FxDisplay fxDisplays[5] { { processorRef, 0 }, { processorRef, 1 }, { processorRef, 2 }, { processorRef, 3 },
-                              { processorRef, 4 } };
+    FxDisplay fxDisplays[5] { { processorRef.shared, processorRef.apvts, 0 }, { processorRef.shared, processorRef.apvts, 1 },
+                              { processorRef.shared, processorRef.apvts, 2 }, { processorRef.shared, processorRef.apvts, 3 },
+                              { processorRef.shared, processorRef.apvts, 4 } };
     FXSlot fxSlots[5];
     juce::TextButton fxLampButtons[5], subOnButton;
     // EQ page.
-    EQ8Display eqGraph { processorRef };
+    EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef, eqGraph };
     int selectedEqBand = 0;
@@ -345,8 +346,9 @@ private:
     // Header, screens, keyboard and pages.
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
-    ADSRViewer ampEnvView { processorRef, false }, filterEnvView { processorRef, true };
-    ScopeDisplay scope { processorRef };
+    ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
+        filterEnvView { processorRef.shared, processorRef.apvts, true };
+    ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "processor/PluginProcessor.h"
 #include "ui/fx/FxDrawing.h"
 #include "ui/toolkit/PropertyKeys.h"
 
@@ -41,7 +40,8 @@ juce::uint32 bitsOf (float v)
 }
 } // namespace
 
-FxDisplay::FxDisplay (NolvBassSynthAudioProcessor& p, int unitIndex) : processor (p), unit (unitIndex)
+FxDisplay::FxDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState& state, int unitIndex)
+    : shared (s), apvts (state), unit (unitIndex)
 {
     setOpaque (false);
     // Clicks go to the faceplate behind.
@@ -53,7 +53,7 @@ FxDisplay::~FxDisplay() = default;
 
 float FxDisplay::param (const char* id) const
 {
-    const auto* v = processor.apvts.getRawParameterValue (id);
+    const auto* v = apvts.getRawParameterValue (id);
     return v != nullptr ? v->load() : 0.0f;
 }
 
@@ -76,7 +76,7 @@ void FxDisplay::timerCallback() { poll(); }
 
 void FxDisplay::poll()
 {
-    const auto& row = processor.shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
+    const auto& row = shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
     float r[5];
     for (size_t k = 0; k < 5; ++k)
         r[k] = row[k].load (std::memory_order_relaxed);
