@@ -24,7 +24,7 @@ struct Strip
     Strip() { graph.setSize (752, 218); }
     EqStrip& make()
     {
-        strip = std::make_unique<EqStrip> (*live, graph);
+        strip = std::make_unique<EqStrip> (live->apvts, live->uiEqBand, graph);
         return *strip;
     }
     int litKey() const

@@ -335,7 +335,7 @@ private:
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef, eqGraph };
+    EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
     int selectedEqBand = 0;
     // Envelopes.
     juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
@@ -367,7 +367,7 @@ private:
     float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };
-    ClipBrowser clipBrowser { processorRef };
+    ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };

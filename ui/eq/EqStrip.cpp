@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "params/ValueText.h"
-#include "processor/PluginProcessor.h"
 #include "ui/displays/EQ8Display.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -35,7 +34,8 @@ constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (NolvBassSynthAudioProcessor& p, EQ8Display& g) : processor (p), graph (g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, int& band, EQ8Display& g)
+    : apvts (state), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
     setInterceptsMouseClicks (false, true);
@@ -118,10 +118,10 @@ void EqStrip::setUpKnob (juce::Slider& knob, juce::Label& cap, const char* capti
 
 int EqStrip::initialBand() const
 {
-    if (processor.uiEqBand >= 0)
-        return processor.uiEqBand;
+    if (keptBand >= 0)
+        return keptBand;
     for (int b = 0; b < kBands; ++b)
-        if (auto* v = processor.apvts.getRawParameterValue (bandId ("eqOn", b)); v != nullptr && v->load() > 0.5f)
+        if (auto* v = apvts.getRawParameterValue (bandId ("eqOn", b)); v != nullptr && v->load() > 0.5f)
             return b;
     return 0;
 }
@@ -130,7 +130,7 @@ void EqStrip::selectEqBand (int band)
 {
     const int b = juce::jlimit (0, kBands - 1, band);
     selectedEqBand = b;
-    processor.uiEqBand = b;
+    keptBand = b;
 
     if (graph.selectedBand != b)
     {
@@ -146,7 +146,6 @@ void EqStrip::selectEqBand (int band)
     for (auto& a : knobAttachments)
         a.reset();
 
-    auto& apvts = processor.apvts;
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
         knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, bandId (kPrefixes[i], b), *k[i]);
@@ -175,7 +174,7 @@ void EqStrip::applyTypedValue (const juce::String& prefix, const juce::String& t
     // "1e999" or "-inf" is no value: it would otherwise read as 0 and throw the band to its minimum.
     if (nolvtext::readsAsNonFinite (text))
         return;
-    auto* param = processor.apvts.getParameter (prefix + juce::String (selectedEqBand));
+    auto* param = apvts.getParameter (prefix + juce::String (selectedEqBand));
     if (param == nullptr)
         return;
     const auto value = param->getValueForText (text);
@@ -191,7 +190,7 @@ void EqStrip::resetBand()
     const int b = selectedEqBand;
     const auto set = [this, b] (const char* stem, auto normalisedOf)
     {
-        if (auto* param = processor.apvts.getParameter (bandId (stem, b)))
+        if (auto* param = apvts.getParameter (bandId (stem, b)))
         {
             param->beginChangeGesture();
             param->setValueNotifyingHost (normalisedOf (*param));
@@ -211,14 +210,14 @@ void EqStrip::updateEqStripCues()
     const int b = selectedEqBand;
     const auto raw = [this, b] (const char* stem)
     {
-        auto* v = processor.apvts.getRawParameterValue (bandId (stem, b));
+        auto* v = apvts.getRawParameterValue (bandId (stem, b));
         return v != nullptr ? v->load() : 0.0f;
     };
     const auto bandName = "BAND " + juce::String (b + 1);
     const bool off = raw ("eqOn") <= 0.5f;
     const int mode = (int) raw ("eqMode");
     juce::String modeText;
-    if (auto* modeParam = processor.apvts.getParameter (bandId ("eqMode", b)))
+    if (auto* modeParam = apvts.getParameter (bandId ("eqMode", b)))
         modeText = modeParam->getCurrentValueAsText();
 
     const auto bandOff = [&bandName] (const char* name)
@@ -278,7 +277,7 @@ void EqStrip::refresh()
 {
     for (int b = 0; b < kBands; ++b)
     {
-        auto* v = processor.apvts.getRawParameterValue (bandId ("eqOn", b));
+        auto* v = apvts.getRawParameterValue (bandId ("eqOn", b));
         eqBandLamps.setBandOn (b, v != nullptr && v->load() > 0.5f);   // repaints on a change only
     }
     updateEqStripCues();
