@@ -2,14 +2,13 @@
 // through: one call, one undo step, and the clip handed to the render thread.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "ui/clip/ClipCommand.h"
 
 using Selection = std::bitset<nolvclip::kMaxTicks>;
 
 bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& fn)
 {
-    auto& doc = processor.clipDocument;
+    auto& doc = document;
     Selection sel;
     const auto now = doc.editClip ([&] (nolvclip::Clip& work)
     {
@@ -54,7 +53,7 @@ bool ClipPanel::perform (int command, int tick)
     if (gestureActive)
         return false;
 
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     const auto sel = nolvclip::prune (clip, selection);
     const int n = (int) sel.count();
     const int k = gridTicks();
@@ -185,7 +184,7 @@ bool ClipPanel::perform (int command, int tick)
         case ClipCommand::Undo:
         case ClipCommand::Redo:
         {
-            auto& doc = processor.clipDocument;
+            auto& doc = document;
             if (! (command == ClipCommand::Undo ? doc.undoClip() : doc.redoClip()))
                 return false;
             selection.reset();

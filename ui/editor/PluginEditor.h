@@ -353,7 +353,7 @@ private:
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;
     TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
-    ClipPanel clipPanel { processorRef };
+    ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
     juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
         clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
     bool clipPageShown = false;
