@@ -7,6 +7,7 @@
 // else. There is no lock between them: values that cross are atomics, keyboard notes travel
 // through a lock-free queue and clips through a three-slot hand-over (EngineShared).
 #include "processor/PluginProcessor.h"
+#include "processor/UiNotePush.h"
 #include "params/ParameterLayout.h"
 #include "processor/engine/RenderEngine.h"
 
@@ -184,16 +185,7 @@ void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 
 bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
 {
-    if (note < 0 || note > 127)
-        return false;
-
-    nolvnotes::UiNoteEvent e;
-    e.msCounter = juce::Time::getMillisecondCounter();
-    e.note = (int16_t) note;
-    e.velocity = (uint8_t) juce::jmin ((int) velocity, 127);
-    e.isOn = isOn ? 1 : 0;
-    e.audition = audition ? 1 : 0;
-    return shared.uiNoteFifo.push (e);
+    return nolvnotes::queueNote (shared.uiNoteFifo, note, velocity, isOn, audition);
 }
 
 void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)

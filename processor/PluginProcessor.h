@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "params/ParamIds.h"
@@ -132,6 +133,50 @@ public:
     // makes its entry current. False, with no entry added or renamed, when the name is unusable or
     // the folder or the file cannot be written.
     bool saveUserPreset (const juce::String& name);
+
+    //== The preset face the editor works through (PresetEdits.cpp) ========================
+    // One entry of the list as the browser shows it.
+    struct PresetEntry
+    {
+        juce::String name, category;
+        bool isUser = false;
+    };
+    // The whole list and the selection, read together under messageStateLock.
+    struct PresetListing
+    {
+        std::vector<PresetEntry> entries;
+        int current = 0;   // -1: none
+    };
+    PresetListing presetListing() const;
+    // One entry; nothing when the list holds no such index (it may have shrunk since a listing).
+    std::optional<PresetEntry> presetEntry (int index) const;
+    // The current preset as the header shows it. Message thread (the only writer of the list);
+    // the selection is read as one snapshot, so a host thread changing it meanwhile is fine.
+    struct ShownPreset
+    {
+        int index = 0;         // the current entry, -1 for none
+        int count = 0;         // entries in the list
+        int factoryCount = 0;
+        juce::String name;     // the current entry's, else the gone preset's that a state named
+        bool isUser = false;
+    };
+    ShownPreset shownPreset() const;
+
+    // Deletes the current user preset's file and then its entry; the entry that takes its place
+    // (or the new last one) becomes current and sounds. presetName is the deleted entry's name.
+    enum class PresetDeletion
+    {
+        deleted,
+        fileStays,        // the file could not be deleted: the entry stays, or it would come back
+        noUserPreset      // no user entry is current: nothing happens
+    };
+    PresetDeletion deleteCurrentUserPreset (juce::String& presetName);
+
+    // The patch clipboard: the parameter state as XML text, and that text taken back. Pasting
+    // sets parameter values only (MIDI learn, the clip and the preset selection stay); false, with
+    // nothing changed, when the text is not a patch.
+    juce::String patchText();
+    bool pastePatch (const juce::String& text);
 
     // UI settings kept with the instance (scale, page and EQ band outlast the editor).
     float uiScale = 1.0f;

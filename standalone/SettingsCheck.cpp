@@ -1,6 +1,6 @@
 #include "standalone/SettingsCheck.h"
 #include "platform/NativeFiles.h"
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
 #include "processor/presets/UserPresets.h"
 
 #include <cerrno>

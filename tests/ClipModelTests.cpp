@@ -758,6 +758,40 @@ TEST_F (ClipEditing, AGestureThatChangesNothingRecordsNothing)
     EXPECT_TRUE (proc.clipDocument.clipCheckpointOpen);
 }
 
+// The clip editor's edit funnel: a declined edit changes nothing; a kept one is played, is one
+// undo step, and the status the clip page shows (keys, the bassline's " *") follows it.
+TEST_F (ClipEditing, AnEditIsOneUndoStepAndADeclinedOneChangesNothing)
+{
+    auto& doc = proc.clipDocument;
+    doc.applyClipPattern (3);
+    const auto bassline = doc.clip;
+    ASSERT_GT (bassline.count, 0);
+    const auto undoBefore = doc.clipUndo.size();
+    EXPECT_FALSE (doc.status().edited);
+
+    EXPECT_FALSE (doc.editClip ([] (Clip& c) { c.count = 0; return false; }).has_value());
+    EXPECT_EQ (doc.clip, bassline);
+    EXPECT_EQ (doc.clipUndo.size(), undoBefore);
+
+    const auto now = doc.editClip ([] (Clip& c) { c.count = 0; return true; });
+    ASSERT_TRUE (now.has_value());
+    EXPECT_EQ (now->count, 0);
+    EXPECT_EQ (doc.clip, *now);
+    EXPECT_EQ (played(), *now);
+    EXPECT_EQ (doc.clipUndo.size(), undoBefore + 1);
+    const auto edited = doc.status();
+    EXPECT_TRUE (edited.edited);
+    EXPECT_TRUE (edited.canUndo);
+    EXPECT_FALSE (edited.canRedo);
+    EXPECT_EQ (edited.patternIndex, 3);
+    EXPECT_EQ (edited.bars, bassline.bars);
+
+    ASSERT_TRUE (doc.undoClip());
+    EXPECT_EQ (doc.clip, bassline);
+    EXPECT_FALSE (doc.status().edited);
+    EXPECT_TRUE (doc.status().canRedo);
+}
+
 //==============================================================================
 TEST_F (ClipEditing, ViewSettingsAreWrittenOnlyWhenTheyDifferFromTheClip)
 {

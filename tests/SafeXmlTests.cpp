@@ -2,7 +2,7 @@
 // what it cannot take safely, however the text hides it, and what it accepts reads the same.
 #include <gtest/gtest.h>
 
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
 #include "processor/presets/UserPresets.h"
 
 #include <string>

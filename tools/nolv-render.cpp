@@ -17,7 +17,7 @@
 #include "platform/NativeFiles.h"
 #include "platform/Utf8.h"
 #include "processor/PluginProcessor.h"
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
 #include "tools/FixedTempoPlayHead.h"
 #include "tools/MidiBufferAppend.h"
 #include "tools/RenderOptions.h"

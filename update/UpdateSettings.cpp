@@ -1,7 +1,7 @@
 #include "update/UpdateSettings.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformPaths.h"
-#include "processor/presets/UserPresets.h"
+#include "platform/SafeXml.h"
 
 #include <map>
 #include <mutex>
@@ -38,7 +38,7 @@ UpdateSettingsFile::UpdateSettingsFile (const juce::File& f) : file (f)
         }
     }
 
-    auto xml = nolvuserpresets::readXmlFile (file);
+    auto xml = nolvxml::readFile (file.getFullPathName().toStdString());
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return;
     for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))

@@ -108,6 +108,44 @@ void ClipDocument::clipCheckpoint (bool)
     clipRedo.clear();
 }
 
+void ClipDocument::beginClipEdit()
+{
+    const juce::ScopedLock scoped (lock);
+    clipBeforeEdit = { clip, clipPatternIndex };
+}
+
+void ClipDocument::setClip (const nolvclip::Clip& c)
+{
+    const juce::ScopedLock scoped (lock);
+    clip = c;
+    nolvclip::normalise (clip);
+    publishClip();
+}
+
+std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
+{
+    const juce::ScopedLock scoped (lock);
+    beginClipEdit();
+    auto work = clip;
+    if (! fn (work))
+        return std::nullopt;
+    setClip (work);
+    endClipEdit();
+    return clip;
+}
+
+ClipDocument::Status ClipDocument::status() const
+{
+    const juce::ScopedLock scoped (lock);
+    Status s;
+    s.canUndo = ! clipUndo.empty();
+    s.canRedo = ! clipRedo.empty();
+    s.patternIndex = clipPatternIndex;
+    s.bars = clip.bars;
+    s.edited = ! (clip == nolvclip::patternClip (juce::jlimit (0, nolvclip::kNumClipPatterns - 1, clipPatternIndex)));
+    return s;
+}
+
 void ClipDocument::endClipEdit()
 {
     const juce::ScopedLock scoped (lock);

@@ -7,6 +7,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,14 @@ public:
     void publishClip();                      // hands a copy of clip to the render thread
     void clipDrawNote (int tick, int length, int pitch);   // the clip editor's pencil
     void clipCheckpoint (bool);              // an undo step before a load (the argument is unused)
+    void beginClipEdit();                    // opens an edit gesture: clipBeforeEdit := the clip now
+    void setClip (const nolvclip::Clip& c);  // the working clip := c, normalised and published
     void endClipEdit();                      // closes an edit gesture started from clipBeforeEdit
+    // One edit as one gesture: fn changes a copy of the working clip and returns whether it wants
+    // that copy kept. If it does, the copy becomes the working clip (normalised, published) and
+    // the change is one undo step; the clip as it then is comes back. Nothing changes, and nothing
+    // comes back, when fn declines.
+    std::optional<nolvclip::Clip> editClip (const std::function<bool (nolvclip::Clip&)>& fn);
     bool undoClip();
     bool redoClip();
 
@@ -45,6 +53,16 @@ public:
     // version's clip travels on unchanged through this one. Once an edit, a bassline, an undo or
     // a later load changes them, the clip as it is now is what is saved.
     juce::String clipText() const;
+
+    // What the clip page's keys and name show, read as one snapshot.
+    struct Status
+    {
+        bool canUndo = false, canRedo = false;
+        int patternIndex = 0;   // the factory bassline the clip came from
+        int bars = 1;
+        bool edited = false;    // the clip is no longer that bassline
+    };
+    Status status() const;
 
     // The view settings in a state or preset tree, and back.
     void writeClipView (juce::ValueTree& tree) const;

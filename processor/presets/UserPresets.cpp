@@ -2,7 +2,7 @@
 #include "platform/NativeFiles.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformPaths.h"
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,20 +181,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numByte
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
-    juce::MemoryBlock data;
-    if (! nolvplatform::readFile (nativePath, data, nolvxml::kMaxDocumentBytes + 3))
-        return {};
-
-    auto* bytes = static_cast<const char*> (data.getData());
-    size_t n = data.getSize();
-
-    // A UTF-8 byte-order mark is harmless; other encodings are not what we write.
-    if (n >= 3 && (unsigned char) bytes[0] == 0xef && (unsigned char) bytes[1] == 0xbb && (unsigned char) bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        n -= 3;
-    }
-    return parseXmlText (bytes, n);
+    return nolvxml::readFile (nativePath);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)

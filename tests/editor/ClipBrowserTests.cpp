@@ -55,7 +55,7 @@ juce::Point<float> rowCentre (ClipBrowser& b, int r)
 TEST (ClipBrowserList, ListsTheTableInOrderAndSearchesNamesIgnoringCaseAndBlanks)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (*proc);
+    ClipBrowser browser (proc->clipDocument);
     browser.setBounds (0, 0, 1080, 904);
 
     ASSERT_EQ (browser.getNumRows(), nolvclip::kNumClipPatterns);
@@ -116,7 +116,7 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
     const auto edited = doc.clip;
     const auto undoSteps = doc.clipUndo.size();
 
-    OverlayWindow<ClipBrowser> window (*proc);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument);
     auto& browser = window.overlay;
     int picked = 0, closed = 0;
     browser.onPicked = [&] { ++picked; };
@@ -161,7 +161,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
 {
     auto proc = editortest::makePlugin();
     auto& doc = proc->clipDocument;
-    ClipBrowser browser (*proc);
+    ClipBrowser browser (proc->clipDocument);
     browser.setBounds (0, 0, 1080, 904);
     const auto click = [&browser] (int r)
     {
@@ -202,7 +202,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
 TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpening)
 {
     auto proc = editortest::makePlugin();
-    OverlayWindow<ClipBrowser> window (*proc);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument);
     auto& browser = window.overlay;
     browser.onClose = [&browser] { browser.setVisible (false); };
     window.put();
@@ -246,7 +246,7 @@ TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpeni
 TEST (ClipBrowserLayout, GeometryAtTheEditorSize)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (*proc);
+    ClipBrowser browser (proc->clipDocument);
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getCloseButton().getBounds(), juce::Rectangle<int> (1008, 10, 58, 26));
     EXPECT_EQ (browser.getSearch().getBounds(), juce::Rectangle<int> (764, 9, 220, 28));
@@ -271,7 +271,7 @@ TEST (ClipBrowserSnapshot, FullListAndASearch)
 {
     auto proc = editortest::makePlugin();
     proc->clipDocument.applyClipPattern (40);
-    OverlayWindow<ClipBrowser> window (*proc);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument);
     auto& browser = window.overlay;
     browser.applyFilter();
     editortest::writeSnapshot (browsertest::paint (window), "clip-browser-all");

@@ -59,7 +59,7 @@ protected:
     {
         ASSERT_NE (proc, nullptr);
         proc->prepareToPlay (48000.0, 512);
-        panel = std::make_unique<ClipPanel> (*proc);
+        panel = std::make_unique<ClipPanel> (proc->clipDocument, proc->shared);
         panel->fullPage = true;
         panel->setBounds (0, 0, 1080, 904);
         panel->resized();

@@ -21,6 +21,7 @@ struct LivePlugin
     ~LivePlugin() { plugin->releaseResources(); }
 
     NolvBassSynthAudioProcessor& operator*() { return *plugin; }
+    NolvBassSynthAudioProcessor* operator->() { return plugin.get(); }
 
     void set (const char* id, float plain)
     {

@@ -31,7 +31,7 @@ const juce::ModifierKeys kRight (juce::ModifierKeys::rightButtonModifier);
 struct Viewer
 {
     LivePlugin live;
-    ADSRViewer view { *live, false };
+    ADSRViewer view { live->shared, live->apvts, false };
     explicit Viewer (int w = 218, int h = 96)
     {
         view.stopTimer();   // ticks are driven by hand
@@ -178,7 +178,7 @@ TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
 TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
 {
     LivePlugin live;
-    ADSRViewer amp (*live, false), filter (*live, true);
+    ADSRViewer amp (live->shared, live->apvts, false), filter (live->shared, live->apvts, true);
     amp.setSize (218, 96);
     filter.setSize (238, 96);
     live.runFor (0.5, 45);   // held past attack and decay
@@ -320,7 +320,7 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
 
     // The filter envelope's viewer writes the filter's parameters.
     LivePlugin live;
-    ADSRViewer filter (*live, true);
+    ADSRViewer filter (live->shared, live->apvts, true);
     filter.setSize (238, 96);
     filter.timerCallback();
     const auto fgeo = filter.geometry();
@@ -365,7 +365,7 @@ TEST (EnvelopeEditor, EveryDragIsOneChangeGesturePerParameterItTouches)
     // A viewer destroyed in the middle of a drag closes its gesture.
     log.events.clear();
     {
-        ADSRViewer doomed (p, true);
+        ADSRViewer doomed (p.shared, p.apvts, true);
         doomed.setSize (238, 96);
         doomed.timerCallback();
         doomed.mouseDown (mouseAt (doomed, doomed.geometry().handle (2)));
@@ -421,7 +421,7 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     LivePlugin live;
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (*live, false);
+    ADSRViewer view (live->shared, live->apvts, false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);

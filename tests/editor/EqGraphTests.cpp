@@ -17,7 +17,7 @@ constexpr int kW = 752, kH = 218;   // the size the editor gives the graph
 struct Graph
 {
     LiveEq live;
-    EQ8Display graph { *live };
+    EQ8Display graph { live->shared, live->apvts };
     Graph() { graph.setSize (kW, kH); }
 };
 
@@ -212,7 +212,7 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
 {
     auto plugin = editortest::makePlugin();   // no sample rate yet: getSampleRate() is 0
     ASSERT_EQ (plugin->getSampleRate(), 0.0);
-    EQ8Display graph (*plugin);
+    EQ8Display graph (plugin->shared, plugin->apvts);
     graph.setSize (kW, kH);
 
     EXPECT_EQ (graph.responseDb (1000.0f, 0xffu), 0.0f);

@@ -19,13 +19,13 @@ namespace
 struct Strip
 {
     LiveEq live;
-    EQ8Display graph { *live };
+    EQ8Display graph { live->shared, live->apvts };
     std::unique_ptr<EqStrip> strip;
 
     Strip() { graph.setSize (752, 218); }
     EqStrip& make()
     {
-        strip = std::make_unique<EqStrip> (*live, graph);
+        strip = std::make_unique<EqStrip> (live->apvts, live->uiEqBand, graph);
         return *strip;
     }
     int litKey() const

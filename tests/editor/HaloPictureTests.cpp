@@ -28,7 +28,7 @@ struct RingRig
         parent.setSize (200, 200);
         knob.setRange (0.0, 1.0);
         knob.setBounds (40, 40, 74, 74);
-        ring = std::make_unique<HaloRing> (knob, p);
+        ring = std::make_unique<HaloRing> (knob, p.shared, p.apvts);
         ring->stopTimer();
         ring->setBounds (knob.getBounds().expanded (16));
         parent.addAndMakeVisible (*ring);
@@ -187,7 +187,7 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
 TEST (HaloPictures, DisplayClockAndRepaintsFollowItsThresholds)
 {
     LivePlugin live;
-    HaloDisplay display (*live);
+    HaloDisplay display (live->shared, live->apvts);
     display.stopTimer();
     auto& shared = live.plugin->shared;
     shared.haloLevelShown.store (0.0f);
@@ -240,7 +240,7 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
 {
     LivePlugin live;
     live.set ("haloAmount", 1.0f);
-    HaloDisplay display (*live);
+    HaloDisplay display (live->shared, live->apvts);
     display.stopTimer();
     display.setBounds (226, 506, 444, 72);   // where the editor places it, inset at (33, 500, 1014, 96)
     display.insetArea = { 33.0f - 226.0f, 500.0f - 506.0f, 1014.0f, 96.0f };
@@ -320,12 +320,12 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     knob.setValue (0.8);
     knob.setBounds (88, 18, 74, 74);
     knob.getProperties().set (nolvkeys::panelRole, 0);   // a large panel knob
-    HaloRing ring (knob, *live);
+    HaloRing ring (knob, live->shared, live->apvts);
     ring.stopTimer();
     ring.setBounds (knob.getBounds().expanded (16).getIntersection ({ 9, 8, 682, 94 }));
     section.addAndMakeVisible (ring);
     section.addAndMakeVisible (knob);
-    HaloDisplay display (*live);
+    HaloDisplay display (live->shared, live->apvts);
     display.stopTimer();
     display.setBounds (201, 19, 444, 72);
     display.insetArea = { 8.0f - 201.0f, 7.0f - 19.0f, 684.0f, 96.0f };

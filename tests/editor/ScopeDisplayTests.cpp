@@ -57,7 +57,7 @@ TEST (Scope, TriggerIsTheFirstRisingCrossingAmongTheFirst225Samples)
 TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (*plugin);
+    ScopeDisplay scope (plugin->shared);
     scope.stopTimer();
     auto& shared = plugin->shared;
     for (int i = 0; i < EngineShared::kScopeSize; ++i)
@@ -76,7 +76,7 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (*plugin);
+    ScopeDisplay scope (plugin->shared);
     scope.stopTimer();
     scope.setSize (200, 100);   // screen 192 x 92: centre y 50, amplitude 40, x span 180 from x = 10
 
@@ -132,7 +132,7 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
 {
     LivePlugin live;
-    ScopeDisplay scope (*live);
+    ScopeDisplay scope (live->shared);
     scope.stopTimer();
     scope.setSize (340, 130);   // where the editor places it
     live.runFor (0.3, 48);      // C3, a period of about 367 samples at 48 kHz

@@ -1,7 +1,6 @@
 // The clip panel's construction, toolbar, grid and scale menus, and its 33 ms poll.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "processor/clip/ClipScales.h"
 #include "ui/toolkit/PropertyKeys.h"
 
@@ -52,8 +51,8 @@ juce::String clipNoteName (int note)
     return juce::String (kSharpNames[pc]) + juce::String (note / 12 - 1);
 }
 
-ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
-    : processor (p)
+ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
+    : document (d), shared (s)
 {
     setWantsKeyboardFocus (true);
 
@@ -67,7 +66,7 @@ ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
     tripletButton.setTooltip ("Triplet grid: three notes in the time of two");
     tripletButton.onClick = [this]
     {
-        auto& triplet = processor.clipDocument.clipTriplet;
+        auto& triplet = document.clipTriplet;
         triplet.exchange (! triplet.load());
         refreshToolbar();
         repaint();
@@ -110,13 +109,13 @@ ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
 
     noteTrigButton.setTooltip ("NOTE TRIGGER: a held note plays the clip, transposed from its root (" + clipNoteName (33)
                                + " plays it as written); a second note over it transposes without restarting");
-    noteTrigButton.onClick = [this] { processor.shared.clipTrigger.exchange (1); refreshToolbar(); };
+    noteTrigButton.onClick = [this] { shared.clipTrigger.exchange (1); refreshToolbar(); };
     hostTrigButton.setTooltip ("The clip plays whenever your host plays");
-    hostTrigButton.onClick = [this] { processor.shared.clipTrigger.exchange (0); refreshToolbar(); };
+    hostTrigButton.onClick = [this] { shared.clipTrigger.exchange (0); refreshToolbar(); };
     restartButton.setTooltip ("Each note after a pause starts the clip at step 1");
-    restartButton.onClick = [this] { processor.shared.clipNoteSync.exchange (0); refreshToolbar(); };
+    restartButton.onClick = [this] { shared.clipNoteSync.exchange (0); refreshToolbar(); };
     barSyncButton.setTooltip ("The clip stays locked to your host's bar; a note joins it where it is");
-    barSyncButton.onClick = [this] { processor.shared.clipNoteSync.exchange (1); refreshToolbar(); };
+    barSyncButton.onClick = [this] { shared.clipNoteSync.exchange (1); refreshToolbar(); };
 
     for (auto* b : toolbarButtons())
     {
@@ -124,7 +123,7 @@ ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
         addAndMakeVisible (b);
     }
 
-    shownBars = processor.clipDocument.clip.bars;
+    shownBars = document.clip.bars;
     viewTicks = shownBars * nolvclip::kTicksPerBar;
     followPlayhead = true;
     followButton.setToggleState (true, juce::dontSendNotification);
@@ -136,7 +135,7 @@ ClipPanel::ClipPanel (NolvBassSynthAudioProcessor& p)
 ClipPanel::~ClipPanel()
 {
     if (auditionNote >= 0)
-        processor.pushUiNote (auditionNote, 0, false, false);
+        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
     auditionNote = -1;
     stopTimer();
 }
@@ -150,7 +149,7 @@ juce::Array<juce::TextButton*> ClipPanel::toolbarButtons()
 
 int ClipPanel::clipTicks() const noexcept
 {
-    return processor.clipDocument.clip.endTick();
+    return document.clip.endTick();
 }
 
 int ClipPanel::visibleTicks() const noexcept
@@ -187,7 +186,7 @@ void ClipPanel::resized()
 
 void ClipPanel::refreshToolbar()
 {
-    const auto& doc = processor.clipDocument;
+    const auto& doc = document;
     const int snap = doc.clipSnap.load();
     setTextIfChanged (gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
     setToggleIfChanged (tripletButton, doc.clipTriplet.load());
@@ -207,8 +206,8 @@ void ClipPanel::refreshToolbar()
     setToggleIfChanged (followButton, followPlayhead);
     setToggleIfChanged (velButton, laneVisible());
 
-    const bool noteTrigger = processor.shared.clipTrigger.load() == 1;
-    const int sync = processor.shared.clipNoteSync.load();
+    const bool noteTrigger = shared.clipTrigger.load() == 1;
+    const int sync = shared.clipNoteSync.load();
     setToggleIfChanged (noteTrigButton, noteTrigger);
     setToggleIfChanged (hostTrigButton, ! noteTrigger);
     setToggleIfChanged (restartButton, noteTrigger && sync == 0);
@@ -224,7 +223,7 @@ void ClipPanel::refreshToolbar()
 
 void ClipPanel::timerCallback()
 {
-    const int bars = processor.clipDocument.clip.bars;
+    const int bars = document.clip.bars;
     if (bars != shownBars)
     {
         shownBars = bars;
@@ -239,13 +238,13 @@ void ClipPanel::timerCallback()
 
 void ClipPanel::updatePlayhead()
 {
-    const int t = processor.shared.clipTick.load();
+    const int t = shared.clipTick.load();
     if (t == lastPlayTick)
         return;
     lastPlayTick = t;
 
     const int vis = visibleTicks();
-    if (t >= 0 && followPlayhead && dragMode == None && processor.shared.clipPlayState.load() != 0
+    if (t >= 0 && followPlayhead && dragMode == None && shared.clipPlayState.load() != 0
         && (t < viewStart || t >= viewStart + vis))
     {
         // Turn to the page that holds the playhead; pages start at multiples of the view's width.
@@ -287,7 +286,7 @@ void ClipPanel::setBars (int n)
 //==============================================================================
 void ClipPanel::showGridMenu()
 {
-    const auto& doc = processor.clipDocument;
+    const auto& doc = document;
     const int snap = doc.clipSnap.load();
     juce::PopupMenu m;
     m.addItem (4, "1/4", true, snap == 3);
@@ -309,7 +308,7 @@ void ClipPanel::applyGridChoice (int id)
 {
     if (id <= 0)
         return;
-    auto& doc = processor.clipDocument;
+    auto& doc = document;
     if (id == 50)
         doc.clipTriplet.exchange (! doc.clipTriplet.load());
     else
@@ -320,7 +319,7 @@ void ClipPanel::applyGridChoice (int id)
 
 void ClipPanel::showScaleMenu()
 {
-    const auto& doc = processor.clipDocument;
+    const auto& doc = document;
     const int type = doc.clipScaleType.load();
     const int root = doc.clipScaleRoot.load();
     juce::PopupMenu m;
@@ -346,7 +345,7 @@ void ClipPanel::applyScaleChoice (int id)
 {
     if (id < 200)
         return;
-    auto& doc = processor.clipDocument;
+    auto& doc = document;
     if (id >= 300)
     {
         doc.clipScaleRoot.store (juce::jlimit (0, 11, doc.clipScaleRoot.load()));

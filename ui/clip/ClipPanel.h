@@ -2,7 +2,7 @@
 // The piano roll of the processor's clip: toolbar, keyboard column, note grid with scale shading,
 // ruler, overview strip and velocity lane with its accent and slide strip.
 //
-// Message thread only. The panel edits the processor's working clip (processor.clipDocument) and
+// Message thread only. The panel edits the working clip (the ClipDocument it is given) and
 // nothing else of the clip: every change is published to the render thread at once and closed as
 // one undo step, either by the edit funnel `edit` or by a mouse gesture between mouse-down and
 // mouse-up. It polls the play position every 33 ms; it registers no listener and calls no hook.
@@ -16,9 +16,10 @@
 #include <bitset>
 #include <functional>
 
+#include "processor/EngineShared.h"
+#include "processor/UiNotePush.h"
+#include "processor/clip/ClipDocument.h"
 #include "processor/clip/ClipSelection.h"
-
-class NolvBassSynthAudioProcessor;
 
 // The sharp name and octave of a MIDI note: 60 is "C4", 33 "A1", 0 "C-1".
 juce::String clipNoteName (int note);
@@ -73,7 +74,7 @@ public:
         int pitchOfRow (int i) const noexcept { return lowRow + rows - 1 - i; }
     };
 
-    explicit ClipPanel (NolvBassSynthAudioProcessor&);
+    ClipPanel (ClipDocument&, EngineShared&);
     ~ClipPanel() override;
 
     //== Toolbar and poll (ClipPanel.cpp) ===========================================================
@@ -133,7 +134,8 @@ public:
     void showMenu (const juce::MouseEvent&);
 
     //== State ======================================================================================
-    NolvBassSynthAudioProcessor& processor;
+    ClipDocument& document;   // the working clip, its history and view settings
+    EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
 
     // The view.
     int lowRow = 26;              // pitch of the bottom row, 0..128 - rows

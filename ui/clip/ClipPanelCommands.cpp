@@ -2,31 +2,25 @@
 // through: one call, one undo step, and the clip handed to the render thread.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "ui/clip/ClipCommand.h"
 
 using Selection = std::bitset<nolvclip::kMaxTicks>;
 
 bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& fn)
 {
-    auto& doc = processor.clipDocument;
-    // Host threads read the clip for the state under this lock; our direct writes take it too.
-    const juce::ScopedLock locked (processor.messageStateLock);
-
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
-    auto work = doc.clip;
-    auto sel = nolvclip::prune (work, selection);
-    if (! fn (work, sel))
+    auto& doc = document;
+    Selection sel;
+    const auto now = doc.editClip ([&] (nolvclip::Clip& work)
+    {
+        sel = nolvclip::prune (work, selection);
+        return fn (work, sel);
+    });
+    if (! now.has_value())
         return false;
 
-    doc.clip = work;
-    nolvclip::normalise (doc.clip);
-    doc.publishClip();
-    doc.endClipEdit();
-
-    selection = nolvclip::prune (doc.clip, sel);
+    selection = nolvclip::prune (*now, sel);
     repaint();
-    return doc.clip != doc.clipBeforeEdit.clip;
+    return *now != doc.clipBeforeEdit.clip;
 }
 
 void ClipPanel::fillClipboard (const nolvclip::Clip& clip, const Selection& sel, int grid)
@@ -59,7 +53,7 @@ bool ClipPanel::perform (int command, int tick)
     if (gestureActive)
         return false;
 
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     const auto sel = nolvclip::prune (clip, selection);
     const int n = (int) sel.count();
     const int k = gridTicks();
@@ -190,7 +184,7 @@ bool ClipPanel::perform (int command, int tick)
         case ClipCommand::Undo:
         case ClipCommand::Redo:
         {
-            auto& doc = processor.clipDocument;
+            auto& doc = document;
             if (! (command == ClipCommand::Undo ? doc.undoClip() : doc.redoClip()))
                 return false;
             selection.reset();

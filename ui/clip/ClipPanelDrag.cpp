@@ -3,8 +3,6 @@
 // dragged block passes over come back when it moves on.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
-
 #include <cmath>
 
 namespace
@@ -34,7 +32,7 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
             if (e.position.getDistanceFrom (downPos) < 4.0f)
                 return;
             // Moving on from an empty cell means a rubber band: withdraw the drawn note.
-            storeClip (processor.clipDocument.clipBeforeEdit.clip);
+            storeClip (document.clipBeforeEdit.clip);
             releaseAudition();
             dragMode = Lasso;
             dragLasso (e, g);
@@ -91,7 +89,7 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
     std::bitset<nolvclip::kMaxTicks> hits;
     if (! hitArea.isEmpty())
     {
-        const auto& clip = processor.clipDocument.clip;
+        const auto& clip = document.clip;
         for (int i = 0; i < clip.count; ++i)
         {
             const auto& n = clip.notes[(size_t) i];
@@ -110,7 +108,7 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
 
 void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
 {
-    auto w = processor.clipDocument.clipBeforeEdit.clip;
+    auto w = document.clipBeforeEdit.clip;
     const int total = w.endTick();
 
     int dp = g.pitchOfRow (heldRow (e.position.y, g)) - anchorPitch;
@@ -147,7 +145,7 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
 
 void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
 {
-    auto w = processor.clipDocument.clipBeforeEdit.clip;
+    auto w = document.clipBeforeEdit.clip;
     const int total = w.endTick();
     const bool free = e.mods.isCommandDown();
     const int k = gridTicks();

@@ -2,7 +2,6 @@
 // the menu's item ids are the command ids, and it shows the shortcuts as its key hints.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "ui/clip/ClipCommand.h"
 
 namespace
@@ -57,7 +56,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 
     if (mods.isAltDown() || mods.isCtrlDown())
         return false;
-    if (nolvclip::countSelected (processor.clipDocument.clip, selection) == 0)
+    if (nolvclip::countSelected (document.clip, selection) == 0)
         return false;
 
     const bool shift = mods.isShiftDown();
@@ -85,7 +84,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 
 juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
 {
-    const auto& doc = processor.clipDocument;
+    const auto& doc = document;
     const auto& clip = doc.clip;
     const auto sel = nolvclip::prune (clip, selection);
     const bool any = sel.any();
@@ -178,7 +177,7 @@ void ClipPanel::showMenu (const juce::MouseEvent& e)
         // the whole selection.
         if (const int index = noteAtCell (tick, pitch); index >= 0)
         {
-            const auto bit = (size_t) processor.clipDocument.clip.notes[(size_t) index].start;
+            const auto bit = (size_t) document.clip.notes[(size_t) index].start;
             if (! selection.test (bit))
             {
                 selection.reset();

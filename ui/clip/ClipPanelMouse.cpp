@@ -3,8 +3,6 @@
 // captures the clip, drags write and publish it, mouse-up closes the step.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
-
 #include <cmath>
 
 namespace
@@ -47,24 +45,18 @@ int overviewGrab (float x, const ClipPanel::Geom& g)
 //==============================================================================
 void ClipPanel::beginGesture()
 {
-    auto& doc = processor.clipDocument;
-    const juce::ScopedLock locked (processor.messageStateLock);
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    document.beginClipEdit();
     gestureActive = true;
 }
 
 void ClipPanel::storeClip (const nolvclip::Clip& c)
 {
-    auto& doc = processor.clipDocument;
-    const juce::ScopedLock locked (processor.messageStateLock);
-    doc.clip = c;
-    nolvclip::normalise (doc.clip);
-    doc.publishClip();
+    document.setClip (c);
 }
 
 int ClipPanel::noteAtCell (int tick, int pitch) const
 {
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     int found = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
         found = i;
@@ -86,16 +78,16 @@ void ClipPanel::audition (int note)
     if (note == auditionNote)
         return;
     if (auditionNote >= 0)
-        processor.pushUiNote (auditionNote, 0, false, false);
+        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
     auditionNote = -1;
-    if (processor.pushUiNote (note, 114, true, true))
+    if (nolvnotes::queueNote (shared.uiNoteFifo, note, 114, true, true))
         auditionNote = note;
 }
 
 void ClipPanel::releaseAudition()
 {
     if (auditionNote >= 0)
-        processor.pushUiNote (auditionNote, 0, false, false);
+        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
     auditionNote = -1;
 }
 
@@ -164,7 +156,7 @@ void ClipPanel::laneMouseDown (float x, const Geom& g)
 {
     // The accent and slide strip: the left half of a note's extent toggles its accent, the right
     // half its slide.
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     const int t = tickAtX (x);
     int index = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= t; ++i)
@@ -211,7 +203,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     dragAdd = e.mods.isShiftDown();
     dragCopy = e.mods.isAltDown();
     pendingSingleSelect = false;
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     selection = nolvclip::prune (clip, selection);
 
     const auto anchorOn = [this, &clip, &e] (int index)
@@ -280,8 +272,8 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     downSelection = selection;
     const int k = gridTicks();
     const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
-    processor.clipDocument.clipDrawNote (t, k, pitch);
-    auto drawn = dragAdd ? nolvclip::prune (processor.clipDocument.clip, selection) : std::bitset<nolvclip::kMaxTicks>();
+    document.clipDrawNote (t, k, pitch);
+    auto drawn = dragAdd ? nolvclip::prune (document.clip, selection) : std::bitset<nolvclip::kMaxTicks>();
     drawn.set ((size_t) t);
     selection = drawn;
     dragMode = Draw;
@@ -301,7 +293,7 @@ void ClipPanel::mouseUp (const juce::MouseEvent&)
     dragMode = None;
     lassoRect = {};
     if (gestureActive)
-        processor.clipDocument.endClipEdit();
+        document.endClipEdit();
     gestureActive = false;
     repaint();
 }
@@ -328,12 +320,12 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
 
     // Deleting a note is one undo step of its own.
     beginGesture();
-    auto c = processor.clipDocument.clip;
+    auto c = document.clip;
     for (int i = index; i + 1 < c.count; ++i)
         c.notes[(size_t) i] = c.notes[(size_t) i + 1];
     --c.count;
     storeClip (c);
-    processor.clipDocument.endClipEdit();
+    document.endClipEdit();
     gestureActive = false;
 
     dragMode = None;
@@ -377,7 +369,7 @@ void ClipPanel::drawVelocity (int tickA, int velocityA, int tickB, int velocityB
     const int vLo = equal ? velocityB : (tickA < tickB ? velocityA : velocityB);
     const int vHi = equal ? velocityB : (tickA < tickB ? velocityB : velocityA);
 
-    auto c = processor.clipDocument.clip;
+    auto c = document.clip;
     bool changed = false;
     for (int i = 0; i < c.count; ++i)
     {

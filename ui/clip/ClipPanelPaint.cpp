@@ -2,7 +2,6 @@
 // being played, the notes and their slides. Reads the panel and the processor; changes nothing.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "processor/clip/ClipScales.h"
 #include "ui/toolkit/Palette.h"
 
@@ -126,7 +125,7 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
 
 void ClipPanel::paintRows (juce::Graphics& g, const Geom& geo)
 {
-    const auto& doc = processor.clipDocument;
+    const auto& doc = document;
     const int type = doc.clipScaleType.load();
     const int root = doc.clipScaleRoot.load();
     const int mask = nolvclip::kClipScales[juce::jlimit (0, nolvclip::kNumClipScales - 1, type)].mask;
@@ -192,7 +191,7 @@ void ClipPanel::paintGrid (juce::Graphics& g, const Geom& geo)
         g.fillRect (x, 88.0f, width, gridH);
     }
 
-    const int playing = processor.shared.clipTick.load();
+    const int playing = shared.clipTick.load();
     if (playing >= geo.viewStart && playing < end)
     {
         const int c0 = playing - playing % step;
@@ -203,8 +202,8 @@ void ClipPanel::paintGrid (juce::Graphics& g, const Geom& geo)
 
 void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo)
 {
-    const auto& clip = processor.clipDocument.clip;
-    const int playing = processor.shared.clipTick.load();
+    const auto& clip = document.clip;
+    const int playing = shared.clipTick.load();
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
 
     // Selected notes are drawn last, on top.
@@ -235,7 +234,7 @@ void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo)
 
 void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo)
 {
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     const float gridRight = 212.0f + geo.grid.getWidth();
 
     // The middle of a pitch's row band; pitches off screen sit at the grid's edge.

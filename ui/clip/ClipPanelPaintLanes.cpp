@@ -2,7 +2,6 @@
 // the overview strip, the group captions, and one note body.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -86,7 +85,7 @@ void ClipPanel::paintLane (juce::Graphics& g, const Geom& geo)
 {
     const auto lane = geo.lane;
     const float laneTop = lane.getY(), laneH = lane.getHeight(), gridW = lane.getWidth();
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     const int first = (int) std::floor (geo.viewStart);
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
 
@@ -148,7 +147,7 @@ void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo)
     const auto strip = geo.overview;
     const float gridW = strip.getWidth();
     const float total = (float) geo.clipTicks;
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
 
     g.setColour (juce::Colour (0xff0b0202));
     g.fillRect (strip);
@@ -184,7 +183,7 @@ void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo)
         }
     }
 
-    const int playing = processor.shared.clipTick.load();
+    const int playing = shared.clipTick.load();
     if (playing >= 0 && playing < geo.clipTicks)
     {
         g.setColour (juce::Colour (0xffff6a3d));

@@ -2,8 +2,6 @@
 // view's zoom and scroll. Painting uses the same mappings, so what is hit is what is drawn.
 #include "ui/clip/ClipPanel.h"
 
-#include "processor/PluginProcessor.h"
-
 #include <cmath>
 
 namespace
@@ -106,7 +104,7 @@ bool ClipPanel::cellAt (juce::Point<float> p, int& tick, int& pitch) const
 int ClipPanel::edgeAt (float x, float y, bool& atStart) const
 {
     const auto g = geom();
-    const auto& clip = processor.clipDocument.clip;
+    const auto& clip = document.clip;
     // The zone reaches 6 px beyond the grid on both sides, so edges at the grid's rim can be held.
     if (! (x >= kGridX - 6.0f && x < g.grid.getRight() + 6.0f && y >= kGridY && y < g.grid.getBottom())
         || clip.count == 0)
@@ -153,8 +151,8 @@ int ClipPanel::edgeAt (float x, float y, bool& atStart) const
 
 int ClipPanel::gridTicks() const
 {
-    const bool triplet = processor.clipDocument.clipTriplet.load();
-    switch (processor.clipDocument.clipSnap.load())
+    const bool triplet = document.clipTriplet.load();
+    switch (document.clipSnap.load())
     {
         case 0: return triplet ? 32 : 48;
         case 2: return triplet ? 8 : 12;

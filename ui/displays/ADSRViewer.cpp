@@ -127,8 +127,8 @@ const juce::String& ADSRViewer::hintText()
 }
 
 //==============================================================================
-ADSRViewer::ADSRViewer (NolvBassSynthAudioProcessor& p, bool filterEnv)
-    : processor (p), filterEnvelope (filterEnv)
+ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, bool filterEnv)
+    : shared (s), apvts (state), filterEnvelope (filterEnv)
 {
     crt.glow = 1.0f;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -156,7 +156,7 @@ void ADSRViewer::timerCallback()
 {
     const auto read = [this] (Role role, float& into)
     {
-        if (auto* v = nolvui::rawValueOf (processor.apvts, idFor (role)))
+        if (auto* v = nolvui::rawValueOf (apvts, idFor (role)))
             into = v->load();
     };
     read (attackTime, attack);
@@ -167,7 +167,6 @@ void ADSRViewer::timerCallback()
     read (decayShape, decayCurve);
     read (releaseShape, releaseCurve);
 
-    const auto& shared = processor.shared;
     const auto level = (filterEnvelope ? shared.filterEnvLevelShown : shared.ampEnvLevelShown).load (std::memory_order_relaxed);
     const auto stage = (filterEnvelope ? shared.filterEnvStageShown : shared.ampEnvStageShown).load (std::memory_order_relaxed);
     const Shown now { { attack, decay, sustain, release, attackCurve, decayCurve, releaseCurve, level, (float) stage },
@@ -239,7 +238,6 @@ void ADSRViewer::paint (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
         fillCircle (g, geo.handle (i), 3.0f);
 
-    const auto& shared = processor.shared;
     const auto level = (filterEnvelope ? shared.filterEnvLevelShown : shared.ampEnvLevelShown).load (std::memory_order_relaxed);
     const auto stage = (filterEnvelope ? shared.filterEnvStageShown : shared.ampEnvStageShown).load (std::memory_order_relaxed);
     if (const auto dot = stageDot (geo, stage, level, sustain))
@@ -272,7 +270,7 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     {
         curveTarget = pos.x < geo.xA ? 0 : (pos.x < geo.xS ? 1 : 2);   // the plateau bends the decay
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);
-        if (auto* v = nolvui::rawValueOf (processor.apvts, idFor (role)))
+        if (auto* v = nolvui::rawValueOf (apvts, idFor (role)))
             curveAtPress = v->load();
         pressY = pos.y;
         dragHandle = -1;
@@ -349,14 +347,14 @@ void ADSRViewer::write (Role role, float normalised)
 {
     if (! std::isfinite (normalised))
         return;
-    if (auto* param = nolvui::parameterOf (processor.apvts, idFor (role)))
+    if (auto* param = nolvui::parameterOf (apvts, idFor (role)))
         param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
 void ADSRViewer::beginGestures (std::initializer_list<Role> roles)
 {
     for (auto role : roles)
-        if (auto* param = nolvui::parameterOf (processor.apvts, idFor (role)))
+        if (auto* param = nolvui::parameterOf (apvts, idFor (role)))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);

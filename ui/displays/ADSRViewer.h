@@ -8,15 +8,17 @@
 #include <optional>
 #include <vector>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "params/ParamIds.h"
-#include "processor/PluginProcessor.h"
+#include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
 class ADSRViewer : public juce::Component,
                    public juce::Timer
 {
 public:
-    ADSRViewer (NolvBassSynthAudioProcessor& processor, bool filterEnvelope);
+    ADSRViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, bool filterEnvelope);
     ~ADSRViewer() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -52,7 +54,8 @@ public:
     // Where the stage dot sits for a published stage and level; none while idle.
     static std::optional<juce::Point<float>> stageDot (const Geometry&, int stage, float level, float sustain);
 
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;                    // what the render thread publishes
+    juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     const bool filterEnvelope;
     CrtFace crt;
 

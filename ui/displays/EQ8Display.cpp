@@ -52,7 +52,7 @@ const juce::Font& bandNumberFont()
 }
 } // namespace
 
-EQ8Display::EQ8Display (NolvBassSynthAudioProcessor& p) : processor (p)
+EQ8Display::EQ8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     crt.glow = 1.0f;
 }
@@ -90,7 +90,7 @@ juce::Point<float> EQ8Display::nodeCentreFor (float hz, float db, float W, float
 //== Bands =========================================================================================
 float EQ8Display::rawValue (P ofBand0, int band) const
 {
-    if (auto* v = nolvui::eqBandValueOf (processor.apvts, ofBand0, band))
+    if (auto* v = nolvui::eqBandValueOf (apvts, ofBand0, band))
         return v->load();
     return 0.0f;
 }
@@ -129,7 +129,7 @@ unsigned EQ8Display::bandsOnMask() const
 
 float EQ8Display::responseDb (float hz, unsigned onMask) const
 {
-    const auto sr = (float) processor.getSampleRate();
+    const auto sr = (float) apvts.processor.getSampleRate();
     if (! (sr > 0.0f) || ! std::isfinite (sr))
         return 0.0f;
 
@@ -141,7 +141,7 @@ float EQ8Display::responseDb (float hz, unsigned onMask) const
     {
         if ((onMask & (1u << b)) == 0)
             continue;
-        const auto k = processor.shared.eqBands[(size_t) b].load();   // b0, b1, b2, a1, a2
+        const auto k = shared.eqBands[(size_t) b].load();   // b0, b1, b2, a1, a2
         const double nRe = k[0] + k[1] * c1 + k[2] * c2, nIm = k[1] * s1 + k[2] * s2;
         const double dRe = 1.0 + k[3] * c1 + k[4] * c2, dIm = k[3] * s1 + k[4] * s2;
         const double m = std::sqrt (nRe * nRe + nIm * nIm) / (std::sqrt (dRe * dRe + dIm * dIm) + 1e-9);
@@ -170,8 +170,8 @@ void EQ8Display::timerCallback()
     // meets the oldest, and that jump paints a broadband floor under every sound.
     constexpr int mask = EngineShared::kScopeSize - 1;
     static_assert (EngineShared::kScopeSize == kFftSize, "the analyser takes the whole ring");
-    const auto& ring = processor.shared.scopeRing;
-    const int w = processor.shared.scopeWrite.load (std::memory_order_relaxed);
+    const auto& ring = shared.scopeRing;
+    const int w = shared.scopeWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < kFftSize; ++i)
     {
         const auto s = ring[(size_t) ((w + i) & mask)].load (std::memory_order_relaxed);
@@ -194,13 +194,13 @@ void EQ8Display::timerCallback()
     // silent output whose analyser has fallen to its floor), the picture would not change.
     Inputs inputs {};
     size_t n = 0;
-    inputs[n++] = (float) processor.getSampleRate();
+    inputs[n++] = (float) apvts.processor.getSampleRate();
     inputs[n++] = (float) selectedBand;
     for (int b = 0; b < kBands; ++b)
     {
         for (const auto kind : { P::eqOn0, P::eqMode0, P::eqFreq0, P::eqGain0 })
             inputs[n++] = rawValue (kind, b);
-        for (const auto k : processor.shared.eqBands[(size_t) b].load())
+        for (const auto k : shared.eqBands[(size_t) b].load())
             inputs[n++] = k;
     }
     const bool sameSpectrum = shownSpectrum.size() == spectrum.size()
@@ -234,7 +234,7 @@ void EQ8Display::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto strips = labelStrips (W, H);
-    const auto sr = processor.getSampleRate();
+    const auto sr = apvts.processor.getSampleRate();
 
     crt.draw (g, { 0.0f, 0.0f, W, H }, 3.0f, kScreenTop, kScreenBottom, strips);
 

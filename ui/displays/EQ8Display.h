@@ -15,8 +15,10 @@
 #include <functional>
 #include <vector>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "params/ParamIds.h"
-#include "processor/PluginProcessor.h"
+#include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
 class EQ8Display : public juce::Component,
@@ -33,7 +35,7 @@ public:
     static constexpr float kNodeRadius = 10.0f;
     static constexpr float kHitRadius = 14.0f;        // a press strictly closer than this picks a node
 
-    explicit EQ8Display (NolvBassSynthAudioProcessor&);
+    EQ8Display (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~EQ8Display() override;
 
     //== Editing (EQ8DisplayEditing.cpp) ======================================================
@@ -88,7 +90,8 @@ public:
 
     std::function<void (int band)> onBandSelected;   // the user picked a node (after selectedBand is set)
     CrtFace crt;
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;                    // what the render thread publishes
+    juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     juce::dsp::FFT fft { kFftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) kFftSize, juce::dsp::WindowingFunction<float>::hann, true };
     std::vector<float> spectrum = std::vector<float> ((size_t) kBins, kFloorDb);   // smoothed dB per bin

@@ -17,7 +17,7 @@ const char* const kModeNames[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass"
 
 void EQ8Display::writePlain (P ofBand0, int band, float plain)
 {
-    if (auto* param = nolvui::eqBandParameterOf (processor.apvts, ofBand0, band))
+    if (auto* param = nolvui::eqBandParameterOf (apvts, ofBand0, band))
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
@@ -27,7 +27,7 @@ void EQ8Display::beginDragGestures (int band)
 {
     endDragGestures();
     for (const auto kind : { P::eqFreq0, P::eqGain0 })
-        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, kind, band))
+        if (auto* param = nolvui::eqBandParameterOf (apvts, kind, band))
         {
             param->beginChangeGesture();
             gestureParams.push_back (param);
@@ -122,7 +122,7 @@ void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     auto q = rawValue (P::eqQ0, b) * (1.0f + 0.4f * wheel.deltaY);
     q = ! (q >= 0.1f) ? 0.1f : juce::jmin (q, 18.0f);
-    if (auto* param = nolvui::eqBandParameterOf (processor.apvts, P::eqQ0, b))
+    if (auto* param = nolvui::eqBandParameterOf (apvts, P::eqQ0, b))
     {
         // Each wheel step is one gesture, as a knob's wheel step is.
         param->beginChangeGesture();
@@ -152,7 +152,7 @@ void EQ8Display::applyModeMenuResult (int band, int result)
     if (result == kMenuToggleOn)
     {
         // The switch as it is when the choice arrives, not when the menu opened.
-        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, P::eqOn0, band))
+        if (auto* param = nolvui::eqBandParameterOf (apvts, P::eqOn0, band))
             param->setValueNotifyingHost (rawValue (P::eqOn0, band) > 0.5f ? 0.0f : 1.0f);
     }
     else if (result >= 1 && result <= 6)

@@ -19,7 +19,7 @@ juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jli
 juce::Colour blend (float p) { return kHaloCrimson.interpolatedWith (kHaloAmber, juce::jlimit (0.0f, 1.0f, p)); }
 } // namespace
 
-HaloDisplay::HaloDisplay (NolvBassSynthAudioProcessor& p) : processor (p)
+HaloDisplay::HaloDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
@@ -31,7 +31,7 @@ HaloDisplay::~HaloDisplay()
     stopTimer();
 }
 
-float HaloDisplay::param (nolvparams::ParamId id) const { return nolvui::plainValueOf (processor.apvts, id); }
+float HaloDisplay::param (nolvparams::ParamId id) const { return nolvui::plainValueOf (apvts, id); }
 
 void HaloDisplay::timerCallback()
 {
@@ -50,10 +50,10 @@ void HaloDisplay::pollAt (double now)
         animTime += juce::jlimit (0.0, kMaxStepSeconds, (now - lastPollMs) / 1000.0);
     lastPollMs = now;
 
-    const auto level = processor.shared.haloLevelShown.load (std::memory_order_relaxed);
+    const auto level = shared.haloLevelShown.load (std::memory_order_relaxed);
     const auto amount = param (P::haloAmount), tone = param (P::haloTone), res = param (P::haloRes);
     const int on = param (P::haloOn) > 0.5f ? 1 : 0;
-    const auto freq = processor.shared.haloFreqShown.load (std::memory_order_relaxed);
+    const auto freq = shared.haloFreqShown.load (std::memory_order_relaxed);
     if (freq > 20.0f)
         noteFreq = freq;
 
@@ -78,10 +78,10 @@ void HaloDisplay::paint (juce::Graphics& g)
     const auto cy = H * 0.5f, L = W - 20.0f;
     const auto xOf = [L] (float p) { return 10.0f + p * L; };
 
-    const auto level = processor.shared.haloLevelShown.load (std::memory_order_relaxed);
+    const auto level = shared.haloLevelShown.load (std::memory_order_relaxed);
     const auto amount = param (P::haloAmount), tone = param (P::haloTone), res = param (P::haloRes);
     const bool on = param (P::haloOn) > 0.5f;
-    const auto parts = halopicture::partialsFor (noteFreq, processor.getSampleRate(), level, tone, animTime);
+    const auto parts = halopicture::partialsFor (noteFreq, apvts.processor.getSampleRate(), level, tone, animTime);
     const auto fa = on ? 0.16f + 0.22f * amount : 0.07f;
 
     // An opaque component paints every pixel, also before the layout has set the inset.

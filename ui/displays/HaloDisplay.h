@@ -6,14 +6,16 @@
 // resonator is audible, otherwise only on a visible change. Ignores the mouse. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "params/ParamIds.h"
-#include "processor/PluginProcessor.h"
+#include "processor/EngineShared.h"
 
 class HaloDisplay : public juce::Component,
                     public juce::Timer
 {
 public:
-    explicit HaloDisplay (NolvBassSynthAudioProcessor& processor);
+    HaloDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~HaloDisplay() override;
 
     void paint (juce::Graphics&) override;
@@ -24,7 +26,8 @@ public:
     void pollAt (double nowMs);
 
     juce::Rectangle<float> insetArea;   // the section's inset in this display's coordinates (set by the layout)
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;                    // what the render thread publishes
+    juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     float noteFreq = 55.0f;             // Hz, the fundamental of the pictured partials
     double animTime = 0.0;              // seconds of animation
     double lastPollMs = 0.0;

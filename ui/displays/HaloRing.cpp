@@ -11,7 +11,8 @@ const juce::Colour kAmber { 0xffe0a040 };
 juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, a)); }
 } // namespace
 
-HaloRing::HaloRing (juce::Slider& amountKnob, NolvBassSynthAudioProcessor& p) : knob (&amountKnob), processor (p)
+HaloRing::HaloRing (juce::Slider& amountKnob, const EngineShared& s, juce::AudioProcessorValueTreeState& state)
+    : knob (&amountKnob), shared (s), apvts (state)
 {
     setInterceptsMouseClicks (false, false);
     startTimer (33);
@@ -24,10 +25,10 @@ HaloRing::~HaloRing()
 
 HaloRing::Reading HaloRing::read() const
 {
-    Reading r { 0.0f, false, processor.shared.haloLevelShown.load (std::memory_order_relaxed) };
+    Reading r { 0.0f, false, shared.haloLevelShown.load (std::memory_order_relaxed) };
     if (knob != nullptr)
         r.amount = (float) knob->valueToProportionOfLength (knob->getValue());
-    if (auto* v = nolvui::rawValueOf (processor.apvts, nolvparams::ParamId::haloOn))
+    if (auto* v = nolvui::rawValueOf (apvts, nolvparams::ParamId::haloOn))
         r.on = v->load() > 0.5f;
     return r;
 }

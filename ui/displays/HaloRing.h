@@ -5,13 +5,15 @@
 // ignores the mouse. Polls on a 33 ms timer and repaints only on a visible change. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "processor/PluginProcessor.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/EngineShared.h"
 
 class HaloRing : public juce::Component,
                  public juce::Timer
 {
 public:
-    HaloRing (juce::Slider& amountKnob, NolvBassSynthAudioProcessor& processor);
+    HaloRing (juce::Slider& amountKnob, const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~HaloRing() override;
 
     void paint (juce::Graphics&) override;
@@ -31,7 +33,8 @@ public:
     static Look lookFor (float amount, bool on, float level, float R0);
 
     juce::Component::SafePointer<juce::Slider> knob;   // the AMOUNT knob; nothing is drawn once it is gone
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;                    // what the render thread publishes
+    juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     float lastAmount = -1.0f;
     float lastLevel = -1.0f;
     int lastOn = -1;

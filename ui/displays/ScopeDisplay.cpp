@@ -12,7 +12,7 @@ const juce::Colour kTrace { 0xffac4137 };
 constexpr float kGain = 2.2f;   // a sample of 1 / 2.2 reaches the trace's limit
 } // namespace
 
-ScopeDisplay::ScopeDisplay (NolvBassSynthAudioProcessor& p) : processor (p)
+ScopeDisplay::ScopeDisplay (const EngineShared& s) : shared (s)
 {
     crt.glow = 1.0f;
     startTimer (33);
@@ -27,8 +27,8 @@ ScopeDisplay::~ScopeDisplay()
 void ScopeDisplay::timerCallback()
 {
     constexpr int mask = EngineShared::kScopeSize - 1;
-    const auto& ring = processor.shared.scopeRing;
-    const int w = processor.shared.scopeWrite.load (std::memory_order_relaxed);
+    const auto& ring = shared.scopeRing;
+    const int w = shared.scopeWrite.load (std::memory_order_relaxed);
     View next;
     for (int k = 0; k < kViewSize; ++k)
         next[(size_t) k] = ring[(size_t) ((w - kViewSize + k) & mask)].load (std::memory_order_relaxed);

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "processor/PluginProcessor.h"
+#include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
 class ScopeDisplay : public juce::Component,
@@ -18,7 +18,7 @@ public:
     static constexpr int kTriggerSearch = 224;   // the last index a rising crossing may sit at
     using View = std::array<float, kViewSize>;
 
-    explicit ScopeDisplay (NolvBassSynthAudioProcessor& processor);
+    explicit ScopeDisplay (const EngineShared& shared);
     ~ScopeDisplay() override;
 
     void paint (juce::Graphics&) override;
@@ -31,7 +31,7 @@ public:
     static juce::Path tracePath (const View&, float width, float height);
 
     CrtFace crt;
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;   // the scope ring the render thread writes
     View view {};   // oldest first; view[899] the newest
 
 private:

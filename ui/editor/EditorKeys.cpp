@@ -44,11 +44,12 @@ void Editor::setParameterNormalised (ParamId id, float normalised)
 
 void Editor::stepPreset (int delta)
 {
-    const int n = (int) processorRef.presets.size();
+    const auto shown = processorRef.shownPreset();
+    const int n = shown.count;
     if (n == 0)
         return;
     // Wraps both ways; with no current preset (-1) ">" gives the first and "<" the second-to-last.
-    processorRef.selectPreset (((processorRef.currentPreset.index() + delta) % n + n) % n);
+    processorRef.selectPreset (((shown.index + delta) % n + n) % n);
     updatePresetName();
 }
 

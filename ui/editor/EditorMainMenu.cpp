@@ -25,9 +25,7 @@ const char* linkPathFor (int itemId)
 
 juce::PopupMenu Editor::buildMainMenu() const
 {
-    const auto& presets = processorRef.presets;
-    const int current = processorRef.currentPreset.index();
-    const bool userPresetCurrent = current >= 0 && current < (int) presets.size() && presets[(size_t) current].isUser;
+    const bool userPresetCurrent = processorRef.shownPreset().isUser;
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("NOLV BASS SYNTH");

@@ -3,8 +3,7 @@
 // notes, the mod wheel, the clip's play state), so the timer reads them. Every step writes to a
 // component, and repaints it, only when what it shows changed: an idle editor repaints nothing.
 // Message thread only; values shared with the render thread are read with one load each, and
-// what host threads write too (the preset selection, the clip document) as a snapshot or under
-// the message-side lock.
+// what host threads write too (the preset selection, the clip document) as one snapshot each.
 #include "processor/clip/Clip.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/fx/FxPage.h"
@@ -14,11 +13,6 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 namespace
 {
 using P = nolvparams::ParamId;
-
-bool differsFrom (const nolvclip::Clip& a, const nolvclip::Clip& b)
-{
-    return ! (a == b);
-}
 
 // Enabled keys are fully opaque; a key that cannot act now is drawn faded.
 void setKeyEnabled (juce::Button& key, bool enabled)
@@ -119,35 +113,25 @@ void Editor::refreshClipControls()
     // Off while the clip is off, and while a note-started clip waits for a note with the host running.
     setKeyEnabled (clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
 
-    // The clip document is written by host threads too (a restored state's clip): read under its
-    // lock, which host threads hold only for the length of a state or program call.
-    bool canUndo = false, canRedo = false, edited = false;
-    int index = 0, bars = 1;
-    {
-        const auto& doc = processorRef.clipDocument;
-        const juce::ScopedLock lock (processorRef.messageStateLock);
-        canUndo = ! doc.clipUndo.empty();
-        canRedo = ! doc.clipRedo.empty();
-        index = doc.clipPatternIndex;
-        bars = doc.clip.bars;
-        edited = differsFrom (doc.clip, nolvclip::patternClip (juce::jlimit (0, nolvclip::kNumClipPatterns - 1, index)));
-    }
-    setKeyEnabled (clipUndoButton, canUndo);
-    setKeyEnabled (clipRedoButton, canRedo);
+    // The clip document is written by host threads too (a restored state's clip): one snapshot.
+    const auto doc = processorRef.clipDocument.status();
+    setKeyEnabled (clipUndoButton, doc.canUndo);
+    setKeyEnabled (clipRedoButton, doc.canRedo);
 
     // The factory bassline's name, marked " *" when the clip is no longer that bassline.
+    const int index = doc.patternIndex;
     juce::String name;
     if (index >= 0 && index < nolvclip::kNumClipPatterns && nolvclip::kClipPatterns[index].name != nullptr)
         name = nolvclip::kClipPatterns[index].name;
-    const auto shown = name + (edited ? " *" : "");
+    const auto shown = name + (doc.edited ? " *" : "");
     if (clipName.getText() != shown)
         clipName.setText (shown, juce::dontSendNotification);
 
     // A clip of another length is shown whole.
-    if (bars != clipPanel.shownBars)
+    if (doc.bars != clipPanel.shownBars)
     {
-        clipPanel.shownBars = bars;
-        clipPanel.viewTicks = bars * nolvclip::kTicksPerBar;
+        clipPanel.shownBars = doc.bars;
+        clipPanel.viewTicks = doc.bars * nolvclip::kTicksPerBar;
         clipPanel.viewStart = 0.0;
         clipPanel.clampView();
         clipPanel.repaint();
@@ -159,9 +143,8 @@ void Editor::updatePresetName()
 {
     // The selection is written by host threads too (restoring a state, changing the program):
     // read as one snapshot. The list itself changes only on this thread.
-    const auto& presets = processorRef.presets;
-    const auto selection = processorRef.currentPreset.get();
-    const int n = (int) presets.size(), c = selection.index, f = processorRef.factoryCount;
+    const auto shown = processorRef.shownPreset();
+    const int n = shown.count, c = shown.index, f = shown.factoryCount;
 
     // The factory presets are counted without INIT; user presets on their own.
     juce::String counter;
@@ -172,7 +155,7 @@ void Editor::updatePresetName()
     else if (c >= f)
         counter = "USER " + juce::String (c - f + 1) + " / " + juce::String (n - f);
 
-    const auto name = (c >= 0 && c < n ? presets[(size_t) c].name : selection.missingName).toUpperCase();
+    const auto name = shown.name.toUpperCase();
     const auto text = counter.isEmpty() ? name : counter + "   " + name;
     if (presetName.getText() != text)
         presetName.setText (text, juce::dontSendNotification);

@@ -1,76 +1,14 @@
 // Saving the sound as a user preset (a name dialog and, for a name that is taken, a replace
-// question), deleting the current user preset, and the patch clipboard: the parameter state as
-// XML text. Message thread; every dialog is asynchronous and its answer does nothing once the
-// editor is gone.
+// question), deleting the current user preset, and the patch clipboard: the editor's dialogs and
+// notices around the processor's preset operations (processor/PresetEdits.cpp). Message thread;
+// every dialog is asynchronous and its answer does nothing once the editor is gone.
 #include "ui/editor/PluginEditor.h"
-
-#include "platform/NativeFiles.h"
-#include "platform/NumberText.h"
-#include "platform/Utf8.h"
-#include "processor/presets/SafeXml.h"
-#include "processor/presets/UserPresets.h"
-
-#include <cmath>
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-namespace
-{
-const juce::Identifier kParamType ("PARAM"), kIdKey ("id"), kValueKey ("value");
-
-// Pasted text as a state the value-tree state can take, or an invalid tree when it is not a
-// patch. The clipboard is outside input: the text must be strict UTF-8 and pass the careful XML
-// reader, and the state-tree rules of preset files (root tag, one child per parameter). A value
-// that is not a finite number refuses the whole patch rather than silently defaulting part of
-// it. The result is rebuilt from scratch: only parameters this plug-in has, each value limited
-// to its range, and no root attributes, so nothing foreign travels on into saved states.
-juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorValueTreeState& apvts)
-{
-    const auto* bytes = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
-    if (numBytes == 0 || numBytes > nolvxml::kMaxDocumentBytes || ! nolvplatform::isStrictUtf8 (bytes, numBytes))
-        return {};
-    auto xml = nolvxml::parse (bytes, numBytes);
-    if (xml == nullptr)
-        return {};
-
-    for (const auto* child : xml->getChildIterator())
-    {
-        if (! child->hasAttribute (kIdKey.toString()) || ! child->hasAttribute (kValueKey.toString()))
-            continue;
-        if (apvts.getParameter (child->getStringAttribute (kIdKey.toString())) == nullptr)
-            continue;
-        // Read by the reader that cannot overflow; a number a float cannot hold refuses the patch.
-        if (! nolvnumber::read (child->getStringAttribute (kValueKey.toString())).fitsFloat())
-            return {};
-    }
-
-    const auto pasted = nolvuserpresets::stateTreeFromXml (*xml);
-    if (! pasted.isValid())
-        return {};
-
-    juce::ValueTree clean (nolvuserpresets::kStateType);
-    for (const auto& child : pasted)
-    {
-        const auto id = child.getProperty (kIdKey).toString();
-        if (apvts.getParameter (id) == nullptr || ! child.hasProperty (kValueKey))
-            continue;
-        const auto range = apvts.getParameterRange (id);
-        const auto value = juce::jlimit (range.start, range.end, (float) (double) child.getProperty (kValueKey));
-        clean.appendChild (juce::ValueTree (kParamType, { { kIdKey, id }, { kValueKey, (double) value } }), nullptr);
-    }
-    // A root without a single parameter of ours is not a patch.
-    return clean.getNumChildren() > 0 ? clean : juce::ValueTree();
-}
-} // namespace
-
 void Editor::savePresetPrompt()
 {
-    const auto& presets = processorRef.presets;
-    const auto selection = processorRef.currentPreset.get();
-    const int current = selection.index;
-    const auto proposed = current >= 0 && current < (int) presets.size() ? presets[(size_t) current].name
-                                                                          : selection.missingName;
+    const auto proposed = processorRef.shownPreset().name;
 
     auto* dialog = new juce::AlertWindow ("Save Preset",
                                           "Saved to your Nolv Bass presets folder and listed under USER in the browser.",
@@ -130,61 +68,27 @@ void Editor::runSaveSteps (const juce::String& name)
 
 void Editor::deleteCurrentPreset()
 {
-    auto& p = processorRef;
-    juce::String notDeleted;
-    {
-        // The list is shared with host threads asking for programs.
-        const juce::ScopedLock lock (p.messageStateLock);
-        const int current = p.currentPreset.index();
-        if (current < 0 || current >= (int) p.presets.size() || ! p.presets[(size_t) current].isUser)
-            return;
-
-        const auto& entry = p.presets[(size_t) current];
-        const auto path = entry.nativePath.empty() ? entry.file.getFullPathName().toStdString() : entry.nativePath;
-        if (! nolvplatform::removeFile (path))
-        {
-            // The file is still there: its entry stays, or it would come back at the next start.
-            notDeleted = entry.name;
-        }
-        else
-        {
-            const auto name = entry.name;
-            p.presets.erase (p.presets.begin() + current);
-            const int last = (int) p.presets.size() - 1;
-            p.currentPreset.select (juce::jmin (current, last));
-            // The entry that took its place (or the new last one) becomes current and sounds.
-            if (! p.selectPreset (juce::jmin (last, current)))
-            {
-                // It could not be read: the sound is still the deleted preset's, now unlisted.
-                p.currentPreset.markMissing (name);
-            }
-        }
-    }
-
-    if (notDeleted.isNotEmpty())
-        showNotice ("Preset Not Deleted", "The file of \"" + notDeleted + "\" could not be deleted, so the preset stays.");
+    juce::String name;
+    const auto outcome = processorRef.deleteCurrentUserPreset (name);
+    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::noUserPreset)
+        return;
+    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
+        showNotice ("Preset Not Deleted", "The file of \"" + name + "\" could not be deleted, so the preset stays.");
     updatePresetName();
     repaint();
 }
 
 void Editor::copyPatch()
 {
-    // JUCE's default XML text: a declaration, lines wrapped at 60 characters, "\r\n" line ends.
-    juce::String text;
-    if (auto xml = processorRef.apvts.copyState().createXml())
-        text = xml->toString();
-    juce::SystemClipboard::copyTextToClipboard (text);
+    juce::SystemClipboard::copyTextToClipboard (processorRef.patchText());
 }
 
 bool Editor::pastePatch()
 {
-    auto tree = patchTreeFrom (juce::SystemClipboard::getTextFromClipboard(), processorRef.apvts);
-    if (! tree.isValid())
+    if (! processorRef.pastePatch (juce::SystemClipboard::getTextFromClipboard()))
         return false;
 
-    // Parameter values only: MIDI learn, the clip and the preset selection stay. The pasted sound
-    // is the live state of the active slot; the slots themselves are not touched.
-    processorRef.apvts.replaceState (tree);
+    // The pasted sound is the live state of the active slot; the slots themselves are not touched.
     abButtonA.setToggleState (abActiveIsA, juce::dontSendNotification);
     abButtonB.setToggleState (! abActiveIsA, juce::dontSendNotification);
     updatePresetName();

@@ -310,8 +310,8 @@ private:
     juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
     juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
     juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-    HaloRing haloRing { haloAmountKnob, processorRef };
-    HaloDisplay haloDisplay { processorRef };
+    HaloRing haloRing { haloAmountKnob, processorRef.shared, processorRef.apvts };
+    HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
     juce::Slider haloPitchKnob;
     juce::Label haloPitchCaption;
     // Glide and LFO.
@@ -344,14 +344,15 @@ private:
         delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
         distOutCaption, compMixCaption;
     juce::TextButton delaySyncButton { "SYNC" };
-    FxDisplay fxDisplays[5] { { processorRef, 0 }, { processorRef, 1 }, { processorRef, 2 }, { processorRef, 3 },
-                              { processorRef, 4 } };
+    FxDisplay fxDisplays[5] { { processorRef.shared, processorRef.apvts, 0 }, { processorRef.shared, processorRef.apvts, 1 },
+                              { processorRef.shared, processorRef.apvts, 2 }, { processorRef.shared, processorRef.apvts, 3 },
+                              { processorRef.shared, processorRef.apvts, 4 } };
     FXSlot fxSlots[5];
     juce::TextButton fxLampButtons[5], subOnButton;
     // EQ page.
-    EQ8Display eqGraph { processorRef };
+    EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef, eqGraph };
+    EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
     int selectedEqBand = 0;
     // Envelopes.
     juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
@@ -362,13 +363,14 @@ private:
     // Header, screens, keyboard and pages.
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
-    ADSRViewer ampEnvView { processorRef, false }, filterEnvView { processorRef, true };
-    ScopeDisplay scope { processorRef };
+    ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
+        filterEnvView { processorRef.shared, processorRef.apvts, true };
+    ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;
     TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
-    ClipPanel clipPanel { processorRef };
+    ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
     juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
         clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
     bool clipPageShown = false;
@@ -382,7 +384,7 @@ private:
     float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };
-    ClipBrowser clipBrowser { processorRef };
+    ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };

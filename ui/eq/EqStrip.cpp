@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "params/ValueText.h"
-#include "processor/PluginProcessor.h"
 #include "ui/displays/EQ8Display.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -36,7 +35,8 @@ constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (NolvBassSynthAudioProcessor& p, EQ8Display& g) : processor (p), graph (g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, int& band, EQ8Display& g)
+    : apvts (state), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
     setInterceptsMouseClicks (false, true);
@@ -119,10 +119,10 @@ void EqStrip::setUpKnob (juce::Slider& knob, juce::Label& cap, const char* capti
 
 int EqStrip::initialBand() const
 {
-    if (processor.uiEqBand >= 0)
-        return processor.uiEqBand;
+    if (keptBand >= 0)
+        return keptBand;
     for (int b = 0; b < kBands; ++b)
-        if (auto* v = nolvui::eqBandValueOf (processor.apvts, P::eqOn0, b); v != nullptr && v->load() > 0.5f)
+        if (auto* v = nolvui::eqBandValueOf (apvts, P::eqOn0, b); v != nullptr && v->load() > 0.5f)
             return b;
     return 0;
 }
@@ -131,7 +131,7 @@ void EqStrip::selectEqBand (int band)
 {
     const int b = juce::jlimit (0, kBands - 1, band);
     selectedEqBand = b;
-    processor.uiEqBand = b;
+    keptBand = b;
 
     if (graph.selectedBand != b)
     {
@@ -147,7 +147,6 @@ void EqStrip::selectEqBand (int band)
     for (auto& a : knobAttachments)
         a.reset();
 
-    auto& apvts = processor.apvts;
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
         knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -178,7 +177,7 @@ void EqStrip::applyTypedValue (P ofBand0, const juce::String& text)
     // "1e999" or "-inf" is no value: it would otherwise read as 0 and throw the band to its minimum.
     if (nolvtext::readsAsNonFinite (text))
         return;
-    auto* param = nolvui::eqBandParameterOf (processor.apvts, ofBand0, selectedEqBand);
+    auto* param = nolvui::eqBandParameterOf (apvts, ofBand0, selectedEqBand);
     if (param == nullptr)
         return;
     const auto value = param->getValueForText (text);
@@ -194,7 +193,7 @@ void EqStrip::resetBand()
     const int b = selectedEqBand;
     const auto set = [this, b] (P kind, auto normalisedOf)
     {
-        if (auto* param = nolvui::eqBandParameterOf (processor.apvts, kind, b))
+        if (auto* param = nolvui::eqBandParameterOf (apvts, kind, b))
         {
             param->beginChangeGesture();
             param->setValueNotifyingHost (normalisedOf (*param));
@@ -214,14 +213,14 @@ void EqStrip::updateEqStripCues()
     const int b = selectedEqBand;
     const auto raw = [this, b] (P kind)
     {
-        auto* v = nolvui::eqBandValueOf (processor.apvts, kind, b);
+        auto* v = nolvui::eqBandValueOf (apvts, kind, b);
         return v != nullptr ? v->load() : 0.0f;
     };
     const auto bandName = "BAND " + juce::String (b + 1);
     const bool off = raw (P::eqOn0) <= 0.5f;
     const int mode = (int) raw (P::eqMode0);
     juce::String modeText;
-    if (auto* modeParam = nolvui::eqBandParameterOf (processor.apvts, P::eqMode0, b))
+    if (auto* modeParam = nolvui::eqBandParameterOf (apvts, P::eqMode0, b))
         modeText = modeParam->getCurrentValueAsText();
 
     const auto bandOff = [&bandName] (const char* name)
@@ -281,7 +280,7 @@ void EqStrip::refresh()
 {
     for (int b = 0; b < kBands; ++b)
     {
-        auto* v = nolvui::eqBandValueOf (processor.apvts, P::eqOn0, b);
+        auto* v = nolvui::eqBandValueOf (apvts, P::eqOn0, b);
         eqBandLamps.setBandOn (b, v != nullptr && v->load() > 0.5f);   // repaints on a change only
     }
     updateEqStripCues();

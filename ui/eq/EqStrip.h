@@ -5,7 +5,7 @@
 // to that band's five parameters. Controls that have no audible effect in the band's state are
 // drawn subdued and say why in their tooltips.
 //
-// What the editor does with it: own it after the graph (EqStrip eqStrip { processor, eqGraph }),
+// What the editor does with it: own it after the graph (EqStrip eqStrip { processor.apvts, processor.uiEqBand, eqGraph }),
 // give it canvasArea() in resized(), show it with the EQ page and hide it otherwise (it paints
 // no backdrop: the editor's panel shows through), and register itself as mouse listener on the
 // four knobs() for its parameter menu. While visible the strip polls on its own 33 ms timer (band
@@ -21,7 +21,6 @@
 #include "ui/displays/EQBandLamps.h"
 #include "ui/toolkit/EnumTag.h"
 
-class NolvBassSynthAudioProcessor;
 class EQ8Display;
 
 class EqStrip : public juce::Component, private juce::Timer
@@ -29,13 +28,14 @@ class EqStrip : public juce::Component, private juce::Timer
 public:
     enum Knob { freqKnob = 0, gainKnob, qKnob, modeKnob };
 
-    EqStrip (NolvBassSynthAudioProcessor&, EQ8Display& graph);
+    // keptBand: the band the instance keeps between editors (-1 none chosen yet).
+    EqStrip (juce::AudioProcessorValueTreeState&, int& keptBand, EQ8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
     static juce::Rectangle<int> canvasArea() { return { 805, 640, 242, 234 }; }
 
-    // Shows a band (any int, clamped to 0..7): remembers it in the processor, highlights it on the
+    // Shows a band (any int, clamped to 0..7): remembers it in keptBand, highlights it on the
     // graph and its key, re-binds the five controls, refreshes texts, tooltips and cues.
     void selectEqBand (int band);
     int selectedBand() const noexcept { return selectedEqBand; }
@@ -69,7 +69,8 @@ private:
     void setUpKnob (juce::Slider&, juce::Label& caption, const char* captionText, int panelRole);
     int initialBand() const;
 
-    NolvBassSynthAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& apvts;
+    int& keptBand;
     EQ8Display& graph;
     int selectedEqBand = 0;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "processor/PluginProcessor.h"
 #include "ui/fx/FxDrawing.h"
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PropertyKeys.h"
@@ -45,7 +44,8 @@ juce::uint32 bitsOf (float v)
 }
 } // namespace
 
-FxDisplay::FxDisplay (NolvBassSynthAudioProcessor& p, int unitIndex) : processor (p), unit (unitIndex)
+FxDisplay::FxDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState& state, int unitIndex)
+    : shared (s), apvts (state), unit (unitIndex)
 {
     setOpaque (false);
     // Clicks go to the faceplate behind.
@@ -55,7 +55,7 @@ FxDisplay::FxDisplay (NolvBassSynthAudioProcessor& p, int unitIndex) : processor
 
 FxDisplay::~FxDisplay() = default;
 
-float FxDisplay::param (P id) const { return nolvui::plainValueOf (processor.apvts, id); }
+float FxDisplay::param (P id) const { return nolvui::plainValueOf (apvts, id); }
 
 bool FxDisplay::on() const { return param (idsOf (unit).front()) > 0.5f; }
 
@@ -76,7 +76,7 @@ void FxDisplay::timerCallback() { poll(); }
 
 void FxDisplay::poll()
 {
-    const auto& row = processor.shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
+    const auto& row = shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
     float r[5];
     for (size_t k = 0; k < 5; ++k)
         r[k] = row[k].load (std::memory_order_relaxed);

@@ -3,17 +3,17 @@
 // it polls the unit's parameters and the five meter values the render thread publishes for it
 // every 33 ms while visible, keeps decaying peaks of the meters, and repaints only when something
 // it shows has moved. Message thread only; the meters are read without locks, each as one load.
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "params/ParamIds.h"
+#include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
-
-class NolvBassSynthAudioProcessor;
 
 class FxDisplay : public juce::Component, private juce::Timer
 {
 public:
-    FxDisplay (NolvBassSynthAudioProcessor& processor, int unit);  // unit 0..4
+    FxDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, int unit);  // unit 0..4
     ~FxDisplay() override;
 
     // One poll step: meters, held values, the parameter hash, and a repaint when needed.
@@ -42,7 +42,8 @@ private:
     void paintDistortion (juce::Graphics&, juce::Rectangle<float> box);
     void paintCompressor (juce::Graphics&, juce::Rectangle<float> box);
 
-    NolvBassSynthAudioProcessor& processor;
+    const EngineShared& shared;                    // what the render thread publishes
+    juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     int unit;
     CrtFace crt;
     float levels[4] {};         // held meter values 0..3 (peak, then x 0.8 per poll)

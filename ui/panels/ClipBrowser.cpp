@@ -3,7 +3,7 @@
 #include "processor/clip/Clip.h"
 #include "ui/panels/BrowserLook.h"
 
-ClipBrowser::ClipBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
+ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
 {
     using browserlook::monoFont;
 
@@ -58,7 +58,7 @@ void ClipBrowser::applyFilter()
             rows.add (i);
 
     list.updateContent();
-    if (const int r = rows.indexOf (processor.clipDocument.clipPatternIndex); r >= 0)
+    if (const int r = rows.indexOf (document.clipPatternIndex); r >= 0)
     {
         list.selectRow (r, true);
         list.scrollToEnsureRowIsOnscreen (r);
@@ -92,7 +92,7 @@ void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h
         return;
 
     const int idx = rows[row];
-    const bool loaded = idx == processor.clipDocument.clipPatternIndex;
+    const bool loaded = idx == document.clipPatternIndex;
 
     g.setColour (browserlook::paintRowBase (g, width, height, loaded, rowIsSelected));
     g.setFont (browserlook::monoFont (13.0f));
@@ -113,8 +113,8 @@ void ClipBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
 
     // Loads in a row, with no edit between them, share the one undo step the first one opens;
     // a load of the bassline already loaded still replaces any edits (undoably).
-    processor.clipDocument.clipCheckpoint (true);
-    processor.clipDocument.applyClipPattern (rows[row]);
+    document.clipCheckpoint (true);
+    document.applyClipPattern (rows[row]);
     list.repaint();
     if (onPicked)
         onPicked();

@@ -10,13 +10,13 @@
 
 #include <functional>
 
-#include "processor/PluginProcessor.h"
+#include "processor/clip/ClipDocument.h"
 
 class ClipBrowser : public juce::Component,
                     public juce::ListBoxModel
 {
 public:
-    explicit ClipBrowser (NolvBassSynthAudioProcessor&);
+    explicit ClipBrowser (ClipDocument&);
 
     // Called after a row click has loaded a bassline.
     std::function<void()> onPicked;
@@ -24,7 +24,7 @@ public:
     std::function<void()> onClose;
 
 private:
-    NolvBassSynthAudioProcessor& processor;
+    ClipDocument& document;   // the clip the basslines load into
     juce::ListBox list { "clipBrowser", this };
     juce::TextButton closeButton;
     juce::Label title;

@@ -8,7 +8,10 @@ namespace
 const juce::String kAll { "All" }, kUser { "User" };
 
 // A factory entry named INIT after the first is a placeholder: never listed, no category.
-bool isSpareInit (const Preset& p, int index) { return ! p.isUser && index > 0 && p.name == "INIT"; }
+bool isSpareInit (const NolvBassSynthAudioProcessor::PresetEntry& p, int index)
+{
+    return ! p.isUser && index > 0 && p.name == "INIT";
+}
 } // namespace
 
 PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
@@ -91,17 +94,14 @@ void PresetBrowser::refresh()
 {
     juce::StringArray names { kAll };
     bool anyUser = false;
+    const auto listing = processor.presetListing();
+    for (int i = 0; i < (int) listing.entries.size(); ++i)
     {
-        const juce::ScopedLock lock (processor.messageStateLock);
-        const auto& presets = processor.presets;
-        for (int i = 0; i < (int) presets.size(); ++i)
-        {
-            const auto& p = presets[(size_t) i];
-            if (p.isUser)
-                anyUser = true;
-            else if (! isSpareInit (p, i) && p.category.isNotEmpty() && ! names.contains (p.category))
-                names.add (p.category);
-        }
+        const auto& p = listing.entries[(size_t) i];
+        if (p.isUser)
+            anyUser = true;
+        else if (! isSpareInit (p, i) && p.category.isNotEmpty() && ! names.contains (p.category))
+            names.add (p.category);
     }
     if (anyUser)
         names.add (kUser);
@@ -134,9 +134,8 @@ void PresetBrowser::selectCategory (const juce::String& name)
     applyFilter();
 }
 
-bool PresetBrowser::passes (int index, const juce::String& query) const
+bool PresetBrowser::passes (const NolvBassSynthAudioProcessor::PresetEntry& p, int index, const juce::String& query) const
 {
-    const auto& p = processor.presets[(size_t) index];
     if (isSpareInit (p, index))
         return false;
 
@@ -150,15 +149,12 @@ bool PresetBrowser::passes (int index, const juce::String& query) const
 void PresetBrowser::applyFilter()
 {
     const auto query = search.getText().trim().toLowerCase();
-    int current = -1;
+    const auto listing = processor.presetListing();
+    const int current = listing.current;
     rows.clearQuick();
-    {
-        const juce::ScopedLock lock (processor.messageStateLock);
-        for (int i = 0; i < (int) processor.presets.size(); ++i)
-            if (passes (i, query))
-                rows.add (i);
-        current = processor.currentPreset.index();
-    }
+    for (int i = 0; i < (int) listing.entries.size(); ++i)
+        if (passes (listing.entries[(size_t) i], i, query))
+            rows.add (i);
 
     clearButton.setVisible (query.isNotEmpty());
     noResults.setVisible (rows.isEmpty());
@@ -230,18 +226,11 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
 
     const int idx = rows[row];
-    juce::String name;
-    bool isUser = false, current = false;
-    {
-        const juce::ScopedLock lock (processor.messageStateLock);
-        current = idx == processor.currentPreset.index();
-        // The list may have shrunk since the last filter: such a row paints no name and no tag.
-        if (idx >= 0 && idx < (int) processor.presets.size())
-        {
-            name = processor.presets[(size_t) idx].name;
-            isUser = processor.presets[(size_t) idx].isUser;
-        }
-    }
+    const bool current = idx == processor.currentPreset.index();
+    // The list may have shrunk since the last filter: such a row paints no name and no tag.
+    const auto entry = processor.presetEntry (idx);
+    const auto name = entry.has_value() ? entry->name : juce::String();
+    const bool isUser = entry.has_value() && entry->isUser;
 
     g.setColour (browserlook::paintRowBase (g, width, height, current, rowIsSelected));
     g.setFont (browserlook::monoFont (13.0f));

@@ -6,7 +6,8 @@
 // The editor owns one, adds it hidden and, to open it: clears `search` when it holds text (then
 // applyFilter), calls refresh(), gives it its whole area, shows it and brings it to the front with
 // the keyboard focus. After saving a preset it calls refresh() so the new entry is listed.
-// Message thread only; it reads the processor's preset list and loads only through selectPreset.
+// Message thread only; it reads the processor's preset list through its listing and loads only
+// through selectPreset.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -76,7 +77,7 @@ public:
     juce::Label& getTitle() noexcept { return title; }
 
 private:
-    bool passes (int index, const juce::String& query) const;
+    bool passes (const NolvBassSynthAudioProcessor::PresetEntry&, int index, const juce::String& query) const;
     void clearSearch();
     // Up, Down and Return in the search field: select the first row when none is, focus the list.
     void moveFocusToList();

@@ -1,4 +1,5 @@
-#include "processor/presets/SafeXml.h"
+#include "platform/SafeXml.h"
+#include "platform/NativeFiles.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -324,5 +325,23 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
     if (! documentAcceptable (text, numBytes))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+}
+
+std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
+{
+    juce::MemoryBlock data;
+    if (! nolvplatform::readFile (nativePath, data, kMaxDocumentBytes + 3))
+        return {};
+
+    auto* bytes = static_cast<const char*> (data.getData());
+    size_t n = data.getSize();
+
+    // A UTF-8 byte-order mark is harmless; other encodings are not what we write.
+    if (n >= 3 && (unsigned char) bytes[0] == 0xef && (unsigned char) bytes[1] == 0xbb && (unsigned char) bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        n -= 3;
+    }
+    return parse (bytes, n);
 }
 } // namespace nolvxml

@@ -2,8 +2,10 @@
 #include <juce_core/juce_core.h>
 #include <cstddef>
 #include <memory>
+#include <string>
 
-// The one way outside XML (state blobs, preset files, pasted patches) reaches JUCE's parser.
+// The one way outside XML (state blobs, preset files, pasted patches, settings files) reaches
+// JUCE's parser.
 //
 // JUCE's parser is lenient and was not written for hostile input: it takes overlong UTF-8, loops
 // forever on a processing instruction followed by text inside an element, recurses once per
@@ -31,4 +33,8 @@ bool documentAcceptable (const char* text, size_t numBytes) noexcept;
 // Parses the bytes if documentAcceptable allows them; null otherwise. Text ends at the first zero
 // byte (JUCE strings do).
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);
+
+// Reads a file (the path byte for byte) and parses it as above, a UTF-8 byte-order mark allowed;
+// null when it is missing, unreadable, larger than kMaxDocumentBytes or not acceptable XML.
+std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath);
 } // namespace nolvxml
