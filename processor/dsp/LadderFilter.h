@@ -169,9 +169,9 @@ private:
     template <bool lp, int n, bool withBody, typename C>
     NOLV_ALWAYS_INLINE float stepOnce (TickState& t, float x, const C& cf) const noexcept
     {
-        const StepConstants& step = cf.step;
-        const float g = cf.g, k = cf.k, body = cf.body;
-        const auto& c = step.c;
+        const StepConstants& cstep = cf.step;
+        const float cg = cf.g, ck = cf.k, cbody = cf.body;
+        const auto& c = cstep.c;
         float* st = t.s;
         // uh is half the junction's value u: the first clip needs |u| / 2, so the halving is
         // folded into constants (halving is exact, the bits are those of u / 2).
@@ -186,34 +186,34 @@ private:
             const float w = t.w;
             d = t.d;
             const float w2 = w * w;
-            const float kFeedback = n < 4 ? k * w2 : k * w2 * w2;
+            const float kFeedback = n < 4 ? ck * w2 : ck * w2 * w2;
             const float d2 = d * d;
             float sum, dn;
             if constexpr (n >= 4)
             {
-                sum = (st[0] * step.gPow[3] + st[1] * step.gPow[2] * d) + (st[2] * g + st[3] * d) * d2;
+                sum = (st[0] * cstep.gPow[3] + st[1] * cstep.gPow[2] * d) + (st[2] * cg + st[3] * d) * d2;
                 dn = d2 * d2;
             }
             else
             {
-                sum = st[0] * g + st[1] * d;
+                sum = st[0] * cg + st[1] * d;
                 dn = d2;
             }
-            const float gn = step.gPow[n];
+            const float gn = cstep.gPow[n];
             scale = dn + kFeedback * gn;
             uh = x * (0.5f * scale) - (0.5f * kFeedback) * (gn * x + sum);
             fourOverD = 4.0f / d;
         }
         else
         {
-            d = step.d;
-            fourOverD = step.fourOverD;
+            d = cstep.d;
+            fourOverD = cstep.fourOverD;
             float sum;
             if constexpr (n >= 4)
                 sum = (c[0] * st[0] + c[1] * st[1]) + (c[2] * st[2] + c[3] * st[3]);
             else
                 sum = c[0] * st[0] + c[1] * st[1];
-            uh = 0.5f * x - (0.5f * step.r) * (step.gamma * x + sum);
+            uh = 0.5f * x - (0.5f * cstep.r) * (cstep.gamma * x + sum);
         }
 
         // The body's next damping and denominator as functions of this step's output magnitude
@@ -222,7 +222,7 @@ private:
         float dRise = 0, dRiseSlope = 0, dFall = 0, dFallSlope = 0, wRise = 0, wRiseSlope = 0, wFall = 0, wFallSlope = 0;
         if constexpr (withBody)
         {
-            const float level = t.bodyLevel, nb = body, ng = g;
+            const float level = t.bodyLevel, nb = cbody, ng = cg;
             wRise = 1.0f + nb * (level - level * bodyAttack);
             wRiseSlope = nb * bodyAttack;
             wFall = 1.0f + nb * (level - level * bodyRelease);
@@ -234,13 +234,13 @@ private:
         }
 
         float q = scale + std::abs (uh);
-        float nq = 0.25f * st[0] * q + (2.0f * step.quarterG) * uh;
+        float nq = 0.25f * st[0] * q + (2.0f * cstep.quarterG) * uh;
         float y[4];
         y[0] = nq * (fourOverD / q);
         for (int j = 1; j < n; ++j)
         {
             q = d * q + std::abs (nq);
-            nq = 0.25f * st[j] * q + g * nq;
+            nq = 0.25f * st[j] * q + cg * nq;
             y[j] = nq * (fourOverD / q);   // the reciprocal waits only for q
         }
         for (int j = 0; j < n; ++j)
