@@ -77,8 +77,12 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
         EXPECT_EQ (r.value, c.value == kAsStrtod ? std::strtod (c.text, nullptr) : c.value);
         EXPECT_EQ (juce::String (p), juce::String (c.rest));
         // The same number as the framework's reader wherever that reader is exact (it reads
-        // numbers below a normal double as 0, and keeps 18 digits).
-        if (c.kind == Kind::number && text.length() < 40 && (r.value == 0.0 || std::abs (r.value) >= DBL_MIN))
+        // numbers below a normal double as 0, and keeps 18 digits) and does not overflow itself
+        // (an exponent of ten digits or more: "0e4294967296" is a number, but asking the
+        // framework would be the very overflow this reader avoids).
+        const auto exponentDigits = text.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").length();
+        if (c.kind == Kind::number && text.length() < 40 && exponentDigits < 10
+            && (r.value == 0.0 || std::abs (r.value) >= DBL_MIN))
             EXPECT_EQ (r.value, text.getDoubleValue());
     }
 
