@@ -8,6 +8,7 @@
 #include "tests/host/ScreenSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace screentest;
 
@@ -17,8 +18,11 @@ namespace
 // is the null device (it takes the samples and drops them), so the audio callback runs.
 juce::File makeHome()
 {
+    // The process id as well as the time: ctest runs the Standalone tests in parallel processes,
+    // and two that started in the same millisecond shared a home, which the first to finish deleted.
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("nolv-standalone-tour-" + juce::String (juce::Time::currentTimeMillis()));
+                    .getChildFile ("nolv-standalone-tour-" + juce::String ((int) ::getpid()) + "-"
+                                   + juce::String (juce::Time::currentTimeMillis()));
     home.createDirectory();
     home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type plug slave.pcm \"null\" }\n");
     return home;
