@@ -44,6 +44,11 @@ inline void storeMeter (FxMeterRow& row, FxMeter slot, float value) noexcept
     row[(size_t) slot].store (value, std::memory_order_relaxed);
 }
 
+inline float loadMeter (const FxMeterRow& row, FxMeter slot) noexcept
+{
+    return row[(size_t) slot].load (std::memory_order_relaxed);
+}
+
 // The unit at chain position p (0..4); may be above 4 only if the word was built by hand.
 constexpr int unitAtPosition (int word, int position) noexcept
 {

@@ -13,6 +13,8 @@
 namespace
 {
 using P = nolvparams::ParamId;
+using nolvfx::FxMeter;
+using nolvfx::loadMeter;
 
 // The parameters each display shows, the unit's on switch first.
 const std::vector<P>& idsOf (int unit)
@@ -77,20 +79,18 @@ void FxDisplay::timerCallback() { poll(); }
 void FxDisplay::poll()
 {
     const auto& row = shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
-    float r[5];
-    for (size_t k = 0; k < 5; ++k)
-        r[k] = row[k].load (std::memory_order_relaxed);
-
-    for (int k = 0; k < 4; ++k)
-        levels[k] = hold (levels[k], r[k], 0.8f);
+    // levels[] holds the four shared slots in their order: peaks in and out, wet left and right.
+    for (const auto slot : { FxMeter::peakIn, FxMeter::peakOut, FxMeter::wetLeft, FxMeter::wetRight })
+        levels[(int) slot] = hold (levels[(int) slot], loadMeter (row, slot), 0.8f);
 
     if (unit == 0)
     {
-        delaySeconds = r[4];
+        delaySeconds = loadMeter (row, FxMeter::delayTime);
     }
     else if (unit == 1)
     {
-        const auto p = (r[4] >= 0.0f && r[4] < 1.0f) ? r[4] : 0.0f;  // NaN fails both tests
+        const auto phase = loadMeter (row, FxMeter::chorusPhase);
+        const auto p = (phase >= 0.0f && phase < 1.0f) ? phase : 0.0f;  // NaN fails both tests
         if (lastChorusPhase >= 0.0f && lastChorusPhase > p)
             chorusCycle = (chorusCycle + 1) % 2;
         lastChorusPhase = p;
@@ -99,7 +99,7 @@ void FxDisplay::poll()
     }
     else if (unit == 4)
     {
-        gainReduction = hold (gainReduction, r[4], 0.86f);
+        gainReduction = hold (gainReduction, loadMeter (row, FxMeter::gainReductionDb), 0.86f);
     }
 
     // FNV-1a over the parameters' 32-bit patterns: any change of a shown setting repaints.
