@@ -77,6 +77,21 @@ void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
     auto* param = p.apvts.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
+
+// The factory bank followed by user presets of these names (no files behind them).
+void listUserPresets (NolvBassSynthAudioProcessor& plugin, std::initializer_list<const char*> names)
+{
+    while ((int) plugin.presets.size() > plugin.factoryCount)
+        plugin.presets.pop_back();
+    for (const auto* n : names)
+    {
+        Preset p;
+        p.name = n;
+        p.isUser = true;
+        p.category = "User";
+        plugin.presets.push_back (p);
+    }
+}
 } // namespace
 
 TEST (EditorPoll, HeldMidiKeysLightTheKeyboardWithoutPlayingTwice)
@@ -286,16 +301,7 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 {
     auto plugin = editortest::makePlugin();
     ASSERT_EQ (plugin->factoryCount, 106);
-    while ((int) plugin->presets.size() > plugin->factoryCount)
-        plugin->presets.pop_back();
-    for (const auto* n : { "Mine", "Deep One", "Last" })
-    {
-        Preset p;
-        p.name = n;
-        p.isUser = true;
-        p.category = "User";
-        plugin->presets.push_back (p);
-    }
+    listUserPresets (*plugin, { "Mine", "Deep One", "Last" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
@@ -327,16 +333,8 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
 {
     auto plugin = editortest::makePlugin();
-    while ((int) plugin->presets.size() > plugin->factoryCount)
-        plugin->presets.pop_back();
-    for (const auto* n : { "Mine", "Rolling Sub For The Old Warehouse District", "An Extremely Long Preset Name That Could Never Fit This Screen" })
-    {
-        Preset p;
-        p.name = n;
-        p.isUser = true;
-        p.category = "User";
-        plugin->presets.push_back (p);
-    }
+    listUserPresets (*plugin, { "Mine", "Rolling Sub For The Old Warehouse District",
+                                "An Extremely Long Preset Name That Could Never Fit This Screen" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto f = plugin->factoryCount;
