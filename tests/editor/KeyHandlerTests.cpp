@@ -100,7 +100,11 @@ TEST (KeyHandlers, PlayStartsAndStopsThePreviewUnlessTheHostOrANotePlays)
     // PLAY is a key only while the clip is on (the clip page's poll disables it otherwise).
     p.apvts.getParameter ("clipOn")->setValueNotifyingHost (1.0f);
     click (MenuProbe::clipTab (*editor));
-    menutest::pump (80);
+    // Until the poll has enabled the key (a click on a disabled key does nothing), however
+    // loaded the machine is.
+    for (int i = 0; i < 1000 && ! MenuProbe::clipPlay (*editor).isEnabled(); ++i)
+        menutest::pump (10);
+    ASSERT_TRUE (MenuProbe::clipPlay (*editor).isEnabled());
     struct Case
     {
         int playState;
