@@ -1,7 +1,8 @@
 #pragma once
 // The voice's values of one sample for the stages after it (render thread only), filled by
-// Voice::render() and Voice::ampStage(). A header of its own: the filter stage's inline segment
-// loop indexes arrays of it, so it must be complete there, without the filter pulling in the voice.
+// Voice::renderControl() (renderControlSegment() for a whole segment) and Voice::ampStage(). A
+// header of its own: the filter stage's inline segment loop indexes arrays of it, so it must be
+// complete there, without the filter pulling in the voice.
 struct VoiceSample
 {
     // Modulation (render).
