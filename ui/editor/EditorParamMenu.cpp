@@ -6,6 +6,7 @@
 #include "ui/editor/PluginEditor.h"
 #include "platform/NumberText.h"
 #include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/TextDialog.h"
 
 #include <cfloat>
 #include <cmath>
@@ -154,16 +155,15 @@ void Editor::enterValuePrompt (const juce::String& paramID)
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // The dialog is a window of its own and may outlive the editor; its answer then does nothing.
-    dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [safe = juce::Component::SafePointer<Editor> (this),
-                                  window = juce::Component::SafePointer<juce::AlertWindow> (dialog), paramID] (int result) {
-                                     if (safe == nullptr || result != 1)
-                                         return;
-                                     auto* field = window != nullptr ? window->getTextEditor ("v") : nullptr;
-                                     safe->setTypedValue (paramID, field != nullptr ? field->getText() : juce::String());
-                                 }),
-                             true);
+    nolvui::showTextDialog (*dialog,
+                            juce::ModalCallbackFunction::create (
+                                [safe = juce::Component::SafePointer<Editor> (this),
+                                 window = juce::Component::SafePointer<juce::AlertWindow> (dialog), paramID] (int result) {
+                                    if (safe == nullptr || result != 1)
+                                        return;
+                                    auto* field = window != nullptr ? window->getTextEditor ("v") : nullptr;
+                                    safe->setTypedValue (paramID, field != nullptr ? field->getText() : juce::String());
+                                }));
 }
 
 bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typed)

@@ -3,6 +3,7 @@
 // notices around the processor's preset operations (processor/PresetEdits.cpp). Message thread;
 // every dialog is asynchronous and its answer does nothing once the editor is gone.
 #include "ui/editor/PluginEditor.h"
+#include "ui/toolkit/TextDialog.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
@@ -16,16 +17,15 @@ void Editor::savePresetPrompt()
     dialog->addTextEditor ("name", proposed, "Name:");
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [safe = juce::Component::SafePointer<Editor> (this),
-                                  window = juce::Component::SafePointer<juce::AlertWindow> (dialog)] (int result) {
-                                     if (safe == nullptr || result != 1)
-                                         return;
-                                     auto* field = window != nullptr ? window->getTextEditor ("name") : nullptr;
-                                     safe->saveAnswered (field != nullptr ? field->getText() : juce::String());
-                                 }),
-                             true);
+    nolvui::showTextDialog (*dialog,
+                            juce::ModalCallbackFunction::create (
+                                [safe = juce::Component::SafePointer<Editor> (this),
+                                 window = juce::Component::SafePointer<juce::AlertWindow> (dialog)] (int result) {
+                                    if (safe == nullptr || result != 1)
+                                        return;
+                                    auto* field = window != nullptr ? window->getTextEditor ("name") : nullptr;
+                                    safe->saveAnswered (field != nullptr ? field->getText() : juce::String());
+                                }));
 }
 
 void Editor::saveAnswered (const juce::String& typedName)
