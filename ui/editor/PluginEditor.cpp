@@ -87,6 +87,29 @@ void Editor::applyUiScale()
     // Through the base class, so the host's scale stays part of the transform the framework expects.
     juce::AudioProcessorEditor::setScaleFactor (hostScale * uiScale);
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
+    keepOwnWindowInWorkArea();
+}
+
+void Editor::keepOwnWindowInWorkArea()
+{
+    // A plug-in's editor only asks for its size: the host's window is the host's to place.
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    auto* window = getTopLevelComponent();
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;   // not on the screen yet: the application places the window when it shows it
+    const auto area = nolvuiscale::workAreaFor() (*this);
+    if (! area.has_value())
+        return;
+    // The window has grown to the editor's new size by now (it follows its content at once); its
+    // frame, where the window manager draws one, counts as part of it.
+    const auto frameIfKnown = peer->getFrameSizeIfPresent();
+    const auto frame = frameIfKnown ? *frameIfKnown : juce::BorderSize<int>();
+    const auto outer = frame.addedTo (window->getScreenBounds());
+    const auto placed = nolvuiscale::placedWithin (outer, *area);
+    if (placed.getPosition() != outer.getPosition())
+        window->setTopLeftPosition (window->getPosition() + (placed.getPosition() - outer.getPosition()));
 }
 
 void Editor::setScaleFactor (float newScale)

@@ -268,6 +268,9 @@ private:
     void applyStartScale();
     // Applies the UI scale that fits the work area for the one wanted (uiScaleWanted).
     void applyUiScale();
+    // Where the editor owns its window (the Standalone), moves that window, grown by a new scale,
+    // back into the work area of its screen; in a plug-in host the host places the window.
+    void keepOwnWindowInWorkArea();
 
     // Filled in as the later parts of the editor land: read-outs, cues, badge.
     void updatePresetName();

@@ -43,6 +43,15 @@ float fittedScale (float wanted, float hostScale, std::optional<juce::Rectangle<
     return (float) kListedPercents[0] / 100.0f;
 }
 
+juce::Rectangle<int> placedWithin (juce::Rectangle<int> outer, juce::Rectangle<int> workArea)
+{
+    if (workArea.isEmpty())
+        return outer;
+    const auto x = juce::jlimit (workArea.getX(), juce::jmax (workArea.getX(), workArea.getRight() - outer.getWidth()), outer.getX());
+    const auto y = juce::jlimit (workArea.getY(), juce::jmax (workArea.getY(), workArea.getBottom() - outer.getHeight()), outer.getY());
+    return outer.withPosition (x, y);
+}
+
 WorkAreaSource& workAreaFor()
 {
     static WorkAreaSource source = [] (const juce::Component& c) -> std::optional<juce::Rectangle<int>>

@@ -35,6 +35,12 @@ std::optional<float> startScale (bool chosen, float stored, std::optional<int> p
 // scale. Without a known work area, the wanted scale. What the user chose stays stored as chosen.
 float fittedScale (float wanted, float hostScale, std::optional<juce::Rectangle<int>> workArea);
 
+// Where a window goes so that it lies within the work area: `outer` is the window with its frame,
+// in screen pixels; the result is the same size, moved by the least distance that puts it inside.
+// A window larger than the area keeps its top and left edges on the area's, so its title bar and
+// the editor's MENU stay in reach. An empty area moves nothing.
+juce::Rectangle<int> placedWithin (juce::Rectangle<int> outer, juce::Rectangle<int> workArea);
+
 // The work area the editor's window must fit: the user area (the desktop less panels and docks) of
 // the display showing the editor, else of the primary display; nothing without a display.
 // Replaceable as a whole (tests stand in a screen of a given size); message thread.
