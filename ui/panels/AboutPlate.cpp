@@ -9,13 +9,15 @@ namespace aboutlabel
 void buildLines (juce::String (&lines)[kNumRows])
 {
     const auto utf8 = [] (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); };
-    // " \xc2\xb7 " is a middle dot between spaces; \xc2\xba the ordinal o of "No."; \xc2\xa7 the section sign.
+    // " \xc2\xb7 " is a middle dot between spaces; \xc2\xba the ordinal o of "No.".
     lines[0] = utf8 ("NOLV BASS \xc2\xb7 ANALOG-STYLE BASS SYNTHESIZER");
     lines[1] = utf8 ("DESIGNED AND BUILT BY TOLM \xc2\xb7 MADE WITH JUCE");
     lines[2] = utf8 ("MODEL QVR-01 \xc2\xb7 SERIAL N\xc2\xba 2026-0007 \xc2\xb7 FIRMWARE V1.1.0");
     lines[3] = utf8 ("BUILD 57c1fc4 \xc2\xb7 2026-11-12 20:33");
     lines[4] = utf8 ("FREE SOFTWARE UNDER GPL-3.0-OR-LATER \xc2\xb7 NO USER-SERVICEABLE PARTS INSIDE");
-    lines[5] = utf8 ("THIRD-PARTY NOTICES \xc2\xb7 CONTENTS/RESOURCES/THIRD-PARTY-NOTICES.TXT \xc2\xb7 MANUAL \xc2\xa7" "17");
+    // The notices sit at this path in every format's folder: inside the VST3 and LV2 bundles and
+    // beside the Standalone's program.
+    lines[5] = utf8 ("THIRD-PARTY NOTICES \xc2\xb7 CONTENTS/RESOURCES/THIRD-PARTY-NOTICES.TXT");
     lines[6] = utf8 ("VST IS A REGISTERED TRADEMARK OF STEINBERG MEDIA TECHNOLOGIES GMBH.");
 }
 
