@@ -219,14 +219,13 @@ TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpeni
         found = rowsOf (browser);
         c.expect (! found.empty() && found.size() < (size_t) nolvclip::kNumClipPatterns, "fifth: " + juce::String ((int) found.size()) + " rows");
 
-        // Return and the arrows do nothing beyond the field itself.
-        const int selectedBefore = browser.getList().getSelectedRow();
+        // Return hands the keys to the list, as in the preset browser; the rows stay, and the
+        // search text with them.
         window.key (juce::KeyPress (juce::KeyPress::returnKey));
-        window.key (juce::KeyPress (juce::KeyPress::downKey));
         browsertest::settle();
-        c.expect (browser.getSearch().hasKeyboardFocus (false), "the field keeps the focus");
-        c.expect (rowsOf (browser) == found && browser.getList().getSelectedRow() == selectedBefore,
-                  "the list is untouched");
+        c.expect (browser.getList().hasKeyboardFocus (false), "Return focuses the list");
+        c.expect (rowsOf (browser) == found && browser.getList().getSelectedRow() >= 0, "the rows stay, one selected");
+        c.expect (browser.getSearch().getText() == "fifth", "the text stays");
     });
     browser.getSearch().setText ("fifth", false);
     browser.applyFilter();

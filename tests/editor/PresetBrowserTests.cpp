@@ -282,16 +282,20 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
                   "acid filters: " + juce::String (browser.getNumRows()) + " rows");
 
         // Return in the field hands the focus to the list and never closes the browser; a
-        // second Return, now in the list, loads and closes nothing either.
+        // second Return, now in the list, loads the selected row and leaves the browser open.
         const int current = proc->currentPreset;
         for (int k = 0; k < 2; ++k)
         {
             peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
             browsertest::settle();
             c.expect (browser.isVisible(), "Return " + juce::String (k + 1) + " leaves the browser open");
+            if (k == 0)
+                c.expect (proc->currentPreset == current, "the first Return loads nothing");
         }
         c.expect (browser.getList().hasKeyboardFocus (false), "the list has the focus after Return");
-        c.expect (proc->currentPreset == current, "nothing loaded");
+        const int row = browser.getList().getSelectedRow();
+        c.expect (row >= 0 && row < browser.getNumRows() && proc->currentPreset == browser.getRows()[row],
+                  "the second Return loads the selected row");
 
         // Typed again after closing and reopening: the field has the keys once more.
         browser.getCloseButton().triggerClick();

@@ -22,18 +22,30 @@ ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
     search.onTextChange = [this] { applyFilter(); };
     search.onEscapeKey = [this]
     {
+        if (search.isEmpty())
+        {
+            close();
+            return;
+        }
         search.clear();   // text and undo history
         search.repaint();
         applyFilter();
     };
+    search.onReturnKey = [this] { moveFocusToList(); };
+    search.onKey = [this] (const juce::KeyPress& key)
+    {
+        const int code = key.getKeyCode();
+        if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
+            return false;
+        moveFocusToList();
+        return true;   // consumed even when there is no list to go to
+    };
+    // First in the focus order, so the panel brought to the front gives the field the keyboard.
+    search.setExplicitFocusOrder (1);
     addAndMakeVisible (search);
 
     browserlook::styleCloseButton (closeButton);
-    closeButton.onClick = [this]
-    {
-        if (onClose)
-            onClose();
-    };
+    closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
     browserlook::styleList (list);
@@ -107,9 +119,36 @@ void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h
 
 void ClipBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    lastClickLoaded = row >= 0 && row < rows.size();
-    if (! lastClickLoaded)
-        return;
+    loadRow (row);
+}
+
+void ClipBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (loadRow (row))
+        close();
+}
+
+void ClipBrowser::returnKeyPressed (int lastRowSelected)
+{
+    // Loads and stays open, like a click: the arrows and Return again try the next one.
+    loadRow (lastRowSelected);
+}
+
+bool ClipBrowser::keyPressed (const juce::KeyPress& key)
+{
+    // Escape from the list (the field handles its own first).
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool ClipBrowser::loadRow (int row)
+{
+    if (row < 0 || row >= rows.size())
+        return false;
 
     // Loads in a row, with no edit between them, share the one undo step the first one opens;
     // a load of the bassline already loaded still replaces any edits (undoably).
@@ -118,11 +157,20 @@ void ClipBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
     list.repaint();
     if (onPicked)
         onPicked();
+    return true;
 }
 
-void ClipBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+void ClipBrowser::moveFocusToList()
 {
-    listBoxItemClicked (row, e);
-    if (lastClickLoaded && onClose)
+    if (rows.isEmpty())
+        return;
+    if (list.getSelectedRow() < 0)
+        list.selectRow (0, true);
+    list.grabKeyboardFocus();
+}
+
+void ClipBrowser::close()
+{
+    if (onClose)
         onClose();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The bassline browser: an overlay over the whole editor listing the 106 factory basslines with a
 // search field in its header. A click on a row loads that bassline into the clip (undoable: loads
-// in a row share one undo step); a double-click loads it and closes the panel.
+// in a row share one undo step); a double-click loads it and closes the panel. From the keyboard:
+// typing filters, Return or an arrow in the field goes to the list, the arrows choose a row,
+// Return loads it; Escape clears the search, and with nothing to clear closes the panel.
 //
 // The editor owns one and adds it hidden; to open it: applyFilter(), give it its whole area, show
 // it and bring it to the front with the keyboard focus. The search text is kept between openings.
@@ -11,6 +13,7 @@
 #include <functional>
 
 #include "processor/clip/ClipDocument.h"
+#include "ui/panels/SearchEditor.h"
 
 class ClipBrowser : public juce::Component,
                     public juce::ListBoxModel
@@ -28,9 +31,8 @@ private:
     juce::ListBox list { "clipBrowser", this };
     juce::TextButton closeButton;
     juce::Label title;
-    juce::TextEditor search;
+    SearchEditor search;
     juce::Array<int> rows;                 // bassline indices (0..105) of the rows shown
-    bool lastClickLoaded = false;          // whether the latest row click loaded a bassline
 
 public:
     // Rebuilds the rows from the search text and selects and scrolls to the loaded bassline's row.
@@ -43,6 +45,8 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Access for tests and the editor.
     const juce::Array<int>& getRows() const noexcept { return rows; }
@@ -55,5 +59,11 @@ public:
     static juce::String nameOf (int index);
 
 private:
+    // Loads the bassline of a row; true when the row exists.
+    bool loadRow (int row);
+    void close();
+    // Up, Down and Return in the search field: select the first row when none is, focus the list.
+    void moveFocusToList();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipBrowser)
 };

@@ -22,11 +22,7 @@ PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
     addAndMakeVisible (title);
 
     browserlook::styleCloseButton (closeButton);
-    closeButton.onClick = [this]
-    {
-        if (onClose)
-            onClose();
-    };
+    closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
     search.setTextToShowWhenEmpty ("Search presets", juce::Colour (0x66ff6070));
@@ -43,6 +39,11 @@ PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
     search.onTextChange = [this] { applyFilter(); };
     search.onEscapeKey = [this]
     {
+        if (search.isEmpty())
+        {
+            close();
+            return;
+        }
         search.clear();
         search.repaint();
         applyFilter();
@@ -247,21 +248,48 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    lastClickLoaded = false;
-    if (row < 0 || row >= rows.size())
-        return;
-
-    // A user file that cannot be read loads nothing and changes nothing: no load is reported.
-    lastClickLoaded = processor.selectPreset (rows[row]);
-    list.repaint();
-    if (lastClickLoaded && onLoaded)
-        onLoaded();
+    loadRow (row);
 }
 
-void PresetBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+void PresetBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
-    listBoxItemClicked (row, e);
     // The panel stays open when nothing was loaded, so the musician sees the click did not take.
-    if (lastClickLoaded && onClose)
+    if (loadRow (row))
+        close();
+}
+
+void PresetBrowser::returnKeyPressed (int lastRowSelected)
+{
+    // Loads and stays open, like a click: the arrows and Return again try the next one.
+    loadRow (lastRowSelected);
+}
+
+bool PresetBrowser::keyPressed (const juce::KeyPress& key)
+{
+    // Escape from the list (the field handles its own first).
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool PresetBrowser::loadRow (int row)
+{
+    if (row < 0 || row >= rows.size())
+        return false;
+
+    // A user file that cannot be read loads nothing and changes nothing: no load is reported.
+    const bool loaded = processor.selectPreset (rows[row]);
+    list.repaint();
+    if (loaded && onLoaded)
+        onLoaded();
+    return loaded;
+}
+
+void PresetBrowser::close()
+{
+    if (onClose)
         onClose();
 }

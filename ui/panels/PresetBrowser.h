@@ -1,7 +1,9 @@
 #pragma once
 // The preset browser: an overlay over the whole editor listing the factory and user presets, with
 // a column of category keys on the left and a search field above the list. A click on a row loads
-// that preset at once; a double-click loads it and closes the panel.
+// that preset at once; a double-click loads it and closes the panel. From the keyboard: typing
+// filters, Return or an arrow in the field goes to the list, the arrows choose a row, Return loads
+// it; Escape clears the search, and with nothing to clear closes the panel.
 //
 // The editor owns one, adds it hidden and, to open it: clears `search` when it holds text (then
 // applyFilter), calls refresh(), gives it its whole area, shows it and brings it to the front with
@@ -46,7 +48,6 @@ private:
     juce::Label noResults;
     juce::Array<int> rows;                 // preset indices of the rows shown, in list order
     juce::String category { "All" };       // the selected category, as stored in the presets
-    bool lastClickLoaded = false;          // whether the latest row click loaded its preset
 
 public:
     // Rebuilds the category keys from the preset list, keeps the selected category while it still
@@ -65,6 +66,8 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Read access for tests and the editor.
     const juce::Array<int>& getRows() const noexcept { return rows; }
@@ -79,6 +82,9 @@ public:
 private:
     bool passes (const NolvBassSynthAudioProcessor::PresetEntry&, int index, const juce::String& query) const;
     void clearSearch();
+    // Loads the preset of a row; true when it loaded.
+    bool loadRow (int row);
+    void close();
     // Up, Down and Return in the search field: select the first row when none is, focus the list.
     void moveFocusToList();
 
