@@ -1,6 +1,7 @@
 // The envelope editor: its geometry and curve law, the stage dot against a playing processor,
 // handles and curve bending driven with synthetic mouse events, change gestures around every
-// drag, tiny sizes that must never write a value that is not a number, and the hover hint.
+// drag, tiny sizes that must never write a value that is not a number, and the hover hint, which
+// names a key whose drag bends a curve.
 #include "tests/editor/DisplaySupport.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@ juce::MouseEvent mouseAt (ADSRViewer& v, juce::Point<float> pos, juce::ModifierK
 
 const juce::ModifierKeys kAlt (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys kRight (juce::ModifierKeys::rightButtonModifier);
+const juce::ModifierKeys kCtrl (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
 
 // A viewer at the size the editor gives the amplitude envelope, its values read once.
 struct Viewer
@@ -300,6 +302,8 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
         { 0.5f * (geo.xD + geo.xS), kAlt, -160, "ampDecCrv", 1.0f },       // and stays at 1
         { geo.xS + 2, kRight, 50, "ampRelCrv", 0.5f * (1.0f - 0.6f) },     // right button; down bends the other way
         { 0.5f * (geo.xA + geo.xD), kRight, -25, "ampDecCrv", 0.5f * (1.0f + 0.3f) },
+        { 0.5f * (12 + geo.xA), kCtrl, -50, "ampAtkCrv", 0.5f * (1.0f + 0.6f) },   // Ctrl, Linux's stand-in for Alt
+        { geo.xS + 2, kCtrl, 100, "ampRelCrv", 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -466,4 +470,57 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     moveTo ({ 280, 180 });
     EXPECT_TRUE (displaytest::samePixels (displaytest::paintAt (view), plain));
     window.removeFromDesktop();
+}
+
+TEST (EnvelopeEditor, TheHintNamesAKeyWhoseDragBendsTheCurve)
+{
+    // The key the hint names, as the modifier a held key sets.
+    const auto hint = ADSRViewer::hintText();
+    const auto named = hint.fromLastOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("=", false, false);
+    const std::map<juce::String, int> keys { { "CTRL", juce::ModifierKeys::ctrlModifier },
+                                             { "ALT", juce::ModifierKeys::altModifier },
+                                             { "SHIFT", juce::ModifierKeys::shiftModifier } };
+    ASSERT_EQ (keys.count (named), 1u) << hint;
+   #if JUCE_LINUX || JUCE_BSD
+    // Linux window managers take Alt+drag to move the window: the editor never sees that drag.
+    EXPECT_NE (named, "ALT") << hint;
+   #endif
+
+    // The drag, with that key held, through the window as the mouse delivers it.
+    LivePlugin live;
+    live.set ("ampAtkCrv", 0.0f);
+    juce::Component window;
+    window.setBounds (0, 0, 300, 200);
+    ADSRViewer view (live->shared, live->apvts, false);
+    view.stopTimer();
+    view.setBounds (20, 30, 218, 96);
+    window.addAndMakeVisible (view);
+    view.timerCallback();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto held = juce::ModifierKeys (keys.at (named));
+    const auto savedKeys = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = held;   // as the key press sets it
+    auto t = juce::Time::currentTimeMillis();
+    const auto mouse = [&] (juce::Point<float> p, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                                down ? held.withFlags (juce::ModifierKeys::leftButtonModifier) : held,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t += 20);
+    };
+    const auto geo = view.geometry();
+    const juce::Point<float> press (20.0f + 0.5f * (12 + geo.xA), 30.0f + 60.0f);
+    const auto attackBefore = live.normalised ("attack");
+    mouse (press, false);
+    mouse (press, true);
+    for (int dy = 10; dy <= 50; dy += 10)
+        mouse (press.translated (0, (float) -dy), true);
+    mouse (press.translated (0, -50), false);
+    juce::ModifierKeys::currentModifiers = savedKeys;
+    window.removeFromDesktop();
+
+    EXPECT_NEAR (live.normalised ("ampAtkCrv"), 0.5f * (1.0f + 0.6f), 1e-4) << hint << ": 50 px up bends the attack to 0.6";
+    EXPECT_EQ (live.normalised ("attack"), attackBefore) << "the peak handle stays";
 }

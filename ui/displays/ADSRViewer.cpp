@@ -122,7 +122,11 @@ std::optional<juce::Point<float>> ADSRViewer::stageDot (const Geometry& geo, int
 
 const juce::String& ADSRViewer::hintText()
 {
+   #if JUCE_LINUX || JUCE_BSD
+    static const juce::String text = juce::String::fromUTF8 ("DRAG \xc2\xb7 CTRL=CURVE");
+   #else
     static const juce::String text = juce::String::fromUTF8 ("DRAG \xc2\xb7 ALT=CURVE");
+   #endif
     return text;
 }
 
@@ -266,7 +270,8 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     endGestures();
     const auto geo = geometry();
     const auto pos = e.position;
-    if (e.mods.isAltDown() || e.mods.isRightButtonDown())
+    // Ctrl bends too: on Linux the window manager takes Alt+drag and the editor never sees it.
+    if (e.mods.isCtrlDown() || e.mods.isAltDown() || e.mods.isRightButtonDown())
     {
         curveTarget = pos.x < geo.xA ? 0 : (pos.x < geo.xS ? 1 : 2);   // the plateau bends the decay
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);

@@ -1,6 +1,6 @@
 #pragma once
 // The envelope editor: one of the voice's two envelopes (amplitude or filter) on a small phosphor
-// screen, with four draggable handles, curves bent by alt- or right-dragging, and a dot that
+// screen, with four draggable handles, curves bent by ctrl-, alt- or right-dragging, and a dot that
 // follows the stage and level the render thread publishes. It reads and writes its seven
 // parameters through the value-tree state (no attachment). Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,6 +66,8 @@ public:
     float curveAtPress = 0;   // the bent curve's value when the mouse went down
     float pressY = 0;
 
+    // "DRAG · <key>=CURVE", naming the key held for bending that reaches the editor here: Ctrl on
+    // Linux, whose window managers take Alt+drag to move the window; Alt elsewhere.
     static const juce::String& hintText();
 
 private:
