@@ -23,7 +23,7 @@ public:
 
     // Called after a row click has loaded a bassline.
     std::function<void()> onPicked;
-    // Called after a double-click load and by the close key.
+    // Called after a double-click load, by the close key and by Escape.
     std::function<void()> onClose;
 
 private:

@@ -28,7 +28,7 @@ public:
 
     // Called after a row click has loaded a preset (not when the preset could not be read).
     std::function<void()> onLoaded;
-    // Called after a double-click load and by the close key.
+    // Called after a double-click load, by the close key and by Escape.
     std::function<void()> onClose;
 
 private:
