@@ -40,6 +40,27 @@ std::string folderOf (const std::string& path)
     return slash == 0 ? std::string ("/") : path.substr (0, slash);
 }
 
+// The kernel's rule for links in shared folders (protected symlinks), applied here because this
+// writer follows links itself and the kernel never sees them: in a sticky world-writable folder
+// (/tmp) a link is followed only when it belongs to the caller or to the folder's owner. Anyone
+// may plant a link there; following a stranger's would let them choose which file the caller
+// replaces or creates.
+bool mayFollow (const std::string& linkPath, const struct stat& link, juce::String& error)
+{
+    struct stat folder {};
+    if (::stat (folderOf (linkPath).c_str(), &folder) != 0)
+    {
+        error = "cannot look at the folder of the symbolic link " + juce::String (linkPath) + " (" + errnoText (errno) + ")";
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (! shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid)
+        return true;
+    error = "is a symbolic link another user put in a shared folder (" + juce::String (linkPath)
+          + "); it was not followed and nothing was written";
+    return false;
+}
+
 // The name the bytes go to: symbolic links are followed to the file they name, so a link stays a
 // link and its file gets the new content, as a shell's > writes through it. A link to nothing
 // names the file to be made. Empty, with the reason, when the links cannot be followed.
@@ -57,6 +78,8 @@ std::string followLinks (std::string path, juce::String& error)
         }
         if (! S_ISLNK (st.st_mode))
             return path;
+        if (! mayFollow (path, st, error))
+            return {};
 
         std::vector<char> buffer ((size_t) juce::jmax<off_t> (st.st_size, 255) + 1);
         const auto n = ::readlink (path.c_str(), buffer.data(), buffer.size());
@@ -261,6 +284,8 @@ bool AtomicFileWriter::commit()
 }
 
 juce::String AtomicFileWriter::error() const { return state->error; }
+
+std::string AtomicFileWriter::destination() const { return state->failed ? std::string() : state->targetPath; }
 
 bool replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)
 {

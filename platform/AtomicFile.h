@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <string>
 
 // Replacing a file so that a failure never costs the old one.
 //
@@ -10,7 +11,8 @@
 // the temporary file removed. (A plain FileOutputStream does not notice a short write.)
 //
 // Only what a new file can stand in for is replaced, much as a shell's > would write it: a
-// symbolic link is followed and its file replaced (the link stays), a replaced file keeps its
+// symbolic link is followed and its file replaced (the link stays), unless another user put it in
+// a sticky world-writable folder (the kernel's protected-symlinks rule), a replaced file keeps its
 // permissions, owner and group. A folder, a device, a FIFO or a socket, a file with other names
 // (hard links), a write-protected file and one whose owner a new file could not keep are refused,
 // and left as they were.
@@ -36,6 +38,9 @@ public:
     bool commit();
 
     juce::String error() const;
+
+    // The file the bytes go to, links followed (empty when refused).
+    std::string destination() const;
 
     struct State;
 

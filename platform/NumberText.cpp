@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <system_error>
 
 namespace nolvnumber
@@ -120,11 +121,14 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
     if (numDigits == 0)
         return { Reading::Kind::number, negative ? -0.0 : 0.0 };
 
-    // The decimal exponent of the leading digit decides plainly out-of-range cases before any
-    // text is built (a double spans about 1e-324 to 1.8e308).
+    // The decimal exponent of the leading digit decides the plain cases before any text is built
+    // (a double spans about 4.9e-324 to 1.8e308). Too large is no number; too small is zero, as
+    // "0" is, keeping its sign.
     const int64_t leading = scale + numDigits - 1;
-    if (leading > 400 || leading < -400)
+    if (leading > 400)
         return { Reading::Kind::outOfRange, 0.0 };
+    if (leading < -400)
+        return { Reading::Kind::number, negative ? -0.0 : 0.0 };
 
     if (droppedNonZero)
         digits[numDigits++] = '1';
@@ -142,7 +146,18 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
 
     double value = 0.0;
     const auto result = std::from_chars (buffer, written.ptr, value);
-    if (result.ec != std::errc() || result.ptr != written.ptr)
+    if (result.ptr != written.ptr)
+        return { Reading::Kind::outOfRange, 0.0 };
+    if (result.ec == std::errc::result_out_of_range && leading < 0)
+    {
+        // Below the smallest double the conversion reports a range error: the nearest double is
+        // zero or a subnormal, which the C library's reading (the same rounding; no decimal point
+        // in the buffer, so no locale) gives.
+        buffer[written.ptr - buffer] = 0;
+        value = std::strtod (buffer, nullptr);
+        return { Reading::Kind::number, std::isfinite (value) ? value : (negative ? -0.0 : 0.0) };
+    }
+    if (result.ec != std::errc())
         return { Reading::Kind::outOfRange, 0.0 };
     return { Reading::Kind::number, value };
 }

@@ -11,8 +11,9 @@
 // ("3e-4294967295" aborts an undefined-behaviour build and reads as 30 in a release build); its
 // integer reader negates INT_MIN. These readers take the same text but cannot overflow: the
 // exponent is gathered saturating, the digits go to the standard library's correctly rounded
-// conversion, and a number beyond a double's range in either direction is reported as such, never
-// turned into another number. Any thread; no allocation.
+// conversion, and a number too large for a double is reported as such, never turned into another
+// number. A number too small for one is what it rounds to: zero (keeping its sign) or a subnormal,
+// so "1e-999" reads as "0" does. Any thread; no allocation.
 namespace nolvnumber
 {
 struct Reading
@@ -21,7 +22,7 @@ struct Reading
     {
         none,         // no digits where a number would start (reads as 0, as the framework reads it)
         number,       // value holds the number
-        outOfRange,   // "nan", "inf", or a magnitude a double cannot hold (1e999, 3e-4294967295)
+        outOfRange,   // "nan", "inf", or a magnitude too large for a double (1e999, 3e4294967297)
     };
 
     Kind kind = Kind::none;

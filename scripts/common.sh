@@ -3,14 +3,42 @@ BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
               libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
-              libcurl4-gnutls-dev python3 libjack-jackd2-dev libxtst-dev)
+              python3 libjack-jackd2-dev libxtst-dev)
+
+# libcurl's development files come in flavours that exclude one another (installing one removes
+# the other, and whatever the user builds against it). Any of them builds the plug-in: the one
+# installed is kept, and one is installed only when none is.
+CURL_DEV_FLAVOURS=(libcurl4-gnutls-dev libcurl4-openssl-dev libcurl4-nss-dev)
+
+# True when the package is installed (tests replace this to stand for another machine).
+deb_installed()
+{
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# The libcurl development package to have: the first flavour installed, else the first listed.
+curl_dev_package()
+{
+    local p
+    for p in "${CURL_DEV_FLAVOURS[@]}"; do
+        if deb_installed "$p"; then echo "$p"; return 0; fi
+    done
+    echo "${CURL_DEV_FLAVOURS[0]}"
+}
+
+# The packages of DEB_PACKAGES and the libcurl flavour that are not installed yet.
+missing_deps()
+{
+    local p
+    for p in "${DEB_PACKAGES[@]}" "$(curl_dev_package)"; do
+        deb_installed "$p" || echo "$p"
+    done
+}
 
 install_deps()
 {
     local missing=()
-    for p in "${DEB_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
+    mapfile -t missing < <(missing_deps)
     [ ${#missing[@]} -eq 0 ] && return 0
 
     local sudo=""

@@ -9,12 +9,14 @@ cd "$(dirname "$0")/.."
 juce=/usr/share/juce/modules
 fmt=$juce/juce_audio_processors/format_types
 juce_copyright=/usr/share/doc/juce-modules-source/copyright
-curl_copyright=/usr/share/doc/libcurl4-gnutls-dev/copyright
+# libcurl's notice from whichever of its development packages is installed (the same text in each).
+source scripts/common.sh
+curl_copyright=/usr/share/doc/$(curl_dev_package)/copyright
 out=resources/THIRD-PARTY-NOTICES.txt
 
 for f in "$juce_copyright" "$curl_copyright" "$fmt/VST3_SDK/LICENSE.txt" "$fmt/VST3_SDK/base/LICENSE.txt" \
          "$fmt/LV2_SDK/lv2/COPYING" "$fmt/LV2_SDK/serd/COPYING" resources/OFL-Jost.txt LICENSE; do
-    [ -f "$f" ] || { echo "missing: $f (install juce-modules-source and libcurl4-gnutls-dev)" >&2; exit 1; }
+    [ -f "$f" ] || { echo "missing: $f (install juce-modules-source and a libcurl development package)" >&2; exit 1; }
 done
 
 # A licence paragraph of a Debian copyright file ("License: <name>" and its indented lines), as

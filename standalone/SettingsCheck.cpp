@@ -26,6 +26,26 @@ juce::File setAside (const juce::File& file)
     }
     return {};
 }
+// The framework parses values of the file again with its own parser: the audio set-up when it
+// starts, and every value when it decides how to write it. A value is taken as a whole document
+// and parsed when it starts with '<' after blanks (anything else that parser refuses at once).
+// Such a value must be XML the careful reader accepts too. The name of the first that is not,
+// empty when all are.
+juce::String unsafeValue (const juce::XmlElement& properties)
+{
+    for (const auto* e : properties.getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = e->getStringAttribute ("name");
+        if (name.isEmpty())
+            continue;   // the framework ignores a value without a name
+        const auto value = e->getFirstChildElement() != nullptr
+                               ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               : e->getStringAttribute ("val");
+        if (value.trimStart().startsWithChar ('<') && ! nolvxml::documentAcceptable (value.toRawUTF8(), value.getNumBytesAsUTF8()))
+            return name;
+    }
+    return {};
+}
 } // namespace
 
 SettingsCheck checkSettingsFile (const juce::File& file)
@@ -52,12 +72,15 @@ SettingsCheck checkSettingsFile (const juce::File& file)
         // The framework writes no byte-order mark; a file with one goes aside like any other
         // that is not what it writes.
         const auto xml = nolvuserpresets::parseXmlText (static_cast<const char*> (data.getData()), data.getSize());
-        if (xml != nullptr && xml->hasTagName ("PROPERTIES"))
+        const auto unsafe = xml != nullptr && xml->hasTagName ("PROPERTIES") ? unsafeValue (*xml) : juce::String();
+        if (xml != nullptr && xml->hasTagName ("PROPERTIES") && unsafe.isEmpty())
         {
             check.outcome = SettingsCheck::Outcome::readable;
             return check;
         }
-        check.why = xml == nullptr ? "is not XML the application can read safely" : "is not a settings file";
+        check.why = xml == nullptr ? "is not XML the application can read safely"
+                  : unsafe.isNotEmpty() ? "holds a value (" + unsafe + ") that is not XML the application can read safely"
+                                        : "is not a settings file";
     }
 
     check.keptAs = setAside (file);

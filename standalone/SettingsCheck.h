@@ -7,7 +7,8 @@
 // The framework reads that file with its own XML parser, which spins for ever on some damaged
 // files (a processing instruction followed by text inside an element) and, like any plain open,
 // waits for ever on a FIFO. So the file is read first through the careful reader (a regular file,
-// opened without blocking, bounded, plain XML with the "PROPERTIES" root the framework writes).
+// opened without blocking, bounded, plain XML with the "PROPERTIES" root the framework writes),
+// and so is every value in it that the framework will parse as XML again (the audio set-up).
 // Anything else at the path is moved aside, under a name beside it, so the application starts
 // with its defaults and nothing is lost. Message thread, before the main window exists.
 namespace nolvstandalone

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <random>
+#include <tuple>
+#include <algorithm>
 
 #include "tools/MidiBufferAppend.h"
 #include "tools/MidiFileReader.h"
@@ -275,8 +277,6 @@ TEST (MidiFileReader, RefusesWhatWouldBeMisreadAndReportsOddStructure)
         addTrack (file, { 0x00, 0x90, 0x30, 0x64, 0x60, 0x80, 0x30, 0x00, 0x00, 0xff, 0x2f, 0x00 });
         return file;
     };
-    Bytes cutChunk = withTrack (header (0, 1, 96));
-    cutChunk.resize (cutChunk.size() - 3);
     Bytes shortHeader = header (0, 1, 96);
     shortHeader[7] = 4;   // a header length of 4
 
@@ -285,7 +285,6 @@ TEST (MidiFileReader, RefusesWhatWouldBeMisreadAndReportsOddStructure)
         { "not a MIDI file", { 'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E' }, "no MThd" },
         { "a header length below 6", shortHeader, "header is cut short" },
         { "a header cut off", { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 }, "header is cut short" },
-        { "a track longer than the file", cutChunk, "track 1 at byte 14 claims 12 bytes, but only 9 follow" },
         { "time division 0", withTrack (header (0, 1, 0)), "time division is 0" },
         { "SMPTE at 29.97 drop-frame", withTrack (header (0, 1, 0xe328)), "SMPTE" },
         { "format 3", withTrack (header (3, 1, 96)), "format 3" },
@@ -309,6 +308,61 @@ TEST (MidiFileReader, RefusesWhatWouldBeMisreadAndReportsOddStructure)
     EXPECT_EQ (contents.events.size(), 2u);
     EXPECT_EQ (contents.warnings.joinIntoString ("\n"),
                "2 bytes after the last chunk were ignored\nthe header announces 3 tracks; the file holds 1, which are played");
+}
+
+// Damage to the file's chunks, and a tempo no file can mean: the framework refused the first two
+// whole and silenced everything after the third. Here what is whole plays, at its time, and the
+// damage is said.
+TEST (MidiFileReader, DamagedChunksAndAZeroTempoPlayWhatIsWhole)
+{
+    const Bytes first { 0x00, 0x90, 0x30, 0x64, 0x60, 0x80, 0x30, 0x00, 0x00, 0xff, 0x2f, 0x00 };
+    const Bytes second { 0x00, 0x90, 0x34, 0x64, 0x60, 0x80, 0x34, 0x00, 0x00, 0xff, 0x2f, 0x00 };
+    auto twoTracks = [&] { Bytes f = header (1, 2, 96); addTrack (f, first); addTrack (f, second); return f; };
+
+    Bytes lastCut = twoTracks();
+    lastCut.resize (lastCut.size() - 6);   // inside the second track's note-off
+    Bytes firstTooShort = twoTracks();
+    firstTooShort[21] = 4;                 // the first track claims 4 of its 12 bytes
+    Bytes firstTooShortAndLastCut = firstTooShort;
+    firstTooShortAndLastCut.resize (firstTooShortAndLastCut.size() - 4);
+    Bytes zeroTempo = header (0, 1, 96);
+    addTrack (zeroTempo, { 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20,   // 500 000 us: 120 BPM
+                           0x60, 0xff, 0x51, 0x03, 0x00, 0x00, 0x00,   // a quarter note later, 0
+                           0x00, 0x90, 0x30, 0x64, 0x60, 0x80, 0x30, 0x00, 0x00, 0xff, 0x2f, 0x00 });
+
+    // (note, on at, off at) in seconds; a note with no off is held: -1.
+    using Notes = std::vector<std::tuple<int, double, double>>;
+    const struct { const char* what; Bytes file; Notes notes; std::vector<const char*> says; } cases[] = {
+        { "the last track cut short", lastCut, { { 0x30, 0.0, 0.5 }, { 0x34, 0.0, -1 } },
+          { "track 2 at byte 34 claims 12 bytes, but only 6 follow; those are read", "track 2: the track ends inside the event" } },
+        { "a chunk length too small before an intact track", firstTooShort, { { 0x30, 0.0, -1 }, { 0x34, 0.0, 0.5 } },
+          { "8 bytes at byte 26 are no chunk and were skipped; reading went on at the next track" } },
+        { "both, the cut after the last note-off", firstTooShortAndLastCut, { { 0x30, 0.0, -1 }, { 0x34, 0.0, 0.5 } },
+          { "are no chunk", "track 2 at byte 34 claims 12 bytes, but only 8 follow" } },
+        { "a tempo of 0", zeroTempo, { { 0x30, 0.5, 1.0 } },
+          { "track 1: 1 tempo event of 0 microseconds per quarter note (the first at byte 30) ignored; the tempo before holds" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto contents = read (c.file);
+        Notes played;
+        for (const auto& e : contents.events)
+        {
+            const int note = e.bytes[1];
+            if ((e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] > 0)
+                played.emplace_back (note, e.seconds, -1.0);
+            else
+                for (auto& [n, on, off] : played)
+                    if (n == note && off < 0)
+                        off = e.seconds;
+        }
+        std::sort (played.begin(), played.end());
+        EXPECT_EQ (played, c.notes);
+        ASSERT_EQ (contents.warnings.size(), (int) c.says.size()) << contents.warnings.joinIntoString ("\n");
+        for (size_t i = 0; i < c.says.size(); ++i)
+            EXPECT_TRUE (contents.warnings[(int) i].contains (c.says[i])) << contents.warnings[(int) i];
+    }
 }
 
 // A file of thousands of damaged tracks gives a bounded number of lines, the count of the rest.

@@ -1,6 +1,6 @@
 // The number reader for outside text: what the framework's reader reads, it reads the same (to
 // the last bit for what the plug-in writes); what overflows the framework's reader, it reports as
-// out of range; and it never reads past the number.
+// out of range when too large and reads as zero when too small; and it never reads past the number.
 #include <gtest/gtest.h>
 
 #include "platform/NumberText.h"
@@ -55,13 +55,20 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
         { "  -", Kind::none, 0.0, "-" },
         { ".", Kind::none, 0.0, "." },
         { "e5", Kind::none, 0.0, "e5" },
+        // Too small for a double: what it rounds to, zero as "0" reads (the framework's reader
+        // overflows on the long exponents and reads 30 for the first).
+        { "3e-4294967295", Kind::number, 0.0, "" },
+        { "-3e-4294967295", Kind::number, -0.0, "" },
+        { "1e-99999999999999999999999", Kind::number, 0.0, "" },
+        { "1e-999", Kind::number, 0.0, "" },
+        { "1e-400", Kind::number, 0.0, "" },
+        { "2e-324", Kind::number, 0.0, "" },                      // below half the smallest subnormal
+        { "3e-324", Kind::number, 4.9406564584124654e-324, "" },  // rounds up to the smallest
+        { "-1e-320", Kind::number, kAsStrtod, "" },
         // What the framework's reader turns into another number, or into no number at all.
-        { "3e-4294967295", Kind::outOfRange, 0.0, "" },
         { "3e4294967297", Kind::outOfRange, 0.0, "" },
-        { "1e-99999999999999999999999", Kind::outOfRange, 0.0, "" },
         { "1e400", Kind::outOfRange, 0.0, "" },
         { "1.8e308", Kind::outOfRange, 0.0, "" },
-        { "1e-400", Kind::outOfRange, 0.0, "" },
         { "nan", Kind::outOfRange, 0.0, "" },
         { "-Inf", Kind::outOfRange, 0.0, "" },
         { "infinity", Kind::outOfRange, 0.0, "inity" },
@@ -75,6 +82,7 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
         const auto r = nolvnumber::readLeading (p);
         EXPECT_EQ (kindName (r.kind), kindName (c.kind));
         EXPECT_EQ (r.value, c.value == kAsStrtod ? std::strtod (c.text, nullptr) : c.value);
+        EXPECT_EQ (std::signbit (r.value), c.text[0] == '-' && c.kind == Kind::number);
         EXPECT_EQ (juce::String (p), juce::String (c.rest));
         // The same number as the framework's reader wherever that reader is exact (it reads
         // numbers below a normal double as 0, and keeps 18 digits) and does not overflow itself
@@ -91,6 +99,8 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
     EXPECT_EQ (whole, 12.5);
     for (auto* partial : { "12.5x", "", "nan", "1e999", "x1" })
         EXPECT_FALSE (nolvnumber::readWhole (partial, whole)) << partial;
+    EXPECT_TRUE (nolvnumber::readWhole ("1e-999", whole));
+    EXPECT_EQ (whole, 0.0);
 }
 
 TEST (NumberText, IntegersSaturateInsteadOfOverflowing)

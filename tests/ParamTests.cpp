@@ -73,9 +73,12 @@ juce::String textOf (const juce::AudioParameterIntAttributes& a, int v) { return
 int valueOf (const juce::AudioParameterIntAttributes& a, const juce::String& s) { return a.getValueFromStringFunction() (s); }
 
 // Texts that read as no usable number: NaN, infinities, and magnitudes beyond a double (an
-// exponent beyond an int overflows the framework's own reader: 3e-4294967295 read as 30).
+// exponent beyond an int overflows the framework's own reader).
 const char* const kNonFiniteTexts[] = { "nan", "-nan", "NaN", "inf", "-inf", "INF", "1e999", "-1e999", "1e999k", "nan%", "-nan ms",
-                                        "3e-4294967295", "-3e-4294967295 Hz", "1e4294967297", "5e-400" };
+                                        "1e4294967297" };
+// Texts of a number too small for a double: they read as "0" does (the framework's own reader
+// read the first as 30).
+const char* const kUnderflowTexts[] = { "3e-4294967295", "-3e-4294967295 Hz", "5e-400", "1e-999" };
 } // namespace
 
 //==================================================================================================
@@ -250,8 +253,17 @@ TEST (ValueText, NonFiniteTextCountsAsNoNumber)
         EXPECT_EQ (nolvtext::panFrom (t), 0.0f);
     }
 
-    for (auto* t : { "-nan", "-inf", "1e999", "-1e999", "1e999k", "-nan ms", "x 1e999", "3e-4294967295", "x 1e4294967297 ms" })
+    for (auto* t : { "-nan", "-inf", "1e999", "-1e999", "1e999k", "-nan ms", "x 1e999", "x 1e4294967297 ms" })
         EXPECT_TRUE (nolvtext::readsAsNonFinite (t)) << t;
+
+    for (auto* t : kUnderflowTexts)
+    {
+        SCOPED_TRACE (t);
+        EXPECT_FALSE (nolvtext::readsAsNonFinite (t));
+        EXPECT_EQ (nolvtext::number (t), 0.0);
+        EXPECT_EQ (nolvtext::hzFrom (t), nolvtext::hzFrom ("0"));
+        EXPECT_EQ (nolvtext::secondsFrom (t), nolvtext::secondsFrom ("0"));
+    }
 
     // Words with no number in them are plain non-numbers already.
     EXPECT_FALSE (nolvtext::readsAsNonFinite ("nan"));
@@ -501,6 +513,11 @@ TEST_F (ParamLayout, NonFiniteTextActsLikeNonNumericText)
             ASSERT_TRUE (std::isfinite (v)) << p->getName (100) << " <- " << t;
             EXPECT_EQ (v, notANumber) << p->getName (100) << " <- " << t;
         }
+
+        // A number too small for a double is 0, then clamped like any other value.
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+            for (auto* t : kUnderflowTexts)
+                EXPECT_EQ (p->getValueForText (t), p->getValueForText ("0")) << p->getName (100) << " <- " << t;
 
         for (auto* t : { "1e300", "-1e300", "99999999999" })
         {

@@ -6,7 +6,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -87,8 +89,8 @@ TEST (RenderTool, BadOptionsExitWithCode2AndUsage)
         { "--note", "33:0" },
         { "--note", "33:100:x" },
         { "--set", "cutoff" },
-        { "--set", "cutoff=3e-4294967295", "--seconds", "0.01" },   // beyond a double, not 0
-        { "--seconds", "1e-400" },
+        { "--set", "cutoff=3e4294967297", "--seconds", "0.01" },    // beyond a double
+        { "--seconds", "1e-400" },                                  // 0
         { "--set", "nosuchparameter=1", "--seconds", "0.01" },
         { "--preset", "100000", "--seconds", "0.01" },
         { "--preset", "-1", "--seconds", "0.01" },
@@ -268,6 +270,17 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         EXPECT_EQ (::symlink (to.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
     };
 
+    // A link another user (or the folder's owner) put in the folder, made sticky and world-writable
+    // as /tmp is: only the caller's own links and the folder owner's are followed there.
+    auto strangersLink = [&] (const juce::File& dir, const juce::File& out, const juce::String& to, uid_t linkOwner, uid_t folderOwner)
+    {
+        EXPECT_EQ (::chmod (dir.getFullPathName().toRawUTF8(), 01777), 0);
+        EXPECT_EQ (::chown (dir.getFullPathName().toRawUTF8(), folderOwner, folderOwner), 0);
+        linkAt (out, to);
+        EXPECT_EQ (::lchown (out.getFullPathName().toRawUTF8(), linkOwner, linkOwner), 0);
+    };
+    auto precious = [&] (const juce::File& dir) { return dir.getChildFile ("victim/precious.conf"); };
+
     using Step = std::function<void (const juce::File& dir, const juce::File& out)>;
     const struct Row
     {
@@ -320,6 +333,24 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
               EXPECT_EQ (statOf (out).st_ino, statOf (dir.getChildFile ("second name.wav")).st_ino);
               EXPECT_EQ (out.loadFileAsString(), "old");
           } },
+        { "another user's link in a sticky shared folder, to the super-user's file",
+          [&] (auto& dir, auto& out) { oldFile (precious (dir), 0644); strangersLink (dir, out, precious (dir).getFullPathName(), 12345, 0); },
+          2, "another user put in a shared folder",
+          [&] (auto& dir, auto& out) { EXPECT_EQ (precious (dir).loadFileAsString(), "old"); EXPECT_EQ (kindOf (out), 'l'); }, false, true },
+        { "another user's link to nothing in a sticky shared folder",
+          [&] (auto& dir, auto& out)
+          {
+              EXPECT_TRUE (dir.getChildFile ("victim").createDirectory());
+              strangersLink (dir, out, dir.getChildFile ("victim/made-by-root.txt").getFullPathName(), 12345, 0);
+          },
+          2, "another user put in a shared folder",
+          [&] (auto& dir, auto&) { EXPECT_FALSE (dir.getChildFile ("victim/made-by-root.txt").exists()); }, false, true },
+        { "the folder owner's link in a sticky shared folder",
+          [&] (auto& dir, auto& out) { oldFile (precious (dir), 0644); strangersLink (dir, out, precious (dir).getFullPathName(), 12345, 12345); },
+          0, "", [&] (auto& dir, auto& out) { EXPECT_TRUE (isWav (precious (dir))); EXPECT_EQ (kindOf (out), 'l'); }, false, true },
+        { "the caller's own link in a sticky shared folder",
+          [&] (auto& dir, auto& out) { oldFile (precious (dir), 0644); strangersLink (dir, out, precious (dir).getFullPathName(), 0, 12345); },
+          0, "", [&] (auto& dir, auto&) { EXPECT_TRUE (isWav (precious (dir))); }, false, true },
         { "another user's file, as the super-user",
           [&] (auto&, auto& out) { oldFile (out, 0664); EXPECT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0); }, 0, "",
           [&] (auto&, auto& out)
@@ -361,6 +392,92 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         }
         r.check (dir, out);
         EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, true, ".nolv-saving*").size(), 0) << "a temporary file was left";
+        dir.deleteRecursively();
+    }
+}
+
+// One file named by --out and --save-state (by one name, through a link, or through a second
+// name) was written twice and the WAV lost under the state. Refused before rendering; what was
+// there is kept.
+TEST (RenderTool, OneFileForTheWavAndTheStateIsRefused)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.getChildFile ("sub").createDirectory());
+    const auto old = dir.getChildFile ("old.bin");
+    ASSERT_TRUE (old.replaceWithText ("old"));
+    ASSERT_EQ (::symlink ("old.bin", dir.getChildFile ("link.bin").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (".", dir.getChildFile ("here").getFullPathName().toRawUTF8()), 0);
+
+    const struct { const char* out; const char* state; } same[] = {
+        { "new.bin", "new.bin" },        // nothing there yet
+        { "new.bin", "sub/../new.bin" },
+        { "new.bin", "here/new.bin" },   // through a linked folder
+        { "old.bin", "old.bin" },
+        { "link.bin", "old.bin" },       // through a link
+    };
+    for (const auto& c : same)
+    {
+        SCOPED_TRACE (juce::String (c.out) + " / " + c.state);
+        const auto r = runTool ({ "--seconds", "0.1", "--out", dir.getFullPathName() + "/" + c.out,
+                                  "--save-state", dir.getFullPathName() + "/" + c.state }, kBothStreams);
+        EXPECT_EQ (r.exitCode, 2) << r.output;
+        EXPECT_TRUE (r.output.contains ("name the same file")) << r.output;
+        EXPECT_FALSE (dir.getChildFile ("new.bin").exists());
+        EXPECT_EQ (old.loadFileAsString(), "old");
+    }
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, true, ".nolv-saving*").size(), 0);
+
+    // Two files are two files.
+    const auto r = runTool ({ "--seconds", "0.1", "--out", dir.getFullPathName() + "/a.wav", "--save-state", dir.getFullPathName() + "/a.state" });
+    EXPECT_EQ (r.exitCode, 0);
+    EXPECT_TRUE (dir.getChildFile ("a.wav").loadFileAsString().startsWith ("RIFF"));
+    dir.deleteRecursively();
+}
+
+// Interrupted during a long render (Ctrl-C, a terminal closed, a service stopped): the hidden
+// temporary file of tens of megabytes was left beside the target. Now it goes, the old file is
+// kept, and the tool ends by the signal, as a shell expects.
+TEST (RenderTool, AnInterruptedRenderLeavesNothingBehind)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    for (const int sig : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (sig);
+        juce::TemporaryFile scratchDir;
+        const auto dir = scratchDir.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+        const auto out = dir.getChildFile ("long.wav");
+        ASSERT_TRUE (out.replaceWithText ("old"));
+        const auto tool = renderTool().getFullPathName().toStdString(), outPath = out.getFullPathName().toStdString();
+
+        const pid_t pid = ::fork();
+        ASSERT_GE (pid, 0);
+        if (pid == 0)
+        {
+            ::execl (tool.c_str(), tool.c_str(), "--seconds", "600", "--out", outPath.c_str(), (char*) nullptr);
+            ::_exit (127);
+        }
+        // Waits for the render to be under way: its temporary file has grown.
+        auto temporaryBytes = [&]
+        {
+            juce::int64 bytes = 0;
+            for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, ".nolv-saving*"))
+                bytes += f.getSize();
+            return bytes;
+        };
+        const auto until = juce::Time::getMillisecondCounter() + 30000;
+        while (temporaryBytes() < 100000 && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep (10);
+        EXPECT_GE (temporaryBytes(), 100000) << "the render never got under way";
+        ::kill (pid, sig);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == sig) << "status " << status;
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, ".nolv-saving*").size(), 0) << "a temporary file was left";
+        EXPECT_EQ (out.loadFileAsString(), "old");
         dir.deleteRecursively();
     }
 }

@@ -8,6 +8,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "standalone/SettingsCheck.h"
+#include "standalone/SettingsFile.h"
+#include "tests/UpdateTestSupport.h"
 #include "tests/FifoWatch.h"
 
 #include <cstring>
@@ -70,6 +72,22 @@ TEST (StandaloneSettings, OnlyAFileTheFrameworkCanReadSafelyIsLeftForIt)
         { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); ASSERT_TRUE (f.getChildFile ("inside").replaceWithText ("kept")); },
           Outcome::setAside, 'd' },
         { "a link to nothing", [] (const juce::File& f) { ASSERT_EQ (::symlink ("gone", f.getFullPathName().toRawUTF8()), 0); }, Outcome::absent, 0 },
+        // Values the framework parses again with its own parser (the audio set-up at start, every
+        // value when it writes): each must be XML the careful reader takes too.
+        { "a value that made the Standalone spin",
+          text ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;b&lt;/DEVICESETUP&gt;\"/></PROPERTIES>"), Outcome::setAside, 'f' },
+        { "a value with blanks before a document type",
+          text ("<PROPERTIES><VALUE name=\"v\" val=\" &#10;&lt;!DOCTYPE a [&lt;!ENTITY e 'x'&gt;]&gt;&lt;a&gt;&amp;e;&lt;/a&gt;\"/></PROPERTIES>"),
+          Outcome::setAside, 'f' },
+        { "a value nested too deep",
+          [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<PROPERTIES><VALUE name=\"v\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 40)
+                                                                      + juce::String::repeatedString ("&lt;/a&gt;", 40) + "\"/></PROPERTIES>")); },
+          Outcome::setAside, 'f' },
+        { "an XML value as text that the careful reader takes",
+          text ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP deviceType=&quot;ALSA&quot;/&gt;\"/></PROPERTIES>"), Outcome::readable, 0 },
+        { "text values holding '<' after their start, and a value without a name",
+          text ("<PROPERTIES><VALUE name=\"lastStateFile\" val=\"/home/u/a&lt;?x?&gt;b\"/><VALUE val=\"&lt;?x?&gt;b\"/></PROPERTIES>"),
+          Outcome::readable, 0 },
     };
     for (const auto& r : rows)
     {
@@ -138,5 +156,145 @@ TEST (StandaloneSettings, EveryFileSetAsideIsKept)
         ::chmod (dir.getFullPathName().toRawUTF8(), 0755);
         EXPECT_EQ (file.loadFileAsString(), "bad 4");
     }
+    dir.deleteRecursively();
+}
+
+namespace
+{
+// The values the Standalone keeps, set on any property set.
+void setTypicalValues (juce::PropertySet& props)
+{
+    props.setValue ("filterState", juce::String::repeatedString ("QUJD", 50));
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "ALSA");
+    setup.setAttribute ("audioOutputDeviceName", "default & \"main\" <out>");
+    props.setValue ("audioSetup", &setup);
+    props.setValue ("shouldMuteInput", true);
+    props.setValue ("lastStateFile", "/home/u/a<b>.state");
+}
+
+juce::String textOf (const juce::File& f) { return f.loadFileAsString(); }
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+} // namespace
+
+// The settings are written as the framework writes them, byte for byte, and read back by it.
+TEST (StandaloneSettings, WrittenTextIsTheFrameworksOwnAndReadsBack)
+{
+    juce::TemporaryFile scratch;
+    const auto dir = scratch.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto theirs = dir.getChildFile ("theirs.settings"), ours = dir.getChildFile ("sub/ours.settings");
+    {
+        juce::PropertiesFile::Options o;
+        o.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile props (theirs, o);
+        setTypicalValues (props);
+        ASSERT_TRUE (props.save());
+    }
+    {
+        juce::PropertiesFile props (ours, nolvstandalone::settingsOptions ({}));
+        setTypicalValues (props);
+        EXPECT_FALSE (props.save()) << "the framework's writer is still on";
+        EXPECT_FALSE (ours.exists());
+        juce::String why;
+        ASSERT_TRUE (nolvstandalone::saveSettings (props, why)) << why;   // its folder made too
+        EXPECT_FALSE (props.needsToBeSaved());
+    }
+    EXPECT_EQ (textOf (ours), textOf (theirs));
+
+    juce::PropertiesFile back (ours, nolvstandalone::settingsOptions ({}));
+    EXPECT_EQ (back.getValue ("lastStateFile"), "/home/u/a<b>.state");
+    EXPECT_TRUE (back.getBoolValue ("shouldMuteInput"));
+    const auto setup = back.getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "default & \"main\" <out>");
+    EXPECT_EQ (nolvstandalone::checkSettingsFile (ours).outcome, Outcome::readable);
+    dir.deleteRecursively();
+}
+
+// The file as a user keeps it: a link into a dotfiles folder, a second name, private permissions.
+// The framework's writer replaced each with a new plain file of mode 644; now a link stays a link
+// to the same file, the mode stays, and a file with a second name is refused and left as it was.
+TEST (StandaloneSettings, AWriteKeepsLinksAndPermissions)
+{
+    struct stat st {};
+    auto modeOf = [&] (const juce::File& f) { return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 0777) : -1; };
+    using Setup = std::function<void (const juce::File& file, const juce::File& dotfile)>;
+    const struct { const char* what; Setup setup; bool written; char kind; int mode; } rows[] = {
+        { "a symbolic link into a dotfiles folder",
+          [] (auto& f, auto& dot) { ASSERT_TRUE (dot.replaceWithText ("<PROPERTIES/>")); ASSERT_EQ (::symlink ("../dotfiles/nolv.settings", f.getFullPathName().toRawUTF8()), 0); },
+          true, 'l', 0644 },
+        { "a file of mode 600",
+          [] (auto& f, auto&) { ASSERT_TRUE (f.replaceWithText ("<PROPERTIES/>")); ::chmod (f.getFullPathName().toRawUTF8(), 0600); },
+          true, 'f', 0600 },
+        { "a file with a second name",
+          [] (auto& f, auto& dot) { ASSERT_TRUE (f.replaceWithText ("<PROPERTIES/>")); ASSERT_EQ (::link (f.getFullPathName().toRawUTF8(), dot.getFullPathName().toRawUTF8()), 0); },
+          false, 'f', 0644 },
+        { "nothing yet", [] (auto&, auto&) {}, true, 'f', 0644 },
+    };
+    const auto oldMask = ::umask (022);
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        juce::TemporaryFile scratch;
+        const auto home = scratch.getFile();
+        ASSERT_TRUE (home.getChildFile ("dotfiles").createDirectory());
+        const auto file = home.getChildFile (".config/Nolv Bass Synth.settings");
+        const auto dot = home.getChildFile ("dotfiles/nolv.settings");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        r.setup (file, dot);
+
+        juce::PropertiesFile props (file, nolvstandalone::settingsOptions ({}));
+        props.setValue ("shouldMuteInput", true);
+        juce::String why;
+        EXPECT_EQ (nolvstandalone::saveSettings (props, why), r.written) << why;
+        if (! r.written)
+            EXPECT_TRUE (why.contains ("hard links")) << why;
+
+        EXPECT_EQ (kindOf (file), r.kind);
+        EXPECT_EQ (modeOf (file), r.mode);
+        EXPECT_EQ (textOf (file).contains ("shouldMuteInput"), r.written);
+        if (r.kind == 'l' || ! r.written)
+            EXPECT_TRUE (sameFile (file, dot)) << "parted from the dotfile";
+        EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".nolv-saving*").size(), 0);
+        home.deleteRecursively();
+    }
+    ::umask (oldMask);
+}
+
+// As the application runs it: the framework's properties never write; the saver writes a while
+// after a change, and again when asked, only when something changed.
+TEST (StandaloneSettings, TheSaverWritesAfterAChangeAndTheFrameworkNever)
+{
+    juce::TemporaryFile scratch;
+    const auto dir = scratch.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto dotfile = dir.getChildFile ("dotfile.settings"), file = dir.getChildFile ("link.settings");
+    ASSERT_TRUE (dotfile.replaceWithText ("<PROPERTIES/>"));
+    ASSERT_EQ (::symlink ("dotfile.settings", file.getFullPathName().toRawUTF8()), 0);
+    {
+        auto options = nolvstandalone::settingsOptions ({});
+        options.millisecondsBeforeSaving = 0;   // the framework would write at once
+        juce::PropertiesFile props (file, options);
+        nolvstandalone::SettingsSaver saver (props, 20);
+        props.setValue ("windowX", 17);
+        EXPECT_TRUE (updatetest::pumpUntil ([&] { return textOf (dotfile).contains ("windowX"); }, 10000));
+        EXPECT_EQ (kindOf (file), 'l');
+
+        props.setValue ("windowY", 23);
+        saver.saveIfNeeded();
+        EXPECT_TRUE (textOf (dotfile).contains ("windowY"));
+        ASSERT_TRUE (dotfile.replaceWithText ("untouched"));
+        saver.saveIfNeeded();   // nothing changed since
+        updatetest::pumpFor (100);
+    }
+    EXPECT_EQ (textOf (dotfile), "untouched") << "written with nothing changed, or by the framework on closing";
+    EXPECT_EQ (kindOf (file), 'l');
     dir.deleteRecursively();
 }

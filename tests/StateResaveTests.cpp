@@ -98,13 +98,13 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
           } },
         { "exponent_overflow.state", [] (Proc& p, const juce::ValueTree&, const juce::ValueTree& resaved)
           {
-              // 3e-4294967295 is beyond a double: refused, so the cutoff keeps its default (and a
-              // value it never took is not written back: no value, or the default).
-              EXPECT_EQ (plain (p, "cutoff"), defaultPlain (p, "cutoff"));
+              // 3e-4294967295 is too small for a double: 0, clamped to the cutoff's minimum as "0"
+              // is (the framework's own reader read 30), and saved again as that.
+              const auto minimum = p.apvts.getParameterRange ("cutoff").start;
+              EXPECT_EQ (plain (p, "cutoff"), minimum);
               const auto saved = resaved.getChildWithProperty ("id", "cutoff");
               ASSERT_TRUE (saved.isValid());
-              if (saved.hasProperty ("value"))
-                  EXPECT_EQ ((float) (double) saved["value"], defaultPlain (p, "cutoff"));
+              EXPECT_EQ ((float) (double) saved["value"], minimum);
           } },
     };
 

@@ -300,7 +300,7 @@ TEST (StateRestore, SettingsTurnedOffStayOff)
 TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
 {
     auto tree = treeOf (variedBlob());
-    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan", "3e-4294967295", "1e4294967297" };
+    const char* const poison[] = { "nan", "inf", "-inf", "1e39", "NaN", "-nan", "-3e4294967297", "1e4294967297" };
     int k = 0;
     for (auto child : tree)
         child.setProperty ("value", poison[k++ % 8], nullptr);

@@ -19,6 +19,14 @@ uint16_t bigEndian16 (const uint8_t* p) noexcept { return (uint16_t) ((p[0] << 8
 
 bool isChunk (const uint8_t* p, const char* name) noexcept { return std::equal (p, p + 4, name); }
 
+constexpr uint8_t trackName[] = { 'M', 'T', 'r', 'k' };
+
+// Chunk names are four printable ASCII characters.
+bool isChunkName (const uint8_t* p) noexcept
+{
+    return std::all_of (p, p + 4, [] (uint8_t c) { return c >= 0x20 && c < 0x7f; });
+}
+
 // A variable-length quantity of at most four bytes (at most 0x0fffffff), as delta times and
 // event lengths are written. False when it is longer or runs past end.
 bool readVarLen (const uint8_t*& p, const uint8_t* end, uint32_t& value) noexcept
@@ -110,8 +118,8 @@ void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int tra
     events.reserve (events.size() + (size_t) (end - begin) / 2);
     int64_t tick = 0;
     uint8_t runningStatus = 0;
-    int strayBytes = 0, badMessages = 0;
-    juce::String firstStray, firstBad, stoppedAt;
+    int strayBytes = 0, badMessages = 0, zeroTempos = 0;
+    juce::String firstStray, firstBad, firstZeroTempo, stoppedAt;
 
     while (p < end)
     {
@@ -201,13 +209,18 @@ void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int tra
         }
         if (status == 0xff && metaType == 0x51)
         {
-            if (length >= 3)
+            const uint32_t micros = length >= 3 ? ((uint32_t) p[0] << 16) | ((uint32_t) p[1] << 8) | p[2] : 0;
+            if (length >= 3 && micros > 0)
             {
                 e.timing = Timing::tempo;
-                e.microsPerQuarter = ((uint32_t) p[0] << 16) | ((uint32_t) p[1] << 8) | p[2];
+                e.microsPerQuarter = micros;
             }
             else
             {
+                // Too short to hold a tempo, or a quarter note of no time (every later event would
+                // fall at one instant, the rest of the file silent): the tempo before it holds.
+                if (length >= 3 && zeroTempos++ == 0)
+                    firstZeroTempo = where (messageStart);
                 e.timing = Timing::mapBreak;
             }
         }
@@ -226,6 +239,10 @@ void readTrack (const uint8_t* begin, const uint8_t* end, size_t offset, int tra
     if (badMessages > 0)
         warnings.add (track + ": " + juce::String (badMessages) + " damaged message" + (badMessages == 1 ? "" : "s")
                       + " (a status byte among the data bytes; the first at byte " + firstBad + ") not played");
+    if (zeroTempos > 0)
+        warnings.add (track + ": " + juce::String (zeroTempos) + " tempo event" + (zeroTempos == 1 ? "" : "s")
+                      + " of 0 microseconds per quarter note (the first at byte " + firstZeroTempo
+                      + ") ignored; the tempo before holds");
     if (stoppedAt.isNotEmpty())
         warnings.add (track + ": " + stoppedAt + "; the events before it are played, the rest of the track is not");
 }
@@ -326,16 +343,28 @@ bool readStandardMidiFile (const uint8_t* data, size_t size, MidiFileContents& o
     std::vector<std::vector<TrackEvent>> tracks;
     while (end - p >= 8)
     {
-        const uint32_t length = bigEndian32 (p + 4);
+        uint32_t length = bigEndian32 (p + 4);
         const bool isTrack = isChunk (p, "MTrk");
         const size_t chunkOffset = (size_t) (p - data);
+        const auto at = " at byte " + juce::String ((juce::int64) chunkOffset);
+
+        // Not a chunk: a name that is no four letters, or a chunk that runs past the end. A track
+        // before it that claimed too few bytes ends there; reading goes on at the next track.
+        if (! isTrack && (! isChunkName (p) || (uint64_t) length > (uint64_t) (end - p - 8)))
+        {
+            const auto next = std::search (p + 1, end, trackName, trackName + 4);
+            warnings.add (juce::String ((juce::int64) (next - p)) + " bytes" + at + " are no chunk and were skipped"
+                          + (next != end ? juce::String ("; reading went on at the next track") : juce::String()));
+            p = next;
+            continue;
+        }
         p += 8;
         if ((uint64_t) length > (uint64_t) (end - p))
         {
-            error = (isTrack ? "track " + juce::String ((int) tracks.size() + 1) : juce::String ("a chunk"))
-                    + " at byte " + juce::String ((juce::int64) chunkOffset) + " claims " + juce::String ((juce::int64) length)
-                    + " bytes, but only " + juce::String ((juce::int64) (end - p)) + " follow";
-            return false;
+            // A track cut short: what is there is read, as when a track ends inside an event.
+            warnings.add ("track " + juce::String ((int) tracks.size() + 1) + at + " claims " + juce::String ((juce::int64) length)
+                          + " bytes, but only " + juce::String ((juce::int64) (end - p)) + " follow; those are read");
+            length = (uint32_t) (end - p);
         }
         if (isTrack)
         {

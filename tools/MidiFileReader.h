@@ -11,11 +11,15 @@
 // - a data byte where a status byte is due and no running status is in force (the framework drops
 //   the rest of the track): the byte is skipped and reading goes on with the next event;
 // - a track that ends inside an event or a delta time: the events before it are kept;
+// - a track that claims more bytes than the file holds: what is there is read as above;
+// - bytes where a chunk is due that are no chunk (a name that is not four letters, or a length
+//   past the end: the track before claimed too few bytes): skipped up to the next track;
+// - a tempo of 0 (every later event would fall at one instant): ignored, the tempo before holds;
 // - chunks that are not tracks are passed over; more or fewer tracks than the header announces,
 //   or bytes after the last chunk, are read as they are and reported.
-// It refuses (with a reason) what would be misread: no header, a header or chunk that runs past
-// the end, a time division of 0, SMPTE timing other than 24, 25 or 30 frames per second with at
-// least one subframe.
+// It refuses (with a reason) what would be misread: no header, a header that runs past the end,
+// a time division of 0, SMPTE timing other than 24, 25 or 30 frames per second with at least one
+// subframe.
 #include <juce_core/juce_core.h>
 
 #include <array>

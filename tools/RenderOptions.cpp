@@ -32,8 +32,8 @@ const char* const kUsage =
 
 namespace
 {
-// A whole-string number, or nothing: one a double cannot hold (1e999, 3e-4294967295) is refused,
-// not turned into another number.
+// A whole-string number, or nothing: one too large for a double (1e999, 3e4294967297) is refused,
+// not turned into another number; one too small for it is 0, as "0" is.
 std::optional<double> parseNumber (const juce::String& text)
 {
     double v = 0.0;

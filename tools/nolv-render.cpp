@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -40,6 +41,33 @@ int writeFailed (const juce::File& file, const juce::String& why)
                   file.getFullPathName().toRawUTF8(), why.isNotEmpty() ? ": " : "", why.toRawUTF8());
     return 1;
 }
+
+// Two destinations (links already followed) are one file: the same file where both exist, else
+// the same name in the same folder.
+bool sameDestination (const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat (a.c_str(), &sa) == 0 && ::stat (b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    auto canonical = [] (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+        const auto folder = slash == std::string::npos ? std::string (".") : path.substr (0, juce::jmax<size_t> (slash, 1));
+        char* real = ::realpath (folder.c_str(), nullptr);
+        const std::string resolved = real != nullptr ? std::string (real) : folder;
+        std::free (real);
+        return resolved + "/" + (slash == std::string::npos ? path : path.substr (slash + 1));
+    };
+    return canonical (a) == canonical (b);
+}
+
+// SIGINT, SIGTERM or SIGHUP during a render: the render stops at the next block, the temporary
+// files are removed as the writers go, and the process then ends by the same signal.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal (int sig) { stopSignal = sig; }
+
+constexpr int kStoppedBySignal = -1;
 
 juce::String dbText (double v)
 {
@@ -76,6 +104,9 @@ int run (const juce::StringArray& args)
         if (! (*writer)->isOpen())
             return badOptions ("cannot write " + target.getFullPathName() + ": " + (*writer)->error());
     }
+    // One file for both would get the state over the WAV.
+    if (wavFile != nullptr && stateFile != nullptr && sameDestination (wavFile->destination(), stateFile->destination()))
+        return badOptions ("--out and --save-state name the same file (" + o.out.getFullPathName() + ")");
 
     auto processor = std::make_unique<NolvBassSynthAudioProcessor>();
 
@@ -169,7 +200,7 @@ int run (const juce::StringArray& args)
     double peaks[2] {}, sums[2] {};
     bool written = true;
 
-    for (int64_t start = 0; start < total; start += o.blockSize)
+    for (int64_t start = 0; start < total && stopSignal == 0; start += o.blockSize)
     {
         const int n = (int) juce::jmin ((int64_t) o.blockSize, total - start);
         block.setSize (2, n, false, false, true);
@@ -208,6 +239,8 @@ int run (const juce::StringArray& args)
 
     // Closing the writer finishes the header; only then is the file complete.
     writer.reset();
+    if (stopSignal != 0)
+        return kStoppedBySignal;   // nothing committed: the writers remove their temporary files
     if (wavFile != nullptr && (! written || ! wavFile->commit()))
         return writeFailed (o.out, wavFile->error());
 
@@ -253,6 +286,15 @@ int main (int argc, char** argv)
 
     // Past a file-size limit a write should fail and be reported, not end the process.
     std::signal (SIGXFSZ, SIG_IGN);
+    // A signal ignored when the tool was started (nohup, a background job) stays ignored.
+    for (const int sig : { SIGINT, SIGTERM, SIGHUP })
+    {
+        struct sigaction action {}, before {};
+        action.sa_handler = onStopSignal;
+        sigemptyset (&action.sa_mask);
+        if (::sigaction (sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction (sig, &action, nullptr);
+    }
 
     if (args.contains ("--help") || args.contains ("-h"))
     {
@@ -262,8 +304,21 @@ int main (int argc, char** argv)
 
     try
     {
-        juce::ScopedJuceInitialiser_GUI juce;
-        return run (args);
+        int result = 0;
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            result = run (args);
+        }
+        if (stopSignal != 0)
+        {
+            // Ended as the signal would have ended it, once nothing is left behind.
+            const int sig = stopSignal;
+            if (result == kStoppedBySignal)
+                std::fprintf (stderr, "nolv-render: stopped by signal %d; no file was written\n", sig);
+            std::signal (sig, SIG_DFL);
+            std::raise (sig);
+        }
+        return result;
     }
     catch (const std::exception& e)
     {

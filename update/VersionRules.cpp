@@ -211,14 +211,16 @@ namespace
 // A number outside strings, as the framework's JSON reader would meet it: its leading digits are
 // gathered in 64 bits and its exponent in an int, which overflow on a long number. The reply's
 // fields are all strings, so a number that either could overflow, or that is beyond a double, is
-// no reply of ours: at most 18 leading digits, and a number the overflow-free reader reads whole.
+// no reply of ours: at most 18 leading digits, an exponent of at most 4 digits (every double's
+// needs 3), and a number the overflow-free reader reads whole.
 bool isSafeNumber (const juce::String& token)
 {
     int leadingDigits = 0;
     for (auto p = token.getCharPointer() + (token.startsWithChar ('-') ? 1 : 0); *p >= '0' && *p <= '9'; ++p)
         ++leadingDigits;
+    const auto exponent = token.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-");
     double value = 0.0;
-    return leadingDigits <= 18 && nolvnumber::readWhole (token, value);
+    return leadingDigits <= 18 && exponent.length() <= 4 && nolvnumber::readWhole (token, value);
 }
 
 // The reply's shape before JSON sees it: one object, nested at most kMaxReplyDepth levels

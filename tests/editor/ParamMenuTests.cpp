@@ -253,7 +253,8 @@ TEST (ParamMenu, TypedValuesSnapToTheRangeAndNonNumbersAreRefused)
         { "cutoff", "nan", false, 0.0f },
         { "cutoff", "inf", false, 0.0f },
         { "cutoff", "-infinity", false, 0.0f },
-        { "cutoff", "3e-4294967295", false, 0.0f },   // beyond a double (the framework's reader read 30)
+        { "cutoff", "3e-4294967295", true, 20.0f },   // too small for a double: 0, clamped (the framework's reader read 30)
+        { "cutoff", "1e-999", true, 20.0f },
         { "cutoff", "1e4294967297 Hz", false, 0.0f },
         { "noSuchParam", "3", false, 0.0f },
     };

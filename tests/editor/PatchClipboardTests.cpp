@@ -104,7 +104,7 @@ TEST (PatchClipboard, TextThatIsNotACleanPatchChangesNothing)
         { "NaN", patch ("NolvBassSynth", "<PARAM id=\"resonance\" value=\"3\"/><PARAM id=\"cutoff\" value=\"nan\"/>") },
         { "infinity", patch ("NolvBassSynth", "<PARAM id=\"cutoff\" value=\"-inf\"/>") },
         { "beyond a float", patch ("NolvBassSynth", "<PARAM id=\"cutoff\" value=\"1e39\"/>") },
-        { "an exponent beyond an int", patch ("NolvBassSynth", "<PARAM id=\"resonance\" value=\"3\"/><PARAM id=\"cutoff\" value=\"3e-4294967295\"/>") },
+        { "an exponent beyond an int", patch ("NolvBassSynth", "<PARAM id=\"resonance\" value=\"3\"/><PARAM id=\"cutoff\" value=\"3e4294967297\"/>") },
         { "a parameter twice", patch ("NolvBassSynth", "<PARAM id=\"cutoff\" value=\"500\"/><PARAM id=\"cutoff\" value=\"900\"/>") },
         { "no parameter of ours", patch ("NolvBassSynth", "<PARAM id=\"notOurs\" value=\"1\"/>") },
         { "a root only", patch ("NolvBassSynth", "") },

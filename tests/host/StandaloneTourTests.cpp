@@ -161,9 +161,14 @@ TEST (HostedStandalone, UnreadableSettingsFileIsSetAsideAtStart)
     const juce::File app (NOLV_STANDALONE_PATH);
     ASSERT_TRUE (app.existsAsFile());
     const char* spin = "<?xml version=\"1.0\"?>\n<PROPERTIES><?x?>b</PROPERTIES>\n";
-    for (const bool fifo : { false, true })
+    // A file the careful reader takes whole, whose audio set-up is XML the framework's parser
+    // (which reads that value again at start) never finishes.
+    const char* spinInAValue = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\" "
+                               "val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;b&lt;/DEVICESETUP&gt;\"/>\n</PROPERTIES>\n";
+    for (const auto* text : { spin, spinInAValue, (const char*) nullptr })
     {
-        SCOPED_TRACE (fifo ? "a FIFO" : "the text that made it spin");
+        const bool fifo = text == nullptr;
+        SCOPED_TRACE (fifo ? "a FIFO" : text);
         const auto home = makeHome();
         const auto config = home.getChildFile (".config");
         ASSERT_TRUE (config.createDirectory());
@@ -171,7 +176,7 @@ TEST (HostedStandalone, UnreadableSettingsFileIsSetAsideAtStart)
         if (fifo)
             ASSERT_EQ (::mkfifo (settings.getFullPathName().toRawUTF8(), 0644), 0);
         else
-            ASSERT_TRUE (settings.replaceWithText (spin, false, false, "\n"));
+            ASSERT_TRUE (settings.replaceWithText (text, false, false, "\n"));
 
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFullPathName(),
@@ -188,7 +193,55 @@ TEST (HostedStandalone, UnreadableSettingsFileIsSetAsideAtStart)
         if (fifo)
             EXPECT_TRUE (S_ISFIFO (st.st_mode));
         else
-            EXPECT_EQ (kept.loadFileAsString(), juce::String (spin));
+            EXPECT_EQ (kept.loadFileAsString(), juce::String (text));
+        home.deleteRecursively();
+    }
+}
+
+// The settings file as a user keeps it: a link into a dotfiles folder, or a private file. After
+// one start and close (the window's close button) the link is still a link to the same file,
+// which holds the settings, and a file of mode 600 keeps its mode; the framework's own writer
+// had replaced each with a new plain file of mode 644.
+TEST (HostedStandalone, ClosingWritesTheSettingsThroughALinkAndKeepsTheirMode)
+{
+    const juce::File app (NOLV_STANDALONE_PATH);
+    ASSERT_TRUE (app.existsAsFile());
+    for (const bool link : { true, false })
+    {
+        SCOPED_TRACE (link ? "a link into a dotfiles folder" : "a file of mode 600");
+        const auto home = makeHome();
+        const auto config = home.getChildFile (".config"), dotfile = home.getChildFile ("dotfiles/nolv.settings");
+        ASSERT_TRUE (config.createDirectory() && dotfile.getParentDirectory().createDirectory());
+        const auto settings = config.getChildFile ("Nolv Bass Synth.settings");
+        const auto real = link ? dotfile : settings;
+        ASSERT_TRUE (real.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"1\"/></PROPERTIES>\n"));
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+        if (link)
+            ASSERT_EQ (::symlink ("../dotfiles/nolv.settings", settings.getFullPathName().toRawUTF8()), 0);
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFullPathName(),
+                                                        "XDG_CONFIG_HOME=" + config.getFullPathName(), app.getFullPathName() }, 0));
+        const auto window = waitForAppWindow (process, kW, kH);
+        ASSERT_TRUE (window.has_value()) << "the Standalone did not start";
+        // The close button at the right of the window's own title bar.
+        pump (500);
+        xscreen::moveTo (window->x + window->width - 18, window->y + 13);
+        pump (50);
+        xscreen::button (true);
+        pump (50);
+        xscreen::button (false);
+        const bool closed = pumpUntil ([&] { return ! process.isRunning(); }, 60000);
+        process.kill();
+        ASSERT_TRUE (closed) << "the Standalone did not close";
+
+        struct stat st {};
+        ASSERT_EQ (::lstat (settings.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (S_ISLNK (st.st_mode), link);
+        ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (st.st_mode & 0777, 0600u);
+        EXPECT_TRUE (real.loadFileAsString().contains ("filterState")) << "the settings were not written";
+        EXPECT_EQ (config.findChildFiles (juce::File::findFiles, false, ".nolv-saving*").size(), 0);
         home.deleteRecursively();
     }
 }

@@ -176,8 +176,8 @@ bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typ
 
     // The longest leading number ("440 Hz" reads 440), by the reader that cannot overflow. Text
     // that does not begin with one ("abc", blanks, "Hz 440") sets nothing; nor do "nan", "inf" and
-    // numbers beyond a double ("1e999", "3e-4294967295"): they would pass every comparison below,
-    // or stand for another number.
+    // numbers too large for a double ("1e999"): they would pass every comparison below, or stand
+    // for another number. One too small for a double ("1e-999") is 0, clamped like any other.
     const auto reading = nolvnumber::read (typed);
     if (! reading.isNumber())
         return false;

@@ -1,0 +1,48 @@
+#pragma once
+#include <juce_data_structures/juce_data_structures.h>
+
+// Writing the Standalone's own settings file (~/.config/Nolv Bass Synth.settings).
+//
+// The framework's properties class writes by replacing the file with a new one: a symbolic link
+// (a dotfiles folder) becomes a plain file, a second hard link is parted, mode 600 becomes 644.
+// So the application tells it never to write (doNotSave) and writes the same text itself through
+// the careful writer (platform/AtomicFile.h): a link stays a link and its file gets the settings,
+// permissions, owner and group are kept, a file with other names is refused and left as it was.
+// Message thread only.
+namespace nolvstandalone
+{
+// The framework's options for the file, with its own writing turned off.
+juce::PropertiesFile::Options settingsOptions (juce::PropertiesFile::Options options);
+
+// The text the framework's properties class writes for these values: a value that is XML goes in
+// as an element, any other as an attribute. XML is recognised by the careful reader, so a value
+// the framework's parser cannot take safely is kept as text.
+juce::String settingsText (juce::PropertySet& values);
+
+// Writes the values to the file through the careful writer, creating its folder when missing.
+// On success the properties no longer need saving; on failure error says why and nothing at the
+// path has changed.
+bool saveSettings (juce::PropertiesFile& settings, juce::String& error);
+
+// Saves the settings a while after they change (as the framework's own timer would have) and
+// whenever asked. A failed save is reported once on stderr and tried again at the next change.
+class SettingsSaver final : private juce::ChangeListener, private juce::Timer
+{
+public:
+    SettingsSaver (juce::PropertiesFile& settings, int millisecondsBeforeSaving);
+    ~SettingsSaver() override;
+
+    // Writes now if anything changed since the last write.
+    void saveIfNeeded();
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    juce::PropertiesFile& settings;
+    const int delayMs;
+    juce::String lastError;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsSaver)
+};
+} // namespace nolvstandalone
