@@ -57,6 +57,7 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     try
     {
         sampleRate = newSampleRate;
+        lv2Position.reset();
         engine->prepare (sampleRate, samplesPerBlock);
         prepared = true;
     }
@@ -111,13 +112,19 @@ void NolvBassSynthAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-BlockTransport NolvBassSynthAudioProcessor::readPlayHead()
+BlockTransport NolvBassSynthAudioProcessor::readPlayHead (int numSamples)
 {
     BlockTransport t;
 
     if (auto* head = getPlayHead())
     {
-        if (const auto pos = head->getPosition())
+        auto pos = head->getPosition();
+        // An LV2 host reports its position only when the transport changes; a run without a
+        // report continues the last one rather than stopping it.
+        if (wrapperType == wrapperType_LV2)
+            pos = lv2Position.positionForRun (pos, numSamples, sampleRate, hostBpm);
+
+        if (pos)
         {
             if (const auto bpm = pos->getBpm())
                 if (std::isfinite (*bpm))
@@ -169,7 +176,7 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! prepared || buffer.getNumChannels() < 1)
         return;
 
-    auto transport = readPlayHead();
+    auto transport = readPlayHead (numSamples);
     transport.numSamples = numSamples;
     engine->process (buffer, midi, transport);
 }
