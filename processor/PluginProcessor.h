@@ -190,6 +190,7 @@ public:
 private:
     friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
 
+    juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples);   // render thread
     BlockTransport readPlayHead (int numSamples);
     void announceValuesIfAsked();     // render thread, at the start of every block
     void applyPreset (int index);     // loads a factory record into every parameter and the trim

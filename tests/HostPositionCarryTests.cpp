@@ -151,27 +151,47 @@ void start (nolvtest::Host& h, const Transport& t)
 
 TEST (Lv2Transport, TheClipFollowsTheHostBetweenItsReportsAsWithAReportEveryBlock)
 {
-    struct Case { int blockSize; Transport transport; };
+    // bypassed: the host bypasses the plug-in for the second half of the first bar (bypassed runs
+    // are runs of the host's transport too).
+    struct Case { int blockSize; Transport transport; bool bypassed; };
     const Case cases[] = {
-        { 64, { 120.0, 0.0, 4, 4 } },
-        { 96, { 120.0, 0.0, 4, 4 } },
-        { 512, { 120.0, 0.0, 4, 4 } },
-        { 64, { 93.0, 5.5, 7, 8 } },
+        { 64, { 120.0, 0.0, 4, 4 }, false },
+        { 96, { 120.0, 0.0, 4, 4 }, false },
+        { 512, { 120.0, 0.0, 4, 4 }, false },
+        { 64, { 93.0, 5.5, 7, 8 }, false },
+        { 512, { 120.0, 0.0, 4, 4 }, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("block " + std::to_string (c.blockSize) + ", " + std::to_string (c.transport.bpm) + " BPM from quarter "
-                      + std::to_string (c.transport.ppq));
+                      + std::to_string (c.transport.ppq) + (c.bypassed ? ", bypassed for half a bar" : ""));
         auto lv2 = hostAs (juce::AudioProcessor::wrapperType_LV2, c.blockSize);
         auto everyBlock = hostAs (juce::AudioProcessor::wrapperType_LV2, c.blockSize);
         start (*lv2, c.transport);
         start (*everyBlock, c.transport);
 
+        const int bar = lv2->samples (4.0 * 60.0 / c.transport.bpm);
+        bool bypass = false;
+        for (auto* h : { lv2.get(), everyBlock.get() })
+            h->blockCall = [&bypass, h] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m)
+            {
+                if (bypass)
+                    h->p().processBlockBypassed (b, m);
+                else
+                    h->p().processBlock (b, m);
+            };
+        const auto bypassAt = [&] (int blockStart) { bypass = c.bypassed && blockStart >= bar / 2 && blockStart < bar; };
+
         // Two and a half bars rolling: the LV2 host reports in the first block only.
         const int rolling = lv2->samples (2.5 * 4.0 * 60.0 / c.transport.bpm);
-        lv2->render (rolling, {}, [&] (int blockStart) { lv2->playHead.hasPosition = blockStart == 0; });
-        everyBlock->render (rolling);
+        lv2->render (rolling, {}, [&] (int blockStart)
+        {
+            lv2->playHead.hasPosition = blockStart == 0;
+            bypassAt (blockStart);
+        });
+        everyBlock->render (rolling, {}, bypassAt);
+        bypass = false;
 
         EXPECT_EQ (lv2->p().shared.clipPlayState.load(), 2) << "following the host";
         EXPECT_EQ (lv2->p().shared.clipTick.load(), everyBlock->p().shared.clipTick.load());
