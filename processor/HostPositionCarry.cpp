@@ -1,6 +1,7 @@
 #include "processor/HostPositionCarry.h"
 
 #include <cmath>
+#include <limits>
 
 juce::Optional<HostPositionCarry::PositionInfo>
 HostPositionCarry::positionForRun (const juce::Optional<PositionInfo>& report, int numSamples,
@@ -21,7 +22,8 @@ void HostPositionCarry::advance (int numSamples, double sampleRate, double fallb
 
     auto& pos = *held;
 
-    if (const auto samples = pos.getTimeInSamples())
+    // A wild frame count stays where it is rather than overflowing.
+    if (const auto samples = pos.getTimeInSamples(); samples && *samples <= std::numeric_limits<juce::int64>::max() - numSamples)
         pos.setTimeInSamples (*samples + numSamples);
     if (const auto seconds = pos.getTimeInSeconds())
         pos.setTimeInSeconds (*seconds + numSamples / sampleRate);

@@ -7,6 +7,7 @@
 #include "tests/TestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -100,23 +101,27 @@ TEST (HostPositionCarry, ANewReportReplacesTheCarriedOneAndResetForgetsIt)
 TEST (HostPositionCarry, WildReportsStayFiniteAndLeaveTheBarCountAlone)
 {
     // A host's garbage must not reach an overflowing integer conversion or turn into NaN.
-    struct Case { const char* what; double ppq, barStart, bpm; };
+    constexpr auto lastFrame = std::numeric_limits<juce::int64>::max();
+    struct Case { const char* what; double ppq, barStart, bpm; juce::int64 frame, frameAfter; };
     const Case cases[] = {
-        { "far ahead of its bar start", 1.0e300, 0.0, 120.0 },
-        { "bar start ahead of the position", 0.0, 1.0e12, 120.0 },
-        { "infinite tempo", 1.0, 0.0, HUGE_VAL },
-        { "negative tempo", 1.0, 0.0, -120.0 },
-        { "NaN position", std::nan (""), 0.0, 120.0 },
+        { "far ahead of its bar start", 1.0e300, 0.0, 120.0, 1000, 1512 },
+        { "bar start ahead of the position", 0.0, 1.0e12, 120.0, 1000, 1512 },
+        { "infinite tempo", 1.0, 0.0, HUGE_VAL, 1000, 1512 },
+        { "negative tempo", 1.0, 0.0, -120.0, 1000, 1512 },
+        { "NaN position", std::nan (""), 0.0, 120.0, 1000, 1512 },
+        { "the last frame count", 1.0, 0.0, 120.0, lastFrame - 100, lastFrame - 100 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         HostPositionCarry carry;
-        carry.positionForRun (report (true, c.ppq, c.bpm, c.barStart), 512, 48000.0, 120.0);
+        auto first = report (true, c.ppq, c.bpm, c.barStart);
+        first.setTimeInSamples (c.frame);
+        carry.positionForRun (first, 512, 48000.0, 120.0);
         const auto pos = carry.positionForRun ({}, 512, 48000.0, 120.0);
         ASSERT_TRUE (pos.hasValue());
         EXPECT_EQ (pos->getBarCount(), juce::Optional<juce::int64> (0));
-        EXPECT_EQ (pos->getTimeInSamples(), juce::Optional<juce::int64> (1512));
+        EXPECT_EQ (pos->getTimeInSamples(), juce::Optional<juce::int64> (c.frameAfter));
     }
 }
 
