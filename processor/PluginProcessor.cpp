@@ -57,6 +57,7 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     try
     {
         sampleRate = newSampleRate;
+        lv2Position.reset();
         engine->prepare (sampleRate, samplesPerBlock);
         prepared = true;
     }
@@ -106,50 +107,62 @@ void NolvBassSynthAudioProcessor::reset()
 void NolvBassSynthAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     announceValuesIfAsked();
+    hostPosition (buffer.getNumSamples());
     shared.resetRequested.store (true, std::memory_order_relaxed);
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-BlockTransport NolvBassSynthAudioProcessor::readPlayHead()
+juce::Optional<juce::AudioPlayHead::PositionInfo> NolvBassSynthAudioProcessor::hostPosition (int numSamples)
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return {};
+
+    auto pos = head->getPosition();
+    // An LV2 host reports its position only when the transport changes; a run without a report
+    // continues the last one rather than stopping it. Bypassed runs move it on too.
+    if (wrapperType == wrapperType_LV2)
+        pos = lv2Position.positionForRun (pos, numSamples, sampleRate, hostBpm);
+    return pos;
+}
+
+BlockTransport NolvBassSynthAudioProcessor::readPlayHead (int numSamples)
 {
     BlockTransport t;
 
-    if (auto* head = getPlayHead())
+    if (const auto pos = hostPosition (numSamples))
     {
-        if (const auto pos = head->getPosition())
+        if (const auto bpm = pos->getBpm())
+            if (std::isfinite (*bpm))
+                hostBpm = *bpm;
+
+        t.playing = pos->getIsPlaying();
+
+        // Positions feed integer bar and tick counts: a host's value, however wild, is kept
+        // finite and within kMaxHostQuarters so that no cast can overflow.
+        if (const auto ppq = pos->getPpqPosition(); ppq && std::isfinite (*ppq))
         {
-            if (const auto bpm = pos->getBpm())
-                if (std::isfinite (*bpm))
-                    hostBpm = *bpm;
-
-            t.playing = pos->getIsPlaying();
-
-            // Positions feed integer bar and tick counts: a host's value, however wild, is kept
-            // finite and within kMaxHostQuarters so that no cast can overflow.
-            if (const auto ppq = pos->getPpqPosition(); ppq && std::isfinite (*ppq))
-            {
-                t.ppqPosition = clampQuarters (*ppq);
-                t.hasPpqPosition = true;
-            }
-            if (const auto bar = pos->getPpqPositionOfLastBarStart(); bar && std::isfinite (*bar))
-            {
-                t.ppqLastBarStart = clampQuarters (*bar);
-                t.hasLastBarStart = true;
-            }
-            if (pos->getIsLooping())
-            {
-                if (const auto loop = pos->getLoopPoints(); loop && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
-                {
-                    t.looping = true;
-                    t.loopStart = clampQuarters (loop->ppqStart);
-                    t.loopEnd = clampQuarters (loop->ppqEnd);
-                }
-            }
-            if (const auto sig = pos->getTimeSignature())
-                if (sig->numerator > 0 && sig->denominator > 0)
-                    t.barLengthQuarters = juce::jlimit (kMinBarQuarters, kMaxBarQuarters, sig->numerator * 4.0 / sig->denominator);
+            t.ppqPosition = clampQuarters (*ppq);
+            t.hasPpqPosition = true;
         }
+        if (const auto bar = pos->getPpqPositionOfLastBarStart(); bar && std::isfinite (*bar))
+        {
+            t.ppqLastBarStart = clampQuarters (*bar);
+            t.hasLastBarStart = true;
+        }
+        if (pos->getIsLooping())
+        {
+            if (const auto loop = pos->getLoopPoints(); loop && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
+            {
+                t.looping = true;
+                t.loopStart = clampQuarters (loop->ppqStart);
+                t.loopEnd = clampQuarters (loop->ppqEnd);
+            }
+        }
+        if (const auto sig = pos->getTimeSignature())
+            if (sig->numerator > 0 && sig->denominator > 0)
+                t.barLengthQuarters = juce::jlimit (kMinBarQuarters, kMaxBarQuarters, sig->numerator * 4.0 / sig->denominator);
     }
 
     t.bpm = hostBpm;
@@ -169,7 +182,7 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! prepared || buffer.getNumChannels() < 1)
         return;
 
-    auto transport = readPlayHead();
+    auto transport = readPlayHead (numSamples);
     transport.numSamples = numSamples;
     engine->process (buffer, midi, transport);
 }

@@ -22,6 +22,7 @@
 #include "params/ParamIds.h"
 #include "presets/Preset.h"
 #include "processor/EngineShared.h"
+#include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
@@ -189,7 +190,8 @@ public:
 private:
     friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
 
-    BlockTransport readPlayHead();
+    juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples);   // render thread
+    BlockTransport readPlayHead (int numSamples);
     void announceValuesIfAsked();     // render thread, at the start of every block
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
@@ -203,6 +205,7 @@ private:
     std::unique_ptr<RenderEngine> engine;
     double sampleRate = 44100.0;
     double hostBpm = 120.0;           // the last tempo the host reported
+    HostPositionCarry lv2Position;    // render thread: an LV2 host's last position, moved on
     bool prepared = false;            // false until a successful prepareToPlay with a valid rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessor)

@@ -1,4 +1,5 @@
-# lilv must load the bundle and see every parameter the plug-in declares as writable.
+# lilv must load the bundle and see every parameter the plug-in declares as writable, with the
+# maintainer and range hints hosts show.
 set(ttl ${OUT_DIR}/lv2info-plugin.ttl)
 file(REMOVE ${ttl})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}:/usr/lib/lv2" ${LV2INFO} -p ${ttl} ${URI}
@@ -18,3 +19,32 @@ message(STATUS "lv2info lists ${n} writable parameters")
 if(NOT n EQUAL ${EXPECTED})
     message(FATAL_ERROR "lv2info lists ${n} parameters, expected ${EXPECTED}")
 endif()
+
+# The maintainer's address is a mailto: URI (a bare address reads as a file next to the bundle).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}:/usr/lib/lv2" ${LV2INFO} ${URI}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE err)
+string(REGEX MATCH "Author Email:[ \t]*[^\r\n]*" email "${info}")
+if(NOT email MATCHES "Author Email:[ \t]*mailto:[^ @/]+@[^ /]+$")
+    message(FATAL_ERROR "the maintainer's address is not a mailto: URI: '${email}'")
+endif()
+
+# Parameters on a skewed range carry the logarithmic hint; linear, switched and stepped ones do not.
+file(READ "${LV2_DIR}/Nolv Bass Synth.lv2/dsp.ttl" dsp)
+foreach(entry cutoff:1 release:1 eqFreq0:1 compAtk:1 resonance:0 pan:0 level1:0 glide:0 clipOn:0 osc1Wave:0)
+    string(REPLACE ":" ";" entry "${entry}")
+    list(GET entry 0 id)
+    list(GET entry 1 expected)
+    string(FIND "${dsp}" "plug:${id}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "dsp.ttl describes no parameter ${id}")
+    endif()
+    string(SUBSTRING "${dsp}" ${at} -1 rest)
+    string(FIND "${rest}" "\n\n" blockEnd)
+    string(SUBSTRING "${rest}" 0 ${blockEnd} block)
+    string(FIND "${block}" "pprop:logarithmic" hint)
+    if(expected AND hint EQUAL -1)
+        message(FATAL_ERROR "${id} lacks the logarithmic hint")
+    elseif(NOT expected AND NOT hint EQUAL -1)
+        message(FATAL_ERROR "${id} carries the logarithmic hint on a range that is not skewed")
+    endif()
+endforeach()
