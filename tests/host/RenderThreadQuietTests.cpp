@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+
 #include "tests/host/HostLoading.h"
 #include "tests/host/RenderThreadWatch.h"
 #include "tests/host/ScreenSupport.h"
@@ -68,6 +70,20 @@ juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostBlob, bool vst3,
                              .upToFirstOccurrenceOf ("\"", false, false);
     const auto edited = turtle.replace (literal, reencode (literal));
     return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+}
+
+// One parameter's plain value in the plug-in's own state, as the host's blob carries it.
+float pluginValue (juce::AudioPluginInstance& plugin, bool vst3, const juce::String& id)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    float value = std::nanf ("");
+    withPluginState (blob, vst3, [&] (juce::XmlElement& xml)
+    {
+        if (auto* param = xml.getChildByAttribute ("id", id))
+            value = (float) param->getDoubleAttribute ("value");
+    });
+    return value;
 }
 
 std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& plugin)
@@ -149,12 +165,17 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
         for (int b = 0; b < 8; ++b)
             block (false);
 
+        float cutoffBefore = 0.0f;
         for (size_t m = 0; m < std::size (moments); ++m)
         {
             const auto& moment = moments[m];
             SCOPED_TRACE (std::string (moment.moment) + (editorOpen ? ", editor open" : ", no editor"));
             moment.before();
+            if (moment.controller)
+                cutoffBefore = pluginValue (*plugin, GetParam().vst3, "cutoff");
             const auto counts = block (moment.controller);
+            if (moment.controller)
+                EXPECT_NE (pluginValue (*plugin, GetParam().vst3, "cutoff"), cutoffBefore) << "the controller moved nothing";
             EXPECT_EQ (counts.allocations, 0);
             EXPECT_EQ (counts.syscalls, 0) << "system calls: " << counts.syscallNumbers;
             // The same block takes mutexes without an editor (the host's and the wrappers' own,
