@@ -92,7 +92,8 @@ void NolvBassSynthAudioProcessor::announceValuesIfAsked()
     // preset load, and at start, this block tells the host every value as it is now. Said from
     // the render thread, the VST3 wrapper sends them with this block's output parameter changes
     // (replacing what it held) and the LV2 wrapper as patch:Set messages after this run: the host
-    // has them within one cycle. No allocation: the wrappers keep one flagged slot per parameter.
+    // has them within one cycle. No allocation: the wrappers keep one flagged slot per parameter,
+    // and the editor's controls only mark the change for their poll (ui/toolkit/ControlLinks.h).
     if (! shared.announceValues.exchange (false, std::memory_order_acquire))
         return;
     for (auto* param : getParameters())

@@ -1,6 +1,9 @@
 // Every knob, fader and toggle of the editor bound to its own parameter: moving the parameter
 // moves the control and moving the control moves the parameter; knobs speak the panel's value
 // text; double-click (or Alt-click) returns a control to its parameter's default.
+#include <functional>
+#include <thread>
+
 #include "tests/editor/EditorProbe.h"
 #include "ui/fx/FxPage.h"
 
@@ -257,5 +260,52 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
     {
         EXPECT_NE (Editor::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
         EXPECT_NE (Editor::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
+    }
+}
+
+// A parameter moved on another thread (the render thread: a learned controller, or the values it
+// tells the host after a preset) marks its control, and the next poll shows it; nothing reaches
+// the control from that thread, which must not post to the message loop. A change made on the
+// message thread still shows at once (the tests above).
+TEST (EditorBinding, ControlsShowValuesMovedOnAnotherThreadAtTheNextPoll)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    auto& e = *editor;
+
+    struct Case
+    {
+        const char* id;
+        std::function<double()> shown;   // the control's value, plain
+    };
+    auto* cutoff = editortest::sliderFor (e, "cutoff");
+    auto* pan = editortest::sliderFor (e, "pan");
+    auto* sub = editortest::buttonWithText (e, "SUB");
+    auto* delayLamp = &EditorProbe::fxLamp (e, 0);
+    ASSERT_NE (cutoff, nullptr);
+    ASSERT_NE (pan, nullptr);
+    ASSERT_NE (sub, nullptr);
+    const Case cases[] = {
+        { "cutoff", [&] { return cutoff->getValue(); } },
+        { "pan", [&] { return pan->getValue(); } },
+        { "subOn", [&] { return sub->getToggleState() ? 1.0 : 0.0; } },
+        { "delayOn", [&] { return delayLamp->getToggleState() ? 1.0 : 0.0; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* param = plugin->apvts.getParameter (c.id);
+        ASSERT_NE (param, nullptr);
+        param->setValueNotifyingHost (0.0f);
+        const double before = c.shown();
+        ASSERT_NEAR (before, param->convertFrom0to1 (0.0f), 1.0e-3);
+
+        std::thread other ([param] { param->setValueNotifyingHost (1.0f); });
+        other.join();
+        EXPECT_EQ (c.shown(), before) << "shown before the poll";
+
+        e.timerCallback();
+        EXPECT_NEAR (c.shown(), param->convertFrom0to1 (1.0f), 1.0e-3);
+        EXPECT_EQ (param->getValue(), 1.0f) << "showing it wrote the parameter back";
     }
 }

@@ -70,6 +70,18 @@ protected:
         }
     }
 
+    // The program a host's preset list shows under this name, or -1. Hosts pick a program by its
+    // name (an LV2 host by its preset's URI): the framework's LV2 host numbers the presets in
+    // an order of its own that changes from one instance to the next, so an index alone names
+    // no particular program there.
+    static int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            if (plugin.getProgramName (i) == name)
+                return i;
+        return -1;
+    }
+
     // Automation of every parameter of the plug-in, each block.
     static void automateEverything (juce::Random& rng, juce::AudioPluginInstance& plugin)
     {
@@ -168,19 +180,28 @@ TEST_P (HostAbuse, SilentAfterAllNotesOffAndTheTail)
         checkBlock (buffer, block, "random play");
     }
 
-    plugin->setCurrentProgram (0);
+    const int init = programNamed (*plugin, "INIT");
+    ASSERT_GE (init, 0);
+    plugin->setCurrentProgram (init);
     midi.clear();
     for (int ch = 1; ch <= 16; ++ch)
         midi.addEvent (juce::MidiMessage::allNotesOff (ch), 0);
     plugin->processBlock (buffer, midi);
     midi.clear();
 
+    // LV2 has no way to tell a host the tail: the LV2 instance is held to the one the VST3 bundle
+    // of the same build reports for the same program.
     double tail = plugin->getTailLengthSeconds();
+    if (juce::String (GetParam().name) == "LV2")
+    {
+        EXPECT_EQ (tail, 0.0);
+        auto vst3 = loadVst3();
+        ASSERT_NE (vst3, nullptr);
+        vst3->setCurrentProgram (programNamed (*vst3, "INIT"));
+        tail = vst3->getTailLengthSeconds();
+    }
+    EXPECT_GT (tail, 0.0);
     EXPECT_LE (tail, 300.0);
-    if (juce::String (GetParam().name) == "VST3")
-        EXPECT_GT (tail, 0.0);
-    else if (tail <= 0.0)
-        tail = 5.0; // LV2 has no way to tell the host a tail; the initial patch's is under 3 s
 
     const int tailBlocks = (int) std::ceil ((tail + 0.5) * sr / block);
     for (int b = 0; b < tailBlocks; ++b)

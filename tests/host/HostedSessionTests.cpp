@@ -331,6 +331,45 @@ TEST (HostedLv2, TheHostHearsEveryValueWithinOneBlock)
     plugin->removeListener (&listener);
 }
 
+// Presets chosen by name from the host's list, each after the host has moved every control: the
+// plug-in ends with the same state as an untouched instance given the same presets, and an LV2
+// host shows its values one block later. The framework's LV2 host numbers the presets anew for
+// each instance, so the name is what picks one, as in a host's preset menu. (Each one differs
+// from the one before: choosing the current program again is no change to a VST3.)
+TEST_P (HostedSession, APresetChosenByNameGivesItsValuesWhateverCameBefore)
+{
+    auto plugin = open(), reference = open();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (reference, nullptr);
+    juce::Random rng (44);
+
+    for (const auto* name : { kHostPreset, "Sovereign Lead", "INIT" })
+    {
+        SCOPED_TRACE (name);
+        const int referenceIndex = programNamed (*reference, name);
+        ASSERT_GE (referenceIndex, 0);
+        reference->setCurrentProgram (referenceIndex);
+        runBlocks (*reference, 1);
+        const auto expected = pluginStateText (*reference, GetParam());
+        EXPECT_TRUE (expected.contains ("selPresetName=\"" + juce::String (name) + "\""));
+
+        for (int round = 0; round < 3; ++round)
+        {
+            for (const auto& [id, row] : parameterRows())
+                if (auto* param = hostedParameter (*plugin, GetParam(), id))
+                    param->setValueNotifyingHost (rng.nextFloat());
+            runBlocks (*plugin, 1);
+        }
+        plugin->setCurrentProgram (programNamed (*plugin, name));
+        runBlocks (*plugin, 1);
+
+        const auto differences = stateDifferences (expected, pluginStateText (*plugin, GetParam()));
+        EXPECT_TRUE (differences.isEmpty()) << differences;
+        if (! GetParam().vst3)
+            expectHostShowsPluginValues (*plugin, GetParam());
+    }
+}
+
 //==============================================================================
 TEST (HostedVst3, OffersOnlyAStereoOutput)
 {

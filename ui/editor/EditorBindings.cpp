@@ -49,20 +49,17 @@ void Editor::bindControls()
     for (auto* c : clipControls)
         c->setVisible (false);
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     // Every knob and fader of the control table, then the switches with keys of their own.
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
-        sliderAttachments.push_back (
-            std::make_unique<SliderAttachment> (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
+        sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
     const std::pair<P, juce::Button*> toggles[] = {
         { P::haloOn, &haloOnButton },           { P::haloModLfo, &haloLfoButton },
         { P::haloModFilter, &haloFilterButton }, { P::haloModEnv, &haloEnvButton },
         { P::delayPingPong, &pingPongButton },  { P::delaySync, &delaySyncButton },
     };
     for (const auto& [id, button] : toggles)
-        buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (id), *button));
+        buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
     // still goes through the parameter's own reading.
@@ -72,7 +69,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (apvts, nolvui::paramText (P::clipOn), clipOnButton));
+    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipOnButton));
     setupFxLamps();
 }
 
@@ -86,9 +83,7 @@ void Editor::setupFxLamps()
         lamp.getProperties().set (nolvkeys::fxLamp, k);
         lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
         addChildComponent (lamp);
-        buttonAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-                processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
+        buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
     }
 }
 
@@ -101,9 +96,7 @@ void Editor::setupSubToggle()
     subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
     subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
     addAndMakeVisible (subOnButton);
-    buttonAttachments.push_back (
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts,
-                                                                                nolvui::paramText (P::subOn), subOnButton));
+    buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (P::subOn), subOnButton));
 }
 
 void Editor::syncLfoRateMode()

@@ -33,6 +33,15 @@ void Editor::timerCallback()
     if (! updateBootstrapDone)
         processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
 
+    // What the render thread or a host thread changed shows now (a change made on this thread
+    // showed at once).
+    for (auto& a : sliderAttachments)
+        if (a != nullptr)
+            a->showChangesFromOtherThreads();
+    for (auto& a : buttonAttachments)
+        if (a != nullptr)
+            a->showChangesFromOtherThreads();
+
     auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
     const bool lowPass = raw (P::filterLP) > 0.5f;

@@ -35,6 +35,7 @@
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 #include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
@@ -393,9 +394,10 @@ private:
     juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
     juce::ValueTree abSlotA, abSlotB;
     bool abActiveIsA = true;
-    // Declared after every control they bind, so they go first.
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    // Declared after every control they bind, so they go first. The poll shows what other
+    // threads changed (ControlLinks.h).
+    std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
+    std::vector<std::unique_ptr<nolvui::ButtonLink>> buttonAttachments;
     // The panel photograph's embedded bytes (empty: the plain plate); decoded only while the
     // backdrop is rendered, straight to the size it is drawn at.
     nolvpictures::Source panelBackground;

@@ -149,10 +149,8 @@ void EqStrip::selectEqBand (int band)
 
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
-        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            apvts, nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b)), *k[i]);
-    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        apvts, nolvui::paramText (nolvparams::eqBandParam (P::eqOn0, b)), stripOnButton);
+        knobAttachments[i] = nolvui::linkSlider (apvts, nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b)), *k[i]);
+    onAttachment = nolvui::linkButton (apvts, nolvui::paramText (nolvparams::eqBandParam (P::eqOn0, b)), stripOnButton);
 
     for (size_t i = 0; i < 4; ++i)
     {
@@ -278,6 +276,12 @@ void EqStrip::updateEqStripCues()
 
 void EqStrip::refresh()
 {
+    for (auto& a : knobAttachments)
+        if (a != nullptr)
+            a->showChangesFromOtherThreads();
+    if (onAttachment != nullptr)
+        onAttachment->showChangesFromOtherThreads();
+
     for (int b = 0; b < kBands; ++b)
     {
         auto* v = nolvui::eqBandValueOf (apvts, P::eqOn0, b);

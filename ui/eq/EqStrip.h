@@ -19,6 +19,7 @@
 
 #include "params/ParamIds.h"
 #include "ui/displays/EQBandLamps.h"
+#include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/EnumTag.h"
 
 class EQ8Display;
@@ -82,8 +83,8 @@ private:
     juce::TextButton stripOnButton { "ON" }, eqResetButton { "RESET" };
 
     // Declared after the controls they bind, so they go first; replaced on every band change.
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> knobAttachments;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
+    std::array<std::unique_ptr<nolvui::SliderLink>, 4> knobAttachments;
+    std::unique_ptr<nolvui::ButtonLink> onAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqStrip)
 };

@@ -1,0 +1,213 @@
+// The render thread of a host that loaded the built plug-in, with the plug-in's editor open on the
+// screen: at a preset change, a state restore and a learned controller it must not wait, allocate
+// or call into the kernel. Every allocation, mutex and system call on that thread is counted
+// (RenderThreadWatch), the host harness's own included; the plug-in tells the host every value
+// after a preset or a restore, and a learned controller moves a parameter, both from that thread,
+// and neither may reach the editor's controls from there.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+#include "tests/host/HostLoading.h"
+#include "tests/host/RenderThreadWatch.h"
+#include "tests/host/ScreenSupport.h"
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    std::unique_ptr<juce::AudioPluginInstance> (*load)();
+    bool vst3;
+};
+std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
+
+int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
+// The host's blob with the plug-in's own state edited: JUCE's VST3 host keeps that state as
+// base64 inside its XML, its LV2 host as a base64 literal in Turtle.
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostBlob, bool vst3,
+                                   const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto reencode = [&edit] (const juce::String& base64) -> juce::String
+    {
+        juce::MemoryBlock own;
+        if (! own.fromBase64Encoding (base64))
+            return {};
+        auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+        if (xml == nullptr)
+            return {};
+        edit (*xml);
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+        return edited.toBase64Encoding();
+    };
+
+    if (vst3)
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return {};
+        const auto text = reencode (component->getAllSubText().trim());
+        component->deleteAllTextElements();
+        component->addTextElement (text);
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    const auto turtle = hostBlob.toString();
+    const auto literal = turtle.fromFirstOccurrenceOf ("StateString>", false, false)
+                             .fromFirstOccurrenceOf ("\"", false, false)
+                             .upToFirstOccurrenceOf ("\"", false, false);
+    const auto edited = turtle.replace (literal, reencode (literal));
+    return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+}
+
+// One parameter's plain value in the plug-in's own state, as the host's blob carries it.
+float pluginValue (juce::AudioPluginInstance& plugin, bool vst3, const juce::String& id)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    float value = std::nanf ("");
+    withPluginState (blob, vst3, [&] (juce::XmlElement& xml)
+    {
+        if (auto* param = xml.getChildByAttribute ("id", id))
+            value = (float) param->getDoubleAttribute ("value");
+    });
+    return value;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        screentest::pump (500);
+    }
+    return editor;
+}
+
+class RenderThreadQuiet : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOpen)
+{
+    if (! renderwatch::available())
+        GTEST_SKIP() << "system calls cannot be counted here";
+
+    auto plugin = GetParam().load();
+    ASSERT_NE (plugin, nullptr);
+    constexpr int kBlock = 256;
+    plugin->prepareToPlay (48000.0, kBlock);
+
+    // A state whose MIDI learn moves Cutoff with controller 74.
+    juce::MemoryBlock learned;
+    {
+        juce::MemoryBlock blob;
+        plugin->getStateInformation (blob);
+        learned = withPluginState (blob, GetParam().vst3, [] (juce::XmlElement& xml) { xml.setAttribute ("midiLearn", "cutoff:74"); });
+        ASSERT_GT (learned.getSize(), 0u);
+    }
+
+    renderwatch::WatchedThread audio;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    int controllerValue = 0;
+    auto block = [&] (bool withController)
+    {
+        midi.clear();
+        if (withController)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, (controllerValue = (controllerValue + 37) % 128)), 5);
+        return audio.run ([&] { buffer.clear(); plugin->processBlock (buffer, midi); });
+    };
+
+    const int acid = programNamed (*plugin, "Acid Seer"), lead = programNamed (*plugin, "Sovereign Lead");
+    ASSERT_GE (acid, 0);
+    ASSERT_GE (lead, 0);
+    const struct
+    {
+        const char* moment;
+        std::function<void()> before;   // on the host's message thread
+        bool controller;
+    } moments[] = {
+        { "an ordinary block", [] {}, false },
+        { "a preset change", [&] { plugin->setCurrentProgram (acid); }, false },
+        { "another preset change", [&] { plugin->setCurrentProgram (lead); }, false },
+        { "a state restore", [&] { plugin->setStateInformation (learned.getData(), (int) learned.getSize()); }, false },
+        { "a learned controller", [] {}, true },
+        { "the learned controller again", [] {}, true },
+    };
+
+    // Each moment is counted without and then with the editor open; the editor must add nothing.
+    std::vector<renderwatch::Counts> without;
+    for (const bool editorOpen : { false, true })
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (editorOpen)
+        {
+            editor = showEditor (*plugin);
+            ASSERT_NE (editor, nullptr);
+        }
+        for (int b = 0; b < 8; ++b)
+            block (false);
+
+        float cutoffBefore = 0.0f;
+        for (size_t m = 0; m < std::size (moments); ++m)
+        {
+            const auto& moment = moments[m];
+            SCOPED_TRACE (std::string (moment.moment) + (editorOpen ? ", editor open" : ", no editor"));
+            moment.before();
+            if (moment.controller)
+                cutoffBefore = pluginValue (*plugin, GetParam().vst3, "cutoff");
+            const auto counts = block (moment.controller);
+            if (moment.controller)
+                EXPECT_NE (pluginValue (*plugin, GetParam().vst3, "cutoff"), cutoffBefore) << "the controller moved nothing";
+            EXPECT_EQ (counts.allocations, 0);
+            EXPECT_EQ (counts.syscalls, 0) << "system calls: " << counts.syscallNumbers;
+            // The same block takes mutexes without an editor (the host's and the wrappers' own,
+            // and the framework's parameter notification, none of which the message thread
+            // holds for long); the editor may add none of its own.
+            if (editorOpen)
+            {
+                std::string added;
+                for (const auto& site : counts.lockSites)
+                    if (without[m].lockSites.count (site) == 0)
+                        added += " " + site;
+                EXPECT_TRUE (added.empty()) << "mutexes taken only with the editor open, at" << added;
+            }
+            else
+            {
+                without.push_back (counts);
+            }
+            // The editor's poll runs between blocks, as it would while a host renders.
+            screentest::pump (50);
+        }
+
+        if (editor != nullptr)
+        {
+            editor->setVisible (false);
+            editor->removeFromDesktop();
+            screentest::pump (60);
+            plugin->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundles, RenderThreadQuiet,
+                          ::testing::Values (Format { "VST3", &loadVst3, true }, Format { "LV2", &loadLv2, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });

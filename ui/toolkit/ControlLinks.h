@@ -1,0 +1,83 @@
+#pragma once
+// A slider or a button tied to a parameter, as the framework's parameter attachments tie them
+// (range, text, double-click default, gestures), except for how the control hears of a change:
+// a change made on the message thread shows at once; one made on any other thread only marks the
+// link, and the editor's poll shows it (showChangesFromOtherThreads). The render thread moves
+// parameters (a learned controller) and tells the host every value after a preset or a restore:
+// the framework's attachments would answer each by posting a message from that thread, which is
+// a lock, an allocation and a write() to wake the message loop. Here it is one atomic store.
+//
+// Threads: built, polled and destroyed on the message thread; the parameter's notifications may
+// come from any thread.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace nolvui
+{
+class ParamLink final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    // show receives the plain (denormalised) value, on the message thread.
+    ParamLink (juce::RangedAudioParameter& parameter, std::function<void (float)> show);
+    ~ParamLink() override;
+
+    void showNow();
+    void showIfChangedElsewhere();
+
+    void beginGesture();
+    void setAsPartOfGesture (float plainValue);
+    void endGesture();
+    void setAsCompleteGesture (float plainValue);
+
+    juce::RangedAudioParameter& parameter;
+
+private:
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    std::function<void (float)> show;
+    // The message thread, which builds the link. Compared by id: asking the framework whether
+    // this is the message thread takes a mutex the message thread holds now and then.
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
+    std::atomic<bool> changedElsewhere { false };
+};
+
+class SliderLink final : private juce::Slider::Listener
+{
+public:
+    SliderLink (juce::RangedAudioParameter&, juce::Slider&);
+    ~SliderLink() override;
+    void showChangesFromOtherThreads() { link.showIfChangedElsewhere(); }
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override { link.beginGesture(); }
+    void sliderDragEnded (juce::Slider*) override { link.endGesture(); }
+
+    juce::Slider& slider;
+    bool showing = false;   // true while the link itself moves the slider
+    ParamLink link;
+};
+
+class ButtonLink final : private juce::Button::Listener
+{
+public:
+    ButtonLink (juce::RangedAudioParameter&, juce::Button&);
+    ~ButtonLink() override;
+    void showChangesFromOtherThreads() { link.showIfChangedElsewhere(); }
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    juce::Button& button;
+    bool showing = false;
+    ParamLink link;
+};
+
+// The links for a parameter of the state by its ID; null (and an assertion) when there is none.
+std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Slider&);
+std::unique_ptr<ButtonLink> linkButton (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Button&);
+} // namespace nolvui
