@@ -3,7 +3,8 @@
 // INIT and the heavy patch also run in 64-sample blocks (..._Block64: what a block costs beyond
 // its samples shows as a higher cost per sample) and playing the peer benchmark's phrase
 // (..._Phrase: 124 BPM sixteenths with a 60 % gate, so the envelopes, the cutoff and the glide
-// keep moving, as in a session) instead of holding one note.
+// keep moving, as in a session) instead of holding one note. BM_BlockSize_* hold the note through
+// blocks of 1, 7, 16, 64 and 512 samples: what a block costs whatever its length.
 //
 // Whole blocks (BM_ProcessBlock_*): the INIT sound, the heavy patch with every stage working, and
 // a ladder of patches that adds one stage at a time on top of the voice alone, so the difference
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -580,6 +582,16 @@ void registerBenchmarks()
     variant ("BM_ProcessBlock_Init_Phrase", nullptr, kBlock, false);
     variant ("BM_ProcessBlock_Heavy_Phrase", heavy, kBlock, false);
     variant ("BM_ProcessBlock_Init_Phrase_Block64", nullptr, 64, false);
+
+    // What a block costs beyond its samples: hosts split blocks at automation points and run
+    // 16 to 32 samples for live playing. Compare per_sample across the sizes.
+    for (const auto& [name, patch] : { std::pair<const char*, Patch> { "BM_BlockSize_Init", nullptr },
+                                       std::pair<const char*, Patch> { "BM_BlockSize_Heavy", heavy } })
+    {
+        auto* b = benchmark::RegisterBenchmark (name, [patch = patch] (benchmark::State& s)
+                                                { renderBlocks (s, patch, (int) s.range (0), true); });
+        configure (b->ArgName ("n")->Arg (1)->Arg (7)->Arg (16)->Arg (64)->Arg (512));
+    }
 
     block ("BM_ProcessBlock_Stage/00_Voice", voiceOnly);
     block ("BM_ProcessBlock_Stage/01_Unison8", onTop ({ voiceOnly, unison }));

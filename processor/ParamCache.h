@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "params/ParamIds.h"
 
@@ -29,6 +31,25 @@ public:
 
     bool on (ParamId p) const noexcept { return (*this)[p] > 0.5f; }
 
+    // Any thread: every parameter's plain value, as operator[] gives each. The loads come first
+    // and the check for non-finite values is one pass over them (rarely anything to mend).
+    void readAll (float* out) const noexcept
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            out[i] = entries[i].value->load (std::memory_order_relaxed);
+        uint32_t nonFinite = 0;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, out + i, sizeof bits);
+            nonFinite |= (uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+        if (nonFinite != 0)
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (! std::isfinite (out[i]))
+                    out[i] = entries[i].fallback;
+    }
+
     juce::RangedAudioParameter& parameter (ParamId p) const noexcept { return *entries[(size_t) p].parameter; }
 
 private:
@@ -48,14 +69,16 @@ struct BlockParams
 
     static BlockParams of (const ParamCache& cache) noexcept
     {
-        BlockParams b;
-        for (int i = 0; i < nolvparams::kNumParameters; ++i)
-            b.values[(size_t) i] = cache[(ParamId) i];
+        BlockParams b;   // every value is written here: no zeroing first
+        cache.readAll (b.values.data());
         return b;
     }
 
     float operator[] (ParamId p) const noexcept { return values[(size_t) p]; }
     bool on (ParamId p) const noexcept { return values[(size_t) p] > 0.5f; }
 
-    std::array<float, (size_t) nolvparams::kNumParameters> values {};
+    std::array<float, (size_t) nolvparams::kNumParameters> values;
+
+private:
+    BlockParams() = default;   // only of () makes one
 };

@@ -29,6 +29,9 @@ public:
 
     // Makeup gain and slope for the last smoothed makeup and ratio: they rest most of the time.
     Memo<float> makeupGain, slopeOfRatio;
+    // The detector's coefficients for the last attack and release times at coefRate.
+    Memo<float> attackOfTime, releaseOfTime;
+    double coefRate = 0.0;
 
     double sampleRate = 44100.0;
 
@@ -50,8 +53,15 @@ public:
     void blockUpdate (const Settings& s, double rateHz) noexcept
     {
         const float sr = (float) rateHz;
-        attackCoef = std::exp (-1.0f / std::max (1.0f, s.attack * sr));
-        releaseCoef = std::exp (-1.0f / std::max (1.0f, s.release * sr));
+        auto coefficient = [sr] (float seconds) { return std::exp (-1.0f / std::max (1.0f, seconds * sr)); };
+        if (rateHz != coefRate)
+        {
+            attackOfTime.clear();
+            releaseOfTime.clear();
+            coefRate = rateHz;
+        }
+        attackCoef = attackOfTime.get (s.attack, coefficient);
+        releaseCoef = releaseOfTime.get (s.release, coefficient);
         threshold = s.threshold;
         slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
     }

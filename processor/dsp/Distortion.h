@@ -1,7 +1,9 @@
 #pragma once
 // Effect unit 2: tanh waveshaper (drive 1..10x), a 600 Hz..7 kHz second-order low-pass tone
-// control, output gain and a dry/wet mix.
+// control, a DC blocker (the shaper turns a lopsided bass wave into one with an offset), output
+// gain and a dry/wet mix.
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Simd.h"
@@ -37,6 +39,9 @@ public:
     };
 
     BiquadFilter toneLeft, toneRight;
+    DcBlocker dcBlock;       // on the shaped signal, after the tone filters
+    // As the voice's blocker after the saturator: 0.16 dB down at 20 Hz, on the wet signal only.
+    static constexpr double kDcCornerHz = 3.82;
     float lastTone = -1.0f; // forces the first block to compute the coefficients
     float rate = 44100.0f;
     Smoother onAmount, drive, mix, outputGain;
@@ -45,6 +50,7 @@ public:
     {
         const double sampleRate = spec.sampleRate;
         rate = (float) sampleRate;
+        dcBlock.prepare (sampleRate, kDcCornerHz);
         reset();
         lastTone = -1.0f;
         resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
@@ -53,11 +59,12 @@ public:
         resetSmoother (outputGain, sampleRate, 0.020, distOutputGain (s.outDb));
     }
 
-    // Silence: the tone filters start from rest.
+    // Silence: the tone filters and the DC blocker start from rest.
     void reset() noexcept
     {
         toneLeft.reset();
         toneRight.reset();
+        dcBlock.reset();
     }
 
     // Once per block; the coefficients move only when the tone did, without a ramp, and the
@@ -112,7 +119,8 @@ public:
         {
             const int m = std::min (kChunk, n - start);
             // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
-            // compressor takes it); only the tone filters, which carry on, need the shaped signal.
+            // compressor takes it); only the tone filters and the DC blocker, which carry on, need the
+            // shaped signal.
             const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
             changed = changed || ! off;
             nextValues (onAmount, on, m);
@@ -128,6 +136,7 @@ public:
             for (int i = 0; i < m; ++i)
                 drv[i] = 1.0f + 9.0f * k[i];
             shapeAndFilter (left, dR, drv, wL, wR, m);
+            dcBlock.process (wL, wR, m);   // carries on while off, as the tone filters do
             if (off)
                 continue;
             for (int i = 0; i < m; ++i)

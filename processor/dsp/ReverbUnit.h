@@ -194,7 +194,11 @@ public:
         params.width = 1.0f;
         params.freezeMode = 0.0f;
         reverb.setParameters (params);
+        forgetGiven();
     }
+
+    // The next block hands the room its values whatever they are.
+    void forgetGiven() noexcept { givenSize = givenDamp = givenAmount = -1.0f; }
 
     // Silence: the reverb's lines and the pre-delay empty.
     void reset() noexcept
@@ -241,11 +245,19 @@ public:
     // as before, nothing runs without two channels of it (a chain that was never prepared).
     void process (const StereoBlock& block, FxMeterRow& meters, juce::AudioBuffer<float>& scratch) noexcept
     {
-        params.roomSize = blockSize;
-        params.damping = blockDamp;
-        params.wetLevel = 0.36f * blockAmount;
-        params.dryLevel = 0.0f;
-        reverb.setParameters (params);
+        // The room's targets move only when the block's values did (the same values again
+        // would change nothing).
+        if (! (blockSize == givenSize && blockDamp == givenDamp && blockAmount == givenAmount))
+        {
+            params.roomSize = blockSize;
+            params.damping = blockDamp;
+            params.wetLevel = 0.36f * blockAmount;
+            params.dryLevel = 0.0f;
+            reverb.setParameters (params);
+            givenSize = blockSize;
+            givenDamp = blockDamp;
+            givenAmount = blockAmount;
+        }
 
         const int n = block.numSamples;
         const bool prepared = scratch.getNumChannels() >= 2 && scratch.getNumSamples() > 0;
@@ -301,5 +313,6 @@ public:
 
 private:
     float blockAmount = 0.2f, blockSize = 0.75f, blockDamp = 0.78f;
+    float givenAmount = -1.0f, givenSize = -1.0f, givenDamp = -1.0f;   // what the room last took; -1: nothing
 };
 } // namespace nolvdsp

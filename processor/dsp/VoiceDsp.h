@@ -256,6 +256,17 @@ struct VoiceCache
     Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
 };
 
+// Values of the block's intake kept while the parameters they follow rest (a rate must clear
+// them: the times and the LFO's smoothing depend on it).
+struct VoiceBlockCache
+{
+    Memo<float> octave1, coarse1, octave2, coarse2, subOctave;   // exponent -> 2^exponent
+    Memo<double> ampAttack, ampDecay, ampRelease;                // seconds -> position per sample
+    Memo<double> filtAttack, filtDecay, filtRelease;
+    double lfoSmoothRate = -1.0;                                 // the rate lfoSmoothCoef is for (Hz)
+    float lfoSmoothCoef = 1.0f;
+};
+
 // The shared 32-bit linear-congruential generator (noise and sample-and-hold).
 inline float nextRandom (uint32_t& seed) noexcept
 {

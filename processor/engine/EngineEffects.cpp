@@ -4,10 +4,20 @@
 #include "processor/EngineShared.h"
 #include "processor/dsp/EqualiserBlock.h"
 
+#include <cstring>
+#include <type_traits>
+
 using P = nolvparams::ParamId;
+
+void RenderEngine::forgetHandedOver() noexcept
+{
+    fxHandedOverValid = eqHandedOverValid = false;
+    fx.reverb.forgetGiven();
+}
 
 void RenderEngine::prepareEffects (double sr)
 {
+    forgetHandedOver();
     prepareOutput (sr);
     prepareFx (sr);
     prepareEq (sr);
@@ -124,7 +134,14 @@ void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
 {
     auto s = fxSettingsOf (p);
     s.delay.time = nolvdsp::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm);
+    // Compared bit for bit (the settings are floats only): a changed value always counts.
+    static_assert (sizeof (s) % sizeof (float) == 0 && std::is_trivially_copyable_v<nolvdsp::FxChain::Settings>);
+    if (fxHandedOverValid && std::memcmp (&s, &fxHandedOver, sizeof s) == 0)
+        return;
     fx.take (s);
+    fxHandedOver = s;
+    fxHandedOverValid = true;
+    ++handOvers.fx;
 }
 
 void RenderEngine::prepareEq (double sr)
@@ -134,16 +151,30 @@ void RenderEngine::prepareEq (double sr)
     eq.prepare (sr);
 }
 
-void RenderEngine::eqUpdate()
+void RenderEngine::eqUpdate (const BlockParams& p)
 {
     using nolvparams::eqBandParam;
+    std::array<float, kEqValues> v;
     for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
-        eq.updateBand (b,
-                       params[eqBandParam (P::eqFreq0, b)],
-                       params[eqBandParam (P::eqGain0, b)],
-                       params[eqBandParam (P::eqQ0, b)],
-                       (int) params[eqBandParam (P::eqMode0, b)],
-                       params[eqBandParam (P::eqOn0, b)] > 0.5f);
+    {
+        float* band = v.data() + 5 * b;
+        band[0] = p[eqBandParam (P::eqFreq0, b)];
+        band[1] = p[eqBandParam (P::eqGain0, b)];
+        band[2] = p[eqBandParam (P::eqQ0, b)];
+        band[3] = p[eqBandParam (P::eqMode0, b)];
+        band[4] = p[eqBandParam (P::eqOn0, b)];
+    }
+    // A band given its last values again keeps every target and its mode: nothing to do.
+    if (eqHandedOverValid && std::memcmp (v.data(), eqHandedOver.data(), sizeof v) == 0)
+        return;
+    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
+    {
+        const float* band = v.data() + 5 * b;
+        eq.updateBand (b, band[0], band[1], band[2], (int) band[3], band[4] > 0.5f);
+    }
+    eqHandedOver = v;
+    eqHandedOverValid = true;
+    ++handOvers.eq;
 }
 
 bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -126,6 +126,10 @@ void FilterStage::beginBlock()
 
 void FilterStage::blockConstants()
 {
+    // They follow the rate alone: worked out again only when it changed.
+    if (sampleRate == constantsRate)
+        return;
+    constantsRate = sampleRate;
     cutoffCeiling = (float) std::min (0.42 * sampleRate, 20000.0);
     dcBlockCoef = (float) std::exp (-24.0017681 / sampleRate);     // corner near 3.82 Hz
     voiceTopCoef = (float) std::exp (-125663.71 / sampleRate);     // one pole at 20 kHz

@@ -81,7 +81,7 @@ public:
         // One filter, resting settings: the cutoff and the ladder's coefficients of every sample,
         // then the ladder over the segment (its states stay in registers), each output through
         // the saturator and on while the ladder steps through the next sample.
-        nolvdsp::LadderFilter::Coefficients coefficients[RenderSegmentMax];
+        auto* coefficients = segmentCoefficients;
         const bool same = prepareSegment (v, views, coefficients, n);
         viewsReady();
         const float mix = satMixNow;
@@ -111,7 +111,7 @@ public:
     double sampleRate = 44100.0;
     float cutoffNow = 800.0f;             // c0: the smoothed "cutoff" of this sample (Hz)
     float finalCutoff = 800.0f;           // the cutoff sum of this sample, handed to the ladder (Hz)
-    float cutoffCeiling = 20000.0f;       // min (0.42 * sampleRate, 20000), per block
+    float cutoffCeiling = 20000.0f;       // min (0.42 * sampleRate, 20000)
     bool filterLowPassNow = true;         // "filterLP" of this block
     nolvdsp::LadderFilter ladderA, ladderB;        // in use; copy taken at the last mode or slope change
     float ladderFade = 1.0f;              // 1: no crossfade
@@ -120,7 +120,11 @@ public:
     nolvdsp::Saturator saturator;
     float dcBlockIn = 0.0f, dcBlockOut = 0.0f;
     float voiceTop = 0.0f;                // the voice signal: saturated, DC-blocked, smoothed
-    float dcBlockCoef = 0.0f, voiceTopCoef = 0.0f;   // per block
+    float dcBlockCoef = 0.0f, voiceTopCoef = 0.0f;
+    double constantsRate = 0.0;           // the rate the three values above were worked out for
+    // A resting segment's coefficients, sample by sample (prepareSegment writes those it uses).
+    // A member rather than a local: a local array of them is set to its defaults on every segment.
+    nolvdsp::LadderFilter::Coefficients segmentCoefficients[RenderSegmentMax];
 
 private:
     const ParamCache& params;

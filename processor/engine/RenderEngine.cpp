@@ -144,7 +144,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     voice.publish (shared);
     halo.publish (shared);
     fxTake (p, transport);
-    eqUpdate();
+    eqUpdate (p);
 
     const int order = shared.fxOrder.load (std::memory_order_relaxed);
     shared.modWheelShown.store (voice.modWheelValue(), std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 #include "processor/BlockContext.h"
 #include "processor/UiNoteQueue.h"
@@ -67,6 +68,16 @@ public:
 
     void snapSmoothersToTargets();
 
+    // The effect units' settings and the EQ bands' values are handed over only in a block whose
+    // values differ from the last ones handed over (the same values again change nothing). The
+    // counts say how often each was handed over since construction.
+    struct HandOverCounts
+    {
+        uint64_t fx = 0, eq = 0;
+    } handOvers;
+    // The next block hands both over whatever they are (prepare does this too).
+    void forgetHandedOver() noexcept;
+
     //== Notes (EngineNotes.cpp) =======================================================
     void handleMidiMessage (const juce::MidiMessage&);
     void noteOnEvent (int note, float velocity, bool direct);   // direct: past the clip's note mode
@@ -82,7 +93,12 @@ private:
     void prepareEq (double sampleRate);
     static nolvdsp::FxChain::Settings fxSettingsOf (const BlockParams&);
     void fxTake (const BlockParams&, const BlockTransport&);
-    void eqUpdate();
+    void eqUpdate (const BlockParams&);
+
+    static constexpr int kEqValues = 5 * nolvdsp::EQ8::kNumBands;   // frequency, gain, Q, mode, on
+    nolvdsp::FxChain::Settings fxHandedOver {};
+    std::array<float, kEqValues> eqHandedOver {};
+    bool fxHandedOverValid = false, eqHandedOverValid = false;
     // The EQ over the block; true when it rests with two channels and leaves its block to
     // runOutputStage, which then runs it in one loop with the output's side filter.
     bool runEq (juce::AudioBuffer<float>&, int numSamples);

@@ -110,6 +110,7 @@ void Voice::prepare (double sr, float presetTrim)
     pwNow[0] = pwNow[1] = -1.0f;
     randomSeed = 12345;
     voiceCache = {};
+    blockCache = {};
     perSample = {};
     perSample.vibratoStep = 6.0 / sr;
     perSample.slewStep = (float) (1.0 / (0.005 * sr));
@@ -164,8 +165,10 @@ void Voice::intake1 (const BlockParams& p)
     pwTarget[0] = p[P::pulseWidth];
     pwTarget[1] = p[P::pulseWidth2];
 
-    osc1PitchFactor = std::exp2 ((float) (int) p[P::octave]) * std::exp2 ((float) (int) p[P::coarse1] / 12.0f);
-    osc2PitchFactor = std::exp2 ((float) (int) p[P::octave2]) * std::exp2 ((float) (int) p[P::coarse] / 12.0f);
+    auto& c = blockCache;
+    auto exp2 = [] (float x) { return std::exp2 (x); };
+    osc1PitchFactor = c.octave1.get ((float) (int) p[P::octave], exp2) * c.coarse1.get ((float) (int) p[P::coarse1] / 12.0f, exp2);
+    osc2PitchFactor = c.octave2.get ((float) (int) p[P::octave2], exp2) * c.coarse2.get ((float) (int) p[P::coarse] / 12.0f, exp2);
 
     unisonCount = juce::jlimit (1, 8, (int) p[P::unisonVoices]);
 
@@ -181,9 +184,9 @@ void Voice::intake1 (const BlockParams& p)
 
     // Envelope times are read once per block and not smoothed.
     auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
-    ampAttackRate = rate (p[P::attack]);
-    ampDecayRate = rate (p[P::decay]);
-    ampReleaseRate = rate (p[P::release]);
+    ampAttackRate = c.ampAttack.get (p[P::attack], rate);
+    ampDecayRate = c.ampDecay.get (p[P::decay], rate);
+    ampReleaseRate = c.ampRelease.get (p[P::release], rate);
 }
 
 void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
@@ -216,7 +219,13 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
         }
     }
 
-    lfo.smoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
+    auto& c = blockCache;
+    if (! (r == c.lfoSmoothRate))
+    {
+        c.lfoSmoothRate = r;
+        c.lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
+    }
+    lfo.smoothCoef = c.lfoSmoothCoef;
 
     // Block copies for the note starts of this block.
     glideTime = p[P::glide];
@@ -227,7 +236,8 @@ void Voice::intake2 (const BlockParams& p)
 {
     subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     subFade.blockUpdate ((int) p[P::subWave], sampleRate);
-    subOctFactor = std::exp2 ((float) (int) p[P::subOct]);
+    auto& c = blockCache;
+    subOctFactor = c.subOctave.get ((float) (int) p[P::subOct], [] (float x) { return std::exp2 (x); });
     subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
     ampAtkCrvSmooth.setTargetValue (p[P::ampAtkCrv]);
@@ -240,9 +250,9 @@ void Voice::intake2 (const BlockParams& p)
     fSustainSmooth.setTargetValue (p[P::fSustain]);
 
     auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
-    filtAttackRate = rate (p[P::fAttack]);
-    filtDecayRate = rate (p[P::fDecay]);
-    filtReleaseRate = rate (p[P::fRelease]);
+    filtAttackRate = c.filtAttack.get (p[P::fAttack], rate);
+    filtDecayRate = c.filtDecay.get (p[P::fDecay], rate);
+    filtReleaseRate = c.filtRelease.get (p[P::fRelease], rate);
     accentDecayRate = 2.0 * filtDecayRate;
 
     detune1Smooth.setTargetValue (1.0f + 0.02f * p[P::detune1]);

@@ -139,6 +139,7 @@ private:
     juce::SmoothedValue<float> subOnSmooth;                    // 0.72 while "subOn", else 0
     float osc1PitchFactor = 1.0f, osc2PitchFactor = 1.0f;     // octave and coarse, per block
     float subOctFactor = 0.5f;
+    nolvdsp::VoiceBlockCache blockCache;
 
     // Envelopes (stages: 0 idle, 1 attack, 2 decay, 3 sustain, 4 release).
     nolvdsp::Envelope ampEnv, filterEnv;

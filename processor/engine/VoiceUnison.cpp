@@ -49,26 +49,58 @@ void Voice::unisonDriftStep()
         }
     }
 
-    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch.
+    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch. Every block
+    // moves the targets (a short block by a little), so the eight copies are worked out side by
+    // side: each step over all copies, in loops the compiler runs in vector registers. The phases
+    // start above one cycle and come down by one per block; once all are within a cycle the sine
+    // needs no rounding to the nearest cycle (sin2PiOfCycle: the same values as sin2Pi there).
     const double blockSeconds = (double) voiceBlockLength / sampleRate;
-    float cents[8] {};
+    bool withinCycle = true;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        double a = driftPhaseA[k] + (0.113 + 0.019 * (double) k) * blockSeconds;
+        double b = driftPhaseB[k] + (0.071 + 0.013 * (double) k) * blockSeconds;
+        a = a >= 1.0 ? a - 1.0 : a;
+        b = b >= 1.0 ? b - 1.0 : b;
+        driftPhaseA[k] = a;
+        driftPhaseB[k] = b;
+        withinCycle = withinCycle && a < 1.0 && b < 1.0;
+    }
+
+    double sineA[8], sineB[8];
+    if (withinCycle)
+    {
+        for (size_t k = 0; k < 8; ++k)
+        {
+            sineA[k] = (double) sin2PiOfCycle (driftPhaseA[k]);
+            sineB[k] = (double) sin2PiOfCycle (driftPhaseB[k]);
+        }
+    }
+    else
+    {
+        for (size_t k = 0; k < 8; ++k)
+        {
+            sineA[k] = (double) sin2Pi (driftPhaseA[k]);
+            sineB[k] = (double) sin2Pi (driftPhaseB[k]);
+        }
+    }
+
+    float cents[8];
+    for (size_t k = 0; k < 8; ++k)
+        cents[k] = (float) (1.2 * (0.6 * sineA[k] + sineB[k]) / 1.6 + 0.6 * kVoiceTol[k]);
+
+    // The sums in the copies' order, as one chain each (their rounding depends on it).
     double weighted = 0.0, gainSum = 0.0;
     for (size_t k = 0; k < 8; ++k)
     {
-        driftPhaseA[k] += (0.113 + 0.019 * (double) k) * blockSeconds;
-        driftPhaseB[k] += (0.071 + 0.013 * (double) k) * blockSeconds;
-        if (driftPhaseA[k] >= 1.0)
-            driftPhaseA[k] -= 1.0;
-        if (driftPhaseB[k] >= 1.0)
-            driftPhaseB[k] -= 1.0;
-
-        cents[k] = (float) (1.2 * (0.6 * (double) sin2Pi (driftPhaseA[k]) + (double) sin2Pi (driftPhaseB[k])) / 1.6
-                            + 0.6 * kVoiceTol[k]);
         const double g = unisonGain[k].getCurrentValue();
         weighted += cents[k] * g;
         gainSum += g;
     }
     const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
+    float ratio[8];
     for (size_t k = 0; k < 8; ++k)
-        unisonDrift[k].setTargetValue (fastExp2 ((cents[k] - mean) / 1200.0f));
+        ratio[k] = fastExp2 ((cents[k] - mean) / 1200.0f);
+    for (size_t k = 0; k < 8; ++k)
+        unisonDrift[k].setTargetValue (ratio[k]);
 }

@@ -1,0 +1,144 @@
+// The engine hands the effect units' settings and the EQ bands' values over only in blocks whose
+// values changed: a host that splits its blocks at automation points or plays in blocks of a few
+// samples must not pay for the same settings again and again. Handing over the same values again
+// changes nothing, so skipping it must leave every sample as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "EngineAccess.h"
+#include "TestSupport.h"
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+// Blocks of these lengths, in turn: single samples, odd lengths and a host's usual ones.
+constexpr int kBlockSizes[] = { 1, 7, 16, 1, 33, 64, 3, 512, 1, 128 };
+
+// Renders `total` samples in the sizes above with note 36 held from the start; before each block
+// `beforeBlock (blockIndex, blockStart)` may move parameters as an editor would.
+template <typename BeforeBlock>
+void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int index = 0;
+    for (int start = 0; start < total; ++index)
+    {
+        const int n = juce::jmin (kBlockSizes[(size_t) index % std::size (kBlockSizes)], total - start);
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        if (start == 0)
+            nolvtest::noteOn (midi, 0, 36, 100);
+        beforeBlock (index, start);
+        h.p().processBlock (buffer, midi);
+        for (int i = 0; i < n; ++i)
+        {
+            h.left.push_back (buffer.getSample (0, i));
+            h.right.push_back (buffer.getSample (1, i));
+        }
+        start += n;
+    }
+}
+
+void everyUnitOn (nolvtest::Host& h)
+{
+    for (auto* id : { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" })
+        h.set (id, 1.0f);
+    h.set ("delayMix", 0.4f);
+    h.set ("chorusMix", 0.5f);
+    h.set ("distMix", 0.6f);
+    h.set ("reverb", 0.5f);
+    h.set ("compThr", -20.0f);
+    for (int b = 0; b < 8; ++b)
+    {
+        h.set ("eqOn" + juce::String (b), 1.0f);
+        h.set ("eqGain" + juce::String (b), b % 2 == 0 ? 3.0f : -2.0f);
+    }
+}
+} // namespace
+
+TEST (BlockHandOver, SettingsAreHandedOverOnlyWhenTheyChange)
+{
+    nolvtest::Host h (kRate, 512);
+    everyUnitOn (h);
+    h.prepare();
+    auto& counts = nolvtest::engine (h.p()).handOvers;
+
+    struct Step
+    {
+        const char* what;
+        const char* id;        // nullptr: nothing moves
+        float value;
+        int fxAfter, eqAfter;  // hand-overs counted by the end of the step
+    };
+    const Step steps[] = {
+        { "first blocks after prepare", nullptr, 0.0f, 1, 1 },
+        { "nothing moves", nullptr, 0.0f, 1, 1 },
+        { "distortion drive", "distDrive", 0.9f, 2, 1 },
+        { "reverb size", "reverbSize", 0.2f, 3, 1 },
+        { "compressor attack", "compAtk", 0.05f, 4, 1 },
+        { "EQ band gain", "eqGain3", 6.0f, 4, 2 },
+        { "EQ band mode", "eqMode5", 5.0f, 4, 3 },
+        { "a voice parameter only", "cutoff", 1500.0f, 4, 3 },
+        { "nothing moves again", nullptr, 0.0f, 4, 3 },
+    };
+    const auto fxBefore = counts.fx, eqBefore = counts.eq;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        if (step.id != nullptr)
+            h.set (step.id, step.value);
+        // Forty blocks of one to 512 samples: a change is taken in the first of them, once.
+        renderSplit (h, 2000, [] (int, int) {});
+        EXPECT_EQ (counts.fx - fxBefore, (uint64_t) step.fxAfter);
+        EXPECT_EQ (counts.eq - eqBefore, (uint64_t) step.eqAfter);
+    }
+
+    // A new preparation starts over: the first block hands both over again.
+    h.prepare();
+    renderSplit (h, 200, [] (int, int) {});
+    EXPECT_EQ (counts.fx - fxBefore, 5u);
+    EXPECT_EQ (counts.eq - eqBefore, 4u);
+}
+
+TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
+{
+    // The same render twice: once as the engine runs, once with every block handing everything
+    // over (as before the skipping). Parameters move between blocks of every length, including
+    // an EQ mode change during a running crossfade and units switched off and on.
+    auto renderWith = [] (bool handOverEveryBlock)
+    {
+        nolvtest::Host h (kRate, 512);
+        everyUnitOn (h);
+        h.prepare();
+        renderSplit (h, 24000, [&] (int index, int)
+        {
+            switch (index)
+            {
+                case 30: h.set ("distDrive", 0.9f); h.set ("eqGain2", 7.0f); break;
+                case 31: h.set ("eqMode2", 1.0f); break;
+                case 33: h.set ("eqMode2", 3.0f); break;   // waits behind the running crossfade
+                case 60: h.set ("reverbSize", 0.3f); h.set ("reverbDamp", 0.2f); break;
+                case 61: h.set ("compAtk", 0.002f); h.set ("compRel", 0.4f); break;
+                case 90: h.set ("delayOn", 0.0f); h.set ("eqOn4", 0.0f); break;
+                case 95: h.set ("delayOn", 1.0f); h.set ("chorusRate", 3.0f); break;
+                case 120: h.set ("distTone", 0.1f); h.set ("delayTime", 0.05f); break;
+                case 150: h.set ("reverb", 0.0f); h.set ("eqFreq6", 300.0f); break;
+                default: break;
+            }
+            if (handOverEveryBlock)
+                nolvtest::engine (h.p()).forgetHandedOver();
+        });
+        return std::make_pair (h.left, h.right);
+    };
+
+    const auto skipped = renderWith (false);
+    const auto plain = renderWith (true);
+    ASSERT_EQ (skipped.first.size(), plain.first.size());
+    EXPECT_GT (nolvtest::rms (plain.first, 0, plain.first.size()), 0.01);
+    EXPECT_EQ (std::memcmp (skipped.first.data(), plain.first.data(), plain.first.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (skipped.second.data(), plain.second.data(), plain.second.size() * sizeof (float)), 0);
+}
