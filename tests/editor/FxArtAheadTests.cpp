@@ -283,3 +283,40 @@ TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)
         EXPECT_EQ (panel.shadowBuilds(), s.builds);
     }
 }
+
+TEST (FxArtAhead, TheFxPageMadeVisibleSetsEveryUnitGoingOnceTheCallThatShowedItIsOver)
+{
+    // How the page came to be visible (or not), and whether every unit is then decoded ahead;
+    // the editor shows and hides its pages while it is built, which must set nothing going.
+    const struct { const char* how; int openOn; int tabAfter; bool ahead; } cases[] = {
+        { "opened on the FX page", 1, -1, true },
+        { "opened on KEYS, FX tab clicked", 0, 1, true },
+        { "opened on KEYS", 0, -1, false },
+        { "opened on the FX page, KEYS clicked at once", 1, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        startWithNoArt();
+        auto plugin = editortest::makePlugin();
+        plugin->uiTab = c.openOn;
+        OpenEditor editor (*plugin);
+        if (c.tabAfter >= 0)
+            editor->selectTab (c.tabAfter);
+        EXPECT_EQ (ArtState::now().faceplateCount(), 0) << "nothing before the call is over";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        auto& panel = EditorProbe::fxPanel (*editor);
+        panel.waitForWorkAhead();
+        EXPECT_EQ (ArtState::now().faceplateCount(), c.ahead ? 5 : 0);
+        EXPECT_EQ (ArtState::now().knobs, c.ahead);
+
+        // The page then paints with nothing decoded or waited for on the message thread.
+        if (c.ahead)
+        {
+            const MessageThreadWork work;
+            editortest::snapshot (*editor);
+            EXPECT_EQ (work.decodesSince(), 0);
+            EXPECT_EQ (work.waitsSince(), 0);
+        }
+    }
+}

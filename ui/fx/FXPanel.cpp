@@ -55,6 +55,7 @@ FXPanel::FXPanel()
 FXPanel::~FXPanel()
 {
     stopTimer();
+    cancelPendingUpdate();
     // The workers first: they read the art and fill the shadows.
     shownUnitAhead.reset();
     everyUnitAhead.reset();
@@ -63,8 +64,6 @@ FXPanel::~FXPanel()
 
 void FXPanel::timerCallback()
 {
-    if (isShowing())
-        return prepareEveryUnitAhead();
     if (getPeer() == nullptr)
     {
         onScreenSince = 0;
@@ -79,7 +78,16 @@ void FXPanel::timerCallback()
 
 void FXPanel::visibilityChanged()
 {
-    if (isShowing())
+    // Made visible, the page is about to be painted (the editor opening on it, or a click on its
+    // tab) and its units are needed. Looked at again once the present call is over: the editor
+    // shows and hides its pages while it is being built.
+    if (isVisible())
+        triggerAsyncUpdate();
+}
+
+void FXPanel::handleAsyncUpdate()
+{
+    if (isVisible())
         prepareEveryUnitAhead();
 }
 

@@ -59,7 +59,7 @@ inline constexpr Cell cathedral[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 1,
 inline constexpr Cell anvil[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 }, { 0, 1, 2, 0 }, { 0, 1, 2, 0 } };
 } // namespace fxlayout
 
-class FXPanel : public juce::Component, private juce::Timer
+class FXPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     // One knob of a unit's control row.
@@ -132,8 +132,9 @@ public:
 
     // Decoding ahead. Once the panel's window has been on screen for kSettleMs, a worker decodes
     // the shown unit's pictures and builds its shadow, so the FX tab's first click finds them;
-    // once the page itself shows, a worker does the same for every unit, shown unit first, so a
-    // click on a chain row finds them too. Started by the panel itself; tests may call these.
+    // once the page is made visible, a worker does the same for every unit, shown unit first, so
+    // a click on a chain row finds them too (a paint that comes first waits only for the decode
+    // under way). Started by the panel itself; tests may call these.
     static constexpr int kSettleMs = 600;
     void prepareShownUnitAhead();
     void prepareEveryUnitAhead();
@@ -143,6 +144,7 @@ public:
 private:
     void timerCallback() override;
     void visibilityChanged() override;
+    void handleAsyncUpdate() override;
     std::vector<std::function<void()>> stepsFor (int unit);
     void paintChainColumn (juce::Graphics&, float W, float H);
     void paintFace (juce::Graphics&, juce::Rectangle<float> face, int u);
