@@ -1,10 +1,12 @@
-// A measurement, not a check (disabled unless asked for): the time from a click that shows an
+// Measurements, not checks (disabled unless asked for): the time from a click that shows an
 // effect unit to its faceplate painted, the first showing of each unit in the process and the
-// later ones, with the plain repaint of an unchanged page beside them. Run it in a fresh process
-// (the effect art lives for the process), e.g.
+// later ones, with the plain repaint of an unchanged page beside them; and the live heap the
+// editor holds as it settles, shows every unit and closes. Run each in a fresh process, e.g.
 //
 //     xvfb-run -a build/tests/editor/nolv_editor_tests --gtest_also_run_disabled_tests \
 //         --gtest_filter='FxShowingTimes.*'
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -69,4 +71,43 @@ TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
     for (int u = 0; u < 5; ++u)
         std::printf ("%-12s %8.1f  %8.1f  %8.1f  %d %d\n", names[u], first[u], later[u], plain[u], decodes[u], waits[u]);
     e.removeFromDesktop();
+}
+
+TEST (FxShowingTimes, DISABLED_LiveHeapAsTheEditorSettlesShowsEveryUnitAndCloses)
+{
+    auto heapMB = [] {
+        const auto m = mallinfo2();
+        return (double) (m.uordblks + m.hblkhd) / 1.0e6;
+    };
+    auto plugin = editortest::makePlugin();
+    plugin->uiTab = 0;
+    {
+        OpenEditor warm (*plugin);   // the framework's first use in the process is not the art's
+        editortest::snapshot (*warm);
+    }
+    pause (500);
+    const auto before = heapMB();
+    double settled = 0, everyUnit = 0;
+    {
+        OpenEditor editor (*plugin);
+        auto& e = *editor;
+        e.setTopLeftPosition (0, 0);
+        e.addToDesktop (0);
+        e.setVisible (true);
+        pause (3000);
+        settled = heapMB();
+        e.selectTab (1);
+        for (int u = 0; u < 5; ++u)
+        {
+            pause (500);
+            EditorProbe::fxSlot (e, u).onSelect (u);
+            editortest::snapshot (e);
+        }
+        pause (500);
+        everyUnit = heapMB();
+        e.removeFromDesktop();
+    }
+    pause (300);
+    std::printf ("live heap MB added: settled on KEYS %.1f, every unit shown %.1f, closed %.1f\n", settled - before,
+                 everyUnit - before, heapMB() - before);
 }
