@@ -2,7 +2,7 @@
 // The effect units' pictures: faceplates and the distortion unit's bitmap knob art, decoded from
 // the embedded resources ahead of need on a worker (FxArtAhead) or, failing that, when a page
 // first paints one, and held while an editor holds them; and a cache of knob pictures already
-// turned to an angle at a pixel size. Message thread, but for UnitPictures::decodeAhead.
+// turned to an angle at a pixel size. Message thread, but for UnitPictures::decodeAhead and held.
 #include <juce_graphics/juce_graphics.h>
 
 #include <condition_variable>
