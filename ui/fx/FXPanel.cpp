@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ui/toolkit/AheadWorker.h"
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -46,9 +47,102 @@ FXPanel::FXPanel()
             onClose();
     };
     addAndMakeVisible (closeButton);
+    FXArt::get().hold();
+    // Watches for the window coming on screen and the editor settling there.
+    startTimer (100);
 }
 
-FXPanel::~FXPanel() = default;
+FXPanel::~FXPanel()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    // The workers first: they read the art and fill the shadows.
+    shownUnitAhead.reset();
+    everyUnitAhead.reset();
+    FXArt::get().letGo();
+}
+
+void FXPanel::timerCallback()
+{
+    if (getPeer() == nullptr)
+    {
+        onScreenSince = 0;
+        return;
+    }
+    const auto now = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+    if (onScreenSince == 0)
+        onScreenSince = now;
+    else if (now - onScreenSince >= (juce::uint32) kSettleMs)
+        prepareShownUnitAhead();
+}
+
+void FXPanel::visibilityChanged()
+{
+    // Made visible, the page is about to be painted (the editor opening on it, or a click on its
+    // tab) and its units are needed. Looked at again once the present call is over: the editor
+    // shows and hides its pages while it is being built.
+    if (isVisible())
+        triggerAsyncUpdate();
+}
+
+void FXPanel::handleAsyncUpdate()
+{
+    if (isVisible())
+        prepareEveryUnitAhead();
+}
+
+std::vector<std::function<void()>> FXPanel::stepsFor (int unit)
+{
+    // The shadow for the face at the panel's present size; a paint at another size builds its own.
+    const auto face = faceRect ((float) getWidth(), (float) getHeight(), unit);
+    const int w = roundEven (face.getWidth()), h = roundEven (face.getHeight());
+    auto* store = &shadows;
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back ([unit, w, h, store] {
+        auto& art = FXArt::get();
+        art.faceplate.decodeAhead (unit);
+        // Null while another thread decodes it: the paint that waits for it builds the shadow.
+        const auto picture = art.faceplate.held (unit);
+        if (picture.isValid() && w > 0 && h > 0)
+            store->buildAhead (unit, picture, w, h);
+    });
+    if (FXArt::knobInfo (unit, true).vector == false)
+        steps.emplace_back ([unit] {
+            auto& art = FXArt::get();
+            art.knobMain.decodeAhead (unit);
+            art.knobSmall.decodeAhead (unit);
+        });
+    return steps;
+}
+
+void FXPanel::prepareShownUnitAhead()
+{
+    stopTimer();
+    if (shownUnitAhead != nullptr || everyUnitAhead != nullptr)
+        return;
+    shownUnitAhead = std::make_unique<AheadWorker> (stepsFor (juce::jlimit (0, 4, shownUnit)));
+}
+
+void FXPanel::prepareEveryUnitAhead()
+{
+    stopTimer();
+    if (everyUnitAhead != nullptr)
+        return;
+    const auto first = juce::jlimit (0, 4, shownUnit);
+    auto steps = stepsFor (first);
+    for (int u = 0; u < 5; ++u)
+        if (u != first)
+            for (auto& step : stepsFor (u))
+                steps.push_back (std::move (step));
+    everyUnitAhead = std::make_unique<AheadWorker> (std::move (steps));
+}
+
+void FXPanel::waitForWorkAhead()
+{
+    for (auto* worker : { shownUnitAhead.get(), everyUnitAhead.get() })
+        if (worker != nullptr)
+            worker->waitUntilDone();
+}
 
 void FXPanel::resized()
 {
@@ -108,24 +202,20 @@ void FXPanel::paintFace (juce::Graphics& g, juce::Rectangle<float> face, int u)
     const auto& picture = FXArt::get().faceplate[u];
     const int x = roundEven (face.getX()), y = roundEven (face.getY());
     const int w = roundEven (face.getWidth()), h = roundEven (face.getHeight());
-    if (shadowUnit != u || shadowBounds[0] != x || shadowBounds[1] != y || shadowBounds[2] != w
-        || shadowBounds[3] != h || shadowImage.isNull())
+    if (shadowUnit != u || shadowBounds[2] != w || shadowBounds[3] != h || shadowImage.isNull())
     {
-        juce::Image shape (juce::Image::ARGB, juce::jmax (w, 1), juce::jmax (h, 1), true);
+        shadowImage = shadows.find (u, w, h);
+        if (shadowImage.isNull())
         {
-            juce::Graphics sg (shape);
-            sg.drawImage (picture, shape.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+            shadowImage = FaceShadows::build (picture, w, h);
+            shadows.keep (u, w, h, shadowImage);
+            ++shadowBuildCount;
         }
-        shadowImage = juce::Image (juce::Image::ARGB, w + 64, h + 64, true);
-        juce::Graphics sg (shadowImage);
-        sg.setOrigin ({ 32, 32 });
-        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xbf), 16, { 4, 9 }).drawForImage (sg, shape);
         shadowUnit = u;
         shadowBounds[0] = x;
         shadowBounds[1] = y;
         shadowBounds[2] = w;
         shadowBounds[3] = h;
-        ++shadowBuildCount;
     }
     g.setOpacity (1.0f);
     g.drawImageAt (shadowImage, x - 32, y - 32);

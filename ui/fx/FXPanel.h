@@ -5,11 +5,17 @@
 // unit on the right (shadow, display recess with its screws, caption band, group captions). The
 // static functions are the faceplate geometry: the page's layout, the painting and the knobs'
 // hit test all compute it from the same face rectangle, so pictures, components and clickable
-// areas line up. Message thread only.
+// areas line up. Message thread only, but for the worker that decodes the pictures and builds the
+// shadows ahead of need (owned here, joined before the panel goes).
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "ui/fx/FaceShadows.h"
+
+class AheadWorker;
 
 // Where, as fractions of a face rectangle, a faceplate picture's usable plate, its display band
 // and its knob area lie. One record per picture, in kFXPanelFace (sorted by name).
@@ -53,7 +59,7 @@ inline constexpr Cell cathedral[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 1,
 inline constexpr Cell anvil[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 }, { 0, 1, 2, 0 }, { 0, 1, 2, 0 } };
 } // namespace fxlayout
 
-class FXPanel : public juce::Component
+class FXPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     // One knob of a unit's control row.
@@ -121,20 +127,39 @@ public:
     static float chainRowHeight (float panelHeight);
     static float chainRowPitch (float panelHeight);
 
-    // How many times the faceplate shadow was built (a costly blur; tests watch it).
+    // How many times the paint built a faceplate shadow (a costly blur; tests watch it).
     int shadowBuilds() const noexcept { return shadowBuildCount; }
 
+    // Decoding ahead. Once the panel's window has been on screen for kSettleMs, a worker decodes
+    // the shown unit's pictures and builds its shadow, so the FX tab's first click finds them;
+    // once the page is made visible, a worker does the same for every unit, shown unit first, so
+    // a click on a chain row finds them too (a paint that comes first waits only for the decode
+    // under way). Started by the panel itself; tests may call these.
+    static constexpr int kSettleMs = 600;
+    void prepareShownUnitAhead();
+    void prepareEveryUnitAhead();
+    // Blocks until the workers started so far are done; tests and measurements only.
+    void waitForWorkAhead();
+
 private:
+    void timerCallback() override;
+    void visibilityChanged() override;
+    void handleAsyncUpdate() override;
+    std::vector<std::function<void()>> stepsFor (int unit);
     void paintChainColumn (juce::Graphics&, float W, float H);
     void paintFace (juce::Graphics&, juce::Rectangle<float> face, int u);
     void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
     void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
 
     juce::TextButton closeButton { "CLOSE" };
-    juce::Image shadowImage;
+    FaceShadows shadows;              // every unit's, for the size last painted or prepared
+    juce::Image shadowImage;          // the shown unit's, ready to draw
     int shadowUnit = -1;
     int shadowBounds[4] {};
     int shadowBuildCount = 0;
+    juce::uint32 onScreenSince = 0;   // ms counter when a window was first seen; 0 none yet
+    // Declared last: destroyed (stopped and joined) before the shadows they fill.
+    std::unique_ptr<AheadWorker> shownUnitAhead, everyUnitAhead;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanel)
 };

@@ -2,6 +2,8 @@
 
 #include <BinaryData.h>
 
+#include <atomic>
+
 #include "ui/toolkit/EmbeddedPictures.h"
 
 namespace
@@ -110,30 +112,95 @@ std::pair<juce::String, juce::String> knobNames (int unit, const char* which)
 }
 } // namespace
 
+namespace
+{
+std::atomic<int> waits { 0 };
+}
+
 UnitPictures::UnitPictures (Names n) : names (n) {}
+
+juce::Image UnitPictures::decodeNow (int unit) const
+{
+    const auto [colour, mask] = names (unit);
+    return colour.isNotEmpty() ? loadArt (colour.toRawUTF8(), mask.toRawUTF8()) : juce::Image();
+}
 
 const juce::Image& UnitPictures::operator[] (int unit)
 {
     static const juce::Image none;
     if (unit < 0 || unit > 4)
         return none;
-    if (! decoded[unit])
+    std::unique_lock<std::mutex> l (lock);
+    if (state[unit] == State::decoding)
     {
-        decoded[unit] = true;
-        const auto [colour, mask] = names (unit);
-        if (colour.isNotEmpty())
-            pictures[unit] = loadArt (colour.toRawUTF8(), mask.toRawUTF8());
+        ++waits;
+        finished.wait (l, [&] { return state[unit] != State::decoding; });
+    }
+    if (state[unit] == State::none)
+    {
+        state[unit] = State::decoding;
+        l.unlock();
+        auto picture = decodeNow (unit);
+        l.lock();
+        pictures[unit] = std::move (picture);
+        state[unit] = State::decoded;
+        finished.notify_all();
     }
     return pictures[unit];
 }
+
+bool UnitPictures::decodeAhead (int unit)
+{
+    if (unit < 0 || unit > 4)
+        return false;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        if (state[unit] != State::none)
+            return false;
+        state[unit] = State::decoding;
+    }
+    auto picture = decodeNow (unit);
+    const std::lock_guard<std::mutex> l (lock);
+    pictures[unit] = std::move (picture);
+    state[unit] = State::decoded;
+    finished.notify_all();
+    return true;
+}
+
+juce::Image UnitPictures::held (int unit) const
+{
+    if (unit < 0 || unit > 4)
+        return {};
+    const std::lock_guard<std::mutex> l (lock);
+    return state[unit] == State::decoded ? pictures[unit] : juce::Image();
+}
+
+void UnitPictures::drop()
+{
+    const std::lock_guard<std::mutex> l (lock);
+    for (int u = 0; u < 5; ++u)
+    {
+        // A decode under way (none should be: the workers are joined first) keeps its claim.
+        if (state[u] == State::decoded)
+        {
+            pictures[u] = {};
+            state[u] = State::none;
+        }
+    }
+}
+
+int UnitPictures::messageThreadWaits() noexcept { return waits.load(); }
 
 std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
 {
     if (unit < 0 || unit > 4)
         return {};
-    if (decoded[unit])
-        return pictures[unit].isValid() ? std::optional<juce::Point<int>> ({ pictures[unit].getWidth(), pictures[unit].getHeight() })
-                                        : std::nullopt;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        if (state[unit] == State::decoded)
+            return pictures[unit].isValid() ? std::optional<juce::Point<int>> ({ pictures[unit].getWidth(), pictures[unit].getHeight() })
+                                            : std::nullopt;
+    }
     if (headerRead[unit])
         return headerSizes[unit];
     headerRead[unit] = true;
@@ -148,14 +215,31 @@ std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
     return headerSizes[unit];
 }
 
-bool UnitPictures::isDecoded (int unit) const noexcept { return unit >= 0 && unit <= 4 && decoded[unit]; }
+bool UnitPictures::isDecoded (int unit) const
+{
+    if (unit < 0 || unit > 4)
+        return false;
+    const std::lock_guard<std::mutex> l (lock);
+    return state[unit] == State::decoded;
+}
 
-// Nothing is decoded here: each picture when a page first shows it.
+// Nothing is decoded here: each picture ahead of need or when a page first shows it.
 FXArt::FXArt()
     : faceplate (faceplateNames),
       knobMain ([] (int unit) { return knobNames (unit, "main"); }),
       knobSmall ([] (int unit) { return knobNames (unit, "small"); })
 {
+}
+
+void FXArt::letGo()
+{
+    jassert (holders > 0);
+    if (holders > 0 && --holders == 0)
+    {
+        faceplate.drop();
+        knobMain.drop();
+        knobSmall.drop();
+    }
 }
 
 juce::Image FXArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& clock, const FrameKey& key,

@@ -1,10 +1,13 @@
 #pragma once
-// The effect units' pictures: faceplates and the distortion unit's bitmap knob art, each decoded
-// from the embedded resources the first time a page shows it and kept for the process, and a
-// cache of knob pictures already turned to an angle at a pixel size. Message thread only.
+// The effect units' pictures: faceplates and the distortion unit's bitmap knob art, decoded from
+// the embedded resources ahead of need on a worker (FxArtAhead) or, failing that, when a page
+// first paints one, and held while an editor holds them; and a cache of knob pictures already
+// turned to an angle at a pixel size. Message thread, but for UnitPictures::decodeAhead and held.
 #include <juce_graphics/juce_graphics.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,8 +31,10 @@ struct FXKnobMeta
 inline constexpr FXKnobMeta kFXKnobMeta[] = { { "foundry_main", 0.7962f, false },
                                               { "foundry_small", 0.7732f, false } };
 
-// One picture per effect unit (null where a unit has none), each decoded the first time it is
-// asked for: opening the editor decodes none, showing a unit on the FX page decodes that unit's.
+// One picture per effect unit (null where a unit has none). A picture is decoded once, by
+// whichever thread claims it first: a worker decoding ahead of need (decodeAhead), or the message
+// thread when it needs one nobody has started; the message thread waits only for a decode a
+// worker already has under way. Opening the editor decodes none.
 class UnitPictures
 {
 public:
@@ -37,18 +42,33 @@ public:
     using Names = std::pair<juce::String, juce::String> (*) (int unit);
     explicit UnitPictures (Names);
 
-    // The unit's picture, decoded now if it was not yet; null for a unit outside 0..4, a unit
-    // without this picture, or one that does not decode.
+    // Message thread. The unit's picture: held already, waited for while a worker decodes it, or
+    // decoded now; null for a unit outside 0..4, a unit without this picture, or one that does
+    // not decode. The reference stays valid until drop().
     const juce::Image& operator[] (int unit);
-    // Width and height from the colour picture's header, without decoding it.
+    // Any thread. Decodes the unit's picture unless it is held or being decoded; true when this
+    // call decoded it.
+    bool decodeAhead (int unit);
+    // Any thread. The unit's picture if it is decoded; null while it is not (or has none).
+    juce::Image held (int unit) const;
+    // Message thread, with no worker decoding: forgets every picture (they decode again on need).
+    void drop();
+    // Width and height from the colour picture's header, without decoding it. Message thread.
     std::optional<juce::Point<int>> sizeOf (int unit) const;
-    bool isDecoded (int unit) const noexcept;
+    bool isDecoded (int unit) const;
+    // Times the message thread waited for a worker's decode to finish, in this process.
+    static int messageThreadWaits() noexcept;
 
 private:
+    enum class State { none, decoding, decoded };
+    juce::Image decodeNow (int unit) const;
+
     Names names;
+    mutable std::mutex lock;                 // guards state and pictures
+    std::condition_variable finished;
+    State state[5] { State::none, State::none, State::none, State::none, State::none };
     juce::Image pictures[5];
-    bool decoded[5] {};
-    mutable std::optional<juce::Point<int>> headerSizes[5];   // read once
+    mutable std::optional<juce::Point<int>> headerSizes[5];   // read once, message thread
     mutable bool headerRead[5] {};
 };
 
@@ -87,6 +107,13 @@ public:
     static constexpr juce::int64 kFrameBudgetBytes = 25165824;
 
     static FXArt& get();
+
+    // Message thread. An open editor holds the unit pictures; when the last holder lets go they
+    // are dropped (a closed editor keeps no faceplate). Pictures asked for with no holder (tools,
+    // tests) stay until a holder comes and goes. A holder's workers must be joined before it lets go.
+    void hold() noexcept { ++holders; }
+    void letGo();
+    int holderCount() const noexcept { return holders; }
     static juce::String unitName (int unit);
     static KnobInfo knobInfo (int unit, bool main);
 
@@ -108,4 +135,5 @@ public:
 
 private:
     FXArt();
+    int holders = 0;
 };
