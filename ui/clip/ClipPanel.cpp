@@ -123,7 +123,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
         addAndMakeVisible (b);
     }
 
-    shownBars = document.clip.bars;
+    shownBars = document.clipBars();
     viewTicks = shownBars * nolvclip::kTicksPerBar;
     followPlayhead = true;
     followButton.setToggleState (true, juce::dontSendNotification);
@@ -149,7 +149,7 @@ juce::Array<juce::TextButton*> ClipPanel::toolbarButtons()
 
 int ClipPanel::clipTicks() const noexcept
 {
-    return document.clip.endTick();
+    return document.clipBars() * nolvclip::kTicksPerBar;
 }
 
 int ClipPanel::visibleTicks() const noexcept
@@ -223,7 +223,7 @@ void ClipPanel::refreshToolbar()
 
 void ClipPanel::timerCallback()
 {
-    const int bars = document.clip.bars;
+    const int bars = document.clipBars();
     if (bars != shownBars)
     {
         shownBars = bars;

@@ -56,7 +56,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 
     if (mods.isAltDown() || mods.isCtrlDown())
         return false;
-    if (nolvclip::countSelected (document.clip, selection) == 0)
+    if (nolvclip::countSelected (document.clipCopy(), selection) == 0)
         return false;
 
     const bool shift = mods.isShiftDown();
@@ -177,7 +177,7 @@ void ClipPanel::showMenu (const juce::MouseEvent& e)
         // the whole selection.
         if (const int index = noteAtCell (tick, pitch); index >= 0)
         {
-            const auto bit = (size_t) document.clip.notes[(size_t) index].start;
+            const auto bit = (size_t) document.clipCopy().notes[(size_t) index].start;
             if (! selection.test (bit))
             {
                 selection.reset();
