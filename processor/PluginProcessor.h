@@ -203,9 +203,14 @@ private:
     void restoreSelection (const juce::ValueTree& tree);
     float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
 
-    // Puts a saved user preset's text on disk; empty for the careful writer. Tests give one that
-    // takes its time, to see what a host can do meanwhile.
-    std::function<bool (const juce::File&, const juce::String&)> presetFileWriter;
+    // How user preset files are written and read: empty members for the careful writer and
+    // reader. Tests give ones that take their time, to see what a host can do meanwhile.
+    struct PresetFileAccess
+    {
+        std::function<bool (const juce::File&, const juce::String& text)> write;
+        std::function<std::unique_ptr<juce::XmlElement> (const std::string& nativePath)> read;
+    };
+    PresetFileAccess presetFiles;
 
     ParamCache params;                // every parameter, bound by index at construction
     std::unique_ptr<RenderEngine> engine;

@@ -281,37 +281,49 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 //==============================================================================
 bool NolvBassSynthAudioProcessor::selectPreset (int index)
 {
-    const juce::ScopedLock lock (messageStateLock);
-
-    if (presets.empty())
-        return false;
-
-    const int i = juce::jlimit (0, (int) presets.size() - 1, index);
-    auto markCurrent = [this, i]
+    auto markCurrent = [this] (int i)
     {
         currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
     };
 
-    if (! presets[(size_t) i].isUser)
+    // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
+    // while hosts asking for state or programs wait on that lock); what it changes is done under
+    // the lock. Only the message thread changes the list, and hosts select factory entries alone.
+    int i = 0;
+    std::string path;
     {
-        markCurrent();
-        applyPreset (i);
-        shared.announceValues.store (true, std::memory_order_release);
-        return true;
+        const juce::ScopedLock lock (messageStateLock);
+
+        if (presets.empty())
+            return false;
+
+        i = juce::jlimit (0, (int) presets.size() - 1, index);
+        if (! presets[(size_t) i].isUser)
+        {
+            markCurrent (i);
+            applyPreset (i);
+            shared.announceValues.store (true, std::memory_order_release);
+            return true;
+        }
+        path = presets[(size_t) i].nativePath;
     }
 
     // A user file that cannot be read changes nothing, the selection included: otherwise the
     // sound would stay as it was while a preset it is not was shown and saved as current.
-    auto xml = nolvuserpresets::readXmlFile (presets[(size_t) i].nativePath);
+    auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
     if (xml == nullptr)
         return false;
     auto tree = nolvuserpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
         return false;
 
-    markCurrent();
+    const juce::ScopedLock lock (messageStateLock);
+    if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
+        return false;   // the entry went while its file was read
+
+    markCurrent (i);
     apvts.replaceState (tree);
     defaultMissingParams (tree);
     shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
@@ -365,8 +377,8 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     // Written beside the target and renamed over it only once complete and on disk: a full disk
     // or a file-size limit never costs the preset that was there.
     const auto text = xml->toString();
-    const bool written = presetFileWriter ? presetFileWriter (file, text)
-                                          : nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const bool written = presetFiles.write ? presetFiles.write (file, text)
+                                           : nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (! written)
         return false;
 

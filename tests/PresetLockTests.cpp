@@ -39,7 +39,7 @@ TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsWritten)
     std::promise<juce::MemoryBlock> answer;
     auto answered = answer.get_future();
     bool inTime = false;
-    NolvEngineAccess::presetFileWriter (p) = [&] (const juce::File& file, const juce::String& text)
+    NolvEngineAccess::presetFiles (p).write = [&] (const juce::File& file, const juce::String& text)
     {
         host = std::thread ([&]
         {
@@ -71,11 +71,64 @@ TEST (PresetLocks, ARefusedWriteAddsNoEntry)
     ScratchDataFolder scratch;
     Proc p;
     const auto before = p.shownPreset();
-    NolvEngineAccess::presetFileWriter (p) = [] (const juce::File&, const juce::String&) { return false; };
+    NolvEngineAccess::presetFiles (p).write = [] (const juce::File&, const juce::String&) { return false; };
     EXPECT_FALSE (p.saveUserPreset ("Full Disk"));
     const auto after = p.shownPreset();
     EXPECT_EQ (after.count, before.count);
     EXPECT_EQ (after.index, before.index);
+}
+
+// A user preset's file is read and parsed when it is selected, and when deleting the current one
+// makes the next one current: a host asking for the state meanwhile is answered at once, and the
+// preset still sounds.
+TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsRead)
+{
+    ScratchDataFolder scratch;
+    for (const bool deleting : { false, true })
+    {
+        SCOPED_TRACE (deleting ? "deleting the one before" : "selecting it");
+        Proc p;
+        makeVaried (p);
+        ASSERT_TRUE (p.saveUserPreset ("One"));
+        setPlain (p, "cutoff", 321.0f);
+        ASSERT_TRUE (p.saveUserPreset ("Two"));
+        const int one = p.factoryCount, two = p.factoryCount + 1;
+        ASSERT_TRUE (p.selectPreset (deleting ? one : 0));
+        ASSERT_NE (plain (p, "cutoff"), 321.0f);
+
+        std::thread host;
+        std::promise<void> answer;
+        auto answered = answer.get_future();
+        bool inTime = false;
+        NolvEngineAccess::presetFiles (p).read = [&] (const std::string& path)
+        {
+            host = std::thread ([&]
+            {
+                (void) save (p);
+                (void) p.getProgramName (0);
+                answer.set_value();
+            });
+            inTime = answered.wait_for (kCap) == std::future_status::ready;
+            return nolvuserpresets::readXmlFile (path);
+        };
+
+        if (deleting)
+        {
+            juce::String gone;
+            EXPECT_EQ (p.deleteCurrentUserPreset (gone), Proc::PresetDeletion::deleted);
+            EXPECT_EQ (gone, "One");
+        }
+        else
+        {
+            EXPECT_TRUE (p.selectPreset (two));
+        }
+        if (host.joinable())
+            host.join();
+        EXPECT_TRUE (inTime) << "the host waited for the preset file to be read";
+        EXPECT_EQ (p.shownPreset().name, "Two");
+        EXPECT_FLOAT_EQ (plain (p, "cutoff"), 321.0f) << "the preset read sounds";
+        scratch.presetFolder().deleteRecursively();
+    }
 }
 
 // One instance lists a folder whose file takes long to read; another lists its own folder
