@@ -191,7 +191,7 @@ void ClipPanel::refreshToolbar()
     setTextIfChanged (gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
     setToggleIfChanged (tripletButton, doc.clipTriplet.load());
 
-    const int bars = doc.clip.bars;
+    const int bars = doc.clipBars();
     setToggleIfChanged (bars1Button, bars == 1);
     setToggleIfChanged (bars2Button, bars == 2);
     setToggleIfChanged (bars4Button, bars == 4);

@@ -85,7 +85,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
 {
     const auto& doc = document;
-    const auto& clip = doc.clip;
+    const auto clip = doc.clipCopy();
     const auto sel = nolvclip::prune (clip, selection);
     const bool any = sel.any();
     const bool canPaste = clipboardFilled && clipboard.count > 0;
