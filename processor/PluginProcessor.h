@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -179,10 +180,13 @@ public:
     juce::String patchText();
     bool pastePatch (const juce::String& text);
 
-    // UI settings kept with the instance (scale, page and EQ band outlast the editor).
-    float uiScale = 1.0f;
-    bool uiScaleChosen = false;
-    int uiTab = 0;
+    // UI settings kept with the instance (scale, page and EQ band outlast the editor). The editor
+    // writes scale and page on the message thread while host threads read and restore them in
+    // state calls: atomics, so each is read whole without the editor taking messageStateLock. A
+    // scale is stored before its chosen flag. The EQ band is the editor's alone.
+    std::atomic<float> uiScale { 1.0f };
+    std::atomic<bool> uiScaleChosen { false };
+    std::atomic<int> uiTab { 0 };
     int uiEqBand = -1;
 
     juce::SharedResourcePointer<UpdateChecker> updateChecker;
@@ -200,6 +204,15 @@ private:
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);
     float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
+
+    // How user preset files are written and read: empty members for the careful writer and
+    // reader. Tests give ones that take their time, to see what a host can do meanwhile.
+    struct PresetFileAccess
+    {
+        std::function<bool (const juce::File&, const juce::String& text)> write;
+        std::function<std::unique_ptr<juce::XmlElement> (const std::string& nativePath)> read;
+    };
+    PresetFileAccess presetFiles;
 
     ParamCache params;                // every parameter, bound by index at construction
     std::unique_ptr<RenderEngine> engine;

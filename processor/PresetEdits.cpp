@@ -97,25 +97,42 @@ NolvBassSynthAudioProcessor::ShownPreset NolvBassSynthAudioProcessor::shownPrese
 
 NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteCurrentUserPreset (juce::String& presetName)
 {
-    // The list is shared with host threads asking for programs.
-    const juce::ScopedLock lock (messageStateLock);
-    const int current = currentPreset.index();
-    if (current < 0 || current >= (int) presets.size() || ! presets[(size_t) current].isUser)
-        return PresetDeletion::noUserPreset;
+    // The list is shared with host threads asking for programs; the file is removed, and the
+    // next entry's file read, without the lock (the list changes only here, on the message thread).
+    const auto pathOf = [] (const Preset& entry)
+    {
+        return entry.nativePath.empty() ? entry.file.getFullPathName().toStdString() : entry.nativePath;
+    };
+    int current = 0;
+    std::string path;
+    {
+        const juce::ScopedLock lock (messageStateLock);
+        current = currentPreset.index();
+        if (current < 0 || current >= (int) presets.size() || ! presets[(size_t) current].isUser)
+            return PresetDeletion::noUserPreset;
 
-    const auto& entry = presets[(size_t) current];
-    presetName = entry.name;
-    const auto path = entry.nativePath.empty() ? entry.file.getFullPathName().toStdString() : entry.nativePath;
+        const auto& entry = presets[(size_t) current];
+        presetName = entry.name;
+        path = pathOf (entry);
+    }
     if (! nolvplatform::removeFile (path))
         return PresetDeletion::fileStays;
 
-    presets.erase (presets.begin() + current);
-    const int last = (int) presets.size() - 1;
-    currentPreset.select (juce::jmin (current, last));
+    int next = 0;
+    {
+        const juce::ScopedLock lock (messageStateLock);
+        // Only this thread changes the list, so the entry is where it was; checked all the same.
+        if (current >= (int) presets.size() || pathOf (presets[(size_t) current]) != path)
+            return PresetDeletion::deleted;
+        presets.erase (presets.begin() + current);
+        next = juce::jmin (current, (int) presets.size() - 1);
+        currentPreset.select (next);
+    }
     // The entry that took its place (or the new last one) becomes current and sounds.
-    if (! selectPreset (juce::jmin (last, current)))
+    if (! selectPreset (next))
     {
         // It could not be read: the sound is still the deleted preset's, now unlisted.
+        const juce::ScopedLock lock (messageStateLock);
         currentPreset.markMissing (presetName);
     }
     return PresetDeletion::deleted;

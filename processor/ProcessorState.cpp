@@ -202,10 +202,11 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
     tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
     clipDocument.writeClipView (tree);
-    tree.setProperty ("uiScale", (double) uiScale, nullptr);
-    if (uiScaleChosen)
+    const bool scaleChosen = uiScaleChosen.load();
+    tree.setProperty ("uiScale", (double) uiScale.load(), nullptr);
+    if (scaleChosen)
         tree.setProperty ("uiScaleChosen", true, nullptr);
-    tree.setProperty ("uiTab", uiTab, nullptr);
+    tree.setProperty ("uiTab", uiTab.load(), nullptr);
     tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
     if (shared.clipTrigger.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipTrigger", "note", nullptr);
@@ -255,13 +256,14 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     float scale = 1.0f;
     if (readFiniteFloat (tree, "uiScale", scale))
     {
-        uiScale = juce::jlimit (0.25f, 5.0f, scale);
-        uiScaleChosen = tree.hasProperty ("uiScaleChosen") || uiScale != 1.0f;
+        const float kept = juce::jlimit (0.25f, 5.0f, scale);
+        uiScale.store (kept);
+        uiScaleChosen.store (tree.hasProperty ("uiScaleChosen") || kept != 1.0f);
     }
 
     float tab = 0.0f;
     if (readFiniteFloat (tree, "uiTab", tab))
-        uiTab = juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab")));
+        uiTab.store (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab"))));
 
     shared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
     shared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
@@ -279,37 +281,49 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 //==============================================================================
 bool NolvBassSynthAudioProcessor::selectPreset (int index)
 {
-    const juce::ScopedLock lock (messageStateLock);
-
-    if (presets.empty())
-        return false;
-
-    const int i = juce::jlimit (0, (int) presets.size() - 1, index);
-    auto markCurrent = [this, i]
+    auto markCurrent = [this] (int i)
     {
         currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
     };
 
-    if (! presets[(size_t) i].isUser)
+    // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
+    // while hosts asking for state or programs wait on that lock); what it changes is done under
+    // the lock. Only the message thread changes the list, and hosts select factory entries alone.
+    int i = 0;
+    std::string path;
     {
-        markCurrent();
-        applyPreset (i);
-        shared.announceValues.store (true, std::memory_order_release);
-        return true;
+        const juce::ScopedLock lock (messageStateLock);
+
+        if (presets.empty())
+            return false;
+
+        i = juce::jlimit (0, (int) presets.size() - 1, index);
+        if (! presets[(size_t) i].isUser)
+        {
+            markCurrent (i);
+            applyPreset (i);
+            shared.announceValues.store (true, std::memory_order_release);
+            return true;
+        }
+        path = presets[(size_t) i].nativePath;
     }
 
     // A user file that cannot be read changes nothing, the selection included: otherwise the
     // sound would stay as it was while a preset it is not was shown and saved as current.
-    auto xml = nolvuserpresets::readXmlFile (presets[(size_t) i].nativePath);
+    auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
     if (xml == nullptr)
         return false;
     auto tree = nolvuserpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
         return false;
 
-    markCurrent();
+    const juce::ScopedLock lock (messageStateLock);
+    if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
+        return false;   // the entry went while its file was read
+
+    markCurrent (i);
     apvts.replaceState (tree);
     defaultMissingParams (tree);
     shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
@@ -328,8 +342,6 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
 
 bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
 {
-    const juce::ScopedLock lock (messageStateLock);
-
     const auto trimmed = name.trim();
     const auto file = userPresetFileFor (trimmed);
     if (file == juce::File())
@@ -338,19 +350,26 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    auto tree = treeForWriting();
-    tree.removeProperty ("presetName", nullptr);
-    tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
-    clipDocument.writeClipView (tree);
-    tree.setProperty ("uiScale", (double) uiScale, nullptr);
-    tree.setProperty ("uiTab", uiTab, nullptr);
-    // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
-    // trim an older tree happened to carry) instead of the level it was saved at.
-    tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
-    tree.setProperty ("presetName", trimmed, nullptr);
+    // The state is read as one moment under the lock; it is turned into text and written to disk
+    // (two waits for the disk: the file, then its folder) without it, so that a host asking for
+    // its state or a program meanwhile does not wait for the disk.
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        const juce::ScopedLock lock (messageStateLock);
 
-    auto xml = tree.createXml();
+        auto tree = treeForWriting();
+        tree.removeProperty ("presetName", nullptr);
+        tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
+        tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
+        clipDocument.writeClipView (tree);
+        tree.setProperty ("uiScale", (double) uiScale.load(), nullptr);
+        tree.setProperty ("uiTab", uiTab.load(), nullptr);
+        // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
+        // trim an older tree happened to carry) instead of the level it was saved at.
+        tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
+        tree.setProperty ("presetName", trimmed, nullptr);
+        xml = tree.createXml();
+    }
     if (xml == nullptr)
         return false;
     xml->setTagName (kStateType);
@@ -358,8 +377,13 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     // Written beside the target and renamed over it only once complete and on disk: a full disk
     // or a file-size limit never costs the preset that was there.
     const auto text = xml->toString();
-    if (! nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    const bool written = presetFiles.write ? presetFiles.write (file, text)
+                                           : nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (! written)
         return false;
+
+    // The list is the message thread's to change, but host threads read it.
+    const juce::ScopedLock lock (messageStateLock);
 
     // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two
     // files and two entries.

@@ -9,6 +9,7 @@ struct NolvEngineAccess
 {
     static RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return *p.engine; }
     static const ParamCache& params (NolvBassSynthAudioProcessor& p) { return p.params; }
+    static auto& presetFiles (NolvBassSynthAudioProcessor& p) { return p.presetFiles; }
 };
 
 namespace nolvtest

@@ -258,31 +258,64 @@ TEST (UiNoteQueue, HoldsSixtyThreeEventsAndRefusesBadNotes)
         ASSERT_TRUE (p.pushUiNote (40, 0, false, false)) << i;
 }
 
-TEST (UiNoteQueue, StaleNoteOnsAreDroppedButNoteOffsAlwaysAct)
+// Audio held up for longer than 500 ms (a loaded machine, a sound server restarting): presses
+// that waited that long are dropped, unless their key is still held on screen, which must sound
+// when audio resumes or it would show lit and stay silent. Note-offs of any age act.
+TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
 {
-    Host h;
-    auto& p = h.p();
-    auto pushAged = [&] (int note, bool on, uint32_t ageMs)
+    struct Event { int note; bool on; uint32_t ageMs; bool audition; };
+    const struct
     {
-        nolvnotes::UiNoteEvent e;
-        e.msCounter = juce::Time::getMillisecondCounter() - ageMs;
-        e.note = (int16_t) note;
-        e.velocity = on ? 100 : 0;
-        e.isOn = on ? 1 : 0;
-        ASSERT_TRUE (p.shared.uiNoteFifo.push (e));
+        const char* what;
+        std::vector<Event> queued;
+        int sounding;   // the note the voice plays after one block, -1 for silence
+    } cases[] = {
+        { "a fresh press", { { 41, true, 100, false } }, 41 },
+        { "a stale press whose key is still held", { { 40, true, 800, false } }, 40 },
+        { "a stale press let go during the stall", { { 40, true, 800, false }, { 40, false, 700, false } }, -1 },
+        { "pressed and let go, then held again", { { 40, true, 900, false }, { 40, false, 800, false }, { 40, true, 700, false } }, 40 },
+        { "another key let go", { { 41, true, 900, false }, { 40, true, 800, false }, { 41, false, 700, false } }, 40 },
+        { "a stale audition click", { { 45, true, 800, true } }, -1 },
+        { "a stale held key, then a fresh audition", { { 40, true, 800, false }, { 45, true, 100, true } }, 45 },
     };
 
-    pushAged (40, true, 800);
-    h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "a note-on queued long before the block is dropped";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Host h;
+        auto& p = h.p();
+        const auto now = juce::Time::getMillisecondCounter();
+        for (const auto& q : c.queued)
+        {
+            nolvnotes::UiNoteEvent e;
+            e.msCounter = now - q.ageMs;
+            e.note = (int16_t) q.note;
+            e.velocity = q.on ? 100 : 0;
+            e.isOn = q.on ? 1 : 0;
+            e.audition = q.audition ? 1 : 0;
+            ASSERT_TRUE (p.shared.uiNoteFifo.push (e));
+        }
+        h.render (h.blockSize);
+        EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0) << "every waiting event is taken or dropped";
 
-    pushAged (41, true, 100);
-    h.render (h.blockSize);
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 41);
+        auto voice = nolvtest::voiceProbeOf (p);
+        if (c.sounding < 0)
+        {
+            EXPECT_FALSE (voice.voiceGate());
+            continue;
+        }
+        EXPECT_TRUE (voice.voiceGate());
+        EXPECT_EQ (voice.voiceNote(), c.sounding);
 
-    pushAged (41, false, 5000);
-    h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "a note-off of any age acts";
+        // The held key's release ends it, however late it comes.
+        nolvnotes::UiNoteEvent off;
+        off.msCounter = now - 5000;
+        off.note = (int16_t) c.sounding;
+        off.audition = c.sounding == 45 ? 1 : 0;
+        ASSERT_TRUE (p.shared.uiNoteFifo.push (off));
+        h.render (h.blockSize);
+        EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (c.sounding));
+    }
 }
 
 TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)

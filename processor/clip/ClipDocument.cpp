@@ -134,6 +134,18 @@ std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (
     return clip;
 }
 
+nolvclip::Clip ClipDocument::clipCopy() const
+{
+    const juce::ScopedLock scoped (lock);
+    return clip;
+}
+
+int ClipDocument::clipBars() const
+{
+    const juce::ScopedLock scoped (lock);
+    return clip.bars;
+}
+
 ClipDocument::Status ClipDocument::status() const
 {
     const juce::ScopedLock scoped (lock);

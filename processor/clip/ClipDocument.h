@@ -54,6 +54,12 @@ public:
     // a later load changes them, the clip as it is now is what is saved.
     juce::String clipText() const;
 
+    // The working clip, copied whole under the lock, and its bar count read under it. Host
+    // threads replace the clip (state restores, preset loads) while the editor reads it: the
+    // clip page paints and hit-tests a copy, never the clip itself.
+    nolvclip::Clip clipCopy() const;
+    int clipBars() const;
+
     // What the clip page's keys and name show, read as one snapshot.
     struct Status
     {

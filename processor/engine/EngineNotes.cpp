@@ -127,6 +127,19 @@ void RenderEngine::drainUiNotes()
     auto& fifo = shared.uiNoteFifo;
     const int32_t ready = fifo.numReady();
 
+    // Whether the on-screen key pressed by waiting event k was let go again by a later one.
+    const auto releasedLater = [&fifo, ready] (int32_t k)
+    {
+        const auto& press = fifo.peek (k);
+        for (int32_t j = k + 1; j < ready; ++j)
+        {
+            const auto& later = fifo.peek (j);
+            if (later.isOn == 0 && later.audition == 0 && later.note == press.note)
+                return true;
+        }
+        return false;
+    };
+
     int32_t taken = 0;
     for (; taken < ready; ++taken)
     {
@@ -135,8 +148,11 @@ void RenderEngine::drainUiNotes()
         bool keep = true;
         if (e.isOn != 0)
         {
+            // A press that waited over 500 ms (audio held up) must not sound long after it was
+            // made, unless its key is still down: then the key shows lit and must sound now, or
+            // it would stay silent until let go. An audition is a click, never held.
             if ((uint32_t) (now - e.msCounter) > 500u)
-                keep = false;   // a stale key press must not sound long after it was made
+                keep = e.audition == 0 && ! releasedLater (taken);
             else if (e.audition != 0 && clipBusy)
                 keep = false;
         }

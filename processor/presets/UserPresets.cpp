@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -83,10 +84,13 @@ static juce::String nameFromFile (const std::string& nativePath, const juce::Str
     return fileName.dropLastCharacters ((int) std::strlen (kExtension));
 }
 
-std::vector<ListedFile> listPresets (const juce::File& presetFolder)
+std::vector<ListedFile> listPresets (const juce::File& presetFolder, const NameReader& readName)
 {
     // What was read of each file, keyed by native path, per folder; a file is read again when
-    // anything about it changed. Shared by the instances of the process (a host may open dozens).
+    // anything about it changed. Shared by the instances of the process (a host may open dozens,
+    // on several threads). The lock guards the table alone: the folder is listed and changed
+    // files (up to 4 MB each) are read and parsed without it, so that no instance waits for
+    // another's disk. Two listings reading one file at once read the same name.
     struct Known
     {
         int64_t size, modifiedNs, changedNs;
@@ -97,26 +101,45 @@ std::vector<ListedFile> listPresets (const juce::File& presetFolder)
     static std::mutex cacheLock;
     static std::map<std::string, FolderNames> cache;
 
-    std::vector<ListedFile> listed;
     const auto folderKey = presetFolder.getFullPathName().toStdString();
-    FolderNames fresh;
+    std::vector<nolvplatform::DirectoryEntry> entries;
+    for (auto& entry : nolvplatform::listFiles (presetFolder))
+        if (entry.name.endsWithIgnoreCase (kExtension))
+            entries.push_back (std::move (entry));
+
+    // The names of files unchanged since they were last read.
+    std::vector<std::optional<juce::String>> names (entries.size());
     {
         const std::lock_guard<std::mutex> guard (cacheLock);
-        auto& known = cache[folderKey];
-        for (auto& entry : nolvplatform::listFiles (presetFolder))
+        if (const auto known = cache.find (folderKey); known != cache.end())
         {
-            if (! entry.name.endsWithIgnoreCase (kExtension))
-                continue;
-
-            const auto hit = known.find (entry.nativePath);
-            const bool same = hit != known.end() && hit->second.size == entry.size
-                           && hit->second.modifiedNs == entry.modifiedNs
-                           && hit->second.changedNs == entry.changedNs && hit->second.inode == entry.inode;
-            const auto name = same ? hit->second.name : nameFromFile (entry.nativePath, entry.name);
-            fresh.emplace (entry.nativePath, Known { entry.size, entry.modifiedNs, entry.changedNs, entry.inode, name });
-            listed.push_back ({ presetFolder.getChildFile (entry.name), std::move (entry.nativePath), name });
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const auto& entry = entries[i];
+                const auto hit = known->second.find (entry.nativePath);
+                if (hit != known->second.end() && hit->second.size == entry.size
+                    && hit->second.modifiedNs == entry.modifiedNs
+                    && hit->second.changedNs == entry.changedNs && hit->second.inode == entry.inode)
+                    names[i] = hit->second.name;
+            }
         }
-        known = std::move (fresh);   // files gone from the folder are forgotten
+    }
+
+    std::vector<ListedFile> listed;
+    FolderNames fresh;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        auto& entry = entries[i];
+        if (! names[i].has_value())
+            names[i] = readName ? readName (entry.nativePath, entry.name) : nameFromFile (entry.nativePath, entry.name);
+        fresh.emplace (entry.nativePath, Known { entry.size, entry.modifiedNs, entry.changedNs, entry.inode, *names[i] });
+        listed.push_back ({ presetFolder.getChildFile (entry.name), std::move (entry.nativePath), *names[i] });
+    }
+
+    {
+        // Files gone from the folder are forgotten.
+        const std::lock_guard<std::mutex> guard (cacheLock);
+        cache[folderKey] = std::move (fresh);
     }
 
     std::sort (listed.begin(), listed.end(), [] (const ListedFile& a, const ListedFile& b)

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +30,16 @@ struct ListedFile
                               // reads as a preset and has one, else the file name without extension
 };
 
+// How a listing reads the name shown for a file (its native path and file name); empty for the
+// careful reader. Tests give one that takes its time.
+using NameReader = std::function<juce::String (const std::string& nativePath, const juce::String& fileName)>;
+
 // Every file directly in the folder whose extension is ".nolvpreset" in any letter case, hidden
 // files included, sorted by full path ignoring letter case. Empty when the folder is missing.
 // Names come from a listing shared by every instance in the process: a file is parsed again only
 // when its size, times or inode changed, so a host opening many instances reads each file once.
-std::vector<ListedFile> listPresets (const juce::File& presetFolder);
+// Any thread; no lock is held while files are read.
+std::vector<ListedFile> listPresets (const juce::File& presetFolder, const NameReader& readName = {});
 
 // Parses XML text through the careful reader (nolvxml), which refuses what the plug-in never
 // writes and the parser cannot take safely.

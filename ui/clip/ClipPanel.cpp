@@ -123,7 +123,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
         addAndMakeVisible (b);
     }
 
-    shownBars = document.clip.bars;
+    shownBars = document.clipBars();
     viewTicks = shownBars * nolvclip::kTicksPerBar;
     followPlayhead = true;
     followButton.setToggleState (true, juce::dontSendNotification);
@@ -149,7 +149,7 @@ juce::Array<juce::TextButton*> ClipPanel::toolbarButtons()
 
 int ClipPanel::clipTicks() const noexcept
 {
-    return document.clip.endTick();
+    return document.clipBars() * nolvclip::kTicksPerBar;
 }
 
 int ClipPanel::visibleTicks() const noexcept
@@ -191,7 +191,7 @@ void ClipPanel::refreshToolbar()
     setTextIfChanged (gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
     setToggleIfChanged (tripletButton, doc.clipTriplet.load());
 
-    const int bars = doc.clip.bars;
+    const int bars = doc.clipBars();
     setToggleIfChanged (bars1Button, bars == 1);
     setToggleIfChanged (bars2Button, bars == 2);
     setToggleIfChanged (bars4Button, bars == 4);
@@ -223,7 +223,7 @@ void ClipPanel::refreshToolbar()
 
 void ClipPanel::timerCallback()
 {
-    const int bars = document.clip.bars;
+    const int bars = document.clipBars();
     if (bars != shownBars)
     {
         shownBars = bars;

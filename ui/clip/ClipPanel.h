@@ -88,6 +88,7 @@ public:
 
     //== View geometry and zoom (ClipPanelView.cpp) =================================================
     Geom geom() const;
+    Geom geomFor (int ticksOfClip) const;   // the layout for a clip of that length
     int tickAtX (float x) const;   // the tick under x, held inside the grid and the clip
     bool cellFromMouse (const juce::MouseEvent&, int& tick, int& pitch) const;
     bool cellAt (juce::Point<float>, int& tick, int& pitch) const;
@@ -225,11 +226,11 @@ private:
     void paintKeys (juce::Graphics&, const Geom&);
     void paintRows (juce::Graphics&, const Geom&);
     void paintGrid (juce::Graphics&, const Geom&);
-    void paintNotes (juce::Graphics&, const Geom&);
-    void paintSlides (juce::Graphics&, const Geom&);
+    void paintNotes (juce::Graphics&, const Geom&, const nolvclip::Clip&);
+    void paintSlides (juce::Graphics&, const Geom&, const nolvclip::Clip&);
     void paintRuler (juce::Graphics&, const Geom&);
-    void paintLane (juce::Graphics&, const Geom&);
-    void paintOverview (juce::Graphics&, const Geom&);
+    void paintLane (juce::Graphics&, const Geom&, const nolvclip::Clip&);
+    void paintOverview (juce::Graphics&, const Geom&, const nolvclip::Clip&);
     void paintCaptions (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipPanel)

@@ -53,7 +53,7 @@ bool ClipPanel::perform (int command, int tick)
     if (gestureActive)
         return false;
 
-    const auto& clip = document.clip;
+    const auto clip = document.clipCopy();
     const auto sel = nolvclip::prune (clip, selection);
     const int n = (int) sel.count();
     const int k = gridTicks();

@@ -89,7 +89,7 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
     std::bitset<nolvclip::kMaxTicks> hits;
     if (! hitArea.isEmpty())
     {
-        const auto& clip = document.clip;
+        const auto clip = document.clipCopy();
         for (int i = 0; i < clip.count; ++i)
         {
             const auto& n = clip.notes[(size_t) i];

@@ -56,7 +56,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 
     if (mods.isAltDown() || mods.isCtrlDown())
         return false;
-    if (nolvclip::countSelected (document.clip, selection) == 0)
+    if (nolvclip::countSelected (document.clipCopy(), selection) == 0)
         return false;
 
     const bool shift = mods.isShiftDown();
@@ -85,7 +85,7 @@ bool ClipPanel::keyPressed (const juce::KeyPress& key)
 juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
 {
     const auto& doc = document;
-    const auto& clip = doc.clip;
+    const auto clip = doc.clipCopy();
     const auto sel = nolvclip::prune (clip, selection);
     const bool any = sel.any();
     const bool canPaste = clipboardFilled && clipboard.count > 0;
@@ -177,7 +177,7 @@ void ClipPanel::showMenu (const juce::MouseEvent& e)
         // the whole selection.
         if (const int index = noteAtCell (tick, pitch); index >= 0)
         {
-            const auto bit = (size_t) document.clip.notes[(size_t) index].start;
+            const auto bit = (size_t) document.clipCopy().notes[(size_t) index].start;
             if (! selection.test (bit))
             {
                 selection.reset();

@@ -56,7 +56,7 @@ void ClipPanel::storeClip (const nolvclip::Clip& c)
 
 int ClipPanel::noteAtCell (int tick, int pitch) const
 {
-    const auto& clip = document.clip;
+    const auto clip = document.clipCopy();
     int found = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
         found = i;
@@ -156,7 +156,7 @@ void ClipPanel::laneMouseDown (float x, const Geom& g)
 {
     // The accent and slide strip: the left half of a note's extent toggles its accent, the right
     // half its slide.
-    const auto& clip = document.clip;
+    const auto clip = document.clipCopy();
     const int t = tickAtX (x);
     int index = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= t; ++i)
@@ -203,7 +203,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     dragAdd = e.mods.isShiftDown();
     dragCopy = e.mods.isAltDown();
     pendingSingleSelect = false;
-    const auto& clip = document.clip;
+    const auto clip = document.clipCopy();
     selection = nolvclip::prune (clip, selection);
 
     const auto anchorOn = [this, &clip, &e] (int index)
@@ -273,7 +273,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     const int k = gridTicks();
     const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
     document.clipDrawNote (t, k, pitch);
-    auto drawn = dragAdd ? nolvclip::prune (document.clip, selection) : std::bitset<nolvclip::kMaxTicks>();
+    auto drawn = dragAdd ? nolvclip::prune (document.clipCopy(), selection) : std::bitset<nolvclip::kMaxTicks>();
     drawn.set ((size_t) t);
     selection = drawn;
     dragMode = Draw;
@@ -320,7 +320,7 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
 
     // Deleting a note is one undo step of its own.
     beginGesture();
-    auto c = document.clip;
+    auto c = document.clipCopy();
     for (int i = index; i + 1 < c.count; ++i)
         c.notes[(size_t) i] = c.notes[(size_t) i + 1];
     --c.count;
@@ -369,7 +369,7 @@ void ClipPanel::drawVelocity (int tickA, int velocityA, int tickB, int velocityB
     const int vLo = equal ? velocityB : (tickA < tickB ? velocityA : velocityB);
     const int vHi = equal ? velocityB : (tickA < tickB ? velocityB : velocityA);
 
-    auto c = document.clip;
+    auto c = document.clipCopy();
     bool changed = false;
     for (int i = 0; i < c.count; ++i)
     {

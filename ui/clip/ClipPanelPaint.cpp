@@ -28,7 +28,9 @@ int firstMultipleFrom (int from, int step)
 
 void ClipPanel::paint (juce::Graphics& g)
 {
-    const auto geo = geom();
+    // One copy of the clip for the whole frame: a host thread may replace the clip meanwhile.
+    const auto shown = document.clipCopy();
+    const auto geo = geomFor (shown.endTick());
 
     paintBackground (g);
     paintKeys (g, geo);
@@ -39,8 +41,8 @@ void ClipPanel::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clipToGrid (g);
         g.reduceClipRegion (212, 88, (int) std::round (geo.grid.getWidth()), (int) std::round (geo.grid.getHeight()));
         paintGrid (g, geo);
-        paintNotes (g, geo);
-        paintSlides (g, geo);
+        paintNotes (g, geo, shown);
+        paintSlides (g, geo, shown);
     }
 
     paintRuler (g, geo);
@@ -58,8 +60,8 @@ void ClipPanel::paint (juce::Graphics& g)
     g.drawRect (geo.grid, 1.0f);
 
     if (laneVisible())
-        paintLane (g, geo);
-    paintOverview (g, geo);
+        paintLane (g, geo, shown);
+    paintOverview (g, geo, shown);
     paintCaptions (g);
 }
 
@@ -200,9 +202,8 @@ void ClipPanel::paintGrid (juce::Graphics& g, const Geom& geo)
     }
 }
 
-void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo)
+void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo, const nolvclip::Clip& clip)
 {
-    const auto& clip = document.clip;
     const int playing = shared.clipTick.load();
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
 
@@ -232,9 +233,8 @@ void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo)
         }
 }
 
-void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo)
+void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo, const nolvclip::Clip& clip)
 {
-    const auto& clip = document.clip;
     const float gridRight = 212.0f + geo.grid.getWidth();
 
     // The middle of a pitch's row band; pitches off screen sit at the grid's edge.

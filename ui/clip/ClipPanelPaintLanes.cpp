@@ -81,11 +81,10 @@ void ClipPanel::paintRuler (juce::Graphics& g, const Geom& geo)
     }
 }
 
-void ClipPanel::paintLane (juce::Graphics& g, const Geom& geo)
+void ClipPanel::paintLane (juce::Graphics& g, const Geom& geo, const nolvclip::Clip& clip)
 {
     const auto lane = geo.lane;
     const float laneTop = lane.getY(), laneH = lane.getHeight(), gridW = lane.getWidth();
-    const auto& clip = document.clip;
     const int first = (int) std::floor (geo.viewStart);
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
 
@@ -142,12 +141,11 @@ void ClipPanel::paintLane (juce::Graphics& g, const Geom& geo)
     g.drawText ("VEL", juce::Rectangle<float> (168.0f, std::round (vb - 10.0f), 40.0f, 10.0f), juce::Justification::centredRight, true);
 }
 
-void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo)
+void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo, const nolvclip::Clip& clip)
 {
     const auto strip = geo.overview;
     const float gridW = strip.getWidth();
     const float total = (float) geo.clipTicks;
-    const auto& clip = document.clip;
 
     g.setColour (juce::Colour (0xff0b0202));
     g.fillRect (strip);

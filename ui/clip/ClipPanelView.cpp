@@ -51,6 +51,11 @@ int ClipPanel::Geom::rowAt (float y) const noexcept
 
 ClipPanel::Geom ClipPanel::geom() const
 {
+    return geomFor (clipTicks());
+}
+
+ClipPanel::Geom ClipPanel::geomFor (int ticksOfClip) const
+{
     const float w = (float) getWidth(), h = (float) getHeight();
     const float right = juce::jmax (w - (fullPage ? 16.0f : 10.0f), 213.0f);
     const float bottom = juce::jmax (h - (fullPage ? 16.0f : 8.0f), 89.0f);
@@ -69,8 +74,8 @@ ClipPanel::Geom ClipPanel::geom() const
     g.rows = rows;
     g.lowRow = lowRow;
     g.viewStart = viewStart;
-    g.clipTicks = clipTicks();
-    g.visTicks = juce::jmax (1, visibleTicks());
+    g.clipTicks = ticksOfClip;
+    g.visTicks = juce::jmax (1, juce::jlimit (48, ticksOfClip, viewTicks));
     g.ruler = { kGridX, 71.0f, gridW, 14.0f };
     g.overview = { kGridX, 54.0f, gridW, 14.0f };
     return g;
@@ -104,7 +109,7 @@ bool ClipPanel::cellAt (juce::Point<float> p, int& tick, int& pitch) const
 int ClipPanel::edgeAt (float x, float y, bool& atStart) const
 {
     const auto g = geom();
-    const auto& clip = document.clip;
+    const auto clip = document.clipCopy();
     // The zone reaches 6 px beyond the grid on both sides, so edges at the grid's rim can be held.
     if (! (x >= kGridX - 6.0f && x < g.grid.getRight() + 6.0f && y >= kGridY && y < g.grid.getBottom())
         || clip.count == 0)

@@ -1,0 +1,181 @@
+// Preset files and the locks others wait on: writing a user preset and listing the preset folder
+// read and write disks that can be slow (a network home folder, a busy disk, files of megabytes).
+// Meanwhile a host thread asking for the state or a program, and another instance listing its
+// folder, must get their answers. Each test makes the disk work wait until the other side has
+// answered or a generous cap has passed; before the locks were narrowed, the cap always passed.
+#include "tests/StateTestSupport.h"
+#include "tests/EngineAccess.h"
+#include "platform/AtomicFile.h"
+#include "processor/presets/UserPresets.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace statetest;
+
+namespace
+{
+constexpr auto kCap = std::chrono::seconds (10);   // far beyond any answer that does not wait
+
+juce::File writeNamedPreset (const juce::File& folder, const juce::String& fileName, const juce::String& presetName)
+{
+    folder.createDirectory();
+    const auto f = folder.getChildFile (fileName);
+    EXPECT_TRUE (f.replaceWithText ("<NolvBassSynth presetName=\"" + presetName + "\"/>"));
+    return f;
+}
+} // namespace
+
+// A host asks for the state and a program name while a user preset is on its way to the disk: it
+// is answered at once, with the whole state, and the save still completes and lists the preset.
+TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsWritten)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    makeVaried (p);
+
+    std::thread host;
+    std::promise<juce::MemoryBlock> answer;
+    auto answered = answer.get_future();
+    bool inTime = false;
+    NolvEngineAccess::presetFiles (p).write = [&] (const juce::File& file, const juce::String& text)
+    {
+        host = std::thread ([&]
+        {
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            (void) p.getProgramName (0);
+            answer.set_value (state);
+        });
+        inTime = answered.wait_for (kCap) == std::future_status::ready;
+        return nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    ASSERT_TRUE (p.saveUserPreset ("Slow Disk"));
+    host.join();
+    EXPECT_TRUE (inTime) << "the host waited for the preset file to reach the disk";
+
+    const auto tree = treeOf (answered.get());
+    EXPECT_TRUE (tree.isValid() && tree.hasProperty ("selPresetName")) << "the host got a whole state";
+    const auto shown = p.shownPreset();
+    EXPECT_TRUE (shown.isUser);
+    EXPECT_EQ (shown.name, "Slow Disk");
+    EXPECT_TRUE (scratch.presetFolder().getChildFile ("Slow Disk.nolvpreset").existsAsFile());
+}
+
+// A save the disk refuses lists nothing and leaves the selection as it was, also now that the
+// write happens outside the lock.
+TEST (PresetLocks, ARefusedWriteAddsNoEntry)
+{
+    ScratchDataFolder scratch;
+    Proc p;
+    const auto before = p.shownPreset();
+    NolvEngineAccess::presetFiles (p).write = [] (const juce::File&, const juce::String&) { return false; };
+    EXPECT_FALSE (p.saveUserPreset ("Full Disk"));
+    const auto after = p.shownPreset();
+    EXPECT_EQ (after.count, before.count);
+    EXPECT_EQ (after.index, before.index);
+}
+
+// A user preset's file is read and parsed when it is selected, and when deleting the current one
+// makes the next one current: a host asking for the state meanwhile is answered at once, and the
+// preset still sounds.
+TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsRead)
+{
+    ScratchDataFolder scratch;
+    for (const bool deleting : { false, true })
+    {
+        SCOPED_TRACE (deleting ? "deleting the one before" : "selecting it");
+        Proc p;
+        makeVaried (p);
+        ASSERT_TRUE (p.saveUserPreset ("One"));
+        setPlain (p, "cutoff", 321.0f);
+        ASSERT_TRUE (p.saveUserPreset ("Two"));
+        const int one = p.factoryCount, two = p.factoryCount + 1;
+        ASSERT_TRUE (p.selectPreset (deleting ? one : 0));
+        ASSERT_NE (plain (p, "cutoff"), 321.0f);
+
+        std::thread host;
+        std::promise<void> answer;
+        auto answered = answer.get_future();
+        bool inTime = false;
+        NolvEngineAccess::presetFiles (p).read = [&] (const std::string& path)
+        {
+            host = std::thread ([&]
+            {
+                (void) save (p);
+                (void) p.getProgramName (0);
+                answer.set_value();
+            });
+            inTime = answered.wait_for (kCap) == std::future_status::ready;
+            return nolvuserpresets::readXmlFile (path);
+        };
+
+        if (deleting)
+        {
+            juce::String gone;
+            EXPECT_EQ (p.deleteCurrentUserPreset (gone), Proc::PresetDeletion::deleted);
+            EXPECT_EQ (gone, "One");
+        }
+        else
+        {
+            EXPECT_TRUE (p.selectPreset (two));
+        }
+        if (host.joinable())
+            host.join();
+        EXPECT_TRUE (inTime) << "the host waited for the preset file to be read";
+        EXPECT_EQ (p.shownPreset().name, "Two");
+        EXPECT_FLOAT_EQ (plain (p, "cutoff"), 321.0f) << "the preset read sounds";
+        scratch.presetFolder().deleteRecursively();
+    }
+}
+
+// One instance lists a folder whose file takes long to read; another lists its own folder
+// meanwhile (the name table is shared by the whole process) and is not held up. Both lists are
+// right, and the slow one's name is what a later listing of its folder remembers.
+TEST (PresetLocks, AListingIsNotHeldUpByAnotherInstancesSlowFile)
+{
+    ScratchDataFolder scratch;
+    const auto slowFolder = scratch.root().getChildFile ("slow");
+    const auto quickFolder = scratch.root().getChildFile ("quick");
+    writeNamedPreset (slowFolder, "a.nolvpreset", "Big File");
+    writeNamedPreset (quickFolder, "b.nolvpreset", "Quick");
+
+    std::promise<void> reading, release;
+    auto releaseSeen = release.get_future();
+    std::vector<nolvuserpresets::ListedFile> slowList;
+    std::thread slow ([&]
+    {
+        slowList = nolvuserpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
+        {
+            reading.set_value();
+            releaseSeen.wait_for (3 * kCap);   // let go only once the other listing was judged
+            return juce::String ("Big File");
+        });
+    });
+    reading.get_future().wait();
+
+    auto quick = std::async (std::launch::async, [&] { return nolvuserpresets::listPresets (quickFolder); });
+    const bool inTime = quick.wait_for (kCap) == std::future_status::ready;
+    release.set_value();
+    slow.join();
+    EXPECT_TRUE (inTime) << "a listing waited while another instance read its files";
+
+    const auto quickList = quick.get();
+    ASSERT_EQ (quickList.size(), 1u);
+    EXPECT_EQ (quickList[0].name, "Quick");
+    ASSERT_EQ (slowList.size(), 1u);
+    EXPECT_EQ (slowList[0].name, "Big File");
+
+    // Unchanged since: the remembered name, without reading the file again.
+    bool readAgain = false;
+    const auto again = nolvuserpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
+    {
+        readAgain = true;
+        return juce::String ("Read Again");
+    });
+    ASSERT_EQ (again.size(), 1u);
+    EXPECT_EQ (again[0].name, "Big File");
+    EXPECT_FALSE (readAgain);
+}

@@ -1,0 +1,149 @@
+// The editor on the message thread against a host thread calling the plug-in's state functions:
+// the CLIP page painting while the host restores states with other clips, and the editor storing
+// its page and scale while the host saves and restores them. Run under ThreadSanitizer as well,
+// which reports any read of a value the other thread writes unguarded.
+#include "tests/StateTestSupport.h"
+#include "tests/editor/ClipTestSupport.h"
+#include "tests/editor/EditorProbe.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace cliptest;
+using editortest::OpenEditor;
+
+namespace
+{
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+class ClipPageThreads : public ClipPanelTest
+{
+protected:
+    NolvLookAndFeel lnf;
+
+    void SetUp() override
+    {
+        ClipPanelTest::SetUp();
+        panel->setLookAndFeel (&lnf);
+    }
+
+    void TearDown() override
+    {
+        panel->setLookAndFeel (nullptr);
+        ClipPanelTest::TearDown();
+    }
+
+    juce::Image paint() { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); }
+};
+} // namespace
+
+// Two states whose clips differ in length, notes, accents and slides. Every frame painted while
+// a host thread restores them in turn is one of the two clips' pictures, never a mix of both.
+TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthers)
+{
+    using nolvclip::kFlagAccent;
+    using nolvclip::kFlagSlide;
+    setClip (clipOf ({ note (0, 48, 36, 90, kFlagSlide), note (48, 24, 43, 100, kFlagAccent),
+                       note (96, 72, 31, 60, kFlagSlide), note (240, 96, 40, 80) }));
+    const auto blobA = statetest::save (*proc);
+    setClip (clipOf ({ note (24, 24, 33, 70), note (72, 96, 45, 90, kFlagSlide | kFlagAccent),
+                       note (192, 48, 38, 100, kFlagSlide), note (480, 120, 29, 90, kFlagSlide) }, 2));
+    const auto blobB = statetest::save (*proc);
+
+    statetest::restore (*proc, blobA);
+    const auto pictureA = paint();
+    statetest::restore (*proc, blobB);
+    const auto pictureB = paint();
+    editortest::writeSnapshot (pictureA, "threads_clip_a");
+    editortest::writeSnapshot (pictureB, "threads_clip_b");
+    ASSERT_FALSE (sameImage (pictureA, pictureB));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> restores { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto& blob = i % 2 == 0 ? blobA : blobB;
+            proc->setStateInformation (blob.getData(), (int) blob.getSize());
+            ++restores;
+        }
+    });
+
+    int sawA = 0, sawB = 0, torn = 0;
+    for (int frame = 0; frame < 400 && (sawA < 10 || sawB < 10 || restores.load() < 40); ++frame)
+    {
+        const auto picture = paint();
+        if (sameImage (picture, pictureA))
+            ++sawA;
+        else if (sameImage (picture, pictureB))
+            ++sawB;
+        else if (torn++ == 0)
+            editortest::writeSnapshot (picture, "threads_clip_torn");
+    }
+    stop = true;
+    host.join();
+
+    EXPECT_EQ (torn, 0) << "frames mixing two clips (the first is written as threads_clip_torn)";
+    EXPECT_GT (sawA + sawB, 0);
+    EXPECT_GT (restores.load(), 0);
+}
+
+// The editor changes pages and scales while a host thread saves and restores the state: every
+// state the host saves carries a page and a scale someone set, and the last ones stored win.
+TEST (EditorStateThreads, ThePageAndScaleTheEditorStoresAreSavedWholeByAHostThread)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    auto restoredTree = statetest::treeOf (statetest::save (p));
+    restoredTree.setProperty ("uiTab", 3, nullptr);
+    restoredTree.setProperty ("uiScale", 0.75, nullptr);
+    restoredTree.setProperty ("uiScaleChosen", true, nullptr);
+    const auto restoredBlob = statetest::blobOf (restoredTree);
+
+    OpenEditor editor (p);
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            const auto tree = statetest::treeOf (statetest::save (p));
+            const int tab = tree.getProperty ("uiTab", -1);
+            const double scale = tree.getProperty ("uiScale", 0.0);
+            if (tab < 0 || tab > 3)
+                ADD_FAILURE() << "page " << tab;
+            if (scale != 0.75 && scale != 1.0 && scale != 1.25)
+                ADD_FAILURE() << "scale " << scale;
+            p.setStateInformation (restoredBlob.getData(), (int) restoredBlob.getSize());
+            ++rounds;
+        }
+    });
+
+    for (int i = 0; i < 60 || rounds.load() < 20; ++i)
+    {
+        editor->selectTab (i % 4);
+        if (i % 10 == 0)
+            editor->applyMainMenuChoice (Editor::menuUiScaleFirst + (i % 20 == 0 ? 4 : 5));   // 100 %, 125 %
+        std::this_thread::yield();
+    }
+    stop = true;
+    host.join();
+
+    editor->selectTab (2);
+    editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 5);
+    const auto tree = statetest::treeOf (statetest::save (p));
+    EXPECT_EQ ((int) tree.getProperty ("uiTab"), 2);
+    EXPECT_DOUBLE_EQ ((double) tree.getProperty ("uiScale"), 1.25);
+    EXPECT_TRUE (tree.hasProperty ("uiScaleChosen"));
+}
