@@ -325,7 +325,6 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;
-    tuning.destroyWaitMs = 60000;
     plugin->updateChecker->setTuning (tuning);
     bool called = false;
     plugin->updateChecker->checkNow ([&] (bool) { called = true; });

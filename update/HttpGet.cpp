@@ -36,6 +36,18 @@ HttpGet::HttpGet (Request r) : request (std::move (r))
         if (auto* longer = curl_slist_append (list, line.toRawUTF8()))
             list = longer;
     headerList = list;
+    curl_slist* addresses = nullptr;
+    for (const auto& line : request.resolve)
+        if (auto* longer = curl_slist_append (addresses, line.toRawUTF8()))
+            addresses = longer;
+    resolveList = addresses;
+    if (addresses == nullptr && ! request.resolve.isEmpty())
+    {
+        // Out of memory: no request rather than one that looks the name up itself.
+        curl_easy_cleanup (easyOf (easy));
+        easy = nullptr;
+        return;
+    }
 
     auto* e = easyOf (easy);
     // Crawling transfers end too: less than 100 bytes a second for as long as a connection may take.
@@ -56,6 +68,11 @@ HttpGet::HttpGet (Request r) : request (std::move (r))
                  && set (e, CURLOPT_LOW_SPEED_TIME, slowSeconds)
                  && set (e, CURLOPT_BUFFERSIZE, (long) request.readChunkBytes)
                  && (list == nullptr || set (e, CURLOPT_HTTPHEADER, list))
+                 && (addresses == nullptr || set (e, CURLOPT_RESOLVE, addresses))
+                #if LIBCURL_VERSION_NUM >= 0x075700
+                 // A resolver thread of libcurl's still running at clean-up is left to end alone.
+                 && set (e, CURLOPT_QUICK_EXIT, 1L)
+                #endif
                  && set (e, CURLOPT_WRITEFUNCTION, &HttpGet::onBody)
                  && set (e, CURLOPT_WRITEDATA, this);
     if (! ok)
@@ -72,6 +89,7 @@ HttpGet::~HttpGet()
     if (multi != nullptr)
         curl_multi_cleanup (multiOf (multi));
     curl_slist_free_all (static_cast<curl_slist*> (headerList));
+    curl_slist_free_all (static_cast<curl_slist*> (resolveList));
 }
 
 void HttpGet::cancel()
