@@ -132,10 +132,6 @@ public:
     // The settings file, opened fresh for each use (UpdateSettings.h).
     static std::unique_ptr<UpdateSettingsFile> openSettings();
 
-    // Leaves no cookie for the version file's address in the HTTP client (before and after each
-    // request).
-    static void forgetSiteCookies();
-
     //==============================================================================
     // The text rules (VersionRules.cpp). Pure; any thread.
     static juce::StringArray split (const juce::String& text);

@@ -80,6 +80,8 @@ void UpdateChecker::Fetch::close()
 
 void UpdateChecker::Fetch::run()
 {
+    // No cookie for the address in the HTTP client, before the request or after it. The fetch's
+    // own copy of the address: the thread touches no static of ours.
     nolvplatform::forgetCookiesFor (url);
     auto result = download();
     nolvplatform::forgetCookiesFor (url);
