@@ -16,7 +16,8 @@
 // without waiting for the network. Host names are looked up by the caller (update/NameLookup,
 // which never holds it up) and handed over in `resolve`, so libcurl starts no resolver thread
 // for them; one it starts anyway (a proxy named in the environment) is left to finish on its own
-// rather than waited for when the request is destroyed.
+// rather than waited for when the request is destroyed, and libcurl then stays loaded for the
+// rest of the process.
 //
 // The request: no redirect followed, no cookie engine (nothing stored, nothing sent), the peer's
 // certificate and host name verified, http and https only. The answer counts only with status
