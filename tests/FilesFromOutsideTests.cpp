@@ -97,7 +97,7 @@ TEST (FilesFromOutside, ASettingsFileThatIsAFifoDoesNotHoldUpTheFirstEditor)
     UpdateChecker checker;
     auto tuning = updatetest::testTuning();
     int threadStarts = 0;
-    tuning.startThread = [&] (juce::Thread&) { ++threadStarts; return false; };   // no network
+    tuning.startThread = [&] (std::function<void()>) { ++threadStarts; return false; };   // no network
     checker.setTuning (tuning);
     bool done = false;
     checker.bootstrap (done, true);

@@ -33,7 +33,7 @@ struct Bench
     {
         auto t = updatetest::testTuning();
         t.clock = [] { return kNow; };
-        t.startThread = [this, threadsStart] (juce::Thread&) { ++threadStarts; return threadsStart; };
+        t.startThread = [this, threadsStart] (std::function<void()>) { ++threadStarts; return threadsStart; };
         checker.setTuning (std::move (t));
         checker.addChangeListener (&counter);
     }
@@ -199,7 +199,7 @@ TEST (UpdateBootstrap, AnUnwritableSettingsFileStillChecksOnceADay)
             auto t = updatetest::testTuning();
             t.clock = [later = later] { return kNow + later; };
             int againStarts = 0;
-            t.startThread = [&] (juce::Thread&) { ++againStarts; return false; };
+            t.startThread = [&] (std::function<void()>) { ++againStarts; return false; };
             again.setTuning (t);
             bool editor = false;
             again.bootstrap (editor, true);

@@ -3,6 +3,7 @@
 // and the last plug-in instance closed during a fetch.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -325,7 +326,6 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;
-    tuning.destroyWaitMs = 60000;
     plugin->updateChecker->setTuning (tuning);
     bool called = false;
     plugin->updateChecker->checkNow ([&] (bool) { called = true; });
@@ -355,6 +355,9 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     EXPECT_FALSE (called);
 }
 
+// The fetch has posted its result to the message thread, and the checker is destroyed before the
+// message is handled: the result finds no checker. The test waits for the post itself (the
+// fetch's hook), so it fails when that never happens instead of passing without its case.
 TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)
 {
     ScratchSettings settings;
@@ -362,18 +365,24 @@ TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)
     ASSERT_TRUE (server.running());
     ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
 
+    auto posted = std::make_shared<std::atomic<bool>> (false);
     bool called = false;
     {
         UpdateChecker checker;
-        checker.setTuning (updatetest::testTuning());
+        auto tuning = updatetest::testTuning();
+        tuning.resultPosted = [posted] { *posted = true; };
+        checker.setTuning (tuning);
         checker.checkNow ([&] (bool) { called = true; });
-        // Without running the message loop, give the thread time to fetch and post its result.
-        for (int i = 0; i < 3000 && server.requests().empty(); ++i)
+        // The message loop does not run meanwhile, so the result stays queued.
+        for (int i = 0; i < 3000 && ! posted->load(); ++i)
             juce::Thread::sleep (10);
-        ASSERT_EQ (server.requests().size(), 1u);
-        juce::Thread::sleep (1000);
+        ASSERT_TRUE (posted->load()) << "the fetch never posted its result";
+        EXPECT_EQ (server.requests().size(), 1u);
     }
-    updatetest::pumpFor (300);
+    // Messages are handled in the order posted: once this one runs, the result has been handled.
+    bool drained = false;
+    juce::MessageManager::callAsync ([&] { drained = true; });
+    ASSERT_TRUE (updatetest::pumpUntil ([&] { return drained; }));
     EXPECT_FALSE (called);
     EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
 }

@@ -28,8 +28,6 @@ TEST (UpdateConstants, HoldTheValuesTheCheckIsBuiltOn)
         { "largest body", UpdateChecker::kMaxBodyBytes, 16384 },
         { "read chunk", UpdateChecker::kReadChunkBytes, 4096 },
         { "re-check period ms", UpdateChecker::kRecheckPeriodMs, 86400000 },
-        { "wait in finish ms", UpdateChecker::kFinishWaitMs, 2000 },
-        { "wait in destructor ms", UpdateChecker::kDestroyWaitMs, 10000 },
         { "longest version", UpdateChecker::kMaxVersionLength, 64 },
         { "longest link", UpdateChecker::kMaxLinkLength, 512 },
         { "longest notes", UpdateChecker::kMaxNotesLength, 280 },
@@ -43,8 +41,6 @@ TEST (UpdateConstants, HoldTheValuesTheCheckIsBuiltOn)
     const UpdateChecker::Tuning t;
     EXPECT_EQ (t.fetchTimeoutMs, 8000);
     EXPECT_EQ (t.connectTimeoutMs, 5000);
-    EXPECT_EQ (t.finishWaitMs, 2000);
-    EXPECT_EQ (t.destroyWaitMs, 10000);
 
     EXPECT_STREQ (kProductVersion, JucePlugin_VersionString);
     EXPECT_EQ (UpdateChecker::versionFileUrl(), "https://tolm.example/version.json");

@@ -1,6 +1,9 @@
 #include "update/HttpGet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <atomic>
 
 namespace
 {
@@ -12,6 +15,20 @@ bool curlReady()
 {
     static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
+}
+
+// A transfer that ends before its name lookup did (a proxy named in the environment, which
+// libcurl resolves itself) leaves libcurl's resolver thread to end alone (CURLOPT_QUICK_EXIT),
+// running libcurl's code. libcurl is then kept loaded for the rest of the process, so a host
+// unloading the plug-in (maybe libcurl's last user) cannot pull that code from under the thread.
+void keepLibcurlLoaded()
+{
+    static std::atomic<bool> kept { false };
+    if (kept.exchange (true))
+        return;
+    Dl_info info {};
+    if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) != 0 && info.dli_fname != nullptr)
+        dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // Every option or nothing: a request that cannot be set up as intended is not made.
@@ -36,6 +53,18 @@ HttpGet::HttpGet (Request r) : request (std::move (r))
         if (auto* longer = curl_slist_append (list, line.toRawUTF8()))
             list = longer;
     headerList = list;
+    curl_slist* addresses = nullptr;
+    for (const auto& line : request.resolve)
+        if (auto* longer = curl_slist_append (addresses, line.toRawUTF8()))
+            addresses = longer;
+    resolveList = addresses;
+    if (addresses == nullptr && ! request.resolve.isEmpty())
+    {
+        // Out of memory: no request rather than one that looks the name up itself.
+        curl_easy_cleanup (easyOf (easy));
+        easy = nullptr;
+        return;
+    }
 
     auto* e = easyOf (easy);
     // Crawling transfers end too: less than 100 bytes a second for as long as a connection may take.
@@ -56,6 +85,11 @@ HttpGet::HttpGet (Request r) : request (std::move (r))
                  && set (e, CURLOPT_LOW_SPEED_TIME, slowSeconds)
                  && set (e, CURLOPT_BUFFERSIZE, (long) request.readChunkBytes)
                  && (list == nullptr || set (e, CURLOPT_HTTPHEADER, list))
+                 && (addresses == nullptr || set (e, CURLOPT_RESOLVE, addresses))
+                #if LIBCURL_VERSION_NUM >= 0x075700
+                 // A resolver thread of libcurl's still running at clean-up is left to end alone.
+                 && set (e, CURLOPT_QUICK_EXIT, 1L)
+                #endif
                  && set (e, CURLOPT_WRITEFUNCTION, &HttpGet::onBody)
                  && set (e, CURLOPT_WRITEDATA, this);
     if (! ok)
@@ -72,6 +106,7 @@ HttpGet::~HttpGet()
     if (multi != nullptr)
         curl_multi_cleanup (multiOf (multi));
     curl_slist_free_all (static_cast<curl_slist*> (headerList));
+    curl_slist_free_all (static_cast<curl_slist*> (resolveList));
 }
 
 void HttpGet::cancel()
@@ -139,6 +174,11 @@ std::optional<juce::MemoryBlock> HttpGet::perform()
         if (curl_multi_poll (m, nullptr, 0, 1000, nullptr) != CURLM_OK)
             break;
     }
+   #if LIBCURL_VERSION_NUM >= 0x075700
+    curl_off_t lookupUs = 0;
+    if (! completed && curl_easy_getinfo (e, CURLINFO_NAMELOOKUP_TIME_T, &lookupUs) == CURLE_OK && lookupUs == 0)
+        keepLibcurlLoaded();
+   #endif
     curl_multi_remove_handle (m, e);
 
     // A body-less answer is judged by its head alone.

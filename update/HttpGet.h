@@ -13,9 +13,11 @@
 // effect only when the 5 s connect time-out ran out, and whoever waited for the thread (the
 // last plug-in instance closing, on the message thread) waited as long. Here the transfer sleeps
 // in curl_multi_poll, which cancel() wakes through curl_multi_wakeup; the transfer then ends
-// without waiting for the network. One wait is left by choice: a host name lookup still running
-// when the request is destroyed is waited for (libcurl joins its resolver thread), since a thread
-// left running in code the host may unload with the plug-in could crash the host later.
+// without waiting for the network. Host names are looked up by the caller (update/NameLookup,
+// which never holds it up) and handed over in `resolve`, so libcurl starts no resolver thread
+// for them; one it starts anyway (a proxy named in the environment) is left to finish on its own
+// rather than waited for when the request is destroyed, and libcurl then stays loaded for the
+// rest of the process.
 //
 // The request: no redirect followed, no cookie engine (nothing stored, nothing sent), the peer's
 // certificate and host name verified, http and https only. The answer counts only with status
@@ -27,6 +29,7 @@ public:
     {
         juce::String url;
         juce::StringArray headers;         // "Name: value" lines sent as given
+        juce::StringArray resolve;         // "host:port:address[,address...]": no lookup for these
         int connectTimeoutMs = 5000;       // the connection, TLS handshake included
         int64_t maxAnnouncedBytes = 0;     // Content-Length the server may announce
         int64_t maxBodyBytes = 0;
@@ -50,6 +53,7 @@ private:
     void* multi = nullptr;                 // CURLM*
     void* easy = nullptr;                  // CURL*
     void* headerList = nullptr;            // curl_slist*
+    void* resolveList = nullptr;           // curl_slist*
     std::atomic<bool> cancelled { false };
     bool headChecked = false, refused = false;
     juce::MemoryBlock body;

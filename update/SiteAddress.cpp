@@ -1,7 +1,6 @@
 // Where the update check looks: the maker's site prefix (a setting, so tests can point it at a
 // local server) and the version file under it.
 #include "update/UpdateChecker.h"
-#include "platform/SiteCookies.h"
 
 #include <mutex>
 
@@ -61,9 +60,4 @@ bool UpdateChecker::setSiteUrlPrefix (const juce::String& prefix)
 juce::String UpdateChecker::versionFileUrl()
 {
     return siteUrlPrefix() + kVersionFilePath;
-}
-
-void UpdateChecker::forgetSiteCookies()
-{
-    nolvplatform::forgetCookiesFor (versionFileUrl());
 }

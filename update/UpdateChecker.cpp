@@ -37,15 +37,18 @@ UpdateChecker::~UpdateChecker()
     // A result still queued for the message thread must find no checker.
     masterReference.clear();
     stopTimer();
-    if (fetch != nullptr)
-    {
-        fetch->cancel();
-        fetch->stopThread (tuning.destroyWaitMs);
-    }
+    // Nothing is waited for: this may run on a host thread holding the framework's message lock.
+    closeFetch();
     // The waiters are dropped uncalled: whoever added them may be gone too.
     waiters.clear();
-    fetch.reset();
     info = {};
+}
+
+void UpdateChecker::closeFetch()
+{
+    // The thread keeps its own share of the fetch and ends by itself, posting nothing.
+    if (auto closing = std::move (fetch))
+        closing->close();
 }
 
 void UpdateChecker::setTuning (Tuning t)
@@ -56,11 +59,6 @@ void UpdateChecker::setTuning (Tuning t)
 int64_t UpdateChecker::now() const
 {
     return tuning.clock ? tuning.clock() : juce::Time::currentTimeMillis();
-}
-
-bool UpdateChecker::startFetchThread (juce::Thread& thread)
-{
-    return tuning.startThread ? tuning.startThread (thread) : thread.startThread();
 }
 
 bool UpdateChecker::knowsNewerVersion() const
@@ -127,8 +125,9 @@ void UpdateChecker::start()
         settings->save();
     }
 
-    fetch = std::make_unique<Fetch> (*this, versionFileUrl(), tuning.connectTimeoutMs);
-    if (startFetchThread (*fetch))
+    fetch = std::make_shared<Fetch> (juce::WeakReference<UpdateChecker> (this), versionFileUrl(),
+                                     tuning.connectTimeoutMs, tuning.resultPosted);
+    if (Fetch::start (fetch, tuning.startThread))
     {
         startTimer (tuning.fetchTimeoutMs);
         return;
@@ -140,21 +139,19 @@ void UpdateChecker::start()
 
 void UpdateChecker::timerCallback()
 {
-    // The fetch time-out; it fires at most once per fetch.
+    // The fetch time-out; it fires at most once per fetch. The check fails now, whatever the
+    // thread is waiting for; the thread ends by itself.
     stopTimer();
-    if (fetch != nullptr)
-        fetch->cancel();
+    if (fetch == nullptr)
+        return;
+    closeFetch();
+    finish (std::nullopt);
 }
 
 void UpdateChecker::finish (std::optional<juce::String> body)
 {
     stopTimer();
-    if (fetch != nullptr)
-    {
-        // The thread has posted its result and is ending.
-        fetch->stopThread (tuning.finishWaitMs);
-        fetch.reset();
-    }
+    fetch.reset();   // its thread posted this result and is ending by itself
 
     const auto result = body.has_value() ? validateReply (*body) : std::nullopt;
     available = result.has_value();

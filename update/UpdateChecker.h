@@ -19,9 +19,11 @@ class UpdateSettingsFile;
 // settings file, and tells every open editor through a change message. Constructing it starts
 // nothing: no timer, no thread, no network, no file access.
 //
-// Threads: everything here runs on the message thread, except Fetch::run on its own thread,
-// which reaches the checker only through a weak reference carried by a posted message. The
-// static text rules (VersionRules.cpp) hold no state and may be called from any thread.
+// Threads: everything here runs on the message thread, except the fetch on its own detached
+// thread, which reaches the checker only through a weak reference carried by a posted message.
+// Nothing here ever waits for that thread: a time-out or the destructor closes the fetch and
+// returns at once (UpdateFetch.h). The static text rules (VersionRules.cpp) hold no state and
+// may be called from any thread.
 class UpdateChecker : public juce::ChangeBroadcaster,
                       private juce::Timer
 {
@@ -42,7 +44,7 @@ public:
         juce::StringArray prerelease;
     };
 
-    // The fetch thread (UpdateFetch.h).
+    // One fetch and its thread (UpdateFetch.h).
     class Fetch;
 
     //==============================================================================
@@ -60,8 +62,6 @@ public:
     static constexpr int kMaxBodyBytes = 16384;
     static constexpr int kReadChunkBytes = 4096;
     static constexpr int64_t kRecheckPeriodMs = 86400000;   // 24 hours
-    static constexpr int kFinishWaitMs = 2000;          // for the thread to end in finish()
-    static constexpr int kDestroyWaitMs = 10000;        // for the thread to end in the destructor
 
     // Text limits, in code points unless named bytes.
     static constexpr int kMaxVersionLength = 64;
@@ -77,15 +77,17 @@ public:
     static constexpr const char* kKeyNotes = "updateNotes";
 
     // The times and hooks a check runs with. The defaults are the real ones; tests shorten the
-    // waits, fix the clock and make a thread fail to start.
+    // waits, fix the clock, make a thread fail to start and learn when a result was posted.
     struct Tuning
     {
         int fetchTimeoutMs = kFetchTimeoutMs;
         int connectTimeoutMs = kConnectTimeoutMs;
-        int finishWaitMs = kFinishWaitMs;
-        int destroyWaitMs = kDestroyWaitMs;
         std::function<int64_t()> clock;                // ms since 1970; empty: the system clock
-        std::function<bool (juce::Thread&)> startThread;   // empty: juce::Thread::startThread
+        // Starts the fetch's thread running the given body; false when it could not (the body
+        // then never runs). Empty: a detached thread.
+        std::function<bool (std::function<void()> body)> startThread;
+        // Called on the fetch thread right after it posted its result to the message thread.
+        std::function<void()> resultPosted;
     };
 
     UpdateChecker();
@@ -130,10 +132,6 @@ public:
     // The settings file, opened fresh for each use (UpdateSettings.h).
     static std::unique_ptr<UpdateSettingsFile> openSettings();
 
-    // Leaves no cookie for the version file's address in the HTTP client (before and after each
-    // request).
-    static void forgetSiteCookies();
-
     //==============================================================================
     // The text rules (VersionRules.cpp). Pure; any thread.
     static juce::StringArray split (const juce::String& text);
@@ -154,12 +152,12 @@ private:
     void finish (std::optional<juce::String> body);
     void timerCallback() override;
     int64_t now() const;
-    bool startFetchThread (juce::Thread&);
+    void closeFetch();
 
     Info info;
     bool available = false;
     int64_t lastCheck = 0;
-    std::unique_ptr<Fetch> fetch;
+    std::shared_ptr<Fetch> fetch;   // shared with its thread; null when idle
     std::vector<std::function<void (bool)>> waiters;
     Tuning tuning;
 

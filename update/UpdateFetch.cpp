@@ -1,14 +1,50 @@
 #include "update/UpdateFetch.h"
+#include "update/DetachedThread.h"
+#include "update/HttpGet.h"
+#include "platform/SiteCookies.h"
 
-UpdateChecker::Fetch::Fetch (UpdateChecker& checker, juce::String address, int connectTimeout)
-    : juce::Thread ("Nolv Bass update check"),
-      owner (&checker),
-      url (std::move (address)),
-      connectTimeoutMs (connectTimeout)
+#include <arpa/inet.h>
+
+namespace
 {
+// The host and port a request for the URL connects to; the port is the scheme's when none is given.
+struct Endpoint
+{
+    std::string host;
+    int port = 0;
+};
+
+Endpoint endpointOf (const juce::String& url)
+{
+    const juce::URL u (url);
+    const int port = u.getPort();
+    return { u.getDomain().toStdString(), port > 0 ? port : (url.startsWith ("https:") ? 443 : 80) };
 }
 
-UpdateChecker::Fetch::~Fetch() = default;   // the checker stops the thread before destroying it
+bool isNumericAddress (const std::string& host)
+{
+    unsigned char buffer[16];
+    return inet_pton (AF_INET, host.c_str(), buffer) == 1 || inet_pton (AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// "host:port:addr,[v6addr]": libcurl then connects to these addresses and resolves nothing itself.
+juce::String resolveEntry (const Endpoint& e, const std::vector<std::string>& addresses)
+{
+    juce::StringArray list;
+    for (const auto& a : addresses)
+        list.add (a.find (':') != std::string::npos ? "[" + juce::String (a) + "]" : juce::String (a));
+    return juce::String (e.host) + ":" + juce::String (e.port) + ":" + list.joinIntoString (",");
+}
+} // namespace
+
+UpdateChecker::Fetch::Fetch (const juce::WeakReference<UpdateChecker>& checker, juce::String address,
+                             int connectTimeout, std::function<void()> postedHook)
+    : owner (checker),
+      url (std::move (address)),
+      connectTimeoutMs (connectTimeout),
+      posted (std::move (postedHook))
+{
+}
 
 juce::String UpdateChecker::Fetch::userAgent()
 {
@@ -24,60 +60,80 @@ juce::String UpdateChecker::Fetch::userAgent()
     return juce::String ("NolvBass/") + kProductVersion + " (" + platform + ")";
 }
 
-void UpdateChecker::Fetch::cancel()
+bool UpdateChecker::Fetch::start (const std::shared_ptr<Fetch>& fetch,
+                                  const std::function<bool (std::function<void()>)>& starter)
 {
-    signalThreadShouldExit();
-    const std::lock_guard<std::mutex> guard (lock);
-    cancelled = true;
-    if (liveStream != nullptr)
-        liveStream->cancel();
+    // The thread owns a share of the fetch, so the fetch outlives the checker's hold on it.
+    std::function<void()> body = [fetch] { fetch->run(); };
+    return starter ? starter (std::move (body))
+                   : nolvupdate::startDetachedThread ("Nolv Bass update", std::move (body));
+}
+
+void UpdateChecker::Fetch::close()
+{
+    {
+        const std::lock_guard<std::mutex> guard (postLock);
+        closed = true;
+    }
+    cancel.cancel();
 }
 
 void UpdateChecker::Fetch::run()
 {
-    forgetSiteCookies();
+    // No cookie for the address in the HTTP client, before the request or after it. The fetch's
+    // own copy of the address: the thread touches no static of ours.
+    nolvplatform::forgetCookiesFor (url);
     auto result = download();
-    forgetSiteCookies();
+    nolvplatform::forgetCookiesFor (url);
 
+    // Posted only while the fetch is open: closing it waits at most for a post in progress.
+    const std::lock_guard<std::mutex> guard (postLock);
+    if (closed)
+        return;
     // Dropped when there is no message loop or it is quitting. The weak reference finds no
-    // checker once the checker's destructor has begun.
-    juce::MessageManager::callAsync ([checker = owner, result = std::move (result)]() mutable
+    // checker once the checker's destructor has begun; a checker that has since closed this
+    // fetch (its time-out) and maybe started another is not this result's.
+    juce::MessageManager::callAsync ([checker = owner, self = weak_from_this(), result = std::move (result)]() mutable
     {
-        if (auto* c = checker.get())
+        auto* c = checker.get();
+        const auto mine = self.lock();
+        if (c != nullptr && mine != nullptr && c->fetch == mine)
             c->finish (std::move (result));
     });
+    if (posted)
+        posted();
 }
 
 std::optional<juce::String> UpdateChecker::Fetch::download()
 {
+    // The name is looked up here, where giving up on it costs nothing; libcurl gets the addresses.
+    const auto endpoint = endpointOf (url);
+    juce::StringArray resolve;
+    if (! isNumericAddress (endpoint.host))
+    {
+        const auto addresses = nolvupdate::NameLookup::resolve (endpoint.host, cancel);
+        if (addresses.empty() || cancel.isCancelled())
+            return std::nullopt;
+        resolve.add (resolveEntry (endpoint, addresses));
+    }
+
     // The peer's certificate and host name are verified; redirects are not followed, so an
     // answer from anywhere but the version file fails.
     HttpGet::Request request;
     request.url = url;
     request.headers = { "User-Agent: " + userAgent(), "Accept-Language: en" };
+    request.resolve = resolve;
     request.connectTimeoutMs = connectTimeoutMs;
     request.maxAnnouncedBytes = kMaxAnnouncedBytes;
     request.maxBodyBytes = kMaxBodyBytes;
     request.readChunkBytes = kReadChunkBytes;
-    auto get = std::make_unique<HttpGet> (std::move (request));
+    HttpGet get (std::move (request));
 
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        if (cancelled)
-            return std::nullopt;   // no connection is made
-        liveStream = get.get();
-    }
+    cancel.setWaker ([&get] { get.cancel(); });
+    const auto body = get.perform();
+    cancel.setWaker ({});
 
-    const auto body = get->perform();
-
-    bool wasCancelled;
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        liveStream = nullptr;
-        wasCancelled = cancelled;
-    }
-    get.reset();
-    if (wasCancelled || threadShouldExit() || ! body.has_value())
+    if (cancel.isCancelled() || ! body.has_value())
         return std::nullopt;
     return textOfBody (body->getData(), body->getSize());
 }

@@ -1,46 +1,52 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
-#include "update/HttpGet.h"
+#include "update/NameLookup.h"
 #include "update/UpdateChecker.h"
 
-// One fetch of the version file, on its own thread. It reaches the checker only through the weak
-// reference carried by the message that hands the result back, so a checker destroyed meanwhile
-// is never touched.
+// One fetch of the version file, on a detached thread (DetachedThread.h) that shares this object
+// with the checker. Nothing ever waits for the thread: the checker's time-out and destructor
+// close the fetch and walk away, so closing the last instance (on a host thread, maybe under the
+// framework's message lock) takes no time whatever the name servers, the TLS peer or the server do.
 //
-// The request's lifetime is guarded: the checker's time-out and destructor cancel the live request
-// under `lock`, and the thread clears `liveStream` under `lock` before it destroys the request, so
-// a request is never cancelled after it is gone. A cancel wakes the request at once wherever it
-// waits (connecting, in the TLS handshake, reading), so the thread ends without waiting for the
-// network and whoever waits for the thread (the checker's destructor) waits for no time-out.
-class UpdateChecker::Fetch : public juce::Thread
+// Every wait of the thread wakes on close: the host name lookup (NameLookup: the thread stops
+// waiting, the lookup finishes on its own), the connection, the TLS handshake and the reads
+// (HttpGet: curl_multi_wakeup). The thread hands its result to the checker through a message that
+// carries a weak reference; once close() has returned it posts nothing at all, so a closed
+// fetch's thread never touches the message loop (which may be going away with the process).
+class UpdateChecker::Fetch : public std::enable_shared_from_this<UpdateChecker::Fetch>
 {
 public:
     // url: the version file's address, taken on the message thread when the fetch was made.
-    Fetch (UpdateChecker& owner, juce::String url, int connectTimeoutMs);
-    ~Fetch() override;
+    // posted: a test hook, called on the fetch thread just after the result was posted.
+    Fetch (const juce::WeakReference<UpdateChecker>& owner, juce::String url, int connectTimeoutMs,
+           std::function<void()> posted);
 
-    // The time-out and the checker's destructor (message thread): asks the thread to exit, marks
-    // the fetch cancelled and cancels the request if one is live, which makes a pending connect,
-    // handshake or read return at once. The thread then reports no body.
-    void cancel();
+    // Starts the thread through `starter` (empty: startDetachedThread). False when no thread ran.
+    static bool start (const std::shared_ptr<Fetch>&, const std::function<bool (std::function<void()>)>& starter);
+
+    // Message thread: the fetch posts nothing from now on and its pending waits end at once.
+    void close();
 
     // "NolvBass/<version> (<platform>)": the product, its version and the platform it runs on.
     static juce::String userAgent();
 
 private:
-    void run() override;
+    void run();
     std::optional<juce::String> download();
 
     const juce::WeakReference<UpdateChecker> owner;
-    std::mutex lock;
-    HttpGet* liveStream = nullptr;                // guarded by lock
-    bool cancelled = false;                       // guarded by lock
     const juce::String url;
     const int connectTimeoutMs;
+    const std::function<void()> posted;
+    nolvupdate::CancelSignal cancel;
+    std::mutex postLock;
+    bool closed = false;                          // guarded by postLock
 
     JUCE_DECLARE_NON_COPYABLE (Fetch)
 };

@@ -197,7 +197,7 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
 
     // A fetch that cannot start ends at once as a failure: no note.
     auto tuning = updatetest::testTuning();
-    tuning.startThread = [] (juce::Thread&) { return false; };
+    tuning.startThread = [] (std::function<void()>) { return false; };
     checker.setTuning (tuning);
     e.applyMainMenuChoice (Editor::menuCheckUpdates);
     menutest::pump();

@@ -2,8 +2,11 @@
 // click opens (and that a link reaches no shell), where the note goes, how it goes away, and
 // how both look.
 #include "tests/editor/EditorSupport.h"
+
+#include <fcntl.h>
 #include "tests/UpdateTestSupport.h"
 
+#include "tests/OpenLinkProbe.h"
 #include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
@@ -125,33 +128,27 @@ TEST (UpdateBadge, AClickOpensOnlyANewerVersionsAllowedLink)
     }
 }
 
-TEST (UpdateBadge, TheDefaultOpenerGivesTheLinkToTheProgramAsOneArgumentWithNoShell)
+// The default opener, as a click uses it: the desktop's opener gets the link as its one argument
+// (no shell acts on it), in a session of its own with nothing of the host's open, and is left for
+// nobody in the host to reap.
+TEST (UpdateBadge, TheDefaultOpenerStartsTheDesktopsOpenerDetachedWithTheLinkAsOneArgument)
 {
     EXPECT_TRUE ((bool) nolvui::openInBrowser);
-
-    struct Folder
-    {
-        juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nolv-open", "");
-        ~Folder() { file.deleteRecursively(); }
-    } scratch;
-    const auto folder = scratch.file;
-    ASSERT_TRUE (folder.createDirectory());
-    const auto out = folder.getChildFile ("argv.txt");
-    const auto marker = folder.getChildFile ("shell-ran");
-    const auto program = folder.getChildFile ("fake-browser");
-    // Records its argument count and its first argument exactly (the script quotes "$1").
-    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '"
-                                          + out.getFullPathName() + ".tmp'\nmv '" + out.getFullPathName()
-                                          + ".tmp' '" + out.getFullPathName() + "'\n",
-                                          false, false, "\n"));
-    ASSERT_TRUE (program.setExecutePermission (true));
-
+    openlinktest::FakeOpener fake;
+    const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("nolv-shell-ran-" + juce::Uuid().toString());
     const auto m = marker.getFullPathName();
     const juce::String link = site + "/x?a=$(touch " + m + ")&b=`touch " + m + "`;touch " + m + " \"quoted\" 'single'";
-    ASSERT_TRUE (nolvui::startProgramWithLink (program.getFullPathName(), link));
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return out.existsAsFile(); }));
+    const int hostFile = ::open ("/dev/zero", O_RDONLY);   // a descriptor of the host's
+    nolvui::openInBrowser (link);
+    ::close (hostFile);
 
-    EXPECT_EQ (out.loadFileAsString(), "1\n" + link);
+    const auto report = fake.waitForReport();
+    ASSERT_TRUE (report.has_value()) << "the opener never ran";
+    openlinktest::expectDetached (*report, link);
+    EXPECT_NE (openlinktest::FakeOpener::zombieParent (report->pid), (int) ::getpid())
+        << "the opener is left for the host to reap";
+    EXPECT_EQ (openlinktest::FakeOpener::zombieChildren(), juce::String());
     EXPECT_FALSE (marker.exists());
 }
 

@@ -12,15 +12,27 @@ using namespace screentest;
 
 namespace
 {
-// A click as a user makes it: the pointer moves there, the button goes down and up.
+// A click as a user makes it: the pointer moves there, the button goes down and up. Each event is
+// with the X server when its call returns, and the editor handles them in that order.
 void clickAt (int x, int y)
 {
     xscreen::moveTo (x, y);
-    pump (120);
     xscreen::button (true);
-    pump (60);
     xscreen::button (false);
-    pump (500);
+}
+
+// The editor's area, grabbed again and again while the message loop runs until it shows the page
+// look (or 20 s have passed: the cap only bounds a failure, which the caller's checks then report).
+juce::Image grabUntilItLooks (PageLook expected)
+{
+    juce::Image image;
+    pumpUntil ([&]
+    {
+        image = grabScreen ({ 0, 0, kW, kH });
+        const auto look = lookOf (image, 1.0f);
+        return look.whiteKey == expected.whiteKey && look.covered == expected.covered;
+    }, 20000, 50);
+    return image;
 }
 } // namespace
 
@@ -38,7 +50,8 @@ TEST (HostedVst3Editor, OpensAtItsSizeAndClicksThroughTheFourPages)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pump (1500);
+    // Shown and painted: the KEYS page it opens on.
+    grabUntilItLooks ({ true, false });
 
     // Tabs at y 604..632; the overlays' CLOSE keys at the top right.
     struct Step
@@ -59,7 +72,7 @@ TEST (HostedVst3Editor, OpensAtItsSizeAndClicksThroughTheFourPages)
     {
         SCOPED_TRACE (step.name);
         clickAt (step.click.x, step.click.y);
-        const auto image = grabScreen ({ 0, 0, kW, kH });
+        const auto image = grabUntilItLooks (step.expected);
         EXPECT_TRUE (writePng (image, juce::String ("hosted-vst3-") + step.name));
         const auto look = lookOf (image, 1.0f);
         EXPECT_EQ (look.whiteKey, step.expected.whiteKey);

@@ -116,7 +116,12 @@ class Handler(socketserver.StreamRequestHandler):
                 pass
             return
 
-        status, extra, body, announce = reply_for(mode, self.server.prefix)
+        # Links point at the site as the client named it: by number, or by the name "localhost".
+        prefix = self.server.prefix
+        host = next((value for name, value in headers if name.lower() == "host"), "")
+        if host.startswith("localhost:"):
+            prefix = prefix.split("://")[0] + "://" + host
+        status, extra, body, announce = reply_for(mode, prefix)
         head = ["HTTP/1.1 " + status, "Content-Type: application/json", "Connection: close"] + extra
         if announce:
             head.append("Content-Length: %d" % len(body))

@@ -9,11 +9,7 @@ namespace nolvui
 {
 using LinkOpener = std::function<void (const juce::String& link)>;
 
-// By default it starts "xdg-open" with the link as its single argument.
+// By default it starts the desktop's opener with the link as its single argument, detached from
+// the host (nolvplatform::openLink).
 extern LinkOpener openInBrowser;
-
-// Starts the program with the link as its one and only argument, straight through exec: no
-// shell sees the link, so "$(...)", backticks, quotes or blanks in it are just characters.
-// Finished programs are reaped on the next call. False when the program could not be started.
-bool startProgramWithLink (const juce::String& program, const juce::String& link);
 } // namespace nolvui
