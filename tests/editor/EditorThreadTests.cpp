@@ -4,6 +4,7 @@
 // which reports any read of a value the other thread writes unguarded.
 #include "tests/StateTestSupport.h"
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/editor/DisplaySupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 
@@ -15,17 +16,6 @@ using editortest::OpenEditor;
 
 namespace
 {
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 class ClipPageThreads : public ClipPanelTest
 {
 protected:
@@ -66,7 +56,7 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     const auto pictureB = paint();
     editortest::writeSnapshot (pictureA, "threads_clip_a");
     editortest::writeSnapshot (pictureB, "threads_clip_b");
-    ASSERT_FALSE (sameImage (pictureA, pictureB));
+    ASSERT_FALSE (displaytest::samePixels (pictureA, pictureB));
 
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 };
@@ -84,9 +74,9 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     for (int frame = 0; frame < 400 && (sawA < 10 || sawB < 10 || restores.load() < 40); ++frame)
     {
         const auto picture = paint();
-        if (sameImage (picture, pictureA))
+        if (displaytest::samePixels (picture, pictureA))
             ++sawA;
-        else if (sameImage (picture, pictureB))
+        else if (displaytest::samePixels (picture, pictureB))
             ++sawB;
         else if (torn++ == 0)
             editortest::writeSnapshot (picture, "threads_clip_torn");
