@@ -142,3 +142,42 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
     EXPECT_EQ (std::memcmp (skipped.first.data(), plain.first.data(), plain.first.size() * sizeof (float)), 0);
     EXPECT_EQ (std::memcmp (skipped.second.data(), plain.second.data(), plain.second.size() * sizeof (float)), 0);
 }
+
+TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
+{
+    // A resting EQ works out which bands run and their coefficients once, and publishes the
+    // editor's graph once, however many blocks follow; a ramp (every sample changes the
+    // coefficients) publishes in each of its blocks and makes one new plan when it ends.
+    nolvtest::Host h (kRate, 512);
+    everyUnitOn (h);
+    h.prepare();
+    auto& engine = nolvtest::engine (h.p());
+    renderSplit (h, 2000, [] (int, int) {});
+    const auto plans = engine.eq.planCount();
+    const auto shown = engine.handOvers.eqShown;
+    EXPECT_GE (plans, 1u);
+    EXPECT_GE (shown, 1u);
+
+    renderSplit (h, 6000, [] (int, int) {});   // about 120 blocks of one to 512 samples
+    EXPECT_EQ (engine.eq.planCount(), plans);
+    EXPECT_EQ (engine.handOvers.eqShown, shown);
+
+    // A 50 ms gain ramp (2400 samples) over blocks of one to 512 samples, then rest again.
+    h.set ("eqGain3", 6.0f);
+    renderSplit (h, 6000, [] (int, int) {});
+    EXPECT_EQ (engine.eq.planCount(), plans + 1);
+    EXPECT_GT (engine.handOvers.eqShown, shown + 10);
+    const auto shownAfterRamp = engine.handOvers.eqShown;
+    renderSplit (h, 6000, [] (int, int) {});
+    EXPECT_EQ (engine.eq.planCount(), plans + 1);
+    EXPECT_EQ (engine.handOvers.eqShown, shownAfterRamp);
+
+    // The graph shows what the bands hold.
+    const auto& shared = nolvtest::engine (h.p()).shared;
+    for (size_t b = 0; b < 8; ++b)
+    {
+        const auto c = shared.eqBands[b].load();
+        EXPECT_EQ (c[0], engine.eq.bands[b].left.b0) << "band " << b;
+        EXPECT_EQ (c[3], engine.eq.bands[b].left.a1) << "band " << b;
+    }
+}

@@ -4,6 +4,7 @@
 // doing the same thing, bit for bit. (The golden render covers them together, inside the voice.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -83,7 +84,7 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
         }
         for (size_t i = 0; i < x.size(); ++i)
         {
-            ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i;
+            ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i << ": " << bl[i] << " " << sl[i];
             ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
         }
         for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
@@ -102,6 +103,89 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
     ASSERT_TRUE (eq.resting());
     eq.updateBand (1, 200.0f, 6.0f, 0.7f, 0, true);
     EXPECT_FALSE (eq.resting());
+}
+
+TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
+{
+    // The block path keeps what it works out before its first sample from one resting block to
+    // the next. Run as the engine runs it (the block path while resting, else sample by sample)
+    // through settings that ramp, a band brought back to 0 dB (it passes its input unchanged once
+    // its states die away in the silence, and is then left out: a NaN sample after that must not
+    // stay in it), a band switched off and on and a new preparation: the samples and the filter
+    // states must be those of an EQ that works its plan out afresh in every block (band 0 given
+    // its same values again before each block, which drops a kept plan).
+    const auto x = testSignal (48000, 7);
+    std::vector<float> inL (x), inR (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        inR[i] = 0.5f * x[(x.size() - 1) - i];
+    for (size_t i = 20000; i < 38000; ++i)
+        inL[i] = inR[i] = 0.0f;
+    inL[37000] = std::numeric_limits<float>::quiet_NaN();
+
+    EQ8 block, fresh;
+    auto settings = [] (EQ8& eq, int at)
+    {
+        if (at == 0)
+        {
+            eq.prepare (48000.0);
+            for (int b = 0; b < EQ8::kNumBands; ++b)
+                eq.updateBand (b, 80.0f * std::pow (2.0f, (float) b), b == 1 ? 6.0f : 0.0f, 0.8f, 0, b != 4);
+        }
+        if (at == 4000)
+            eq.updateBand (1, 160.0f, 0.0f, 0.8f, 0, true);   // ramps to 0 dB, states still ringing
+        if (at == 12000)
+            eq.updateBand (3, 640.0f, 0.0f, 0.8f, 0, false);
+        if (at == 16000)
+            eq.updateBand (3, 640.0f, 0.0f, 0.8f, 0, true);
+        if (at == 40000)
+        {
+            eq.prepare (48000.0);
+            for (int b = 0; b < EQ8::kNumBands; ++b)
+                eq.updateBand (b, 80.0f * std::pow (2.0f, (float) b), b == 2 ? -4.0f : 0.0f, 0.8f, 0, true);
+        }
+    };
+    std::vector<float> bl (inL), br (inR), sl (inL), sr (inR);
+    auto run = [] (EQ8& eq, std::vector<float>& l, std::vector<float>& r, int start, int n)
+    {
+        if (eq.resting())
+            eq.processBlock (l.data() + start, r.data() + start, n);
+        else
+            for (int i = start; i < start + n; ++i)
+                eq.process (l[(size_t) i], r[(size_t) i]);
+    };
+    constexpr int kSizes[] = { 1, 7, 16, 64, 512, 3, 200 };
+    size_t k = 0;
+    for (int start = 0; start < (int) x.size(); ++k)
+    {
+        int n = std::min (kSizes[k % std::size (kSizes)], (int) x.size() - start);
+        for (const int at : { 0, 4000, 12000, 16000, 40000 })   // blocks split where settings move
+            if (at > start && at < start + n)
+                n = at - start;
+        settings (block, start);
+        settings (fresh, start);
+        fresh.updateBand (0, 80.0f, 0.0f, 0.8f, 0, true);
+        run (block, bl, br, start, n);
+        run (fresh, sl, sr, start, n);
+        start += n;
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i << ": " << bl[i] << " " << sl[i];
+        ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
+    }
+    for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+    {
+        const auto& p = block.bands[b];
+        const auto& q = fresh.bands[b];
+        EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
+        EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+    }
+    // Kept across resting blocks, not made per block (the ringing 0 dB band is worked out again
+    // each block until its states die away).
+    EXPECT_GT (block.planCount(), 2u);
+    EXPECT_LT (block.planCount(), (uint64_t) k / 4) << k << " blocks";
+    EXPECT_GT (fresh.planCount(), (uint64_t) k / 2);
+    EXPECT_TRUE (std::isfinite (bl.back()));   // the NaN sample has passed
 }
 
 TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)

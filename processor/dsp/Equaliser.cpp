@@ -7,6 +7,7 @@ namespace nolvdsp
 {
 void EQ8::reset() noexcept
 {
+    changed();
     for (auto& b : bands)
     {
         b.left.reset();
@@ -20,6 +21,7 @@ void EQ8::prepare (const ProcessSpec& spec)
 {
     const double sampleRate = spec.sampleRate;
     rate = (float) sampleRate;
+    changed();
     reset();
     for (auto& b : bands)
     {
@@ -152,6 +154,7 @@ void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, b
     if (band < 0 || band >= kNumBands)
         return;
     auto& b = bands[(size_t) band];
+    changed();
 
     b.onAmount.setTargetValue (on ? 1.0f : 0.0f);
 
@@ -187,6 +190,9 @@ void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, b
 
 bool EQ8::resting() const noexcept
 {
+    // A plan is made only while resting, and whatever could end the rest drops it.
+    if (plan.valid)
+        return true;
     for (const auto& b : bands)
         if (b.freq.isSmoothing() || b.gain.isSmoothing() || b.q.isSmoothing() || b.onAmount.isSmoothing()
             || b.xfade < 1.0f)
@@ -205,6 +211,7 @@ void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
 
 void EQ8::process (float& l, float& r) noexcept
 {
+    changed();
     float xL = l, xR = r;
 
     for (auto& b : bands)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
@@ -71,7 +72,40 @@ public:
     template <typename Tail>
     void processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept;
 
+    // Counts the changes that can move a band's coefficients, on/off amount or states from
+    // outside the resting path (prepare, reset, updateBand, a sample of process): equal counts
+    // mean the coefficients are as they were. Render thread.
+    uint32_t changeCount() const noexcept { return changes; }
+    // How often the resting path has worked out its plan since construction.
+    uint64_t planCount() const noexcept { return plansMade; }
+
 private:
     void startCrossfade (Band& b, int newMode) noexcept;
+    void changed() noexcept
+    {
+        ++changes;
+        plan.valid = false;
+    }
+
+    // What the resting path works out from the bands before its first sample (the bands it runs,
+    // their coefficients four lanes wide, how each mixes in), kept from one block to the next
+    // while nothing has changed: resting bands keep their coefficients and amounts. Only bands
+    // whose coefficients alone decide that they run are kept in it (see processBlockWith).
+    struct RestingPlan
+    {
+        struct Unit
+        {
+            alignas (16) float b0[4], b1[4], b2[4], a1[4], a2[4], amount[4];
+            int mixMode = 0;
+            bool paired = false;
+            size_t first = 0, second = 0;
+        };
+        Unit units[kNumBands];
+        size_t count = 0;
+        bool valid = false;
+    };
+    RestingPlan plan;
+    uint32_t changes = 0;
+    uint64_t plansMade = 0;
 };
 } // namespace nolvdsp

@@ -39,44 +39,86 @@ inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noe
 
 // y = b0 x + z1 with b0 = 1 and z1 = 0 is x; the new states b1 x - a1 y + z2 and b2 x - a2 y are
 // then exactly zero.
+inline bool passesUnchangedAtRest (const BiquadFilter& f) noexcept
+{
+    return f.b0 == 1.0f && f.b1 == f.a1 && f.b2 == f.a2;
+}
+
 inline bool passesUnchanged (const BiquadFilter& f) noexcept
 {
-    return f.b0 == 1.0f && f.b1 == f.a1 && f.b2 == f.a2 && f.z1 == 0.0f && f.z2 == 0.0f;
+    return passesUnchangedAtRest (f) && f.z1 == 0.0f && f.z2 == 0.0f;
 }
 } // namespace eqblock
 
 template <typename Tail>
 void EQ8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
 {
-    // What process() stores and reads on every sample of a band whose smoothers rest.
-    float amount[kNumBands];
-    for (size_t k = 0; k < bands.size(); ++k)
+#if NOLV_SSE2
+    if (! plan.valid)
     {
-        auto& b = bands[k];
-        b.lastFreq = b.freq.getTargetValue();
-        b.lastGain = b.gain.getTargetValue();
-        b.lastQ = b.q.getTargetValue();
-        amount[k] = b.onAmount.getTargetValue();
-    }
+        // What process() stores and reads on every sample of a band whose smoothers rest.
+        float amount[kNumBands];
+        for (size_t k = 0; k < bands.size(); ++k)
+        {
+            auto& b = bands[k];
+            b.lastFreq = b.freq.getTargetValue();
+            b.lastGain = b.gain.getTargetValue();
+            b.lastQ = b.q.getTargetValue();
+            amount[k] = b.onAmount.getTargetValue();
+        }
 
-    // A band whose filters pass their input unchanged and rest at zero (a bell or shelf at
-    // 0 dB: b = a, b0 = 1) gives y = x and keeps its zero states, whatever it is fed: it is
-    // left out, and what it would have mixed in is what was there.
-    size_t running[kNumBands];
-    size_t count = 0;
-    for (size_t k = 0; k < bands.size(); ++k)
-        if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
-            running[count++] = k;
+        // A band whose filters pass their input unchanged and rest at zero (a bell or shelf at
+        // 0 dB: b = a, b0 = 1) gives y = x and keeps its zero states, whatever it is fed: it is
+        // left out, and what it would have mixed in is what was there. Such a band left out
+        // stays so while its coefficients stay; one that runs only for its states (which can
+        // come to rest) is worked out again each block: no plan is kept.
+        size_t running[kNumBands];
+        size_t count = 0;
+        bool keep = true;
+        for (size_t k = 0; k < bands.size(); ++k)
+            if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
+            {
+                running[count++] = k;
+                keep = keep && ! (eqblock::passesUnchangedAtRest (bands[k].left)
+                                  && eqblock::passesUnchangedAtRest (bands[k].right));
+            }
+
+        // The left and the right filter of a band side by side in one vector register: each lane
+        // takes the same steps as the scalar section, so the values are the same. A band left out
+        // of the mix (switched off: its filters run on, its output goes nowhere) hands the next
+        // band what it was given, so the two take the same input: such a band shares its register
+        // with the band after it (lanes 0, 1 the band left out, lanes 2, 3 the next), which halves
+        // the steps of the switched-off bands' recursions.
+        plan.count = 0;
+        for (size_t c = 0; c < count;)
+        {
+            const size_t k = running[c];
+            const bool pair = eqblock::mixModeOf (amount[k]) == 0 && c + 1 < count;
+            const size_t j = pair ? running[c + 1] : k;
+            const auto& L = bands[k].left;
+            const auto& R = bands[k].right;
+            const auto& L2 = bands[j].left;
+            const auto& R2 = bands[j].right;
+            auto& u = plan.units[plan.count++];
+            auto lanesOf = [] (float* to, float a, float b, float c2, float d) { to[0] = a; to[1] = b; to[2] = c2; to[3] = d; };
+            lanesOf (u.b0, L.b0, R.b0, L2.b0, R2.b0);
+            lanesOf (u.b1, L.b1, R.b1, L2.b1, R2.b1);
+            lanesOf (u.b2, L.b2, R.b2, L2.b2, R2.b2);
+            lanesOf (u.a1, L.a1, R.a1, L2.a1, R2.a1);
+            lanesOf (u.a2, L.a2, R.a2, L2.a2, R2.a2);
+            lanesOf (u.amount, amount[j], amount[j], amount[j], amount[j]);
+            u.mixMode = eqblock::mixModeOf (amount[j]);
+            u.paired = pair;
+            u.first = k;
+            u.second = j;
+            c += pair ? 2 : 1;
+        }
+        plan.valid = keep && resting();
+        ++plansMade;
+    }
 
     // Sample after sample, so that the filter recursions overlap instead of one band's
     // recursion running the length of the block on its own.
-#if NOLV_SSE2
-    // The left and the right filter of a band side by side in one vector register: each lane
-    // takes the same steps as the scalar section, so the values are the same. A band left out
-    // of the mix (switched off: its filters run on, its output goes nowhere) hands the next band
-    // what it was given, so the two take the same input: such a band shares its register with
-    // the band after it (lanes 0, 1 the band left out, lanes 2, 3 the next), which halves the
-    // steps of the switched-off bands' recursions.
     struct Lanes
     {
         __m128 b0, b1, b2, a1, a2, z1, z2;
@@ -86,21 +128,17 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         size_t first, second;   // bands in lanes 0, 1 and (paired) 2, 3
     };
     Lanes lanes[kNumBands];
-    size_t units = 0;
-    for (size_t c = 0; c < count;)
+    const size_t units = plan.count;
+    for (size_t c = 0; c < units; ++c)
     {
-        const size_t k = running[c];
-        const bool pair = eqblock::mixModeOf (amount[k]) == 0 && c + 1 < count;
-        const size_t j = pair ? running[c + 1] : k;
-        const auto& L = bands[k].left;
-        const auto& R = bands[k].right;
-        const auto& L2 = bands[j].left;
-        const auto& R2 = bands[j].right;
-        lanes[units++] = { _mm_setr_ps (L.b0, R.b0, L2.b0, R2.b0), _mm_setr_ps (L.b1, R.b1, L2.b1, R2.b1),
-                           _mm_setr_ps (L.b2, R.b2, L2.b2, R2.b2), _mm_setr_ps (L.a1, R.a1, L2.a1, R2.a1),
-                           _mm_setr_ps (L.a2, R.a2, L2.a2, R2.a2), _mm_setr_ps (L.z1, R.z1, L2.z1, R2.z1),
-                           _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2), eqblock::mixModeOf (amount[j]), pair, _mm_set1_ps (amount[j]), k, j };
-        c += pair ? 2 : 1;
+        const auto& u = plan.units[c];
+        const auto& L = bands[u.first].left;
+        const auto& R = bands[u.first].right;
+        const auto& L2 = bands[u.second].left;
+        const auto& R2 = bands[u.second].right;
+        lanes[c] = { _mm_load_ps (u.b0), _mm_load_ps (u.b1), _mm_load_ps (u.b2), _mm_load_ps (u.a1), _mm_load_ps (u.a2),
+                     _mm_setr_ps (L.z1, R.z1, L2.z1, R2.z1), _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2),
+                     u.mixMode, u.paired, _mm_load_ps (u.amount), u.first, u.second };
     }
     for (int i = 0; i < numSamples; ++i)
     {
@@ -143,6 +181,20 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         }
     }
 #else
+    float amount[kNumBands];
+    for (size_t k = 0; k < bands.size(); ++k)
+    {
+        auto& b = bands[k];
+        b.lastFreq = b.freq.getTargetValue();
+        b.lastGain = b.gain.getTargetValue();
+        b.lastQ = b.q.getTargetValue();
+        amount[k] = b.onAmount.getTargetValue();
+    }
+    size_t running[kNumBands];
+    size_t count = 0;
+    for (size_t k = 0; k < bands.size(); ++k)
+        if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
+            running[count++] = k;
     for (int i = 0; i < numSamples; ++i)
     {
         float xL = left[i], xR = right[i];

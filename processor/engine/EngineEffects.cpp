@@ -11,7 +11,7 @@ using P = nolvparams::ParamId;
 
 void RenderEngine::forgetHandedOver() noexcept
 {
-    fxHandedOverValid = eqHandedOverValid = false;
+    fxHandedOverValid = eqHandedOverValid = eqShownValid = false;
     fx.reverb.forgetGiven();
 }
 
@@ -200,11 +200,18 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
         }
     }
 
-    // One published copy per block for the editor's graph.
-    for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
+    // A published copy for the editor's graph in a block after anything could have moved the
+    // coefficients (a resting EQ keeps them).
+    if (! eqShownValid || eq.changeCount() != eqShownAt)
     {
-        const auto& f = eq.bands[b].left;
-        shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
+        for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
+        {
+            const auto& f = eq.bands[b].left;
+            shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
+        }
+        eqShownAt = eq.changeCount();
+        eqShownValid = true;
+        ++handOvers.eqShown;
     }
     return leftToOutput;
 }

@@ -74,6 +74,7 @@ public:
     struct HandOverCounts
     {
         uint64_t fx = 0, eq = 0;
+        uint64_t eqShown = 0;   // the bands' coefficients published for the editor's graph
     } handOvers;
     // The next block hands both over whatever they are (prepare does this too).
     void forgetHandedOver() noexcept;
@@ -99,6 +100,9 @@ private:
     nolvdsp::FxChain::Settings fxHandedOver {};
     std::array<float, kEqValues> eqHandedOver {};
     bool fxHandedOverValid = false, eqHandedOverValid = false;
+    // The EQ's change count when its coefficients were last published; unpublished until then.
+    uint32_t eqShownAt = 0;
+    bool eqShownValid = false;
     // The EQ over the block; true when it rests with two channels and leaves its block to
     // runOutputStage, which then runs it in one loop with the output's side filter.
     bool runEq (juce::AudioBuffer<float>&, int numSamples);
