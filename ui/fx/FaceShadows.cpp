@@ -36,6 +36,10 @@ juce::Image FaceShadows::build (const juce::Image& picture, int w, int h)
         sg.drawImage (picture, shape.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
     juce::Image shadow (juce::Image::ARGB, w + 64, h + 64, true);
+    // The framework's blur reads past a row or column shorter than three pixels; a face that
+    // small casts no shadow worth drawing.
+    if (shape.getWidth() < 3 || shape.getHeight() < 3)
+        return shadow;
     juce::Graphics sg (shadow);
     sg.setOrigin ({ 32, 32 });
     juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xbf), 16, { 4, 9 }).drawForImage (sg, shape);
