@@ -222,16 +222,24 @@ TEST (HostedStandalone, ClosingWritesTheSettingsThroughALinkAndKeepsTheirMode)
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFullPathName(),
                                                         "XDG_CONFIG_HOME=" + config.getFullPathName(), app.getFullPathName() }, 0));
-        const auto window = waitForAppWindow (process, kW, kH);
-        ASSERT_TRUE (window.has_value()) << "the Standalone did not start";
-        // The close button at the right of the window's own title bar.
-        pump (500);
-        xscreen::moveTo (window->x + window->width - 18, window->y + 13);
-        pump (50);
-        xscreen::button (true);
-        pump (50);
-        xscreen::button (false);
-        const bool closed = pumpUntil ([&] { return ! process.isRunning(); }, 60000);
+        ASSERT_TRUE (waitForAppWindow (process, kW, kH).has_value()) << "the Standalone did not start";
+        // The close button at the right of the window's own title bar. A click that lands while a
+        // loaded machine still builds the window (or moves it on screen) can miss: the window is
+        // looked up again and clicked again until the process ends, 60 s at most.
+        bool closed = false;
+        for (int tries = 0; tries < 12 && ! closed; ++tries)
+        {
+            const auto window = waitForAppWindow (process, kW, kH);
+            if (window.has_value())
+            {
+                xscreen::moveTo (window->x + window->width - 18, window->y + 13);
+                pump (50);
+                xscreen::button (true);
+                pump (50);
+                xscreen::button (false);
+            }
+            closed = pumpUntil ([&] { return ! process.isRunning(); }, 5000);
+        }
         process.kill();
         ASSERT_TRUE (closed) << "the Standalone did not close";
 
