@@ -54,8 +54,8 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     const auto pictureA = paint();
     statetest::restore (*proc, blobB);
     const auto pictureB = paint();
-    editortest::writeSnapshot (pictureA, "threads_clip_a");
-    editortest::writeSnapshot (pictureB, "threads_clip_b");
+    editortest::writeSnapshot (pictureA, "clip-restored-a");
+    editortest::writeSnapshot (pictureB, "clip-restored-b");
     ASSERT_FALSE (displaytest::samePixels (pictureA, pictureB));
 
     std::atomic<bool> stop { false };
@@ -79,12 +79,12 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
         else if (displaytest::samePixels (picture, pictureB))
             ++sawB;
         else if (torn++ == 0)
-            editortest::writeSnapshot (picture, "threads_clip_torn");
+            editortest::writeSnapshot (picture, "clip-restored-torn");
     }
     stop = true;
     host.join();
 
-    EXPECT_EQ (torn, 0) << "frames mixing two clips (the first is written as threads_clip_torn)";
+    EXPECT_EQ (torn, 0) << "frames mixing two clips (the first is written as clip-restored-torn)";
     EXPECT_GT (sawA + sawB, 0);
     EXPECT_GT (restores.load(), 0);
 }
