@@ -19,27 +19,7 @@ ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
     search.setColour (juce::TextEditor::highlightColourId, tint);
     search.setFont (monoFont (13.0f));
     search.setJustification (juce::Justification::centredLeft);
-    search.onTextChange = [this] { applyFilter(); };
-    search.onEscapeKey = [this]
-    {
-        if (search.isEmpty())
-        {
-            close();
-            return;
-        }
-        search.clear();   // text and undo history
-        search.repaint();
-        applyFilter();
-    };
-    search.onReturnKey = [this] { moveFocusToList(); };
-    search.onKey = [this] (const juce::KeyPress& key)
-    {
-        const int code = key.getKeyCode();
-        if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
-            return false;
-        moveFocusToList();
-        return true;   // consumed even when there is no list to go to
-    };
+    linkSearchToList (search, list);
     // First in the focus order, so the panel brought to the front gives the field the keyboard.
     search.setExplicitFocusOrder (1);
     addAndMakeVisible (search);
@@ -117,34 +97,6 @@ void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h
                 juce::Justification::centredRight, false);
 }
 
-void ClipBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
-{
-    loadRow (row);
-}
-
-void ClipBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    if (loadRow (row))
-        close();
-}
-
-void ClipBrowser::returnKeyPressed (int lastRowSelected)
-{
-    // Loads and stays open, like a click: the arrows and Return again try the next one.
-    loadRow (lastRowSelected);
-}
-
-bool ClipBrowser::keyPressed (const juce::KeyPress& key)
-{
-    // Escape from the list (the field handles its own first).
-    if (key.isKeyCode (juce::KeyPress::escapeKey))
-    {
-        close();
-        return true;
-    }
-    return false;
-}
-
 bool ClipBrowser::loadRow (int row)
 {
     if (row < 0 || row >= rows.size())
@@ -160,17 +112,3 @@ bool ClipBrowser::loadRow (int row)
     return true;
 }
 
-void ClipBrowser::moveFocusToList()
-{
-    if (rows.isEmpty())
-        return;
-    if (list.getSelectedRow() < 0)
-        list.selectRow (0, true);
-    list.grabKeyboardFocus();
-}
-
-void ClipBrowser::close()
-{
-    if (onClose)
-        onClose();
-}

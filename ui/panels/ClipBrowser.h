@@ -13,18 +13,16 @@
 #include <functional>
 
 #include "processor/clip/ClipDocument.h"
+#include "ui/panels/ListBrowser.h"
 #include "ui/panels/SearchEditor.h"
 
-class ClipBrowser : public juce::Component,
-                    public juce::ListBoxModel
+class ClipBrowser : public ListBrowser
 {
 public:
     explicit ClipBrowser (ClipDocument&);
 
     // Called after a row click has loaded a bassline.
     std::function<void()> onPicked;
-    // Called after a double-click load, by the close key and by Escape.
-    std::function<void()> onClose;
 
 private:
     ClipDocument& document;   // the clip the basslines load into
@@ -36,17 +34,13 @@ private:
 
 public:
     // Rebuilds the rows from the search text and selects and scrolls to the loaded bassline's row.
-    void applyFilter();
+    void applyFilter() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-    void returnKeyPressed (int lastRowSelected) override;
-    bool keyPressed (const juce::KeyPress&) override;
 
     // Access for tests and the editor.
     const juce::Array<int>& getRows() const noexcept { return rows; }
@@ -60,10 +54,7 @@ public:
 
 private:
     // Loads the bassline of a row; true when the row exists.
-    bool loadRow (int row);
-    void close();
-    // Up, Down and Return in the search field: select the first row when none is, focus the list.
-    void moveFocusToList();
+    bool loadRow (int row) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipBrowser)
 };

@@ -36,27 +36,7 @@ PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
     search.setJustification (juce::Justification::centredLeft);
     // The wide right border keeps typed text clear of the clear cross.
     search.setBorder (juce::BorderSize<int> (1, 8, 1, 26));
-    search.onTextChange = [this] { applyFilter(); };
-    search.onEscapeKey = [this]
-    {
-        if (search.isEmpty())
-        {
-            close();
-            return;
-        }
-        search.clear();
-        search.repaint();
-        applyFilter();
-    };
-    search.onReturnKey = [this] { moveFocusToList(); };
-    search.onKey = [this] (const juce::KeyPress& key)
-    {
-        const int code = key.getKeyCode();
-        if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
-            return false;
-        moveFocusToList();
-        return true;   // consumed even when there is no list to go to
-    };
+    linkSearchToList (search, list);
     // First in the focus order: the editor brings the browser to the front with the keyboard
     // focus, which goes to the first child that takes keys. Without this that is CLOSE (top
     // right, above the field), so typing reached nothing and Return closed the browser.
@@ -176,15 +156,6 @@ void PresetBrowser::clearSearch()
     search.repaint();
 }
 
-void PresetBrowser::moveFocusToList()
-{
-    if (rows.isEmpty())
-        return;
-    if (list.getSelectedRow() < 0)
-        list.selectRow (0, true);
-    list.grabKeyboardFocus();
-}
-
 void PresetBrowser::paint (juce::Graphics& g)
 {
     const int h = getHeight();
@@ -246,35 +217,6 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     }
 }
 
-void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
-{
-    loadRow (row);
-}
-
-void PresetBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    // The panel stays open when nothing was loaded, so the musician sees the click did not take.
-    if (loadRow (row))
-        close();
-}
-
-void PresetBrowser::returnKeyPressed (int lastRowSelected)
-{
-    // Loads and stays open, like a click: the arrows and Return again try the next one.
-    loadRow (lastRowSelected);
-}
-
-bool PresetBrowser::keyPressed (const juce::KeyPress& key)
-{
-    // Escape from the list (the field handles its own first).
-    if (key.isKeyCode (juce::KeyPress::escapeKey))
-    {
-        close();
-        return true;
-    }
-    return false;
-}
-
 bool PresetBrowser::loadRow (int row)
 {
     if (row < 0 || row >= rows.size())
@@ -288,8 +230,3 @@ bool PresetBrowser::loadRow (int row)
     return loaded;
 }
 
-void PresetBrowser::close()
-{
-    if (onClose)
-        onClose();
-}

@@ -15,12 +15,12 @@
 #include <functional>
 
 #include "processor/PluginProcessor.h"
+#include "ui/panels/ListBrowser.h"
 #include "ui/panels/SearchEditor.h"
 #include "ui/toolkit/ClearButton.h"
 #include "ui/toolkit/NolvScrollBarLookAndFeel.h"
 
-class PresetBrowser : public juce::Component,
-                      public juce::ListBoxModel
+class PresetBrowser : public ListBrowser
 {
 public:
     explicit PresetBrowser (NolvBassSynthAudioProcessor&);
@@ -28,8 +28,6 @@ public:
 
     // Called after a row click has loaded a preset (not when the preset could not be read).
     std::function<void()> onLoaded;
-    // Called after a double-click load, by the close key and by Escape.
-    std::function<void()> onClose;
 
 private:
     NolvBassSynthAudioProcessor& processor;
@@ -57,17 +55,13 @@ public:
     void selectCategory (const juce::String& name);
     // Rebuilds the rows from the category and the search text, shows the list or "No presets
     // found", and selects and scrolls to the current preset's row when it is listed.
-    void applyFilter();
+    void applyFilter() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-    void returnKeyPressed (int lastRowSelected) override;
-    bool keyPressed (const juce::KeyPress&) override;
 
     // Read access for tests and the editor.
     const juce::Array<int>& getRows() const noexcept { return rows; }
@@ -83,10 +77,7 @@ private:
     bool passes (const NolvBassSynthAudioProcessor::PresetEntry&, int index, const juce::String& query) const;
     void clearSearch();
     // Loads the preset of a row; true when it loaded.
-    bool loadRow (int row);
-    void close();
-    // Up, Down and Return in the search field: select the first row when none is, focus the list.
-    void moveFocusToList();
+    bool loadRow (int row) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
