@@ -9,23 +9,9 @@ using namespace cliptest;
 
 namespace
 {
-class ClipPaint : public ClipPanelTest
+class ClipPaint : public ClipPanelPaintTest
 {
 protected:
-    NolvLookAndFeel lnf;
-
-    void SetUp() override
-    {
-        ClipPanelTest::SetUp();
-        panel->setLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        panel->setLookAndFeel (nullptr);
-        ClipPanelTest::TearDown();
-    }
-
     // Plays the clip as a preview until the play position reaches tick.
     void previewTo (int tick)
     {

@@ -7,6 +7,7 @@
 #include "tests/editor/EditorSupport.h"
 #include "ui/clip/ClipCommand.h"
 #include "ui/clip/ClipPanel.h"
+#include "ui/toolkit/NolvLookAndFeel.h"
 
 #include <initializer_list>
 #include <memory>
@@ -126,5 +127,24 @@ protected:
     }
 
     juce::Point<float> downAt;
+};
+
+// The panel painted with the editor's look, for tests that look at its pixels.
+class ClipPanelPaintTest : public ClipPanelTest
+{
+protected:
+    NolvLookAndFeel lnf;
+
+    void SetUp() override
+    {
+        ClipPanelTest::SetUp();
+        panel->setLookAndFeel (&lnf);
+    }
+
+    void TearDown() override
+    {
+        panel->setLookAndFeel (nullptr);
+        ClipPanelTest::TearDown();
+    }
 };
 } // namespace cliptest

@@ -16,23 +16,9 @@ using editortest::OpenEditor;
 
 namespace
 {
-class ClipPageThreads : public ClipPanelTest
+class ClipPageThreads : public ClipPanelPaintTest
 {
 protected:
-    NolvLookAndFeel lnf;
-
-    void SetUp() override
-    {
-        ClipPanelTest::SetUp();
-        panel->setLookAndFeel (&lnf);
-    }
-
-    void TearDown() override
-    {
-        panel->setLookAndFeel (nullptr);
-        ClipPanelTest::TearDown();
-    }
-
     juce::Image paint() { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); }
 };
 } // namespace
