@@ -41,39 +41,51 @@ Offset offsetOf (const std::vector<float>& l, const std::vector<float>& r, size_
     o.rms = std::sqrt (sq / (double) std::max<size_t> (1, count));
     return o;
 }
+
+// The most a window's mean may be: 40 dB under the signal, or 0.004 for a quieter one. A
+// first-order blocker of a few hertz lets a little of an offset through while the offset drifts
+// (as a held note's sound changes under its envelopes): about 43 dB under the signal here at full
+// level, where before there were 25.
+double allowedOffset (const Offset& o)
+{
+    return std::max (0.004, 0.01 * o.rms);
+}
 } // namespace
 
-// The distortion at full drive and full mix, its output 12 dB down so that the output's soft
-// clipper stays below its knee (driven into it, the clipper shapes the wave once more and leaves
-// an offset of its own, which no blocker ahead of it can take away).
-void fullDistortion (nolvtest::Host& h)
+// The distortion at full drive and full mix. With its output 12 dB down the output's soft clipper
+// stays below its knee; at 0 dB the clipper shapes the wave once more, which left an offset of its
+// own before it came to keep the mean it is given.
+void fullDistortion (nolvtest::Host& h, float outDb = -12.0f)
 {
     h.set ("distOn", 1.0f);
     h.set ("distDrive", 1.0f);
     h.set ("distMix", 1.0f);
-    h.set ("distOut", -12.0f);
+    h.set ("distOut", outDb);
 }
 
 TEST (FxDcOffset, DistortionAtFullDriveAndMixLeavesNoOffset)
 {
-    // A held note: before, the mean sat at 0.02 to 0.035 at 0.19 RMS (15 dB below the signal).
-    // From the note's first half second on.
+    // A held note: before, the mean sat at 0.02 to 0.035 at 0.19 RMS (15 dB below the signal),
+    // and with the unit's output at 0 dB, into the clipper, at 0.03 to 0.04 at 0.7 RMS. From the
+    // note's first half second on.
     struct Case
     {
         const char* what;
         int note;
-        float tone;
+        float tone, outDb;
     };
     const Case cases[] = {
-        { "A1, tone half way", 33, 0.5f },
-        { "E1, tone dark", 28, 0.0f },
-        { "A2, tone bright", 45, 1.0f },
+        { "A1, tone half way", 33, 0.5f, -12.0f },
+        { "E1, tone dark", 28, 0.0f, -12.0f },
+        { "A2, tone bright", 45, 1.0f, -12.0f },
+        { "A1, into the clipper", 33, 0.5f, 0.0f },
+        { "E1, tone dark, into the clipper", 28, 0.0f, 0.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         nolvtest::Host h (kRate, 512);
-        fullDistortion (h);
+        fullDistortion (h, c.outDb);
         h.set ("distTone", c.tone);
         h.prepare();
         juce::MidiBuffer midi;
@@ -84,30 +96,41 @@ TEST (FxDcOffset, DistortionAtFullDriveAndMixLeavesNoOffset)
         const double hz = 440.0 * std::pow (2.0, (c.note - 69) / 12.0);
         const auto o = offsetOf (h.left, h.right, (size_t) h.samples (0.5), (size_t) std::lround (10.0 * kRate / hz));
         EXPECT_GT (o.rms, 0.1);   // loud, as it should be
-        EXPECT_LT (o.worstMean, 0.004) << "rms " << o.rms;
+        EXPECT_LT (o.worstMean, allowedOffset (o)) << "rms " << o.rms;
     }
 }
 
 TEST (FxDcOffset, ClipPhraseHasNoOffsetFromBeatToBeat)
 {
-    // The clip's bassline at 124 BPM under a playing transport, plain and through the distortion:
-    // the mean of every beat after the first.
-    for (const bool distorted : { false, true })
+    // The clip's bassline at 124 BPM under a playing transport, plain and through the distortion
+    // (below the clipper's knee and into it): the mean of every beat after the first.
+    struct Case
     {
-        SCOPED_TRACE (distorted ? "distortion at full drive and mix" : "INIT");
+        const char* what;
+        bool distorted;
+        float outDb;
+    };
+    const Case cases[] = {
+        { "INIT", false, 0.0f },
+        { "distortion at full drive and mix", true, -12.0f },
+        { "distortion at full drive and mix, into the clipper", true, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         nolvtest::Host h (kRate, 512);
         h.playHead.playing = true;
         h.playHead.bpm = 124.0;
         h.set ("clipOn", 1.0f);
-        if (distorted)
-            fullDistortion (h);
+        if (c.distorted)
+            fullDistortion (h, c.outDb);
         h.prepare();
         h.render (h.samples (8.0));
 
         const auto beat = (size_t) std::lround (kRate * 60.0 / 124.0);
         const auto o = offsetOf (h.left, h.right, beat, beat);
         EXPECT_GT (o.rms, 0.05);
-        EXPECT_LT (o.worstMean, 0.004) << "rms " << o.rms;
+        EXPECT_LT (o.worstMean, allowedOffset (o)) << "rms " << o.rms;
     }
 }
 

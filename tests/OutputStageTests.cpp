@@ -153,6 +153,62 @@ TEST (OutputStage, OneChannelSkipsBassMono)
         ASSERT_EQ (mono[i], OutputStage::softClip (expected[i])) << i;
 }
 
+// The clipper keeps the mean it is given. A 55 Hz pulse with no offset of its own (tall and short
+// one way, long and shallow the other), driven into the knee: the curve flattens the tall side,
+// which before left an offset of a good part of the signal. From the first half second on, every
+// window of ten periods has a mean near zero; the output stays under the ceiling; after the wave
+// stops the correction dies out to exact silence; and a wave that never reaches the knee is the
+// gain alone, bit for bit.
+TEST (OutputStage, TheClipperAddsNoOffsetAndStaysUnderItsCeiling)
+{
+    struct Case
+    {
+        const char* what;
+        float high, low;     // the pulse's two levels, 20 % and 80 % of a period (mean 0)
+        double maxMean;
+    };
+    const Case cases[] = {
+        { "far into the knee", 2.4f, -0.6f, 0.002 },
+        { "just past the knee", 0.9f, -0.225f, 0.002 },
+        { "below the knee", 0.6f, -0.15f, 0.002 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OutputStage stage;
+        stage.prepare (kSr);
+        const int sound = (int) (2.0 * kSr), silence = (int) kSr;
+        const double period = kSr / 55.0;
+        std::vector<float> l ((size_t) (sound + silence), 0.0f);
+        for (int i = 0; i < sound; ++i)
+            l[(size_t) i] = std::fmod ((double) i, period) < 0.2 * period ? c.high : c.low;
+        auto r = l;
+        const auto input = l;
+        for (int start = 0; start < (int) l.size(); start += 256)
+            stage.process (l.data() + start, r.data() + start, std::min (256, (int) l.size() - start));
+
+        const auto window = (size_t) std::lround (10.0 * period);
+        double worst = 0.0;
+        for (size_t start = (size_t) (kSr / 2); start + window <= (size_t) sound; start += window)
+        {
+            double sum = 0.0;
+            for (size_t i = start; i < start + window; ++i)
+                sum += 0.5 * ((double) l[i] + (double) r[i]);
+            worst = std::max (worst, std::abs (sum / (double) window));
+        }
+        EXPECT_LT (worst, c.maxMean);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_LE (std::abs (l[i]), OutputStage::kCeiling) << i;
+            ASSERT_LE (std::abs (r[i]), OutputStage::kCeiling) << i;
+        }
+        EXPECT_EQ (l.back(), 0.0f) << "the correction is gone a second after the wave";
+        if (c.high * 1.15f <= 0.75f)
+            for (size_t i = 0; i < l.size(); ++i)
+                ASSERT_EQ (l[i], input[i] * 1.15f) << i;
+    }
+}
+
 //==============================================================================
 TEST (OutputStage, ScopeRingWrapsAndIsClearedByPrepare)
 {

@@ -8,7 +8,7 @@
 namespace nolvdsp
 {
 // The last steps of every block: a fixed 120 Hz high-pass on the side signal, so the low end
-// leaves in mono, and a soft clipper that keeps the output inside ±1.
+// leaves in mono, and a soft clipper that keeps the output inside ±1 and adds no offset.
 struct OutputStage
 {
     BiquadFilter bassMono;   // first-order high-pass on the side signal
@@ -22,12 +22,14 @@ struct OutputStage
         bassMono.b2 = 0.0f;
         bassMono.a1 = (float) -p;
         bassMono.a2 = 0.0f;
+        keepMeanRate = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 3.82 / sr));
         reset();
     }
 
     void reset() noexcept
     {
         bassMono.reset();
+        keepMeanLeft = keepMeanRight = {};
     }
 
     // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in
@@ -37,7 +39,12 @@ struct OutputStage
     // Linear up to 0.75 after a gain of 1.15, then a tanh knee with slope 1 that never reaches ±1.
     static inline float softClip (float s) noexcept
     {
-        const float v = s * 1.15f;
+        return curve (s * 1.15f);
+    }
+
+    // The knee alone, on a value the gain has been applied to.
+    static inline float curve (float v) noexcept
+    {
         const float a = std::abs (v);
         if (a <= 0.75f)
             return v;
@@ -45,21 +52,54 @@ struct OutputStage
         return v < 0.0f ? -y : y;
     }
 
-    // softClip over a channel. A channel that stays below the knee is only the gain (the same
-    // values, taken over the block in vector registers).
-    static void softClip (float* x, int numSamples) noexcept
+    // The clipper keeps the mean it is given. A symmetric curve still makes an offset of a
+    // lopsided wave (it flattens the taller side more than the other), and left in, that offset
+    // thumps at every loud note, costs headroom and pushes a speaker off centre. So what the curve
+    // took away, averaged with a corner of a few hertz, is taken off the curve's input: the
+    // output's mean follows the input's, and the curve stays the last step, so nothing passes
+    // its ceiling. A high-pass after the clipper would do neither: it passes ±1 and rings after
+    // every abrupt stop. Below the knee the curve takes nothing away, the correction dies out and,
+    // once it is gone, the samples are the gain's alone, bit for bit as without it. One value per
+    // channel; render thread.
+    struct KeepMean
     {
-        float peak = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (x[i] * 1.15f));
-        if (peak <= 0.75f)
+        float correction = 0.0f;   // the curve's recent offset, taken off its input
+    };
+
+    // How much of the newest offset each sample's average takes (3.82 Hz, the corner of the
+    // voice's own offset filter), and the size under which the correction counts as gone
+    // (-140 dB: it then stops for good instead of shrinking through the denormals).
+    float keepMeanRate = 0.0f;
+    static constexpr float kCorrectionGone = 1.0e-7f;
+    KeepMean keepMeanLeft, keepMeanRight;
+
+    // softClip over a channel. A channel with no correction left that stays below the knee is
+    // only the gain (the same values, taken over the block in vector registers).
+    static void softClip (float* x, int numSamples, KeepMean& keep, float rate) noexcept
+    {
+        float c = keep.correction;
+        if (c == 0.0f)
         {
+            float peak = 0.0f;
             for (int i = 0; i < numSamples; ++i)
-                x[i] = x[i] * 1.15f;
-            return;
+                peak = std::max (peak, std::abs (x[i] * 1.15f));
+            if (peak <= 0.75f)
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    x[i] = x[i] * 1.15f;
+                return;
+            }
         }
         for (int i = 0; i < numSamples; ++i)
-            x[i] = softClip (x[i]);
+        {
+            const float v = x[i] * 1.15f - c;
+            const float y = curve (v);
+            c += rate * ((y - v) - c);
+            if (std::abs (c) < kCorrectionGone)
+                c = 0.0f;
+            x[i] = y;
+        }
+        keep.correction = c;
     }
 
     // Bass mono on one stereo sample, with the filter given (the step process () takes on each
@@ -86,11 +126,11 @@ struct OutputStage
     }
 
     // The clipper alone, for a block whose bass mono is done.
-    static void clip (float* left, float* right, int numSamples) noexcept
+    void clip (float* left, float* right, int numSamples) noexcept
     {
-        softClip (left, numSamples);
+        softClip (left, numSamples, keepMeanLeft, keepMeanRate);
         if (right != nullptr)
-            softClip (right, numSamples);
+            softClip (right, numSamples, keepMeanRight, keepMeanRate);
     }
 };
 } // namespace nolvdsp

@@ -53,7 +53,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
             shared.scopeWrite.store (w, std::memory_order_relaxed);
         });
         outputStage.bassMono = highPass;
-        nolvdsp::OutputStage::clip (left, right, numSamples);
+        outputStage.clip (left, right, numSamples);
         return;
     }
 
