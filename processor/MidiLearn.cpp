@@ -45,7 +45,7 @@ void MidiLearn::learnOrApplyController (int cc, int value)
         return;
 
     if (auto* param = learnableParams[(size_t) index])
-        param->setValueNotifyingHost ((float) juce::jlimit (0, 127, value) / 127.0f);
+        learned.move ((size_t) index, *param, (float) juce::jlimit (0, 127, value) / 127.0f);
 }
 
 juce::String MidiLearn::serialiseMidiLearn() const

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <vector>
 
+#include "processor/LearnedValues.h"
+
 class MidiLearn
 {
 public:
@@ -22,8 +24,12 @@ public:
 
     // Render thread: a controller message other than the ones the synth itself uses. While a
     // parameter is armed it binds to it (and sets nothing); otherwise a learned controller sets
-    // its parameter to value / 127.
+    // its parameter to value / 127: the parameter and the render thread have it at once, the
+    // host, the parameter state and the editor when publishLearnedValues next runs.
     void learnOrApplyController (int cc, int value);
+
+    // Message thread (the poll below, every 20 ms) or a host thread about to save the state.
+    void publishLearnedValues() { learned.publish (learnableParams); }
 
     // Controllers 1, 64, 120, 121 and 123 belong to the synth and are never learned.
     static bool isRefusedController (int cc) noexcept;
@@ -32,6 +38,23 @@ public:
     std::array<std::atomic<int>, 128> ccMap {};          // controller -> learn index, -1 none
     std::atomic<int> learnArmed { -1 };                  // learn index waiting for a controller
 
+    // Learned values on their way to the framework (a learn index is the parameter's index in
+    // the host's list, and so in the parameter table, which checks that order at start).
+    LearnedValues learned;
+
 private:
     std::vector<juce::RangedAudioParameter*> learnableParams;   // parallel to learnableIds
+};
+
+// Runs MIDI learn's publish on the message thread while the processor lives.
+class LearnedValuesPoll final : private juce::Timer
+{
+public:
+    explicit LearnedValuesPoll (MidiLearn& m) : learn (m) {}
+    ~LearnedValuesPoll() override { stopTimer(); }
+    void start() { startTimer (20); }
+
+private:
+    void timerCallback() override { learn.publishLearnedValues(); }
+    MidiLearn& learn;
 };

@@ -26,6 +26,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
 {
     params.bind (apvts, getParameters());
     midiLearn.bind (getParameters());
+    midiLearn.learned.tellWrappersThrough (wrapperListeners, *this);
     engine = std::make_unique<RenderEngine> (params, shared, midiLearn);
 
     buildPresets();
@@ -35,6 +36,19 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     clipDocument.applyClipPattern (0);
 
     keyboardState.addListener (this);
+    learnedValuesPoll.start();
+}
+
+void NolvBassSynthAudioProcessor::addListener (juce::AudioProcessorListener* l)
+{
+    juce::AudioProcessor::addListener (l);
+    wrapperListeners.add (l);
+}
+
+void NolvBassSynthAudioProcessor::removeListener (juce::AudioProcessorListener* l)
+{
+    wrapperListeners.remove (l);
+    juce::AudioProcessor::removeListener (l);
 }
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
@@ -92,12 +106,21 @@ void NolvBassSynthAudioProcessor::announceValuesIfAsked()
     // preset load, and at start, this block tells the host every value as it is now. Said from
     // the render thread, the VST3 wrapper sends them with this block's output parameter changes
     // (replacing what it held) and the LV2 wrapper as patch:Set messages after this run: the host
-    // has them within one cycle. No allocation: the wrappers keep one flagged slot per parameter,
-    // and the editor's controls only mark the change for their poll (ui/toolkit/ControlLinks.h).
+    // has them within one cycle. No allocation: the wrappers keep one flagged slot per parameter.
+    // Only the wrappers are told, straight (they listen to the processor): the parameter state and
+    // the editor's controls heard each value when it was set, and the parameters' own notification
+    // would take each one's listener lock.
     if (! shared.announceValues.exchange (false, std::memory_order_acquire))
         return;
-    for (auto* param : getParameters())
-        param->sendValueChangedMessageToListeners (param->getValue());
+    const auto& all = getParameters();
+    if (! wrapperListeners.complete())
+    {
+        for (auto* param : all)
+            param->sendValueChangedMessageToListeners (param->getValue());
+        return;
+    }
+    for (int i = 0; i < all.size(); ++i)
+        wrapperListeners.tell (this, i, all.getUnchecked (i)->getValue());
 }
 
 void NolvBassSynthAudioProcessor::reset()

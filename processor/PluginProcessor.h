@@ -3,9 +3,9 @@
 //
 // Who owns what, by thread:
 // - the render thread owns the RenderEngine (every stage of the sound) and touches nothing else
-//   of the processor but the hand-overs in `shared`, the parameter cache and MIDI learn's table
-//   (and the parameters' notifications to the host, for learned controllers and when
-//   `shared.announceValues` asks it to tell the host every value);
+//   of the processor but the hand-overs in `shared`, the parameter cache, MIDI learn's table and
+//   learned values (a learned controller's value goes to the host from the message thread), and
+//   the wrappers' listener slots when `shared.announceValues` asks it to tell the host every value;
 // - the message thread (and host threads asking for state or programs, under messageStateLock)
 //   owns the presets, the clip document, the UI settings and the keyboard mirror;
 // - `shared` holds every value that crosses between them, each an atomic or a lock-free hand-over.
@@ -25,6 +25,7 @@
 #include "processor/EngineShared.h"
 #include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
+#include "processor/WrapperListeners.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
 #include "processor/clip/ClipDocument.h"
@@ -69,6 +70,9 @@ public:
     void setStateInformation (const void*, int) override;
     // setStateInformation that tells whether the blob was taken (false: nothing changed).
     bool restoreState (const void* data, int sizeInBytes);
+    // The processor's listeners are also kept where the render thread reaches them without a lock.
+    void addListener (juce::AudioProcessorListener*) override;
+    void removeListener (juce::AudioProcessorListener*) override;
 
 private:
     // Declared before every member with a timer: taken before the parameter state starts its
@@ -99,6 +103,7 @@ public:
 
     ClipDocument clipDocument { messageStateLock, shared.clipHandOver };
     MidiLearn midiLearn;
+    LearnedValuesPoll learnedValuesPoll { midiLearn };   // after lifetimeLock: a member with a timer
 
     // The on-screen keyboard: its notes reach the render thread through the note queue.
     juce::MidiKeyboardState keyboardState;
@@ -197,6 +202,7 @@ private:
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples);   // render thread
     BlockTransport readPlayHead (int numSamples);
     void announceValuesIfAsked();     // render thread, at the start of every block
+    WrapperListeners wrapperListeners;
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).

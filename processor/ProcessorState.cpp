@@ -113,6 +113,7 @@ void NolvBassSynthAudioProcessor::loadUserPresets()
 //==============================================================================
 juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
 {
+    midiLearn.publishLearnedValues();   // a learned controller's latest value is in what is written
     auto tree = apvts.copyState();
     for (const auto* key : kOwnKeys)
         tree.removeProperty (key, nullptr);

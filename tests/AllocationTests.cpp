@@ -5,8 +5,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -296,6 +298,56 @@ TEST (RenderAllocation, AnnouncingEveryValueAfterARestoreOrPresetAllocatesNothin
         EXPECT_EQ (wrapper.count(), 0);
     }
     h.blockCall = {};
+    h.p().removeListener (&wrapper);
+}
+
+// The announce waits for no parameter. The message thread holds a parameter's listener lock for
+// as long as its listeners take (the VST3 wrapper calls into the host there, when a control on
+// screen moves it); the announce goes to the wrappers without taking that lock. Here a listener
+// on Cutoff holds its lock until released, and the render thread must finish its announcing block
+// meanwhile (before, it waited for the release).
+TEST (RenderAllocation, AnnouncingEveryValueWaitsForNoParameterLock)
+{
+    struct SlowListener final : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<bool> hold { false }, holding { false }, release { false };
+        void parameterValueChanged (int, float) override
+        {
+            if (! hold)
+                return;
+            holding = true;
+            while (! release)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    Host h;
+    WrapperStandIn wrapper;
+    h.p().addListener (&wrapper);
+    h.render (h.blockSize);
+    h.p().selectPreset (3);   // the next block announces every value
+
+    auto* cutoff = h.p().apvts.getParameter ("cutoff");
+    SlowListener slow;
+    cutoff->addListener (&slow);
+    slow.hold = true;
+    std::thread screen ([&] { cutoff->setValueNotifyingHost (0.3f); });   // a control dragged on screen
+    while (! slow.holding)
+        std::this_thread::yield();
+
+    wrapper.clear();
+    std::atomic<bool> rendered { false };
+    std::thread render ([&] { h.render (h.blockSize); rendered = true; });
+    for (int waited = 0; waited < 10000 && ! rendered; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (rendered.load()) << "the render thread waited for the parameter's lock";
+    slow.release = true;
+    render.join();
+    screen.join();
+    EXPECT_EQ (wrapper.count(), h.p().getParameters().size());
+
+    cutoff->removeListener (&slow);
     h.p().removeListener (&wrapper);
 }
 

@@ -1,5 +1,7 @@
 // Note input: host MIDI dispatch, held notes and pedal, controllers, the on-screen note queue and
 // MIDI learn, driven through processBlock as a host would.
+#include <thread>
+
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
 
@@ -17,11 +19,14 @@ int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
 uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared.midiKeyBits[(size_t) word].load(); }
 
 // Renders one block with the given events at its start.
+// A block with these events, then what the message thread's poll does between blocks: a learned
+// controller's value reaches the parameter state.
 void play (Host& h, const std::function<void (juce::MidiBuffer&)>& events, int samples = 64)
 {
     juce::MidiBuffer m;
     events (m);
     h.render (samples, m);
+    h.p().midiLearn.publishLearnedValues();
 }
 } // namespace
 
@@ -468,6 +473,114 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     EXPECT_EQ (h.get ("subOn"), 1.0f) << "a switch is on from 64 up";
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
     EXPECT_EQ (p.midiLearn.ccMap[71].load(), cutoff);
+}
+
+// A learned controller is played by the render thread at once and told to the format wrappers
+// (the processor's listeners) from there, through their lock-free slots; the parameter state and
+// the editor (the parameter's own listeners, whose notification takes a lock per parameter, which
+// the message thread holds while the VST3 wrapper calls into the host) hear it from the message
+// thread. The sound is the same bit for bit however the message thread's publishing falls between
+// blocks; a host's own value set before the publish wins over the controller's.
+TEST (MidiLearn, ALearnedControllerPlaysAtOnceAndReachesTheHostFromTheMessageThread)
+{
+    struct Heard final : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
+    {
+        struct Count
+        {
+            std::atomic<int> onRenderThread { 0 }, elsewhere { 0 };
+            std::atomic<float> lastCutoff { -1.0f };
+        };
+        Count wrapper, parameter;
+        std::thread::id renderThread;
+        int cutoffIndex = -1;
+        void count (Count& c, int index, float v)
+        {
+            (std::this_thread::get_id() == renderThread ? c.onRenderThread : c.elsewhere)++;
+            if (index == cutoffIndex)
+                c.lastCutoff = v;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { count (wrapper, index, v); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void parameterValueChanged (int index, float v) override { count (parameter, index, v); }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    // Three hosts play the same notes and controller sweep: one publishes after every block, one
+    // every third block, one never.
+    constexpr int kBlocks = 24;
+    std::vector<std::unique_ptr<Host>> hosts;
+    for (int k = 0; k < 3; ++k)
+    {
+        hosts.push_back (std::make_unique<Host> (48000.0, 256));
+        hosts.back()->quiet();
+        hosts.back()->p().midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+        hosts.back()->render (256);   // the first block tells the host every value (as after a restore)
+    }
+    auto& watched = hosts[0]->p();
+    auto* cutoff = watched.apvts.getParameter ("cutoff");
+    Heard heard;
+    heard.cutoffIndex = cutoff->getParameterIndex();
+    watched.addListener (&heard);
+    cutoff->addListener (&heard);
+    const float cutoffBefore = hosts[0]->get ("cutoff");
+
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (size_t k = 0; k < hosts.size(); ++k)
+        {
+            juce::MidiBuffer m;
+            if (b == 0)
+                nolvtest::noteOn (m, 0, 36, 100);
+            nolvtest::controller (m, 17, 74, (b * 37) % 128);
+            nolvtest::controller (m, 90, 71, (b * 11) % 128);
+            std::thread render ([&]
+            {
+                heard.renderThread = std::this_thread::get_id();
+                hosts[k]->render (256, m);
+            });
+            render.join();
+            if (k == 0 && b == 0)
+            {
+                EXPECT_EQ (heard.wrapper.onRenderThread.load(), 2) << "the wrappers have both controllers with the block";
+                EXPECT_EQ (heard.parameter.onRenderThread.load() + heard.parameter.elsewhere.load(), 0);
+                EXPECT_EQ (hosts[0]->get ("cutoff"), cutoffBefore) << "the parameter state has it only when published";
+            }
+            if (k == 0 || (k == 1 && b % 3 == 2))
+                hosts[k]->p().midiLearn.publishLearnedValues();
+        }
+    }
+    EXPECT_EQ (heard.parameter.onRenderThread.load(), 0) << "no parameter listener is called by the render thread";
+    EXPECT_EQ (heard.parameter.elsewhere.load(), kBlocks) << "the parameter's listeners hear every move when published";
+    EXPECT_EQ (heard.wrapper.onRenderThread.load(), 2 * kBlocks);
+    const float lastCutoff = (float) (((kBlocks - 1) * 37) % 128) / 127.0f;
+    EXPECT_FLOAT_EQ (heard.parameter.lastCutoff.load(), lastCutoff);
+    EXPECT_FLOAT_EQ (heard.wrapper.lastCutoff.load(), lastCutoff);
+    for (size_t k = 1; k < hosts.size(); ++k)
+    {
+        ASSERT_EQ (hosts[k]->left.size(), hosts[0]->left.size());
+        for (size_t i = 0; i < hosts[0]->left.size(); ++i)
+            ASSERT_EQ (hosts[k]->left[i], hosts[0]->left[i]) << "host " << k << ", sample " << i;
+    }
+    double moved = 0.0;
+    for (size_t i = 0; i < hosts[0]->left.size(); ++i)
+        moved = std::max (moved, (double) std::abs (hosts[0]->left[i]));
+    EXPECT_GT (moved, 0.01);
+
+    // A host's value set after the controller and before the publish is the one that stays.
+    auto& quiet = *hosts[2];
+    quiet.p().midiLearn.publishLearnedValues();
+    play (quiet, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 127); });
+    juce::MidiBuffer m;
+    nolvtest::controller (m, 0, 74, 0);
+    quiet.render (64, m);
+    quiet.set ("cutoff", 5000.0f);
+    quiet.p().midiLearn.publishLearnedValues();
+    quiet.render (64);
+    EXPECT_FLOAT_EQ (quiet.get ("cutoff"), 5000.0f);
+    EXPECT_FALSE (quiet.p().midiLearn.learned.holding());
+
+    cutoff->removeListener (&heard);
+    watched.removeListener (&heard);
 }
 
 TEST (MidiLearn, FixedControllersAreNeverLearned)

@@ -56,7 +56,9 @@ void RenderEngine::snapSmoothersToTargets()
 void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
 {
     const int numSamples = buffer.getNumSamples();
-    const auto p = BlockParams::of (params);
+    midiLearn.learned.forgetPublished();   // before the read: a published value is in the cache
+    auto p = BlockParams::of (params);
+    midiLearn.learned.holdOver (p.values.data());
 
     voice.intake1 (p);
     filter.intake1 (p);

@@ -86,6 +86,18 @@ float pluginValue (juce::AudioPluginInstance& plugin, bool vst3, const juce::Str
     return value;
 }
 
+// The function a lock site ("library+0x1234", a return address) lies in, by the library's own
+// symbol table; empty where that cannot be read.
+std::string functionAt (const std::string& site, const std::string& file)
+{
+    const auto plus = site.rfind ("+0x");
+    juce::ChildProcess lookup;
+    if (plus == std::string::npos || file.empty()
+        || ! lookup.start (juce::StringArray { "addr2line", "-f", "-C", "-e", juce::String (file), juce::String (site.substr (plus + 1)) }))
+        return {};
+    return lookup.readAllProcessOutput().upToFirstOccurrenceOf ("\n", false, false).toStdString();
+}
+
 std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& plugin)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
@@ -143,13 +155,14 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
         const char* moment;
         std::function<void()> before;   // on the host's message thread
         bool controller;
+        bool hostSendsParameters;        // the host hands the plug-in a parameter change itself
     } moments[] = {
-        { "an ordinary block", [] {}, false },
-        { "a preset change", [&] { plugin->setCurrentProgram (acid); }, false },
-        { "another preset change", [&] { plugin->setCurrentProgram (lead); }, false },
-        { "a state restore", [&] { plugin->setStateInformation (learned.getData(), (int) learned.getSize()); }, false },
-        { "a learned controller", [] {}, true },
-        { "the learned controller again", [] {}, true },
+        { "an ordinary block", [] {}, false, false },
+        { "a preset change", [&] { plugin->setCurrentProgram (acid); }, false, true },
+        { "another preset change", [&] { plugin->setCurrentProgram (lead); }, false, true },
+        { "a state restore", [&] { plugin->setStateInformation (learned.getData(), (int) learned.getSize()); }, false, false },
+        { "a learned controller", [] {}, true, false },
+        { "the learned controller again", [] {}, true, false },
     };
 
     // Each moment is counted without and then with the editor open; the editor must add nothing.
@@ -166,6 +179,7 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
             block (false);
 
         float cutoffBefore = 0.0f;
+        std::set<std::string> ordinary;   // the lock sites of this pass's ordinary block
         for (size_t m = 0; m < std::size (moments); ++m)
         {
             const auto& moment = moments[m];
@@ -175,12 +189,34 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
                 cutoffBefore = pluginValue (*plugin, GetParam().vst3, "cutoff");
             const auto counts = block (moment.controller);
             if (moment.controller)
-                EXPECT_NE (pluginValue (*plugin, GetParam().vst3, "cutoff"), cutoffBefore) << "the controller moved nothing";
+                EXPECT_NE (pluginValue (*plugin, GetParam().vst3, "cutoff"), cutoffBefore) << "the controller moved nothing from " << cutoffBefore << " (" << controllerValue << ")";
             EXPECT_EQ (counts.allocations, 0);
             EXPECT_EQ (counts.syscalls, 0) << "system calls: " << counts.syscallNumbers;
-            // The same block takes mutexes without an editor (the host's and the wrappers' own,
-            // and the framework's parameter notification, none of which the message thread
-            // holds for long); the editor may add none of its own.
+            // Every block takes the mutexes the format wrapper takes around any block (its
+            // callback lock); telling the host every value or a learned controller's value may add
+            // none in the plug-in but the framework's check of which thread it is on (a mutex
+            // around reading one thread id). The parameters' own notification, which takes each
+            // parameter's listener lock and which the message thread holds while it tells the
+            // host of a control moved on screen, is left to the host's own changes: a VST3 host
+            // sends its program parameter at a preset change. The test host's own mutexes count
+            // for nothing here.
+            if (m == 0)
+                ordinary = counts.lockSites;
+            std::string beyondOrdinary;
+            for (const auto& site : counts.lockSites)
+            {
+                if (ordinary.count (site) != 0 || site.rfind ("nolv_host_tests", 0) == 0)
+                    continue;
+                const auto function = functionAt (site, counts.lockSiteFiles.count (site) != 0 ? counts.lockSiteFiles.at (site) : std::string());
+                if (function.find ("MessageManager::isThisTheMessageThread") != std::string::npos)
+                    continue;
+                if (moment.hostSendsParameters && GetParam().vst3
+                    && function.find ("AudioProcessorParameter::sendValueChangedMessageToListeners") != std::string::npos)
+                    continue;
+                beyondOrdinary += " " + site + " (" + function + ")";
+            }
+            EXPECT_TRUE (beyondOrdinary.empty()) << "mutexes an ordinary block does not take, at" << beyondOrdinary;
+            // And the editor may add none of its own.
             if (editorOpen)
             {
                 std::string added;

@@ -221,6 +221,8 @@ struct WatchedThread::Impl
                 snprintf (offset, sizeof offset, "+0x%lx",
                           (unsigned long) ((const char*) lockSites[i] - (const char*) info.dli_fbase));
                 c.lockSites.insert (name + offset);
+                if (info.dli_fname != nullptr)
+                    c.lockSiteFiles[name + offset] = info.dli_fname;
             }
 
             lock.lock();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -19,6 +20,7 @@ struct Counts
     int64_t syscalls = 0;
     std::string syscallNumbers;   // the first few, for the failure message ("1 1 202")
     std::set<std::string> lockSites;   // where each mutex was taken: "library+0x1234"
+    std::map<std::string, std::string> lockSiteFiles;   // each site's library, its full path
 };
 
 // False where the watch cannot run (another architecture, or seccomp refused).
