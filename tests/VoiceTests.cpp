@@ -486,6 +486,34 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
     }
 }
 
+// The block's sync switch and division come from the block record taken at the block's start,
+// like every other value of the block, not from the values a host may have moved since.
+TEST (VoiceLfo, TempoSyncTakesTheBlockRecordNotLaterValues)
+{
+    struct Case { float syncInRecord, divInRecord, syncLater, divLater; bool synced; double periodQuarters; };
+    for (const auto c : { Case { 0.0f, 16.0f, 1.0f, 10.0f, false, 0.0 },     // switched on after the record
+                          Case { 1.0f, 16.0f, 1.0f, 10.0f, true, 1.0 },      // a quarter, then a bar
+                          Case { 1.0f, 10.0f, 0.0f, 16.0f, true, 4.0 } })    // a bar, then switched off
+    {
+        Host h;
+        h.quiet();
+        h.set ("lfoSync", c.syncInRecord);
+        h.set ("lfoDiv", c.divInRecord);
+        h.render (h.blockSize);
+        const auto record = BlockParams::of (NolvEngineAccess::params (h.p()));
+        h.set ("lfoSync", c.syncLater);
+        h.set ("lfoDiv", c.divLater);
+
+        BlockTransport transport;
+        transport.numSamples = h.blockSize;
+        nolvtest::voiceOf (h.p()).lfoTempoSync (record, transport);
+        const auto& lfo = nolvtest::voiceProbeOf (h.p()).lfo();
+        EXPECT_EQ (lfo.synced, c.synced) << "sync " << c.syncInRecord << " division " << c.divInRecord;
+        if (c.synced)
+            EXPECT_DOUBLE_EQ (lfo.periodQuarters, c.periodQuarters) << "division " << c.divInRecord;
+    }
+}
+
 TEST (VoiceLfo, SquareLfoToPitchStepsOneSemitone)
 {
     Host h;

@@ -195,12 +195,12 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     voiceSampleIndex = 0;
 
     double r = p[P::lfoRate];
-    lfo.synced = params[P::lfoSync] > 0.5f;
+    lfo.synced = p.on (P::lfoSync);
     lfo.followHost = false;
 
     if (lfo.synced)
     {
-        const auto& div = nolvparams::lfoDivision ((int) params[P::lfoDiv]);
+        const auto& div = nolvparams::lfoDivision ((int) p[P::lfoDiv]);
         lfo.periodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
         r = juce::jmax (1.0, t.bpm) / (60.0 * lfo.periodQuarters);
         lfo.syncInc = r / sampleRate;
