@@ -426,17 +426,18 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
 {
     nolvtest::Host host (48000.0, 256);
     auto& p = host.p();
-    nolvtest::filterOf (p).finalCutoff = 500.0f;   // post filter at 1 kHz
+    FilterView filter;   // what the voice filter shows the halo at a sample
+    filter.finalCutoff = 500.0f;   // post filter at 1 kHz
 
     // Steady-state gain of the post filter for a sine at f (left channel).
-    auto gainAt = [&p] (double f)
+    auto gainAt = [&p, &filter] (double f)
     {
         nolvtest::haloOf (p).post.startOver();
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {
             float l = (float) std::sin (2.0 * kPi * f * i / 48000.0), r = l;
-            nolvtest::haloOf (p).postFilter (l, r, nolvtest::filterOf (p));
+            nolvtest::haloOf (p).postFilter (l, r, filter);
             if (i >= 4800)
                 peak = std::max (peak, std::abs (l));
         }
@@ -458,20 +459,20 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
         { true, 4, 4000.0, 2.0 * lp (4000.0) },
         { true, 2, 4000.0, lp (4000.0) },
     };
-    nolvtest::filterOf (p).ladderFade = 1.0f;
+    filter.ladderFade = 1.0f;
     for (const auto& c : cases)
     {
-        nolvtest::filterOf (p).ladderA.lowPass = c.lowPass;
-        nolvtest::filterOf (p).ladderA.poles = c.poles;
+        filter.lowPassA = c.lowPass;
+        filter.fourPoleA = c.poles == 4;
         EXPECT_NEAR (gainAt (c.f), c.expectedDb, 0.3) << (c.lowPass ? "LP" : "HP") << c.poles << " at " << c.f;
     }
 
     // During a ladder crossfade the two selections mix equal-power.
-    nolvtest::filterOf (p).ladderA.lowPass = false;
-    nolvtest::filterOf (p).ladderA.poles = 2;
-    nolvtest::filterOf (p).ladderB.lowPass = true;
-    nolvtest::filterOf (p).ladderB.poles = 4;
-    nolvtest::filterOf (p).ladderFade = 0.5f;
+    filter.lowPassA = false;
+    filter.fourPoleA = false;
+    filter.lowPassB = true;
+    filter.fourPoleB = true;
+    filter.ladderFade = 0.5f;
     EXPECT_NEAR (gainAt (4000.0), hp (4000.0) + 20.0 * std::log10 (std::sin (kPi / 4.0)), 0.3);
 }
 

@@ -112,7 +112,6 @@ public:
     float followTarget[RenderSegmentMax] {};
     bool followTargets = false;
     float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
-    void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
 private:
     const ParamCache& params;

@@ -59,14 +59,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     const auto p = BlockParams::of (params);
 
     voice.intake1 (p);
-    filter.intake1 (p);
 
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
 
     voice.intake2 (p);
-    filter.intake2 (p);
+    filter.takeSettings (p);
     halo.intake2 (p, transport);
 
     voice.unisonCopies (smoothersPrimed);
@@ -75,11 +74,9 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     voice.unisonDriftStep();        // drift glides in even then
 
     voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
-    filter.satMixTarget (p);
 
-    filter.blockConstants();
     voice.beginBlock();
-    filter.beginBlock();
+    filter.beginBlock (p);
     halo.beginBlock();
     drainUiNotes();
 
