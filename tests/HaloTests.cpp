@@ -6,6 +6,7 @@
 #include "processor/dsp/HaloResonator.h"
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
+#include "tests/StageProbes.h"
 
 #include <cmath>
 #include <random>
@@ -389,15 +390,15 @@ TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
     nolvtest::noteOn (midi, 0, 45);
     levelsPerBlock (host, 300, 48, midi);
     EXPECT_NEAR (host.p().shared.haloLevelShown.load(), 1.0f, 1.0e-3f);
-    EXPECT_TRUE (nolvtest::haloOf (host.p()).haloActive);
+    EXPECT_TRUE (HaloProbe { nolvtest::haloOf (host.p()) }.active());
 
     host.set ("haloOn", 0.0f);
     const auto lv = levelsPerBlock (host, 30, 48, {});
     EXPECT_NEAR (lv[9], 0.5f, 0.03f);     // halfway through the 20 ms switch ramp
     EXPECT_EQ (lv[24], 0.0f);
-    EXPECT_FALSE (nolvtest::haloOf (host.p()).haloActive);
-    EXPECT_LT (nolvtest::haloOf (host.p()).halo.freq, 0.0f);
-    EXPECT_EQ (nolvtest::haloOf (host.p()).haloOutL, 0.0f);
+    EXPECT_FALSE (HaloProbe { nolvtest::haloOf (host.p()) }.active());
+    EXPECT_LT (HaloProbe { nolvtest::haloOf (host.p()) }.resonatorFreq(), 0.0f);
+    EXPECT_EQ (nolvtest::haloOf (host.p()).outLeft(), 0.0f);
 }
 
 TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
@@ -416,7 +417,7 @@ TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
     host.clearOutput();
     host.render (4800, cc);
     EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
-    EXPECT_EQ (nolvtest::haloOf (host.p()).haloBloomLevel, 0.0f);
+    EXPECT_EQ (HaloProbe { nolvtest::haloOf (host.p()) }.bloomLevel(), 0.0f);
     // Nothing left ringing after the first 5 ms.
     EXPECT_LT (nolvtest::peak (host.left, 240, host.size()), 1.0e-3);
     EXPECT_LT (nolvtest::peak (host.right, 240, host.size()), 1.0e-3);
@@ -432,12 +433,12 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
     // Steady-state gain of the post filter for a sine at f (left channel).
     auto gainAt = [&p, &filter] (double f)
     {
-        nolvtest::haloOf (p).post.startOver();
+        HaloProbe { nolvtest::haloOf (p) }.startPostFilterOver();
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {
             float l = (float) std::sin (2.0 * kPi * f * i / 48000.0), r = l;
-            nolvtest::haloOf (p).postFilter (l, r, filter);
+            HaloProbe { nolvtest::haloOf (p) }.postFilter (l, r, filter);
             if (i >= 4800)
                 peak = std::max (peak, std::abs (l));
         }
@@ -506,7 +507,7 @@ TEST (HaloProcessor, ExtremeSettingsStayFinite)
     });
     EXPECT_TRUE (nolvtest::allFinite (host.left) && nolvtest::allFinite (host.right));
     EXPECT_LE (nolvtest::peak (host.left, 0, host.size()), 1.0);
-    EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).haloOutL) && std::isfinite (nolvtest::haloOf (host.p()).haloOutR));
-    EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).haloOutL) + std::abs (nolvtest::haloOf (host.p()).haloOutR), 100.0f);
+    EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).outLeft()) && std::isfinite (nolvtest::haloOf (host.p()).outRight()));
+    EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).outLeft()) + std::abs (nolvtest::haloOf (host.p()).outRight()), 100.0f);
     EXPECT_GT (host.p().shared.haloLevelShown.load(), 0.0f);
 }

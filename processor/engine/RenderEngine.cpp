@@ -66,7 +66,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     voice.intake2 (p);
     filter.takeSettings (p);
-    halo.intake2 (p, transport);
+    halo.takeSettings (p, transport);
 
     voice.unisonCopies (smoothersPrimed);
     if (! smoothersPrimed)
@@ -130,7 +130,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
                                    auto& v = s.voice[k];
                                    const float amplified = voice.ampStage (y, v);
                                    halo.processAt (v, s.filterViews[k], k);
-                                   voice.panAndWrite (amplified, halo.haloOutL, halo.haloOutR, v, l, r, k);
+                                   voice.panAndWrite (amplified, halo.outLeft(), halo.outRight(), v, l, r, k);
                                },
                                [this, &s, n] { halo.prepareSegment (s.filterViews, n); });
         halo.segmentDone();
