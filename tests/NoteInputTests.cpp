@@ -327,7 +327,7 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     h.render (h.blockSize);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 60);
     EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 64.0f / 127.0f);
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
     EXPECT_EQ (keyBits (p, 0), 0u) << "keyboard notes do not touch the MIDI-input masks";
 
     h.renderSeconds (2.0);
@@ -352,10 +352,10 @@ TEST (UiNoteQueue, AnAuditionNoteEndsByItselfAfterOneAndAHalfSeconds)
     ASSERT_TRUE (p.pushUiNote (45, 114, true));   // the clip editor's audition (default flag)
     h.render (71999);
     EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, 45);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), 45);
     h.render (1);
     EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
 }
 
 TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
@@ -430,7 +430,7 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
     EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (100));
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
 }
 
 //==============================================================================

@@ -58,23 +58,29 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     const int numSamples = buffer.getNumSamples();
     const auto p = BlockParams::of (params);
 
+    // 1. The block's settings, every one from the block record. The clip's transport (which may
+    //    start a note) runs between the voice's two intakes: a note it starts reads the voice's
+    //    block values as they stand at that point, so the order is part of the sound.
     voice.intake1 (p);
-
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
-
     voice.intake2 (p);
     filter.takeSettings (p);
     halo.takeSettings (p, transport);
 
+    // 2. The first block after prepare starts at its settings: every smoother snapped to its
+    //    target (the copies' gains and spreads set at once). The unison drift, and the targets
+    //    set after the snap (output, pan, trim, saturator mix), glide through that block; the
+    //    snap at its end (5.) settles them.
     voice.unisonCopies (smoothersPrimed);
     if (! smoothersPrimed)
-        snapSmoothersToTargets();   // the first block after prepare starts at its settings
-    voice.unisonDriftStep();        // drift glides in even then
-
+        snapSmoothersToTargets();
+    voice.unisonDriftStep();
     voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
 
+    // 3. Before the first sample: each stage takes what rests through the block, and the
+    //    keyboard's queued notes wait for sample 0.
     voice.beginBlock();
     filter.beginBlock (p);
     halo.beginBlock();
@@ -86,7 +92,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
-    // The block in segments with no event inside: the events of a segment's first sample, then
+    // 4. The block in segments with no event inside: the events of a segment's first sample, then
     // each stage over the whole segment (the voice, the filter stage, the amplitude stage, the
     // halo, the pan), which gives every sample what it would get stage after stage sample by
     // sample: nothing but the events changes one stage's state from another. While the clip
@@ -138,6 +144,8 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         i = end;
     }
 
+    // 5. What the editor shows, the effect units' and EQ's settings (handed over only when they
+    //    changed), then the effect units in the user's order, the EQ and the output stage.
     voice.publish (shared);
     halo.publish (shared);
     fxTake (p, transport);
