@@ -289,7 +289,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         // Two copies of the voice, set up alike.
         auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
         VoiceProbe pa { *a };
-        pa.modWheel() = c.modWheel;
+        a->setModWheel (c.modWheel);
         for (int d = 0; d < 4; ++d)
         {
             pa.now().wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
@@ -309,7 +309,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         pa.pwNow()[1] = c.pw2;
         pa.subFade().wave = pa.subFade().previous = c.subWaveBefore;
         if (c.subWave != c.subWaveBefore)
-            pa.subFade().start (c.subWave, pa.sampleRate());
+            pa.subFade().start (c.subWave, h.sampleRate);
         pa.bendRatio() = c.bend;
         pa.accentTarget() = c.accentTarget;
         for (int i = 0; i < RenderSegmentMax; ++i)

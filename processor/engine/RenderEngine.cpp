@@ -59,13 +59,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     const auto p = BlockParams::of (params);
 
     // 1. The block's settings, every one from the block record. The clip's transport (which may
-    //    start a note) runs between the voice's two intakes: a note it starts reads the voice's
+    //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
     //    block values as they stand at that point, so the order is part of the sound.
-    voice.intake1 (p);
+    voice.takePitchAndLfoSettings (p);
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
-    voice.intake2 (p);
+    voice.takeLevelAndEnvelopeSettings (p);
     filter.takeSettings (p);
     halo.takeSettings (p, transport);
 
@@ -77,7 +77,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     if (! smoothersPrimed)
         snapSmoothersToTargets();
     voice.unisonDriftStep();
-    voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
+    voice.takeOutputSettings (p, shared.presetTrim.load (std::memory_order_relaxed));
 
     // 3. Before the first sample: each stage takes what rests through the block, and the
     //    keyboard's queued notes wait for sample 0.

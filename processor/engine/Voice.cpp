@@ -158,7 +158,7 @@ void Voice::snapSmoothers()
 //==============================================================================
 // Per block.
 
-void Voice::intake1 (const BlockParams& p)
+void Voice::takePitchAndLfoSettings (const BlockParams& p)
 {
     osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
     osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
@@ -232,7 +232,7 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     velAmount = p[P::velAmt];
 }
 
-void Voice::intake2 (const BlockParams& p)
+void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p)
 {
     subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     subFade.blockUpdate ((int) p[P::subWave], sampleRate);
@@ -269,7 +269,7 @@ void Voice::intake2 (const BlockParams& p)
         modWheelDestWeight[(size_t) d].setTargetValue (d + 1 == wheelDest ? 1.0f : 0.0f);
 }
 
-void Voice::outputTargets (const BlockParams& p, float presetTrim)
+void Voice::takeOutputSettings (const BlockParams& p, float presetTrim)
 {
     panSmooth.setTargetValue (p[P::pan]);
     outputSmooth.setTargetValue (p[P::output]);
