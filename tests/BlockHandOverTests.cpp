@@ -65,7 +65,7 @@ TEST (BlockHandOver, SettingsAreHandedOverOnlyWhenTheyChange)
     nolvtest::Host h (kRate, 512);
     everyUnitOn (h);
     h.prepare();
-    auto& counts = nolvtest::engine (h.p()).handOvers;
+    const auto& counts = NolvEngineAccess::handOvers (nolvtest::engine (h.p()));
 
     struct Step
     {
@@ -130,7 +130,7 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
                 default: break;
             }
             if (handOverEveryBlock)
-                nolvtest::engine (h.p()).forgetHandedOver();
+                NolvEngineAccess::forgetHandedOver (nolvtest::engine (h.p()));
         });
         return std::make_pair (h.left, h.right);
     };
@@ -153,31 +153,31 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     h.prepare();
     auto& engine = nolvtest::engine (h.p());
     renderSplit (h, 2000, [] (int, int) {});
-    const auto plans = engine.eq.planCount();
-    const auto shown = engine.handOvers.eqShown;
+    const auto plans = NolvEngineAccess::eq (engine).planCount();
+    const auto shown = NolvEngineAccess::handOvers (engine).eqShown;
     EXPECT_GE (plans, 1u);
     EXPECT_GE (shown, 1u);
 
     renderSplit (h, 6000, [] (int, int) {});   // about 120 blocks of one to 512 samples
-    EXPECT_EQ (engine.eq.planCount(), plans);
-    EXPECT_EQ (engine.handOvers.eqShown, shown);
+    EXPECT_EQ (NolvEngineAccess::eq (engine).planCount(), plans);
+    EXPECT_EQ (NolvEngineAccess::handOvers (engine).eqShown, shown);
 
     // A 50 ms gain ramp (2400 samples) over blocks of one to 512 samples, then rest again.
     h.set ("eqGain3", 6.0f);
     renderSplit (h, 6000, [] (int, int) {});
-    EXPECT_EQ (engine.eq.planCount(), plans + 1);
-    EXPECT_GT (engine.handOvers.eqShown, shown + 10);
-    const auto shownAfterRamp = engine.handOvers.eqShown;
+    EXPECT_EQ (NolvEngineAccess::eq (engine).planCount(), plans + 1);
+    EXPECT_GT (NolvEngineAccess::handOvers (engine).eqShown, shown + 10);
+    const auto shownAfterRamp = NolvEngineAccess::handOvers (engine).eqShown;
     renderSplit (h, 6000, [] (int, int) {});
-    EXPECT_EQ (engine.eq.planCount(), plans + 1);
-    EXPECT_EQ (engine.handOvers.eqShown, shownAfterRamp);
+    EXPECT_EQ (NolvEngineAccess::eq (engine).planCount(), plans + 1);
+    EXPECT_EQ (NolvEngineAccess::handOvers (engine).eqShown, shownAfterRamp);
 
     // The graph shows what the bands hold.
-    const auto& shared = nolvtest::engine (h.p()).shared;
+    const auto& shared = h.p().shared;
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();
-        EXPECT_EQ (c[0], engine.eq.bands[b].left.b0) << "band " << b;
-        EXPECT_EQ (c[3], engine.eq.bands[b].left.a1) << "band " << b;
+        EXPECT_EQ (c[0], NolvEngineAccess::eq (engine).bands[b].left.b0) << "band " << b;
+        EXPECT_EQ (c[3], NolvEngineAccess::eq (engine).bands[b].left.a1) << "band " << b;
     }
 }

@@ -153,19 +153,19 @@ TEST_F (ClipPlayback, EveryNoteStartsOnItsTickAndEndsOnItsGate)
             const long long start = (long long) n.start * kSamplesPerTick;
             renderTo (start);
             EXPECT_NE (nolvtest::voiceProbeOf (proc).voiceNote(), n.pitch) << "note at tick " << n.start << " came early";
-            EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate()) << "previous note still held at tick " << n.start;
+            EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen()) << "previous note still held at tick " << n.start;
 
             render (1);
             EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), n.pitch) << "tick " << n.start;
-            EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate()) << "tick " << n.start;
+            EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen()) << "tick " << n.start;
             EXPECT_EQ (proc.shared.clipTick.load(), n.start);
 
             // Released exactly where the gate runs out, also for a note too short for any gate.
             const long long release = start + std::max (1LL, gateSamples (n.length));
             renderTo (release);
-            EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate()) << "released early at tick " << n.start;
+            EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen()) << "released early at tick " << n.start;
             render (1);
-            EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate()) << "not released at tick " << n.start;
+            EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen()) << "not released at tick " << n.start;
         }
         EXPECT_EQ (proc.shared.clipPlayState.load(), host ? 2 : 1);
     }
@@ -186,7 +186,7 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
     render (3000);   // the wrap falls at sample 2308 of this block
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (3000 - 2308), 1.0e-6);
 
     // Without one, the wrap only releases the note that gated across it.
@@ -194,9 +194,9 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     samplePos = 0;
     load ({ note (150, 100, 50) });
     render (8192);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     render (3000);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (nolvtest::clipPlayerOf (proc).clipGateCountdown, 0.0);
     EXPECT_EQ (proc.shared.clipTick.load(), 98);   // the loop start, moved on by 691 samples
 }
@@ -212,12 +212,12 @@ TEST_F (ClipPlayback, APositionJumpCatchesUpOnlyAFreshNote)
     locate (3.0);
     render (512);
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
 
     // Relocating into a note that started long ago releases and stays silent.
     locate (2.2);
     render (512);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
     EXPECT_EQ (proc.shared.clipTick.load(), 211 + 2);   // the playhead moves on with the block
 
@@ -237,7 +237,7 @@ TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
     render (512, keys ({ { 100, 45, true } }));
     EXPECT_TRUE (nolvtest::clipPlayerOf (proc).clipRunActive);
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 52);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (512 - 100), 1.0e-6);
 
     render (512);
@@ -256,7 +256,7 @@ TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
     // Letting go of every key ends the run inside the block.
     render (512, keys ({ { 10, 45, false }, { 20, 47, false } }));
     EXPECT_FALSE (nolvtest::clipPlayerOf (proc).clipRunActive);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (proc.shared.clipTick.load(), -1);
     render (512);
     EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
@@ -274,13 +274,13 @@ TEST_F (ClipPlayback, AccentRaisesTheNoteAndASlideGlidesWithoutARestart)
     proc.shared.clipPreviewRestart = true;
 
     render (1);
-    const float plainGain = (1.0f + nolvtest::voiceProbeOf (proc).velAmount() * (0.9f - 1.0f)) * 0.85f;
+    const float plainGain = (1.0f + proc.apvts.getRawParameterValue ("velAmt")->load() * (0.9f - 1.0f)) * 0.85f;
     EXPECT_NEAR (nolvtest::voiceProbeOf (proc).velocityGain(), plainGain * 1.4125f, 1.0e-5f);
     EXPECT_TRUE (nolvtest::voiceProbeOf (proc).accentActive());
 
     // The slide note is held until the next one, which glides in and keeps the accent state.
     renderTo (24 * kSamplesPerTick);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     render (1);
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45);
     EXPECT_TRUE (nolvtest::voiceProbeOf (proc).accentActive());
@@ -299,12 +299,12 @@ TEST_F (ClipPlayback, StoppingThePreviewReleasesTheVoice)
     proc.shared.clipPreview = true;
     proc.shared.clipPreviewRestart = true;
     render (512);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (proc.shared.clipPlayState.load(), 1);
 
     proc.shared.clipPreview = false;
     render (512);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (proc).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
     EXPECT_EQ (proc.shared.clipTick.load(), -1);
 }

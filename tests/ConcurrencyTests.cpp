@@ -212,7 +212,7 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
     EXPECT_TRUE (renderFinite.load());
     EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
     EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
     (void) refused;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The tests' one way into the processor's render engine: the stages (voice, filter, halo, clip
-// player, effects) and their state, for tests that check what the engine does inside.
+// player, effects) and the engine's own state, for tests that check what the engine does inside.
+// The processor and the engine both name this struct their friend.
 #include "processor/PluginProcessor.h"
 #include "processor/engine/RenderEngine.h"
 #include "tests/VoiceProbe.h"
@@ -10,14 +11,27 @@ struct NolvEngineAccess
     static RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return *p.engine; }
     static const ParamCache& params (NolvBassSynthAudioProcessor& p) { return p.params; }
     static auto& presetFiles (NolvBassSynthAudioProcessor& p) { return p.presetFiles; }
+
+    static Voice& voice (RenderEngine& e) { return e.voice; }
+    static FilterStage& filter (RenderEngine& e) { return e.filter; }
+    static HaloStage& halo (RenderEngine& e) { return e.halo; }
+    static ClipPlayer& clipPlayer (RenderEngine& e) { return e.clipPlayer; }
+    static nolvdsp::FxChain& fx (RenderEngine& e) { return e.fx; }
+    static const nolvdsp::EQ8& eq (RenderEngine& e) { return e.eq; }
+    static const juce::AudioBuffer<float>& scratchBuffer (RenderEngine& e) { return e.scratchBuffer; }
+    // What the voice handed the later stages at the last sample rendered.
+    static const VoiceSample& voiceNow (RenderEngine& e) { return e.voiceNow; }
+    static int auditionNote (RenderEngine& e) { return e.auditionNote; }
+    static const auto& handOvers (RenderEngine& e) { return e.handOvers; }
+    static void forgetHandedOver (RenderEngine& e) { e.forgetHandedOver(); }
 };
 
 namespace nolvtest
 {
 inline RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::engine (p); }
-inline Voice& voiceOf (NolvBassSynthAudioProcessor& p) { return engine (p).voice; }
-inline VoiceProbe voiceProbeOf (NolvBassSynthAudioProcessor& p) { return { engine (p).voice }; }
-inline FilterStage& filterOf (NolvBassSynthAudioProcessor& p) { return engine (p).filter; }
-inline HaloStage& haloOf (NolvBassSynthAudioProcessor& p) { return engine (p).halo; }
-inline ClipPlayer& clipPlayerOf (NolvBassSynthAudioProcessor& p) { return engine (p).clipPlayer; }
+inline Voice& voiceOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::voice (engine (p)); }
+inline VoiceProbe voiceProbeOf (NolvBassSynthAudioProcessor& p) { return { voiceOf (p) }; }
+inline FilterStage& filterOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::filter (engine (p)); }
+inline HaloStage& haloOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::halo (engine (p)); }
+inline ClipPlayer& clipPlayerOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::clipPlayer (engine (p)); }
 } // namespace nolvtest

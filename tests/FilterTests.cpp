@@ -12,6 +12,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
+#include "tests/StageProbes.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 
@@ -517,15 +518,15 @@ TEST (FilterInProcessor, CutoffGlidesInEqualRatios)
     h.set ("cutoff", 1000.0f);
     h.prepare (480);
     h.render (480);
-    EXPECT_FLOAT_EQ (nolvtest::filterOf (h.proc).cutoffNow, 1000.0f) << "unchanged cutoff keeps the smoother still";
+    EXPECT_FLOAT_EQ (FilterProbe { nolvtest::filterOf (h.proc) }.smoothedCutoff(), 1000.0f) << "unchanged cutoff keeps the smoother still";
     h.render (480);
-    EXPECT_FLOAT_EQ (nolvtest::filterOf (h.proc).cutoffNow, 1000.0f);
+    EXPECT_FLOAT_EQ (FilterProbe { nolvtest::filterOf (h.proc) }.smoothedCutoff(), 1000.0f);
 
     h.set ("cutoff", 4000.0f);
     h.render (480);   // half of the 20 ms ramp
-    EXPECT_NEAR (nolvtest::filterOf (h.proc).cutoffNow, 2000.0f, 2000.0f * 0.002f);
+    EXPECT_NEAR (FilterProbe { nolvtest::filterOf (h.proc) }.smoothedCutoff(), 2000.0f, 2000.0f * 0.002f);
     h.render (480);
-    EXPECT_NEAR (nolvtest::filterOf (h.proc).cutoffNow, 4000.0f, 4000.0f * 0.002f);
+    EXPECT_NEAR (FilterProbe { nolvtest::filterOf (h.proc) }.smoothedCutoff(), 4000.0f, 4000.0f * 0.002f);
 }
 
 TEST (FilterInProcessor, EnvelopeSweepsFiveOctavesUpOrDownAndTheSumStopsAt20Hz)
@@ -550,8 +551,8 @@ TEST (FilterInProcessor, EnvelopeSweepsFiveOctavesUpOrDownAndTheSumStopsAt20Hz)
         float lo = 1.0e9f, hi = 0.0f;
         h.render (4800, 40, [&] (const juce::AudioBuffer<float>&)
         {
-            lo = std::min (lo, nolvtest::filterOf (h.proc).finalCutoff);
-            hi = std::max (hi, nolvtest::filterOf (h.proc).finalCutoff);
+            lo = std::min (lo, nolvtest::filterOf (h.proc).view().finalCutoff);
+            hi = std::max (hi, nolvtest::filterOf (h.proc).view().finalCutoff);
         });
         if (c.lowPass)
             EXPECT_NEAR (hi, c.expectedExtreme, c.expectedExtreme * 0.002f) << c.cutoff;
@@ -565,37 +566,37 @@ TEST (FilterInProcessor, ModeToggleWithin20msFinishesThenFadesStraightBack)
     Host h;
     h.prepare (64);
     h.render (64, 40);
-    ASSERT_TRUE (nolvtest::filterOf (h.proc).ladderA.lowPass);
-    ASSERT_EQ (nolvtest::filterOf (h.proc).ladderFade, 1.0f);
+    ASSERT_TRUE (nolvtest::filterOf (h.proc).view().lowPassA);
+    ASSERT_EQ (nolvtest::filterOf (h.proc).view().ladderFade, 1.0f);
 
     h.set ("filterLP", 0.0f);
     h.render (64);
-    EXPECT_FALSE (nolvtest::filterOf (h.proc).ladderA.lowPass);
-    EXPECT_TRUE (nolvtest::filterOf (h.proc).ladderB.lowPass);
-    EXPECT_NEAR (nolvtest::filterOf (h.proc).ladderFade, 64.0f / 960.0f, 1e-4f);
+    EXPECT_FALSE (nolvtest::filterOf (h.proc).view().lowPassA);
+    EXPECT_TRUE (nolvtest::filterOf (h.proc).view().lowPassB);
+    EXPECT_NEAR (nolvtest::filterOf (h.proc).view().ladderFade, 64.0f / 960.0f, 1e-4f);
 
     h.set ("filterLP", 1.0f);
     h.render (64);
-    EXPECT_FALSE (nolvtest::filterOf (h.proc).ladderA.lowPass) << "the first fade runs to its end";
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderPendingLP, 1);
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderPendingPoles, 4);
+    EXPECT_FALSE (nolvtest::filterOf (h.proc).view().lowPassA) << "the first fade runs to its end";
+    EXPECT_EQ (FilterProbe { nolvtest::filterOf (h.proc) }.pendingLowPass(), 1);
+    EXPECT_EQ (FilterProbe { nolvtest::filterOf (h.proc) }.pendingPoles(), 4);
 
     // 960 samples after the first change the pending fade starts at once, mid-block.
     h.render (960 - 128 + 32);
-    EXPECT_TRUE (nolvtest::filterOf (h.proc).ladderA.lowPass);
-    EXPECT_FALSE (nolvtest::filterOf (h.proc).ladderB.lowPass);
-    EXPECT_NEAR (nolvtest::filterOf (h.proc).ladderFade, 32.0f / 960.0f, 1.5f / 960.0f);
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderPendingPoles, -1);
+    EXPECT_TRUE (nolvtest::filterOf (h.proc).view().lowPassA);
+    EXPECT_FALSE (nolvtest::filterOf (h.proc).view().lowPassB);
+    EXPECT_NEAR (nolvtest::filterOf (h.proc).view().ladderFade, 32.0f / 960.0f, 1.5f / 960.0f);
+    EXPECT_EQ (FilterProbe { nolvtest::filterOf (h.proc) }.pendingPoles(), -1);
 
     h.render (960);
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderFade, 1.0f);
+    EXPECT_EQ (nolvtest::filterOf (h.proc).view().ladderFade, 1.0f);
 
     // A slope change crossfades too.
     h.set ("filterSlope", 0.0f);
     h.render (64);
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderA.poles, 2);
-    EXPECT_EQ (nolvtest::filterOf (h.proc).ladderB.poles, 4);
-    EXPECT_LT (nolvtest::filterOf (h.proc).ladderFade, 1.0f);
+    EXPECT_FALSE (nolvtest::filterOf (h.proc).view().fourPoleA) << "two poles";
+    EXPECT_TRUE (nolvtest::filterOf (h.proc).view().fourPoleB);
+    EXPECT_LT (nolvtest::filterOf (h.proc).view().ladderFade, 1.0f);
 }
 
 // Cutoff 18 kHz, maximum resonance and drive, 24 dB, the master at its top, a held low note:

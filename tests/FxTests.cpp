@@ -591,16 +591,16 @@ TEST (FxReverb, ProcessorRendersAnOversizedBlockWithoutGrowingScratch)
 {
     NolvBassSynthAudioProcessor proc;
     proc.prepareToPlay (kRate, 512);
-    ASSERT_EQ (nolvtest::engine (proc).scratchBuffer.getNumSamples(), 8192);
-    const float* storage = nolvtest::engine (proc).scratchBuffer.getReadPointer (0);
+    ASSERT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getNumSamples(), 8192);
+    const float* storage = NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getReadPointer (0);
 
     juce::AudioBuffer<float> big (2, 20000);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
     proc.processBlock (big, midi);
 
-    EXPECT_EQ (nolvtest::engine (proc).scratchBuffer.getNumSamples(), 8192);
-    EXPECT_EQ (nolvtest::engine (proc).scratchBuffer.getReadPointer (0), storage);
+    EXPECT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getNumSamples(), 8192);
+    EXPECT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getReadPointer (0), storage);
     EXPECT_TRUE (allFinite (big));
 }
 
@@ -721,15 +721,15 @@ TEST (FxProcessor, DelayMeterAndFirstBlockSnap)
     EXPECT_FLOAT_EQ (proc.shared.fxMeters[0][4].load(), 0.5f);
     EXPECT_EQ (proc.shared.fxMeters[0][0].load(), 0.0f);
     EXPECT_EQ (proc.shared.fxMeters[0][1].load(), 0.0f);
-    EXPECT_FALSE (nolvtest::engine (proc).fx.delay.mix.isSmoothing());
-    EXPECT_FLOAT_EQ (nolvtest::engine (proc).fx.delay.mix.getCurrentValue(), 0.6f);
-    EXPECT_FLOAT_EQ (nolvtest::engine (proc).fx.compressor.onAmount.getCurrentValue(), 0.0f);
+    EXPECT_FALSE (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.mix.isSmoothing());
+    EXPECT_FLOAT_EQ (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.mix.getCurrentValue(), 0.6f);
+    EXPECT_FLOAT_EQ (NolvEngineAccess::fx (nolvtest::engine (proc)).compressor.onAmount.getCurrentValue(), 0.0f);
 
     // Later changes ramp: the delay's on amount takes 15 ms.
     setParam (proc, "delayOn", 0.0f);
     proc.processBlock (b, midi);
-    EXPECT_TRUE (nolvtest::engine (proc).fx.delay.onAmount.isSmoothing());
-    EXPECT_NEAR (nolvtest::engine (proc).fx.delay.onAmount.getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
+    EXPECT_TRUE (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.onAmount.isSmoothing());
+    EXPECT_NEAR (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.onAmount.getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
 }
 
 //==============================================================================

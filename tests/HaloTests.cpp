@@ -6,6 +6,7 @@
 #include "processor/dsp/HaloResonator.h"
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
+#include "tests/StageProbes.h"
 
 #include <cmath>
 #include <random>
@@ -389,15 +390,15 @@ TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
     nolvtest::noteOn (midi, 0, 45);
     levelsPerBlock (host, 300, 48, midi);
     EXPECT_NEAR (host.p().shared.haloLevelShown.load(), 1.0f, 1.0e-3f);
-    EXPECT_TRUE (nolvtest::haloOf (host.p()).haloActive);
+    EXPECT_TRUE (HaloProbe { nolvtest::haloOf (host.p()) }.active());
 
     host.set ("haloOn", 0.0f);
     const auto lv = levelsPerBlock (host, 30, 48, {});
     EXPECT_NEAR (lv[9], 0.5f, 0.03f);     // halfway through the 20 ms switch ramp
     EXPECT_EQ (lv[24], 0.0f);
-    EXPECT_FALSE (nolvtest::haloOf (host.p()).haloActive);
-    EXPECT_LT (nolvtest::haloOf (host.p()).halo.freq, 0.0f);
-    EXPECT_EQ (nolvtest::haloOf (host.p()).haloOutL, 0.0f);
+    EXPECT_FALSE (HaloProbe { nolvtest::haloOf (host.p()) }.active());
+    EXPECT_LT (HaloProbe { nolvtest::haloOf (host.p()) }.resonatorFreq(), 0.0f);
+    EXPECT_EQ (nolvtest::haloOf (host.p()).outLeft(), 0.0f);
 }
 
 TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
@@ -416,7 +417,7 @@ TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
     host.clearOutput();
     host.render (4800, cc);
     EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
-    EXPECT_EQ (nolvtest::haloOf (host.p()).haloBloomLevel, 0.0f);
+    EXPECT_EQ (HaloProbe { nolvtest::haloOf (host.p()) }.bloomLevel(), 0.0f);
     // Nothing left ringing after the first 5 ms.
     EXPECT_LT (nolvtest::peak (host.left, 240, host.size()), 1.0e-3);
     EXPECT_LT (nolvtest::peak (host.right, 240, host.size()), 1.0e-3);
@@ -426,17 +427,18 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
 {
     nolvtest::Host host (48000.0, 256);
     auto& p = host.p();
-    nolvtest::filterOf (p).finalCutoff = 500.0f;   // post filter at 1 kHz
+    FilterView filter;   // what the voice filter shows the halo at a sample
+    filter.finalCutoff = 500.0f;   // post filter at 1 kHz
 
     // Steady-state gain of the post filter for a sine at f (left channel).
-    auto gainAt = [&p] (double f)
+    auto gainAt = [&p, &filter] (double f)
     {
-        nolvtest::haloOf (p).post.startOver();
+        HaloProbe { nolvtest::haloOf (p) }.startPostFilterOver();
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {
             float l = (float) std::sin (2.0 * kPi * f * i / 48000.0), r = l;
-            nolvtest::haloOf (p).postFilter (l, r, nolvtest::filterOf (p));
+            HaloProbe { nolvtest::haloOf (p) }.postFilter (l, r, filter);
             if (i >= 4800)
                 peak = std::max (peak, std::abs (l));
         }
@@ -458,20 +460,20 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
         { true, 4, 4000.0, 2.0 * lp (4000.0) },
         { true, 2, 4000.0, lp (4000.0) },
     };
-    nolvtest::filterOf (p).ladderFade = 1.0f;
+    filter.ladderFade = 1.0f;
     for (const auto& c : cases)
     {
-        nolvtest::filterOf (p).ladderA.lowPass = c.lowPass;
-        nolvtest::filterOf (p).ladderA.poles = c.poles;
+        filter.lowPassA = c.lowPass;
+        filter.fourPoleA = c.poles == 4;
         EXPECT_NEAR (gainAt (c.f), c.expectedDb, 0.3) << (c.lowPass ? "LP" : "HP") << c.poles << " at " << c.f;
     }
 
     // During a ladder crossfade the two selections mix equal-power.
-    nolvtest::filterOf (p).ladderA.lowPass = false;
-    nolvtest::filterOf (p).ladderA.poles = 2;
-    nolvtest::filterOf (p).ladderB.lowPass = true;
-    nolvtest::filterOf (p).ladderB.poles = 4;
-    nolvtest::filterOf (p).ladderFade = 0.5f;
+    filter.lowPassA = false;
+    filter.fourPoleA = false;
+    filter.lowPassB = true;
+    filter.fourPoleB = true;
+    filter.ladderFade = 0.5f;
     EXPECT_NEAR (gainAt (4000.0), hp (4000.0) + 20.0 * std::log10 (std::sin (kPi / 4.0)), 0.3);
 }
 
@@ -505,7 +507,7 @@ TEST (HaloProcessor, ExtremeSettingsStayFinite)
     });
     EXPECT_TRUE (nolvtest::allFinite (host.left) && nolvtest::allFinite (host.right));
     EXPECT_LE (nolvtest::peak (host.left, 0, host.size()), 1.0);
-    EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).haloOutL) && std::isfinite (nolvtest::haloOf (host.p()).haloOutR));
-    EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).haloOutL) + std::abs (nolvtest::haloOf (host.p()).haloOutR), 100.0f);
+    EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).outLeft()) && std::isfinite (nolvtest::haloOf (host.p()).outRight()));
+    EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).outLeft()) + std::abs (nolvtest::haloOf (host.p()).outRight()), 100.0f);
     EXPECT_GT (host.p().shared.haloLevelShown.load(), 0.0f);
 }

@@ -45,7 +45,7 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
         nolvtest::rawEvent (m, 2, { 0x80, 130, 0 });
         nolvtest::rawEvent (m, 3, { 0x90, 128, 0 });
     });
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), -1);
     EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
     EXPECT_EQ (keyBits (p, 0), 0u);
@@ -57,7 +57,7 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
 
     // Ordinary notes still play afterwards.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 127, 100); });
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 127);
     EXPECT_EQ (keyBits (p, 1), uint64_t { 1 } << 63);
 }
@@ -79,7 +79,7 @@ TEST (MidiDispatch, KeyMasksFollowHeldKeysOnEveryChannel)
     play (h, [] (juce::MidiBuffer& m) { nolvtest::rawEvent (m, 0, { 0x95, 100, 0 }); });
     EXPECT_EQ (keyBits (p, 1), 0u);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 5);   // back to the key still held
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
 }
 
 TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
@@ -101,7 +101,7 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
     // Letting go of a held note that is not sounding changes nothing audible.
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 45);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
     ASSERT_EQ (nolvtest::voiceProbeOf (p).heldNotes().size(), 1);
 
     // Pressing a held note again moves it to the end with its new velocity.
@@ -118,7 +118,7 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 33);
     EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 20.0f / 127.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
 }
 
@@ -136,11 +136,11 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
             nolvtest::noteOff (m, 3, 52);
             nolvtest::noteOff (m, 4, 48);
         });
-        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
         EXPECT_TRUE (nolvtest::voiceProbeOf (p).sustainReleasePending());
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
-        EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
+        EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
+        EXPECT_FALSE (nolvtest::voiceOf (p).sustainPedalDown());
     }
     // Hold 48, pedal down, play and release 52, lift: back to 48 at pedal-up.
     {
@@ -156,7 +156,7 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
         EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 52);
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 63); });
         EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 48);
-        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
     }
     // A note-on clears a pending sustain release.
     {
@@ -172,7 +172,7 @@ TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
         play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOn (m, 0, 50); });
         EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainReleasePending());
         play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 64, 0); });
-        EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate()) << "the new note is still held";
+        EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen()) << "the new note is still held";
         EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 50);
     }
 }
@@ -188,14 +188,14 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::controller (m, 2, 1, 127);
         nolvtest::controller (m, 3, 64, 127);
     });
-    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).modWheel(), 1.0f);
+    EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).modWheelValue(), 1.0f);
     EXPECT_FLOAT_EQ (p.shared.modWheelShown.load(), 1.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 121, 0); });
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).modWheel(), 0.0f);
+    EXPECT_EQ (nolvtest::voiceOf (p).modWheelValue(), 0.0f);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).bendSemitones(), 0.0f);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).bendRatio(), 1.0f);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).sustainPedalDown());
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 40);
 
     // With a release pending under the pedal, 121 acts as pedal-up.
@@ -205,7 +205,7 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::noteOff (m, 1, 40);
         nolvtest::controller (m, 2, 121, 0);
     });
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
 }
 
 TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
@@ -225,9 +225,9 @@ TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
         nolvtest::controller (m, at, c.cc, 0);
         h.render (at + h.samples (0.1), m);
 
-        EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+        EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
         EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
-        EXPECT_FALSE (nolvtest::voiceProbeOf (p).sustainDown());
+        EXPECT_FALSE (nolvtest::voiceOf (p).sustainPedalDown());
         EXPECT_EQ (keyBits (p, 0), 0u);
         const double after = nolvtest::peak (h.left, (size_t) at + 1, h.size());
         if (c.silentAtOnce)
@@ -306,10 +306,10 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         auto voice = nolvtest::voiceProbeOf (p);
         if (c.sounding < 0)
         {
-            EXPECT_FALSE (voice.voiceGate());
+            EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
             continue;
         }
-        EXPECT_TRUE (voice.voiceGate());
+        EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
         EXPECT_EQ (voice.voiceNote(), c.sounding);
 
         // The held key's release ends it, however late it comes.
@@ -332,15 +332,15 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     h.render (h.blockSize);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 60);
     EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 64.0f / 127.0f);
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
     EXPECT_EQ (keyBits (p, 0), 0u) << "keyboard notes do not touch the MIDI-input masks";
 
     h.renderSeconds (2.0);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate()) << "a held key keeps sounding past the audition limit";
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen()) << "a held key keeps sounding past the audition limit";
 
     p.keyboardState.noteOff (1, 60, 0.0f);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
 
     // While the editor mirrors MIDI-input keys into the keyboard, nothing is queued.
     p.keyMirroring = true;
@@ -356,11 +356,11 @@ TEST (UiNoteQueue, AnAuditionNoteEndsByItselfAfterOneAndAHalfSeconds)
     auto& p = h.p();
     ASSERT_TRUE (p.pushUiNote (45, 114, true));   // the clip editor's audition (default flag)
     h.render (71999);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, 45);
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), 45);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
 }
 
 TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
@@ -371,7 +371,7 @@ TEST (UiNoteQueue, EventsOfABlockActAtItsFirstSampleInOrder)
     p.pushUiNote (45, 100, true, false);
     p.pushUiNote (45, 0, false, false);
     h.render (h.blockSize);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 45);
 
     p.pushUiNote (47, 100, true, false);
@@ -387,13 +387,13 @@ TEST (UiNoteQueue, EventsDrainedIntoAnEmptyBlockWaitForTheNextOne)
     auto& p = h.p();
     p.pushUiNote (45, 100, true, false);
     h.render (1);
-    ASSERT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    ASSERT_TRUE (nolvtest::voiceOf (p).gateOpen());
     p.pushUiNote (45, 0, false, false);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer none;
     p.processBlock (empty, none);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate()) << "the note-off must not be lost in a zero-length block";
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen()) << "the note-off must not be lost in a zero-length block";
 }
 
 TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
@@ -408,11 +408,11 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     p.pushUiNote (50, 114, true);
     h.render (1);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 50);
-    EXPECT_TRUE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
     EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 0);
     p.pushUiNote (50, 0, false);
     h.render (1);
-    EXPECT_FALSE (nolvtest::voiceProbeOf (p).voiceGate());
+    EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
 
     p.pushUiNote (40, 100, true, false);   // keyboard: drives the clip
     h.render (1);
@@ -435,7 +435,7 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
     EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (100));
-    EXPECT_EQ (nolvtest::engine (p).auditionNote, -1);
+    EXPECT_EQ (NolvEngineAccess::auditionNote (nolvtest::engine (p)), -1);
 }
 
 //==============================================================================

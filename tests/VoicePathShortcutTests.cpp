@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/EngineAccess.h"
+#include "tests/StageProbes.h"
 #include "tests/TestSupport.h"
 
 #include "processor/dsp/CopySmoothers.h"
@@ -288,7 +289,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         // Two copies of the voice, set up alike.
         auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
         VoiceProbe pa { *a };
-        pa.modWheel() = c.modWheel;
+        a->setModWheel (c.modWheel);
         for (int d = 0; d < 4; ++d)
         {
             pa.now().wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
@@ -308,7 +309,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         pa.pwNow()[1] = c.pw2;
         pa.subFade().wave = pa.subFade().previous = c.subWaveBefore;
         if (c.subWave != c.subWaveBefore)
-            pa.subFade().start (c.subWave, pa.sampleRate());
+            pa.subFade().start (c.subWave, h.sampleRate);
         pa.bendRatio() = c.bend;
         pa.accentTarget() = c.accentTarget;
         for (int i = 0; i < RenderSegmentMax; ++i)
@@ -388,19 +389,21 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
         h.render (h.blockSize * 2, m);
 
         auto a = std::make_unique<HaloStage> (nolvtest::haloOf (h.p()));
-        ASSERT_TRUE (a->nowResting);
-        a->haloGate = c.gate;
-        a->haloOnset = c.onset;
-        a->haloSwell = c.swell;
-        a->haloHold = c.hold;
-        a->haloBloomRate = 0.01f;
-        a->haloOnsetStep = 0.02f;
-        a->now.modFilter = c.modFilter;
-        a->now.pitch = c.pitch;
-        a->haloFollowCoef = 0.05f;
-        a->haloFollowReady = false;
-        a->haloActive = c.active;
+        HaloProbe pa { *a };
+        ASSERT_TRUE (pa.nowResting());
+        pa.gate() = c.gate;
+        pa.onset() = c.onset;
+        pa.swell() = c.swell;
+        pa.hold() = c.hold;
+        pa.bloomRate() = 0.01f;
+        pa.onsetStep() = 0.02f;
+        pa.now().modFilter = c.modFilter;
+        pa.now().pitch = c.pitch;
+        pa.followCoef() = 0.05f;
+        pa.followReady() = false;
+        pa.active() = c.active;
         auto b = std::make_unique<HaloStage> (*a);
+        HaloProbe pb { *b };
 
         for (int n : { 64, 17, 64 })
         {
@@ -413,21 +416,21 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
                 views[i].finalCutoff = 300.0f + 40.0f * (float) i;
             }
             b->prepareSegment (views, n);
-            ASSERT_TRUE (b->idleSegment);
+            ASSERT_TRUE (pb.idleSegment());
             for (int i = 0; i < n; ++i)
             {
                 a->process (v[i], views[i]);
                 b->processAt (v[i], views[i], i);
-                EXPECT_TRUE (sameBits (a->haloFreqNow, b->haloFreqNow)) << "sample " << i;
-                EXPECT_EQ (b->haloOutL, 0.0f);
-                EXPECT_EQ (b->haloOutR, 0.0f);
+                EXPECT_TRUE (sameBits (pa.freqNow(), pb.freqNow())) << "sample " << i;
+                EXPECT_EQ (b->outLeft(), 0.0f);
+                EXPECT_EQ (b->outRight(), 0.0f);
             }
             b->segmentDone();
-            EXPECT_TRUE (sameBits (a->haloOnset, b->haloOnset) && sameBits (a->haloSwell, b->haloSwell) && sameBits (a->haloHold, b->haloHold));
-            EXPECT_TRUE (sameBits (a->haloBloomLevel, b->haloBloomLevel) && sameBits (a->haloFollow, b->haloFollow));
-            EXPECT_EQ (a->haloFollowReady, b->haloFollowReady);
-            EXPECT_EQ (a->haloActive, b->haloActive);
-            EXPECT_TRUE (sameBits (a->haloLevelNow, b->haloLevelNow) && sameBits (a->haloPitchRatio, b->haloPitchRatio));
+            EXPECT_TRUE (sameBits (pa.onset(), pb.onset()) && sameBits (pa.swell(), pb.swell()) && sameBits (pa.hold(), pb.hold()));
+            EXPECT_TRUE (sameBits (pa.bloomLevel(), pb.bloomLevel()) && sameBits (pa.follow(), pb.follow()));
+            EXPECT_EQ (pa.followReady(), pb.followReady());
+            EXPECT_EQ (pa.active(), pb.active());
+            EXPECT_TRUE (sameBits (pa.levelNow(), pb.levelNow()) && sameBits (pa.pitchRatio(), pb.pitchRatio()));
         }
     }
 }

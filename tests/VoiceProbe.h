@@ -1,6 +1,7 @@
 #pragma once
 // The tests' one way into the voice's state (the voice keeps it private): a reference to each
-// part the tests read or set up, by the voice's own names.
+// part the tests read or set up that the voice's face (gateOpen, sustainPedalDown,
+// modWheelValue, setModWheel) does not show, by the voice's own names.
 #include "processor/engine/Voice.h"
 
 struct VoiceProbe
@@ -9,25 +10,20 @@ struct VoiceProbe
 
     // Notes, glide, bend, velocity and the clip player's forms.
     auto& heldNotes() { return v.heldNotes; }
-    auto& sustainDown() { return v.sustainDown; }
     auto& sustainReleasePending() { return v.sustainReleasePending; }
     auto& voiceNote() { return v.voiceNote; }
-    auto& voiceGate() { return v.voiceGate; }
     auto& glideTarget() { return v.glideTarget; }
     auto& glideStart() { return v.glideStart; }
     auto& glidePos() { return v.glidePos; }
     auto& glideLength() { return v.glideLength; }
     auto& noteVelocity() { return v.noteVelocity; }
     auto& velocityGain() { return v.velocityGain; }
-    auto& velAmount() { return v.velAmount; }
     auto& bendSemitones() { return v.bendSemitones; }
     auto& bendRatio() { return v.bendRatio; }
     auto& accentActive() { return v.accentActive; }
     auto& accentTarget() { return v.accentTarget; }
-    auto& modWheel() { return v.modWheel; }
 
     // Oscillators, copies, sub and noise.
-    auto& sampleRate() { return v.sampleRate; }
     auto& unison() { return v.unison; }
     auto& unisonGain() { return v.unisonGain; }
     auto& unisonSpread() { return v.unisonSpread; }

@@ -280,7 +280,7 @@ TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
     h.render (second + 2400, m);
     EXPECT_NEAR (nolvtest::voiceProbeOf (p).glideLength(), 4800.0, 1e-3);
     // Half-way in time is half-way in pitch: the geometric mean of 55 and 110 Hz.
-    EXPECT_NEAR (nolvtest::engine (p).voiceNow.voiceBaseFreq, 55.0 * std::pow (2.0, 2399.0 / 4800.0), 0.05);
+    EXPECT_NEAR (NolvEngineAccess::voiceNow (nolvtest::engine (p)).voiceBaseFreq, 55.0 * std::pow (2.0, 2399.0 / 4800.0), 0.05);
 
     // A third note interrupts the glide and starts from the pitch sounding now.
     const float sounding = nolvtest::voiceProbeOf (p).glideStart() * std::pow (nolvtest::voiceProbeOf (p).glideTarget() / nolvtest::voiceProbeOf (p).glideStart(), (float) (nolvtest::voiceProbeOf (p).glidePos() / nolvtest::voiceProbeOf (p).glideLength()));
@@ -299,7 +299,7 @@ TEST (VoiceGlide, LegatoNotesGlideInEqualRatiosAndDetachedNotesJump)
     nolvtest::noteOn (detached, 1000, 57);
     h.render (1100, detached);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).glideLength(), 0.0);
-    EXPECT_NEAR (nolvtest::engine (p).voiceNow.voiceBaseFreq, 220.0f, 0.01f);
+    EXPECT_NEAR (NolvEngineAccess::voiceNow (nolvtest::engine (p)).voiceBaseFreq, 220.0f, 0.01f);
 }
 
 TEST (VoiceGlide, GlideAtOrBelowOnePercentJumps)
@@ -311,7 +311,7 @@ TEST (VoiceGlide, GlideAtOrBelowOnePercentJumps)
     nolvtest::noteOn (m, 1000, 45);
     h.render (1001, m);
     EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).glideLength(), 0.0);
-    EXPECT_NEAR (nolvtest::engine (h.p()).voiceNow.voiceBaseFreq, 110.0f, 0.01f);
+    EXPECT_NEAR (NolvEngineAccess::voiceNow (nolvtest::engine (h.p())).voiceBaseFreq, 110.0f, 0.01f);
 }
 
 //==============================================================================
@@ -407,7 +407,7 @@ TEST (VoicePhaseReset, NotesFromSilenceStartIdenticallyOnlyWithTheReset)
         nolvtest::noteOff (m, length, 38);
         nolvtest::noteOn (m, length + gap, 38, 110);
         std::vector<float> pre;
-        h.render (2 * length + gap + 1, m, [&] (int) { pre.push_back (nolvtest::engine (h.p()).voiceNow.voicePreFilter); });
+        h.render (2 * length + gap + 1, m, [&] (int) { pre.push_back (NolvEngineAccess::voiceNow (nolvtest::engine (h.p())).voicePreFilter); });
 
         double maxDiff = 0.0, level = 0.0;
         for (int i = 1; i <= h.samples (0.05); ++i)
@@ -483,6 +483,34 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
         advanced -= std::floor (advanced);
         const double expected = std::fmod (c.cyclesPerSecond * 0.1, 1.0);
         EXPECT_NEAR (advanced, expected, 1e-6) << "division " << c.div;
+    }
+}
+
+// The block's sync switch and division come from the block record taken at the block's start,
+// like every other value of the block, not from the values a host may have moved since.
+TEST (VoiceLfo, TempoSyncTakesTheBlockRecordNotLaterValues)
+{
+    struct Case { float syncInRecord, divInRecord, syncLater, divLater; bool synced; double periodQuarters; };
+    for (const auto c : { Case { 0.0f, 16.0f, 1.0f, 10.0f, false, 0.0 },     // switched on after the record
+                          Case { 1.0f, 16.0f, 1.0f, 10.0f, true, 1.0 },      // a quarter, then a bar
+                          Case { 1.0f, 10.0f, 0.0f, 16.0f, true, 4.0 } })    // a bar, then switched off
+    {
+        Host h;
+        h.quiet();
+        h.set ("lfoSync", c.syncInRecord);
+        h.set ("lfoDiv", c.divInRecord);
+        h.render (h.blockSize);
+        const auto record = BlockParams::of (NolvEngineAccess::params (h.p()));
+        h.set ("lfoSync", c.syncLater);
+        h.set ("lfoDiv", c.divLater);
+
+        BlockTransport transport;
+        transport.numSamples = h.blockSize;
+        nolvtest::voiceOf (h.p()).lfoTempoSync (record, transport);
+        const auto& lfo = nolvtest::voiceProbeOf (h.p()).lfo();
+        EXPECT_EQ (lfo.synced, c.synced) << "sync " << c.syncInRecord << " division " << c.divInRecord;
+        if (c.synced)
+            EXPECT_DOUBLE_EQ (lfo.periodQuarters, c.periodQuarters) << "division " << c.divInRecord;
     }
 }
 

@@ -69,13 +69,7 @@ void ClipPlayer::transportBlock (const BlockParams& p, const BlockTransport& t)
     if ((clipRunActive || triggerKeyCount > 0)
         && ! (b.noteMode && clipTriggerBefore == 1 && noteSync == clipNoteSyncBefore && ! resetTaken))
     {
-        if (clipRunActive && clipGateCountdown > 0.0)
-            voice.releaseVoice();
-        clipGateCountdown = 0.0;
-        clipRunActive = false;
-        shortCatchUp = false;
-        hostTickBefore = -1;
-        shared.clipTick.exchange (-1);
+        endRun();
         triggerKeyCount = 0;
     }
     clipTriggerBefore = trigger;
@@ -216,9 +210,11 @@ void ClipPlayer::stepAtSample (int i)
         gateStep();
 }
 
+// Ends a note-triggered run (or nothing, when none runs): the note the run sounds is released,
+// a preview's or the host's note is left to the change of state that ends it (transportBlock).
 void ClipPlayer::endRun()
 {
-    if (clipGateCountdown > 0.0)
+    if (clipRunActive && clipGateCountdown > 0.0)
         voice.releaseVoice();
     clipGateCountdown = 0.0;
     clipRunActive = false;

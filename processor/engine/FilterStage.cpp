@@ -52,9 +52,18 @@ void FilterStage::prepare (double sr)
     saturator.prepare (sr);
 }
 
-void FilterStage::intake1 (const BlockParams& p)
+void FilterStage::takeSettings (const BlockParams& p)
 {
     cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p[P::cutoff]));
+    takeModeAndSlope (p);
+    saturator.blockUpdate ((int) p[P::satMode], p[P::drive]);
+    resonanceSmooth.setTargetValue (p[P::resonance]);
+    filterBassCompSmooth.setTargetValue (p[P::filterBassComp]);
+    filterBodySmooth.setTargetValue (p[P::filterBody]);
+}
+
+void FilterStage::takeModeAndSlope (const BlockParams& p)
+{
     filterLowPassNow = p[P::filterLP] > 0.5f;
 
     // Mode and slope: a change crossfades the new filter in over 20 ms from a copy of the old
@@ -98,21 +107,11 @@ void FilterStage::intake1 (const BlockParams& p)
     }
 }
 
-void FilterStage::intake2 (const BlockParams& p)
-{
-    saturator.blockUpdate ((int) p[P::satMode], p[P::drive]);
-    resonanceSmooth.setTargetValue (p[P::resonance]);
-    filterBassCompSmooth.setTargetValue (p[P::filterBassComp]);
-    filterBodySmooth.setTargetValue (p[P::filterBody]);
-}
-
-void FilterStage::satMixTarget (const BlockParams& p)
+void FilterStage::beginBlock (const BlockParams& p)
 {
     satMixSmooth.setTargetValue (p[P::satMix]);
-}
+    takeRateConstants();
 
-void FilterStage::beginBlock()
-{
     nowResting = ! (resonanceSmooth.isSmoothing() || filterBassCompSmooth.isSmoothing() || filterBodySmooth.isSmoothing()
                     || satMixSmooth.isSmoothing());
     if (nowResting)
@@ -124,7 +123,7 @@ void FilterStage::beginBlock()
     }
 }
 
-void FilterStage::blockConstants()
+void FilterStage::takeRateConstants()
 {
     // They follow the rate alone: worked out again only when it changed.
     if (sampleRate == constantsRate)

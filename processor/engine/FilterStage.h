@@ -27,40 +27,20 @@ public:
     explicit FilterStage (const ParamCache& params);
 
     void prepare (double sampleRate);
-    void intake1 (const BlockParams&);   // cutoff target, mode and slope
-    void intake2 (const BlockParams&);   // saturator, resonance, bass compensation, body
-    void satMixTarget (const BlockParams&);
-    void blockConstants();
-    void beginBlock();       // after the block's intake, before its first sample
+    // The block's settings: the cutoff's target, mode and slope (a change starts the 20 ms
+    // crossfade), the saturator, resonance, bass compensation and body.
+    void takeSettings (const BlockParams&);
+    // After the first block's smoothers were snapped and before its first sample: the saturator
+    // mix's target (set after the snap, so a mix moved since prepare glides in like the voice's
+    // output level), the rate's constants and the values that rest through this block.
+    void beginBlock (const BlockParams&);
     void snapSmoothers();
 
-    void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
-    float process (float pre, const VoiceSample& voice) noexcept;
-    float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
-    // The saturator, its dry/wet mix, the DC blocker and the 20 kHz smoothing that ends the voice
-    // path (inline: the ladder's loop calls it for every sample).
-    float saturate (float y, float m) noexcept
-    {
-        float dry = 0.0f;
-        const float wet = saturator.process (y, dry);
-        const float w = dry * (1.0f - m) + wet * m;
-        const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
-        dcBlockIn = w;
-        dcBlockOut = out;
-        voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
-        return voiceTop;
-    }
-    // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
-    // same for every sample (then only coefficients[0] is set).
-    bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
-    // Whether the cutoff sum's inputs are the same at every sample of a segment.
-    bool resting (const VoiceSample*, int n) const noexcept;
-
-    // Over a segment: the cutoff's next value and process () for each sample, into views[i] what
-    // the halo reads at sample i, and the voice path's sample to then (i, out) (for every sample
-    // in order).
-    // viewsReady () is called once every view of the segment is known before the first output
-    // (not at all when they come sample by sample).
+    // Over a segment: the cutoff's next value and the filtered sample for each sample, into
+    // views[i] what the halo reads at sample i, and the voice path's sample to then (i, out) (for
+    // every sample in order). viewsReady () is called once every view of the segment is known
+    // before the first output (not at all when they come sample by sample). The ladder calls
+    // then () from inside its run, where the rest of a sample's work fits beside its recursion.
     template <typename Then, typename ViewsReady>
     void processSegment (const float* pre, const VoiceSample* v, FilterView* views, int n, Then&& then,
                          ViewsReady&& viewsReady) noexcept
@@ -92,15 +72,41 @@ public:
     {
         processSegment (pre, v, views, n, then, [] {});
     }
+
+    // What the halo's copy of the filter reads of this sample: the cutoff sum, the crossfade and
+    // the modes and slopes of the filter in use and the one fading out.
     FilterView view() const noexcept
     {
         return { finalCutoff, ladderFade, ladderA.lowPass, ladderA.poles >= 4, ladderB.lowPass, ladderB.poles >= 4 };
     }
 
-    // Whether the filter in use (A) and the one fading out (B) are low-pass and four-pole, and
-    // how far the fade has come (1: none): the halo's own filter follows them.
-    bool lowPass (bool fadingOne) const noexcept { return (fadingOne ? ladderB : ladderA).lowPass; }
-    bool fourPole (bool fadingOne) const noexcept { return (fadingOne ? ladderB : ladderA).poles >= 4; }
+private:
+    // The tests' one way to the state (tests/StageProbes.h).
+    friend struct FilterProbe;
+
+    void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
+    float process (float pre, const VoiceSample& voice) noexcept;
+    float cutoffSum (const VoiceSample& voice) const noexcept;   // the cutoff the ladder gets (Hz)
+    // The saturator, its dry/wet mix, the DC blocker and the 20 kHz smoothing that ends the voice
+    // path (inline: the ladder's loop calls it for every sample).
+    float saturate (float y, float m) noexcept
+    {
+        float dry = 0.0f;
+        const float wet = saturator.process (y, dry);
+        const float w = dry * (1.0f - m) + wet * m;
+        const float out = w - dcBlockIn + dcBlockCoef * dcBlockOut;
+        dcBlockIn = w;
+        dcBlockOut = out;
+        voiceTop = voiceTop * voiceTopCoef + out * (1.0f - voiceTopCoef);
+        return voiceTop;
+    }
+    // The segment's cutoffs, views and ladder coefficients; true when the coefficients are the
+    // same for every sample (then only coefficients[0] is set).
+    bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
+    // Whether the cutoff sum's inputs are the same at every sample of a segment.
+    bool resting (const VoiceSample*, int n) const noexcept;
+    void takeModeAndSlope (const BlockParams&);
+    void takeRateConstants();
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmooth;
     juce::SmoothedValue<float> resonanceSmooth, filterBassCompSmooth, filterBodySmooth, satMixSmooth;
@@ -126,6 +132,5 @@ public:
     // A member rather than a local: a local array of them is set to its defaults on every segment.
     nolvdsp::LadderFilter::Coefficients segmentCoefficients[RenderSegmentMax];
 
-private:
     const ParamCache& params;
 };

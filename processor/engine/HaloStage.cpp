@@ -65,7 +65,7 @@ void HaloStage::prepare (double sr)
     haloCache = {};
 }
 
-void HaloStage::intake2 (const BlockParams& p, const BlockTransport& t)
+void HaloStage::takeSettings (const BlockParams& p, const BlockTransport& t)
 {
     auto& s = haloSmooth;
     s.amount.setTargetValue (p[P::haloAmount]);
@@ -181,18 +181,6 @@ void HaloStage::prepareSegment (const FilterView* filter, int n) noexcept
         haloOutL = haloOutR = 0.0f;
         haloLevelNow = 0.0f;
     }
-}
-
-void HaloStage::processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept
-{
-    prepareSegment (filter, n);
-    for (int i = 0; i < n; ++i)
-    {
-        processAt (v[i], filter[i], i);
-        outL[i] = haloOutL;
-        outR[i] = haloOutR;
-    }
-    segmentDone();
 }
 
 // Bloom: 35 % within 8 ms of a note, swelling to full over the bloom time; after a release it

@@ -22,19 +22,19 @@ public:
     explicit HaloStage (const ParamCache& params);
 
     void prepare (double sampleRate);
-    void intake2 (const BlockParams&, const BlockTransport&);
-    void publish (EngineShared&);
+    // The block's settings: the smoothers' targets, the bloom time and the hold of one beat at
+    // the host's tempo; the block's display values start over.
+    void takeSettings (const BlockParams&, const BlockTransport&);
+    // After the first block's smoothers were snapped and before its first sample: the smoothed
+    // values that rest through this block.
+    void beginBlock();
     void snapSmoothers();
+    void publish (EngineShared&);   // display level and frequency
 
-    // One sample: sets haloOutL and haloOutR from the voice's values of this sample; postIndex
-    // is the sample's entry in the segment's post filter coefficients (-1: none worked out).
-    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1, int followIndex = -1) noexcept;
-    // Over a segment: process () for each sample, its output into outL and outR.
-    void processSegment (const VoiceSample* v, const FilterView* filter, float* outL, float* outR, int n) noexcept;
-    // The same in steps: prepareSegment () with the segment's filter views (what the samples'
-    // post filters and tone follow need, side by side), then processAt () for sample i of it,
-    // sample after sample, then segmentDone (). processAt () without prepareSegment () works the
-    // same values out one by one.
+    // Over a segment: prepareSegment () with the segment's filter views (what the samples' post
+    // filters and tone follow need, side by side), then processAt () for sample i of it, sample
+    // after sample, then segmentDone (). processAt () without prepareSegment () works the same
+    // values out one by one.
     void prepareSegment (const FilterView* filter, int n) noexcept;
     void processAt (const VoiceSample& voice, const FilterView& filter, int i) noexcept
     {
@@ -48,22 +48,45 @@ public:
         process (voice, filter, postReady ? i : -1, followTargets ? i : -1);
     }
     void segmentDone() noexcept { postReady = followTargets = idleSegment = false; }
-    bool postReady = false;
-    // The segment's smoothers rest and the halo stays silent through it (neither the amount nor
-    // its switch is up or on its way up): set by prepareSegment, which then steps what moves.
-    bool idleSegment = false;
-    // One sample's step of the bloom envelope, and its level from where the envelope stands.
-    void bloomStep() noexcept;
-    void bloomSteps (int n) noexcept;
-    float bloomLevel() const noexcept;
+    // This sample's output; 0 when the halo does not run.
+    float outLeft() const noexcept { return haloOutL; }
+    float outRight() const noexcept { return haloOutR; }
 
-    // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
-    void resetResonator() noexcept;
+    // One sample as the stage is described, from the voice's values of this sample (the twin of
+    // processAt); postIndex is the sample's entry in the segment's post filter coefficients (-1:
+    // none worked out), followIndex the same for the tone follow's targets.
+    void process (const VoiceSample& voice, const FilterView& filter, int postIndex = -1, int followIndex = -1) noexcept;
+
     // All sound off (controller 120): gate, bloom envelope and hold cleared, resonator reset.
     void silence() noexcept;
 
     void voiceGateOpened() noexcept override;
     void voiceGateClosed() noexcept override;
+
+private:
+    // The tests' one way to the state (tests/StageProbes.h).
+    friend struct HaloProbe;
+
+    // One sample's step of the bloom envelope, and its level from where the envelope stands.
+    void bloomStep() noexcept;
+    void bloomSteps (int n) noexcept;
+    float bloomLevel() const noexcept;
+    // The resonator back to silence, as when the halo stops (the bloom envelope is untouched).
+    void resetResonator() noexcept;
+    // One sample through the halo's copy of the voice filter (its filter modulation), with the
+    // coefficients for the filter's cutoff (kept while it rests).
+    void postFilter (float& l, float& r, const FilterView& filter) noexcept;
+    // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
+    static float followOf (float cutoff) noexcept
+    {
+        const float t = nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f;
+        return t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+    }
+
+    bool postReady = false;
+    // The segment's smoothers rest and the halo stays silent through it (neither the amount nor
+    // its switch is up or on its way up): set by prepareSegment, which then steps what moves.
+    bool idleSegment = false;
 
     double sampleRate = 44100.0;
     nolvdsp::HaloResonator halo;
@@ -97,23 +120,11 @@ public:
         float amount = 0, on = 0, modLfo = 0, modFilter = 0, modEnv = 0, res = 0, tone = 0, width = 0, pitch = 0;
     } now;
     bool nowResting = false;
-    void beginBlock();        // after the block's intake, before its first sample
     nolvdsp::HaloPathCache haloCache;         // per-sample values kept while their inputs rest
 
-    // One sample through the halo's copy of the voice filter (its filter modulation), with the
-    // coefficients for the filter's cutoff (kept while it rests).
-    void postFilter (float& l, float& r, const FilterView& filter) noexcept;
-    // The bank's tone follows the cutoff: +-1 over three octaves around 1 kHz.
-    static float followOf (float cutoff) noexcept
-    {
-        const float t = nolvdsp::fastLog2 (cutoff / 1000.0f) / 3.0f;
-        return t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
-    }
     float followTarget[RenderSegmentMax] {};
     bool followTargets = false;
     float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
-    void postFilter (float& l, float& r, const FilterStage& filter) noexcept { postFilter (l, r, filter.view()); }
 
-private:
     const ParamCache& params;
 };

@@ -60,28 +60,31 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     auto p = BlockParams::of (params);
     midiLearn.learned.holdOver (p.values.data());
 
-    voice.intake1 (p);
-    filter.intake1 (p);
-
+    // 1. The block's settings, every one from the block record. The clip's transport (which may
+    //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
+    //    block values as they stand at that point, so the order is part of the sound.
+    voice.takePitchAndLfoSettings (p);
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
+    voice.takeLevelAndEnvelopeSettings (p);
+    filter.takeSettings (p);
+    halo.takeSettings (p, transport);
 
-    voice.intake2 (p);
-    filter.intake2 (p);
-    halo.intake2 (p, transport);
-
+    // 2. The first block after prepare starts at its settings: every smoother snapped to its
+    //    target (the copies' gains and spreads set at once). The unison drift, and the targets
+    //    set after the snap (output, pan, trim, saturator mix), glide through that block; the
+    //    snap at its end (5.) settles them.
     voice.unisonCopies (smoothersPrimed);
     if (! smoothersPrimed)
-        snapSmoothersToTargets();   // the first block after prepare starts at its settings
-    voice.unisonDriftStep();        // drift glides in even then
+        snapSmoothersToTargets();
+    voice.unisonDriftStep();
+    voice.takeOutputSettings (p, shared.presetTrim.load (std::memory_order_relaxed));
 
-    voice.outputTargets (p, shared.presetTrim.load (std::memory_order_relaxed));
-    filter.satMixTarget (p);
-
-    filter.blockConstants();
+    // 3. Before the first sample: each stage takes what rests through the block, and the
+    //    keyboard's queued notes wait for sample 0.
     voice.beginBlock();
-    filter.beginBlock();
+    filter.beginBlock (p);
     halo.beginBlock();
     drainUiNotes();
 
@@ -91,7 +94,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     auto midiIt = midi.cbegin();
     const auto midiEnd = midi.cend();
 
-    // The block in segments with no event inside: the events of a segment's first sample, then
+    // 4. The block in segments with no event inside: the events of a segment's first sample, then
     // each stage over the whole segment (the voice, the filter stage, the amplitude stage, the
     // halo, the pan), which gives every sample what it would get stage after stage sample by
     // sample: nothing but the events changes one stage's state from another. While the clip
@@ -135,7 +138,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
                                    auto& v = s.voice[k];
                                    const float amplified = voice.ampStage (y, v);
                                    halo.processAt (v, s.filterViews[k], k);
-                                   voice.panAndWrite (amplified, halo.haloOutL, halo.haloOutR, v, l, r, k);
+                                   voice.panAndWrite (amplified, halo.outLeft(), halo.outRight(), v, l, r, k);
                                },
                                [this, &s, n] { halo.prepareSegment (s.filterViews, n); });
         halo.segmentDone();
@@ -143,6 +146,8 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         i = end;
     }
 
+    // 5. What the editor shows, the effect units' and EQ's settings (handed over only when they
+    //    changed), then the effect units in the user's order, the EQ and the output stage.
     voice.publish (shared);
     halo.publish (shared);
     fxTake (p, transport);

@@ -33,6 +33,10 @@ public:
     // One block: the buffer is cleared first; events act at their sample offsets.
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport);
 
+private:
+    // The tests' one way to the stages and the engine's state (tests/EngineAccess.h).
+    friend struct NolvEngineAccess;
+
     const ParamCache& params;
     EngineShared& shared;
     MidiLearn& midiLearn;
@@ -86,7 +90,6 @@ public:
     void drainUiNotes();
     void uiEventsAtSample (int i);
 
-private:
     //== Effects, EQ and output (EngineEffects.cpp) ===================================
     void prepareEffects (double sampleRate);
     void prepareOutput (double sampleRate);

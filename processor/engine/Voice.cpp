@@ -158,7 +158,7 @@ void Voice::snapSmoothers()
 //==============================================================================
 // Per block.
 
-void Voice::intake1 (const BlockParams& p)
+void Voice::takePitchAndLfoSettings (const BlockParams& p)
 {
     osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
     osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
@@ -195,12 +195,12 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     voiceSampleIndex = 0;
 
     double r = p[P::lfoRate];
-    lfo.synced = params[P::lfoSync] > 0.5f;
+    lfo.synced = p.on (P::lfoSync);
     lfo.followHost = false;
 
     if (lfo.synced)
     {
-        const auto& div = nolvparams::lfoDivision ((int) params[P::lfoDiv]);
+        const auto& div = nolvparams::lfoDivision ((int) p[P::lfoDiv]);
         lfo.periodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
         r = juce::jmax (1.0, t.bpm) / (60.0 * lfo.periodQuarters);
         lfo.syncInc = r / sampleRate;
@@ -232,7 +232,7 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     velAmount = p[P::velAmt];
 }
 
-void Voice::intake2 (const BlockParams& p)
+void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p)
 {
     subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     subFade.blockUpdate ((int) p[P::subWave], sampleRate);
@@ -269,7 +269,7 @@ void Voice::intake2 (const BlockParams& p)
         modWheelDestWeight[(size_t) d].setTargetValue (d + 1 == wheelDest ? 1.0f : 0.0f);
 }
 
-void Voice::outputTargets (const BlockParams& p, float presetTrim)
+void Voice::takeOutputSettings (const BlockParams& p, float presetTrim)
 {
     panSmooth.setTargetValue (p[P::pan]);
     outputSmooth.setTargetValue (p[P::output]);

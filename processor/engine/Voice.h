@@ -35,12 +35,17 @@ public:
 
     //== Per block ==================================================================
     void prepare (double sampleRate, float presetTrim);
-    void intake1 (const BlockParams&);                                 // before the play head
-    void lfoTempoSync (const BlockParams&, const BlockTransport&);     // after the clip transport
-    void intake2 (const BlockParams&);
+    // The block's settings in three takes, around the clip's transport (which may start a note):
+    // first the waves, pitches, copy count, LFO and amplitude envelope times; then, after the
+    // transport, the block's length, the LFO's tempo sync and the glide and velocity amount of
+    // the block's notes; then the sub, envelope shapes, filter envelope times, levels and detunes.
+    void takePitchAndLfoSettings (const BlockParams&);
+    void lfoTempoSync (const BlockParams&, const BlockTransport&);
+    void takeLevelAndEnvelopeSettings (const BlockParams&);
     void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
     void unisonDriftStep();                 // copies still sounding, and their drift
-    void outputTargets (const BlockParams&, float presetTrim);
+    // Output level, pan and preset trim: set after the first block's snap, so they glide in.
+    void takeOutputSettings (const BlockParams&, float presetTrim);
     void publish (EngineShared&);           // envelope display values
     void snapSmoothers();
 

@@ -1,0 +1,48 @@
+#pragma once
+// The tests' one way into each render stage's state (the stages keep it private), one probe per
+// stage, by the stage's own names. The voice's is tests/VoiceProbe.h.
+#include "processor/engine/FilterStage.h"
+#include "processor/engine/HaloStage.h"
+
+// What the tests read of the cutoff's smoother and the crossfade's waiting change, which the
+// stage's face (FilterStage::view) does not show.
+
+struct FilterProbe
+{
+    const FilterStage& f;
+
+    float smoothedCutoff() const { return f.cutoffNow; }   // Hz, before the envelope and LFO
+    // The mode and slope waiting for the running crossfade to end (-1: none).
+    int pendingLowPass() const { return f.ladderPendingLP; }
+    int pendingPoles() const { return f.ladderPendingPoles; }
+};
+
+// The bloom envelope, tone follow and smoothed values a test sets up to run the segment path
+// against the sample-by-sample one, what it compares after, and the post filter alone.
+struct HaloProbe
+{
+    HaloStage& h;
+
+    auto& gate() { return h.haloGate; }
+    auto& onset() { return h.haloOnset; }
+    auto& onsetStep() { return h.haloOnsetStep; }
+    auto& swell() { return h.haloSwell; }
+    auto& hold() { return h.haloHold; }
+    auto& bloomRate() { return h.haloBloomRate; }
+    auto& bloomLevel() { return h.haloBloomLevel; }
+    auto& follow() { return h.haloFollow; }
+    auto& followCoef() { return h.haloFollowCoef; }
+    auto& followReady() { return h.haloFollowReady; }
+    auto& active() { return h.haloActive; }
+    auto& now() { return h.now; }
+    bool nowResting() const { return h.nowResting; }
+    bool idleSegment() const { return h.idleSegment; }
+    float freqNow() const { return h.haloFreqNow; }
+    float levelNow() const { return h.haloLevelNow; }
+    float pitchRatio() const { return h.haloPitchRatio; }
+    float resonatorFreq() const { return h.halo.freq; }
+
+    // One sample through the halo's copy of the voice filter, from a clear start when asked.
+    void startPostFilterOver() { h.post.startOver(); }
+    void postFilter (float& l, float& r, const FilterView& filter) { h.postFilter (l, r, filter); }
+};
