@@ -8,7 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/SafeXml.h"
 #include "platform/Utf8.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 namespace
 {

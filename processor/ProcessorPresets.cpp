@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 void NolvBassSynthAudioProcessor::buildPresets()
 {

@@ -7,7 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <csignal>
 #include <fcntl.h>

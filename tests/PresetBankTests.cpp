@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 
 namespace

@@ -1,7 +1,7 @@
 // User preset files and preset selection: saving, replacing, file names, the start-up listing,
 // loading a user preset, failures reported by saving, and damaged preset files.
 #include "tests/StateTestSupport.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <fstream>
 

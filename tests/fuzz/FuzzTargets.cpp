@@ -3,9 +3,9 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/Utf8.h"
+#include "presets/UserPresets.h"
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
-#include "processor/presets/UserPresets.h"
 #include "tools/MidiFileReader.h"
 
 #include <algorithm>
