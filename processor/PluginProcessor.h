@@ -136,7 +136,7 @@ public:
     // the folder or the file cannot be written.
     bool saveUserPreset (const juce::String& name);
 
-    //== The preset face the editor works through (PresetEdits.cpp) ========================
+    //== The preset face the editor works through (ProcessorPresets.cpp) ===================
     // One entry of the list as the browser shows it.
     struct PresetEntry
     {
