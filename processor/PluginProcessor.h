@@ -22,6 +22,7 @@
 
 #include "params/ParamIds.h"
 #include "presets/Preset.h"
+#include "presets/PresetSelection.h"
 #include "processor/EngineShared.h"
 #include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
@@ -29,7 +30,6 @@
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
 #include "processor/clip/ClipDocument.h"
-#include "processor/presets/PresetSelection.h"
 #include "update/UpdateChecker.h"
 
 class RenderEngine;
@@ -125,7 +125,7 @@ public:
     PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
     int factoryCount = 0;
     std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
-    void buildPresets();                // the factory bank (presets/factory)
+    void buildPresets();                // the factory bank (presets/FactoryPresets.h)
     void loadUserPresets();             // lists the user preset folder after the factory entries
     // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
     // included) when the file cannot be read as a preset.
@@ -141,7 +141,7 @@ public:
     // the folder or the file cannot be written.
     bool saveUserPreset (const juce::String& name);
 
-    //== The preset face the editor works through (PresetEdits.cpp) ========================
+    //== The preset face the editor works through (ProcessorPresets.cpp) ===================
     // One entry of the list as the browser shows it.
     struct PresetEntry
     {

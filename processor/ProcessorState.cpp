@@ -10,9 +10,9 @@
 // under messageStateLock; the render thread sees the results only through atomics, parameter
 // values and the clip hand-over.
 #include "processor/PluginProcessor.h"
-#include "processor/presets/UserPresets.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
+#include "presets/UserPresets.h"
 
 #include <cfloat>
 #include <cmath>

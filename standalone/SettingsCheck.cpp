@@ -1,7 +1,7 @@
 #include "standalone/SettingsCheck.h"
 #include "platform/NativeFiles.h"
 #include "platform/SafeXml.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <cerrno>
 #include <fcntl.h>

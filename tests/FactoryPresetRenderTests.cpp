@@ -1,7 +1,7 @@
 // Every factory preset, played through the offline renderer as a user would: the sound is finite
 // and not silent. And the bank's names, as the one list the hosted bundles are checked against.
 #include "tests/TestSupport.h"
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 namespace
 {

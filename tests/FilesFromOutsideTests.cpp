@@ -66,7 +66,7 @@ TEST (FilesFromOutside, APresetSwappedForAFifoIsRefusedWhenSelected)
     statetest::ScratchDataFolder scratch;
     statetest::Proc p;
     ASSERT_TRUE (p.saveUserPreset ("Swapped"));
-    const int user = p.currentPreset;
+    const int user = p.currentPreset.index();
     p.selectPreset (3);
     const auto path = p.presets[(size_t) user].nativePath;
     ASSERT_TRUE (fifotest::makeFifo (path));

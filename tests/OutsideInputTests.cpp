@@ -7,7 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -203,7 +203,7 @@ TEST (OutsideInput, PresetFileNamesThatAreNotUtf8AreShownReadablyAndStillLoad)
     const auto blob = save (p);
     Proc q;
     restore (q, blob);
-    EXPECT_EQ (q.currentPreset, (int) q.presets.size() - 1);
+    EXPECT_EQ (q.currentPreset.index(), (int) q.presets.size() - 1);
 }
 
 TEST (OutsideInput, TheSharedListingFollowsChangesToTheFolder)

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <type_traits>
 
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -638,6 +639,10 @@ TEST_F (PresetLoading, RecordRules)
     EXPECT_EQ (proc.shared.presetTrim.load(), 0.5f);
 }
 
+// An index slipping out of the selection unnoticed (compared, passed on or used as a list index as
+// if it were an int) is what index() is there to make visible.
+static_assert (! std::is_convertible_v<PresetSelection, int>, "the selection converts to int only through index()");
+
 TEST_F (PresetLoading, SelectionAndHostPrograms)
 {
     EXPECT_EQ (proc.getNumPrograms(), 106);
@@ -648,7 +653,7 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
 
     proc.currentPreset.markMissing ("Gone");
     proc.selectPreset (3);
-    EXPECT_EQ (proc.currentPreset, 3);
+    EXPECT_EQ (proc.currentPreset.index(), 3);
     EXPECT_EQ (proc.getCurrentProgram(), 3);
     EXPECT_TRUE (proc.currentPreset.get().missingName.isEmpty());
 
@@ -666,7 +671,7 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     extra.trim = 2.0f;
     proc.presets.push_back (extra);
     proc.selectPreset (1000);
-    EXPECT_EQ (proc.currentPreset, (int) proc.presets.size() - 1);
+    EXPECT_EQ (proc.currentPreset.index(), (int) proc.presets.size() - 1);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
     EXPECT_EQ (proc.shared.presetTrim.load(), 2.0f);
 }

@@ -6,7 +6,7 @@
 #include "tests/StateTestSupport.h"
 #include "tests/EngineAccess.h"
 #include "platform/AtomicFile.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <chrono>
 #include <future>

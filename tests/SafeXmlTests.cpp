@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SafeXml.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <string>
 

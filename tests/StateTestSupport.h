@@ -151,7 +151,7 @@ inline Picture pictureOf (Proc& p)
     s.presetTrim = p.shared.presetTrim.load();
     s.clipTrigger = p.shared.clipTrigger.load();
     s.clipNoteSync = p.shared.clipNoteSync.load();
-    s.currentPreset = p.currentPreset;
+    s.currentPreset = p.currentPreset.index();
     s.currentProgram = p.currentProgram;
     s.missingPresetName = p.currentPreset.get().missingName;
     s.presetCount = p.presets.size();

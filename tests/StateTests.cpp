@@ -196,15 +196,15 @@ TEST (StateRestore, KeysAreReadLeniently)
         { "no clipData", drop ("clipData"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 30); } },
         { "clipData index beyond the basslines", set ("clipData", "v3|1|400|0.24.33.90.0"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 105); } },
         { "selection by name", [] (juce::ValueTree& t) { t.setProperty ("selPresetIndex", 5, nullptr); t.setProperty ("selPresetName", "", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.currentPreset, -1); } },
+          [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), -1); } },
         { "no selection keys", [] (juce::ValueTree& t) { t.removeProperty ("selPresetIndex", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.currentPreset, 2); EXPECT_EQ (p.currentProgram, 2); } },
+          [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), 2); EXPECT_EQ (p.currentProgram, 2); } },
         { "unknown keys", set ("somethingNew", 42), [] (Proc& p) { EXPECT_EQ (p.uiTab, 2); } },
         // Integers the framework's reader negates into overflow (undefined behaviour): saturated.
         { "clipSnap INT_MIN", set ("clipSnap", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipSnap.load(), 0); } },
         { "uiTab INT_MIN", set ("uiTab", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
         { "clipTriplet INT_MIN", set ("clipTriplet", "-2147483648"), [] (Proc& p) { EXPECT_TRUE (p.clipDocument.clipTriplet.load()); } },
-        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.currentPreset, 7); } },
+        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), 7); } },
     };
 
     for (const auto& c : cases)
@@ -237,7 +237,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         tree.setProperty ("selPresetName", reference.presets[7].name, nullptr);
         Proc p;
         restore (p, blobOf (tree));
-        EXPECT_EQ (p.currentPreset, 7);
+        EXPECT_EQ (p.currentPreset.index(), 7);
         EXPECT_EQ (p.currentProgram, 7);
         EXPECT_EQ (p.currentPreset.get().missingName, "");
     }
@@ -250,7 +250,7 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         Proc p;
         p.selectPreset (4);
         restore (p, blobOf (tree));
-        EXPECT_EQ (p.currentPreset, -1);
+        EXPECT_EQ (p.currentPreset.index(), -1);
         EXPECT_EQ (p.currentProgram, 4);
         EXPECT_EQ (p.currentPreset.get().missingName, "Gone Bass");
 

@@ -1,7 +1,7 @@
 // User preset files and preset selection: saving, replacing, file names, the start-up listing,
 // loading a user preset, failures reported by saving, and damaged preset files.
 #include "tests/StateTestSupport.h"
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 
 #include <fstream>
 
@@ -66,7 +66,7 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     const auto file = scratch.presetFolder().getChildFile ("Deep Sub.nolvpreset");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (a.userPresetsDir(), scratch.presetFolder());
-    EXPECT_EQ (a.currentPreset, (int) a.presets.size() - 1);
+    EXPECT_EQ (a.currentPreset.index(), (int) a.presets.size() - 1);
     EXPECT_EQ (a.currentProgram, program);
     const auto& entry = a.presets.back();
     EXPECT_EQ (entry.name, "Deep Sub");
@@ -105,7 +105,7 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     EXPECT_EQ (pa.clipScaleRoot, pb.clipScaleRoot);
     EXPECT_EQ (pa.clipScaleType, pb.clipScaleType);
     EXPECT_FLOAT_EQ (pb.presetTrim, 0.6f);
-    EXPECT_EQ (b.currentPreset, idx);
+    EXPECT_EQ (b.currentPreset.index(), idx);
     EXPECT_EQ (b.currentProgram, 0);
     EXPECT_TRUE (renderPhrase (a) == renderPhrase (b));
 }
@@ -125,7 +125,7 @@ TEST (UserPresetSave, SameFileReplacesAndRenamesTheEntry)
     ASSERT_TRUE (p.saveUserPreset ("Bass?"));
     EXPECT_EQ (p.presets.size(), count);
     EXPECT_EQ (p.presets.back().name, "Bass?");
-    EXPECT_EQ (p.currentPreset, (int) count - 1);
+    EXPECT_EQ (p.currentPreset.index(), (int) count - 1);
     auto xml = readXml (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Bass?");
@@ -168,10 +168,10 @@ TEST (UserPresetSave, FailuresAreReportedAndAddNoEntry)
     auto expectRefused = [] (Proc& p, const juce::String& name, const char* why)
     {
         const auto count = p.presets.size();
-        const int current = p.currentPreset;
+        const int current = p.currentPreset.index();
         EXPECT_FALSE (p.saveUserPreset (name)) << why;
         EXPECT_EQ (p.presets.size(), count) << why;
-        EXPECT_EQ (p.currentPreset, current) << why;
+        EXPECT_EQ (p.currentPreset.index(), current) << why;
     };
 
     {
@@ -225,7 +225,7 @@ TEST (UserPresetSave, TheFileKeepsTheTrimThatIsPlaying)
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), factoryTrim);
 
     p.shared.presetTrim = 2.0f;
-    p.selectPreset (p.currentPreset);
+    p.selectPreset (p.currentPreset.index());
     EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), factoryTrim);
 }
 
@@ -289,7 +289,7 @@ TEST (UserPresetListing, FilesAreListedSortedIgnoringCaseUnderTheirStoredNames)
     dir.getChildFile ("folder.nolvpreset").createDirectory();
 
     Proc p;
-    EXPECT_EQ (p.currentPreset, 0);
+    EXPECT_EQ (p.currentPreset.index(), 0);
     juce::StringArray files, names;
     for (int i = p.factoryCount; i < (int) p.presets.size(); ++i)
     {
@@ -321,19 +321,19 @@ TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
 
     p.currentPreset.markMissing ("Old");
     p.selectPreset (-5);
-    EXPECT_EQ (p.currentPreset, 0);
+    EXPECT_EQ (p.currentPreset.index(), 0);
     EXPECT_EQ (p.currentPreset.get().missingName, "");
     p.selectPreset (3);
     EXPECT_EQ (p.currentProgram, 3);
     p.currentPreset.markMissing ("Old");
     p.selectPreset (100000);
-    EXPECT_EQ (p.currentPreset, last);
+    EXPECT_EQ (p.currentPreset.index(), last);
     EXPECT_EQ (p.currentProgram, 3);   // a user entry leaves the host program alone
     EXPECT_EQ (p.currentPreset.get().missingName, "");
 
     // Host programs are the factory entries only.
     p.setCurrentProgram (100000);
-    EXPECT_EQ (p.currentPreset, p.factoryCount - 1);
+    EXPECT_EQ (p.currentPreset.index(), p.factoryCount - 1);
     EXPECT_EQ (p.getCurrentProgram(), p.factoryCount - 1);
 }
 
@@ -440,7 +440,7 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
         ASSERT_GE (idx, 0);
         const bool loaded = p.selectPreset (idx);
         EXPECT_EQ (loaded, juce::String (c.what) != "other root tag");
-        EXPECT_EQ (p.currentPreset, loaded ? idx : 9);
+        EXPECT_EQ (p.currentPreset.index(), loaded ? idx : 9);
         EXPECT_EQ (p.currentProgram, 9);
         c.check (p, before);
     }
@@ -465,7 +465,7 @@ TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndAnUnreadableFileChang
     const auto before = pictureOf (p);
     EXPECT_FALSE (p.selectPreset (user));
     EXPECT_EQ (before.differences (pictureOf (p)), "");
-    EXPECT_EQ (p.currentPreset, 6);
+    EXPECT_EQ (p.currentPreset.index(), 6);
 }
 
 //==============================================================================

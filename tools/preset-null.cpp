@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "platform/PlatformPaths.h"
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 #include "tools/FixedTempoPlayHead.h"
 #include "tools/WorkerThreads.h"

@@ -17,7 +17,7 @@
 // printed, as a check of their voicing.
 //
 // It prints a table, then the header line of every bank row with its derived trim, ready to
-// replace the row headers in presets/factory/FactoryPresets.cpp.
+// replace the row headers in presets/FactoryPresets.cpp.
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/PlatformPaths.h"
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 #include "tools/FixedTempoPlayHead.h"
 #include "tools/WorkerThreads.h"

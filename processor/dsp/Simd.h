@@ -7,14 +7,8 @@
 //
 // The helpers below are four- and two-lane forms of steps the units take one value at a time,
 // for the loops that put them beside a recursion. Render thread.
+#include "platform/Sse2.h"
 #include "processor/dsp/FastMath.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
- #define NOLV_SSE2 1
-#else
- #define NOLV_SSE2 0
-#endif
 
 namespace nolvdsp
 {

@@ -60,7 +60,7 @@ TEST (Fonts, FuturaStandsInAsJostWithMediumAndBoldKeptApart)
     // Where the system lists Futura, no stand-in is made and the system's family is asked for.
     nolvplatform::setInstalledFontFamiliesOverride (juce::StringArray { "Futura" });
     EXPECT_EQ (nolvplatform::standInTypeface ("Futura", "Bold"), nullptr);
-    EXPECT_EQ (nolvfont::FontOptions().withName ("Futura").withStyle ("Medium").toFont().getTypefaceName(), "Futura");
+    EXPECT_EQ (nolvfonts::FontOptions().withName ("Futura").withStyle ("Medium").toFont().getTypefaceName(), "Futura");
     nolvplatform::setInstalledFontFamiliesOverride (std::nullopt);
     EXPECT_NE (nolvplatform::standInTypeface ("Futura", "Bold"), nullptr);
     EXPECT_EQ (nolvplatform::standInTypeface ("Georgia", "Bold"), nullptr);

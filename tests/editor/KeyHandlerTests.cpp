@@ -52,7 +52,7 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
         p.currentPreset.select (c.from);
         click (c.next ? MenuProbe::presetNext (*editor) : MenuProbe::presetPrev (*editor));
-        EXPECT_EQ (p.currentPreset, c.to);
+        EXPECT_EQ (p.currentPreset.index(), c.to);
     }
 }
 

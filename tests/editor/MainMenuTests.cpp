@@ -65,7 +65,7 @@ TEST (MainMenu, ItemsForAFactoryAUserAndNoCurrentPreset)
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     ASSERT_TRUE (p.saveUserPreset ("Mine"));
-    EXPECT_TRUE (p.presets[(size_t) p.currentPreset].isUser);
+    EXPECT_TRUE (p.presets[(size_t) p.currentPreset.index()].isUser);
     EXPECT_EQ (mainItems (*editor), expectedItems (true));
 
     p.currentPreset.select (-1);
@@ -171,7 +171,7 @@ TEST (MainMenu, ResetToInitAndTheAboutPanel)
     p.selectPreset (9);
     statetest::setPlain (p, "cutoff", 4321.0f);
     e.applyMainMenuChoice (Editor::menuResetInit);
-    EXPECT_EQ (p.currentPreset, 0);
+    EXPECT_EQ (p.currentPreset.index(), 0);
     EXPECT_EQ (p.presets[0].name, "INIT");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
 

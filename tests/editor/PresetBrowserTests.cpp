@@ -199,7 +199,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         // In the list the framework's keys move the selection; nothing loads.
         window.key (juce::KeyPress (juce::KeyPress::downKey));
         c.expect (list.getSelectedRow() == 31, "Down in the list selects the next row: " + selected());
-        c.expect (proc->currentPreset == 30, "nothing loads from the keys");
+        c.expect (proc->currentPreset.index() == 30, "nothing loads from the keys");
 
         // With the current preset filtered out nothing is selected: Up selects the first row.
         browser.search.grabKeyboardFocus();
@@ -283,18 +283,18 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
 
         // Return in the field hands the focus to the list and never closes the browser; a
         // second Return, now in the list, loads the selected row and leaves the browser open.
-        const int current = proc->currentPreset;
+        const int current = proc->currentPreset.index();
         for (int k = 0; k < 2; ++k)
         {
             peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
             browsertest::settle();
             c.expect (browser.isVisible(), "Return " + juce::String (k + 1) + " leaves the browser open");
             if (k == 0)
-                c.expect (proc->currentPreset == current, "the first Return loads nothing");
+                c.expect (proc->currentPreset.index() == current, "the first Return loads nothing");
         }
         c.expect (browser.getList().hasKeyboardFocus (false), "the list has the focus after Return");
         const int row = browser.getList().getSelectedRow();
-        c.expect (row >= 0 && row < browser.getNumRows() && proc->currentPreset == browser.getRows()[row],
+        c.expect (row >= 0 && row < browser.getNumRows() && proc->currentPreset.index() == browser.getRows()[row],
                   "the second Return loads the selected row");
 
         // Typed again after closing and reopening: the field has the keys once more.
@@ -365,13 +365,13 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     };
 
     window.click (rowCentre (5));
-    EXPECT_EQ (proc->currentPreset, 5);
+    EXPECT_EQ (proc->currentPreset.index(), 5);
     EXPECT_EQ (proc->getCurrentProgram(), 5);
     EXPECT_EQ (loaded, 1);
     EXPECT_EQ (closed, 0);
 
     window.doubleClick (rowCentre (7));
-    EXPECT_EQ (proc->currentPreset, 7);
+    EXPECT_EQ (proc->currentPreset.index(), 7);
     EXPECT_GE (loaded, 2);
     EXPECT_EQ (closed, 1);
 
@@ -381,17 +381,17 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     const int loadsBefore = loaded;
     window.click (rowCentre (0));
     window.doubleClick (rowCentre (0));
-    EXPECT_EQ (proc->currentPreset, 7);
+    EXPECT_EQ (proc->currentPreset.index(), 7);
     EXPECT_EQ (loaded, loadsBefore);
     EXPECT_EQ (closed, 1) << "the panel stays open when nothing loaded";
 
     // Below the last row nothing happens; the close key reports.
     window.click ({ 400.0f, 400.0f });
-    EXPECT_EQ (proc->currentPreset, 7);
+    EXPECT_EQ (proc->currentPreset.index(), 7);
     EXPECT_EQ (loaded, loadsBefore);
     browser.listBoxItemClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f,
                                                      0, 0, 0, 0, &browser, &browser, {}, {}, {}, 1, false));
-    EXPECT_EQ (proc->currentPreset, 7);
+    EXPECT_EQ (proc->currentPreset.index(), 7);
     window.click (browser.getCloseButton().getBounds().getCentre().toFloat());
     EXPECT_EQ (closed, 2);
 }
@@ -447,7 +447,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
         return img;
     };
     const int userRow = browser.getNumRows() - 1;
-    ASSERT_EQ (browser.getRows()[userRow], proc->currentPreset) << "the saved preset is current";
+    ASSERT_EQ (browser.getRows()[userRow], proc->currentPreset.index()) << "the saved preset is current";
 
     // The current row: its fill, the mark and white text; an ordinary row and a selected one.
     auto current = row (userRow, false);

@@ -67,8 +67,8 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
 
     const auto file = f.fileOf (factoryName + ".nolvpreset");
     ASSERT_TRUE (file.existsAsFile());
-    ASSERT_GE (p.currentPreset, p.factoryCount);
-    const auto& saved = p.presets[(size_t) p.currentPreset];
+    ASSERT_GE (p.currentPreset.index(), p.factoryCount);
+    const auto& saved = p.presets[(size_t) p.currentPreset.index()];
     EXPECT_TRUE (saved.isUser);
     EXPECT_EQ (saved.name, factoryName);
     EXPECT_EQ (saved.category, "User");
@@ -103,7 +103,7 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
     EXPECT_EQ (f.userEntriesNamed (factoryName), 1);
 
     auto reader = editortest::makePlugin();
-    reader->presets.push_back (p.presets[(size_t) p.currentPreset]);
+    reader->presets.push_back (p.presets[(size_t) p.currentPreset.index()]);
     ASSERT_TRUE (reader->selectPreset ((int) reader->presets.size() - 1));
     EXPECT_NEAR (statetest::plain (*reader, "cutoff"), 2222.0f, 0.05f);
 }
@@ -121,7 +121,7 @@ TEST (PresetFiles, NamesDifferingInLetterCaseAreTwoPresets)
     EXPECT_TRUE (f.fileOf ("Bass.nolvpreset").existsAsFile());
     EXPECT_EQ (f.userEntriesNamed ("bass"), 1);
     EXPECT_EQ (f.userEntriesNamed ("Bass"), 1);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset].name, "Bass");
+    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "Bass");
 
     // The very same name asks.
     f.saveAs ("bass");
@@ -129,7 +129,7 @@ TEST (PresetFiles, NamesDifferingInLetterCaseAreTwoPresets)
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getName(), "Replace Preset?");
     ASSERT_TRUE (menutest::press (*question, "Replace"));
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset].name, "bass");
+    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "bass");
     EXPECT_EQ (f.userEntriesNamed ("bass"), 1);
     EXPECT_EQ (f.userEntriesNamed ("Bass"), 1);
 }
@@ -158,7 +158,7 @@ TEST (PresetFiles, BlankAndUnusableNamesAndAFailedSave)
 
     // A folder where the file should go: the save fails and says so; the list is as it was.
     f.fileOf ("Stuck.nolvpreset").createDirectory();
-    const int current = p.currentPreset;
+    const int current = p.currentPreset.index();
     f.saveAs ("Stuck");
     auto* notice = menutest::frontDialog();
     ASSERT_NE (notice, nullptr);
@@ -166,7 +166,7 @@ TEST (PresetFiles, BlankAndUnusableNamesAndAFailedSave)
     editortest::writeSnapshot (notice->createComponentSnapshot (notice->getLocalBounds()), "preset-save-failed");
     ASSERT_TRUE (menutest::press (*notice, "OK"));
     EXPECT_EQ (p.presets.size(), count + 1);
-    EXPECT_EQ (p.currentPreset, current);
+    EXPECT_EQ (p.currentPreset.index(), current);
     EXPECT_EQ (f.userEntriesNamed ("Stuck"), 0);
 }
 
@@ -217,21 +217,21 @@ TEST (PresetFiles, DeletingLoadsThePresetThatTakesItsPlace)
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
     EXPECT_FALSE (f.fileOf ("Two.nolvpreset").exists());
     EXPECT_EQ (f.userEntriesNamed ("Two"), 0);
-    EXPECT_EQ (p.currentPreset, first + 1);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset].name, "Three");
+    EXPECT_EQ (p.currentPreset.index(), first + 1);
+    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "Three");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 3000.0f, 0.05f);
 
     // The last one: the new last entry.
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
-    EXPECT_EQ (p.currentPreset, first);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset].name, "One");
+    EXPECT_EQ (p.currentPreset.index(), first);
+    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "One");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 1000.0f, 0.05f);
 
     // The only user preset: the last factory preset, loaded.
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
     EXPECT_EQ ((int) p.presets.size(), first);
-    EXPECT_EQ (p.currentPreset, first - 1);
-    EXPECT_FALSE (p.presets[(size_t) p.currentPreset].isUser);
+    EXPECT_EQ (p.currentPreset.index(), first - 1);
+    EXPECT_FALSE (p.presets[(size_t) p.currentPreset.index()].isUser);
     auto factory = editortest::makePlugin();
     factory->selectPreset (first - 1);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), statetest::plain (*factory, "cutoff"), 0.05f);
@@ -245,7 +245,7 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
     Fixture f;
     auto& p = f.p();
     f.saveAs ("Held");
-    const int held = p.currentPreset;
+    const int held = p.currentPreset.index();
     const auto file = p.presets[(size_t) held].file;
     // Something that is not a file now stands at the preset's path.
     ASSERT_TRUE (file.deleteFile());
@@ -258,7 +258,7 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
     editortest::writeSnapshot (notice->createComponentSnapshot (notice->getLocalBounds()), "preset-delete-failed");
     ASSERT_TRUE (menutest::press (*notice, "OK"));
     EXPECT_TRUE (file.isDirectory());
-    EXPECT_EQ (p.currentPreset, held);
+    EXPECT_EQ (p.currentPreset.index(), held);
     EXPECT_EQ (f.userEntriesNamed ("Held"), 1);
 
     // Already gone from the disk: the entry goes without a word.

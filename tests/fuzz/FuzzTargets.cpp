@@ -3,9 +3,9 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/Utf8.h"
+#include "presets/UserPresets.h"
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
-#include "processor/presets/UserPresets.h"
 #include "tools/MidiFileReader.h"
 
 #include <algorithm>
@@ -157,7 +157,7 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
     FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3, w + ": clip grid out of range");
     FUZZ_CHECK (p.shared.clipTrigger.load() == 0 || p.shared.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
     FUZZ_CHECK (p.shared.clipNoteSync.load() == 0 || p.shared.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
-    FUZZ_CHECK (p.currentPreset >= -1 && p.currentPreset < (int) p.presets.size(), w + ": current preset out of range");
+    FUZZ_CHECK (p.currentPreset.index() >= -1 && p.currentPreset.index() < (int) p.presets.size(), w + ": current preset out of range");
     checkStoredClip (p.clipDocument.clip, where);
     checkMidiLearnTable (p, where);
 }

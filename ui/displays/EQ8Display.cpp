@@ -47,7 +47,7 @@ const juce::Font& axisFont()
 
 const juce::Font& bandNumberFont()
 {
-    static const juce::Font f = nolvfont::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
+    static const juce::Font f = nolvfonts::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
     return f;
 }
 } // namespace

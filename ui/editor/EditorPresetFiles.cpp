@@ -1,6 +1,6 @@
 // Saving the sound as a user preset (a name dialog and, for a name that is taken, a replace
 // question), deleting the current user preset, and the patch clipboard: the editor's dialogs and
-// notices around the processor's preset operations (processor/PresetEdits.cpp). Message thread;
+// notices around the processor's preset operations (processor/ProcessorPresets.cpp). Message thread;
 // every dialog is asynchronous and its answer does nothing once the editor is gone.
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/TextDialog.h"

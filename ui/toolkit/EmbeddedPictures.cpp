@@ -5,11 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Sse2.h"
 #include "ui/toolkit/JpegRows.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
-#endif
 
 namespace nolvpictures
 {
@@ -62,7 +59,7 @@ Spans spansFor (int sourceSize, int n)
 
 // Four floats (alpha, red, green, blue) of one pixel's sums; the lanes are summed with the same
 // separate multiplies and adds, in the same order, as four scalar sums would be.
-#if defined(__SSE2__) || defined(_M_X64)
+#if NOLV_SSE2
 struct Lanes
 {
     __m128 v;

@@ -19,7 +19,7 @@ juce::Font serifFont (const juce::String& family, float height)
 {
     if (family.isEmpty())
         return nolvFont (height, false);
-    return nolvfont::FontOptions (14.0f).withName (family).withHeight (height).toFont();
+    return nolvfonts::FontOptions (14.0f).withName (family).withHeight (height).toFont();
 }
 
 namespace
@@ -27,7 +27,7 @@ namespace
 juce::Font embeddedOr (const juce::Typeface::Ptr& face, float height, float kerning)
 {
     const auto font = face != nullptr
-                          ? nolvfont::FontOptions (14.0f).withTypeface (face).withHeight (height).toFont()
+                          ? nolvfonts::FontOptions (14.0f).withTypeface (face).withHeight (height).toFont()
                           : nolvFont (height, true);
     return font.withExtraKerningFactor (kerning);
 }
@@ -39,7 +39,7 @@ juce::Font headerFont (const juce::Typeface::Ptr& face)  { return embeddedOr (fa
 
 juce::Font nolvFont (float height, bool bold)
 {
-    return nolvfont::FontOptions (14.0f).withName ("Futura").withHeight (height)
+    return nolvfonts::FontOptions (14.0f).withName ("Futura").withHeight (height)
         .withStyle (bold ? "Bold" : "Medium").toFont();
 }
 

@@ -1,4 +1,4 @@
-#include "processor/presets/UserPresets.h"
+#include "presets/UserPresets.h"
 #include "platform/NativeFiles.h"
 #include "platform/NumberText.h"
 #include "platform/PlatformPaths.h"

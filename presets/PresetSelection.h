@@ -44,9 +44,8 @@ public:
         return { current.load (std::memory_order_relaxed), missing };
     }
 
-    // The index alone. Any thread.
+    // The index alone (the selection converts to an int only through this). Any thread.
     int index() const noexcept { return current.load (std::memory_order_acquire); }
-    operator int() const noexcept { return index(); }
 
 private:
     mutable juce::SpinLock lock;

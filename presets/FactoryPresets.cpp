@@ -25,7 +25,7 @@
 // The trim after the category levels each preset with the rest of the bank: tools/trim-presets
 // renders one fixed bass phrase through every preset and prints the trims that bring them to the
 // same loudness.
-#include "presets/factory/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <array>
 #include <string_view>
