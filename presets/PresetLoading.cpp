@@ -1,5 +1,7 @@
 #include "presets/PresetLoading.h"
 
+#include <cfloat>
+
 #include "platform/NumberText.h"
 #include "platform/SafeXml.h"
 #include "platform/Utf8.h"
@@ -72,5 +74,15 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
     }
     // A root without a single parameter of ours is not a patch.
     return clean.getNumChildren() > 0 ? clean : juce::ValueTree();
+}
+float trimFrom (const juce::ValueTree& tree, float fallback)
+{
+    if (! tree.hasProperty ("presetTrim"))
+        return 1.0f;
+    // As a float member would take it: a number beyond float's range or not finite is none.
+    const auto r = nolvnumber::read (tree.getProperty ("presetTrim"));
+    if (r.fitsFloat() && (float) r.value >= FLT_MIN)
+        return juce::jmin ((float) r.value, 8.0f);
+    return fallback;
 }
 } // namespace nolvpresets

@@ -1,5 +1,5 @@
 #pragma once
-// What a preset record or a pasted patch sets in the parameter state. Pure steps on their
+// What a preset record, a pasted patch or a file's trim sets in the parameter state. Pure steps on their
 // inputs: the processor takes messageStateLock, applies the result and tells the host. Message
 // thread.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,4 +23,10 @@ std::map<juce::String, float> valuesToLoad (const Preset& record,
 // it. The result is rebuilt from scratch: only parameters this plug-in has, each value limited
 // to its range, and no root attributes, so nothing foreign travels on into saved states.
 juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorValueTreeState& apvts);
+
+// The trim a state or preset file carries: 1.0 when it has none; up to 8. A trim that is no
+// finite positive number ("abc", empty, 0, negative, a float below the normal range) would make
+// the instance silent, and the next save would write that silence again: then fallback, the
+// selected preset's own trim, is played and saved instead.
+float trimFrom (const juce::ValueTree& tree, float fallback);
 } // namespace nolvpresets

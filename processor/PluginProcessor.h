@@ -119,8 +119,8 @@ public:
     // The editor's reorder rule on the effect order word (swaps the units at two chain positions).
     void swapFxOrder (int from, int to);
 
-    // Presets: the factory bank, then the user's files. The list changes only on the message
-    // thread; host threads read it under messageStateLock.
+    // Presets (ProcessorPresets.cpp): the factory bank, then the user's files. The list changes
+    // only on the message thread; host threads read it under messageStateLock.
     std::vector<Preset> presets;
     PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
     int factoryCount = 0;
@@ -202,7 +202,8 @@ private:
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples);   // render thread
     BlockTransport readPlayHead (int numSamples);
     void announceValuesIfAsked();     // render thread, at the start of every block
-    WrapperListeners wrapperListeners;
+    WrapperListeners wrapperListeners;   // the processor's listeners, for the render thread
+
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).

@@ -1,4 +1,4 @@
-// Plug-in state, preset selection and user preset files.
+// Plug-in state: the host's state blob, written and restored (the preset selection it carries included).
 //
 // The host's state blob and a user preset file carry the same XML: the parameter tree of apvts
 // with a few extra root attributes (MIDI learn, the clip and its view, UI settings, trim, clip
@@ -10,11 +10,10 @@
 // under messageStateLock; the render thread sees the results only through atomics, parameter
 // values and the clip hand-over.
 #include "processor/PluginProcessor.h"
-#include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
+#include "presets/PresetLoading.h"
 #include "presets/UserPresets.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace
@@ -61,55 +60,9 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
     return nolvuserpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
 }
 
-// The trim a state or preset file carries: 1.0 when it has none; up to 8. A trim that is no
-// finite positive number ("abc", empty, 0, negative, a float below the normal range) would make
-// the instance silent, and the next save would write that silence again: then fallback, the
-// selected preset's own trim, is played and saved instead.
-float trimFrom (const juce::ValueTree& tree, float fallback)
-{
-    if (! tree.hasProperty ("presetTrim"))
-        return 1.0f;
-    float trim = 0.0f;
-    if (readFiniteFloat (tree, "presetTrim", trim) && trim >= FLT_MIN)
-        return juce::jmin (trim, 8.0f);
-    return fallback;
-}
 } // namespace
 
 //==============================================================================
-juce::File NolvBassSynthAudioProcessor::userPresetsDir() const
-{
-    return nolvuserpresets::folder();
-}
-
-juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& presetName) const
-{
-    const auto fileName = nolvuserpresets::fileNameFor (presetName);
-    if (fileName.isEmpty())
-        return {};
-    const auto dir = userPresetsDir();
-    const auto file = dir.getChildFile (fileName);
-    // The cleaned name holds no separator; this only guards against a name that still resolves
-    // elsewhere.
-    if (file.getParentDirectory() != dir)
-        return {};
-    return file;
-}
-
-void NolvBassSynthAudioProcessor::loadUserPresets()
-{
-    for (auto& listed : nolvuserpresets::listPresets (userPresetsDir()))
-    {
-        Preset p;
-        p.name = listed.name;
-        p.isUser = true;
-        p.file = listed.file;
-        p.nativePath = std::move (listed.nativePath);
-        p.category = "User";
-        presets.push_back (std::move (p));
-    }
-}
-
 //==============================================================================
 juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
 {
@@ -273,139 +226,10 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
         restoreSelection (tree);
 
     // After the selection: an unplayable trim falls back to the restored preset's.
-    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
+    shared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
     // The host heard nothing of this restore (and may still hold values announced before it).
     shared.announceValues.store (true, std::memory_order_release);
     return true;
 }
 
 //==============================================================================
-bool NolvBassSynthAudioProcessor::selectPreset (int index)
-{
-    auto markCurrent = [this] (int i)
-    {
-        currentPreset.select (i);
-        if (i < factoryCount)
-            currentProgram = i;
-    };
-
-    // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
-    // while hosts asking for state or programs wait on that lock); what it changes is done under
-    // the lock. Only the message thread changes the list, and hosts select factory entries alone.
-    int i = 0;
-    std::string path;
-    {
-        const juce::ScopedLock lock (messageStateLock);
-
-        if (presets.empty())
-            return false;
-
-        i = juce::jlimit (0, (int) presets.size() - 1, index);
-        if (! presets[(size_t) i].isUser)
-        {
-            markCurrent (i);
-            applyPreset (i);
-            shared.announceValues.store (true, std::memory_order_release);
-            return true;
-        }
-        path = presets[(size_t) i].nativePath;
-    }
-
-    // A user file that cannot be read changes nothing, the selection included: otherwise the
-    // sound would stay as it was while a preset it is not was shown and saved as current.
-    auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
-    if (xml == nullptr)
-        return false;
-    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
-    if (! tree.isValid())
-        return false;
-
-    const juce::ScopedLock lock (messageStateLock);
-    if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
-        return false;   // the entry went while its file was read
-
-    markCurrent (i);
-    apvts.replaceState (tree);
-    defaultMissingParams (tree);
-    shared.presetTrim.exchange (trimFrom (tree, selectedPresetTrim()));
-    midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
-
-    if (tree.hasProperty ("clipData"))
-    {
-        clipDocument.clipCheckpoint (true);   // the clip as it was can be brought back by undo
-        clipDocument.loadClipText (tree.getProperty ("clipData").toString());
-        clipDocument.readClipView (tree);
-    }
-    // The file's values that equal the current ones were not announced.
-    shared.announceValues.store (true, std::memory_order_release);
-    return true;
-}
-
-bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
-{
-    const auto trimmed = name.trim();
-    const auto file = userPresetFileFor (trimmed);
-    if (file == juce::File())
-        return false;
-
-    if (! file.getParentDirectory().createDirectory().wasOk())
-        return false;
-
-    // The state is read as one moment under the lock; it is turned into text and written to disk
-    // (two waits for the disk: the file, then its folder) without it, so that a host asking for
-    // its state or a program meanwhile does not wait for the disk.
-    std::unique_ptr<juce::XmlElement> xml;
-    {
-        const juce::ScopedLock lock (messageStateLock);
-
-        auto tree = treeForWriting();
-        tree.removeProperty ("presetName", nullptr);
-        tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-        tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
-        clipDocument.writeClipView (tree);
-        tree.setProperty ("uiScale", (double) uiScale.load(), nullptr);
-        tree.setProperty ("uiTab", uiTab.load(), nullptr);
-        // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
-        // trim an older tree happened to carry) instead of the level it was saved at.
-        tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
-        tree.setProperty ("presetName", trimmed, nullptr);
-        xml = tree.createXml();
-    }
-    if (xml == nullptr)
-        return false;
-    xml->setTagName (kStateType);
-
-    // Written beside the target and renamed over it only once complete and on disk: a full disk
-    // or a file-size limit never costs the preset that was there.
-    const auto text = xml->toString();
-    const bool written = presetFiles.write ? presetFiles.write (file, text)
-                                           : nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (! written)
-        return false;
-
-    // The list is the message thread's to change, but host threads read it.
-    const juce::ScopedLock lock (messageStateLock);
-
-    // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two
-    // files and two entries.
-    for (size_t i = 0; i < presets.size(); ++i)
-    {
-        if (presets[i].isUser && presets[i].file == file)
-        {
-            presets[i].name = trimmed;
-            presets[i].nativePath = file.getFullPathName().toStdString();
-            currentPreset.select ((int) i);
-            return true;
-        }
-    }
-
-    Preset entry;
-    entry.name = trimmed;
-    entry.isUser = true;
-    entry.file = file;
-    entry.nativePath = file.getFullPathName().toStdString();
-    entry.category = "User";
-    presets.push_back (entry);
-    currentPreset.select ((int) presets.size() - 1);
-    return true;
-}
