@@ -3,6 +3,7 @@
 // host does, and looked into through the friend it declares.
 #include <functional>
 
+#include "tests/editor/ClipPanelProbe.h"
 #include "tests/editor/EditorSupport.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/PropertyKeys.h"

@@ -60,7 +60,7 @@ void Editor::stepBassline (int delta)
     // One undo step for a run of arrow presses: a step already open is kept.
     doc.clipCheckpoint (true);
     doc.applyClipPattern (index);
-    clipPanel.selection.reset();
+    clipPanel.clearSelection();
     clipPanel.repaint();
     refreshClipControls();
     clipPanel.repaint();
@@ -71,7 +71,7 @@ void Editor::stepClipHistory (bool undo)
     auto& doc = processorRef.clipDocument;
     if (! (undo ? doc.undoClip() : doc.redoClip()))
         return;
-    clipPanel.selection.reset();
+    clipPanel.clearSelection();
     clipPanel.repaint();
     refreshClipControls();
     clipPanel.repaint();

@@ -53,7 +53,7 @@ void Editor::installOverlayHooks()
     };
     clipBrowser.onPicked = [this]
     {
-        clipPanel.selection.reset();
+        clipPanel.clearSelection();
         clipPanel.repaint();
         refreshClipControls();
         clipPanel.repaint();

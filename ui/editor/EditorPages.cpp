@@ -49,7 +49,7 @@ void Editor::selectTab (int tab)
     if (showClip != clipPageShown)
     {
         clipPageShown = showClip;
-        clipPanel.fullPage = showClip;
+        clipPanel.setFullPage (showClip);
         clipPanel.setOpaque (showClip);
         clipPanel.resized();
         clipPanel.refreshToolbar();

@@ -137,14 +137,7 @@ void Editor::refreshClipControls()
         clipName.setText (shown, juce::dontSendNotification);
 
     // A clip of another length is shown whole.
-    if (doc.bars != clipPanel.shownBars)
-    {
-        clipPanel.shownBars = doc.bars;
-        clipPanel.viewTicks = doc.bars * nolvclip::kTicksPerBar;
-        clipPanel.viewStart = 0.0;
-        clipPanel.clampView();
-        clipPanel.repaint();
-    }
+    clipPanel.showClipOfLength (doc.bars);
     clipPanel.refreshToolbar();
 }
 
