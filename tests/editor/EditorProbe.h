@@ -15,7 +15,7 @@ struct EditorProbe
     static int& shownFxUnit (Editor& e) { return e.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
-    static int lfoRateModeShown (Editor& e) { return e.lfoRateModeShown; }
+    static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
     static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
     static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
@@ -57,15 +57,15 @@ struct EditorProbe
             { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
             { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.abButtonA }, { "abButtonB", &e.abButtonB },
             { "abCopyButton", &e.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.subOnButton }, { "ampEnvView", &e.ampEnvView },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
             { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.haloOnButton },
-            { "haloLfoButton", &e.haloLfoButton }, { "haloFilterButton", &e.haloFilterButton },
-            { "haloEnvButton", &e.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
+            { "haloLfoButton", &e.halo.haloLfoButton }, { "haloFilterButton", &e.halo.haloFilterButton },
+            { "haloEnvButton", &e.halo.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filterLpButton }, { "filterHpButton", &e.filterHpButton },
-            { "slope12Button", &e.slope12Button }, { "slope24Button", &e.slope24Button }, { "lfoHzButton", &e.lfoHzButton },
-            { "lfoBeatButton", &e.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
+            { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
+            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
             { "clipTab", &e.clipTab }, { "eqTab", &e.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
             { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
             { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },

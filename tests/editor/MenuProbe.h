@@ -24,12 +24,12 @@ struct MenuProbe
     static juce::Button& clipTab (Editor& e) { return e.clipTab; }
     static juce::TextButton& clipUndo (Editor& e) { return e.clipUndoButton; }
     static juce::TextButton& clipRedo (Editor& e) { return e.clipRedoButton; }
-    static juce::TextButton& lfoHz (Editor& e) { return e.lfoHzButton; }
-    static juce::TextButton& lfoBeat (Editor& e) { return e.lfoBeatButton; }
-    static juce::TextButton& filterLp (Editor& e) { return e.filterLpButton; }
-    static juce::TextButton& filterHp (Editor& e) { return e.filterHpButton; }
-    static juce::TextButton& slope12 (Editor& e) { return e.slope12Button; }
-    static juce::TextButton& slope24 (Editor& e) { return e.slope24Button; }
+    static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }
+    static juce::TextButton& lfoBeat (Editor& e) { return e.mod.lfoBeatButton; }
+    static juce::TextButton& filterLp (Editor& e) { return e.filter.filterLpButton; }
+    static juce::TextButton& filterHp (Editor& e) { return e.filter.filterHpButton; }
+    static juce::TextButton& slope12 (Editor& e) { return e.filter.slope12Button; }
+    static juce::TextButton& slope24 (Editor& e) { return e.filter.slope24Button; }
     static juce::TextButton& updateBadge (Editor& e) { return e.updateBadge; }
     static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }

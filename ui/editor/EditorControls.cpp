@@ -108,24 +108,24 @@ void Editor::setupControls()
 
     // The amount ring lies directly under the HALO amount knob.
     addAndMakeVisible (haloRing);
-    haloRing.toBehind (&haloAmountKnob);
+    haloRing.toBehind (&halo.haloAmountKnob);
 
-    haloOnButton.setButtonText ("ON");
-    haloOnButton.setClickingTogglesState (true);
-    haloOnButton.setTooltip ("HALO on / off");
-    setKeyColours (haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
-    addAndMakeVisible (haloOnButton);
+    halo.haloOnButton.setButtonText ("ON");
+    halo.haloOnButton.setClickingTogglesState (true);
+    halo.haloOnButton.setTooltip ("HALO on / off");
+    setKeyColours (halo.haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
+    halo.haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
+    addAndMakeVisible (halo.haloOnButton);
     struct AmberKey
     {
         juce::TextButton& button;
         const char *text, *tip;
         P param;
     };
-    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
-                           AmberKey { haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
+    for (const auto& k : { AmberKey { halo.haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
+                           AmberKey { halo.haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
                                       P::haloModFilter },
-                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
+                           AmberKey { halo.haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
     {
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
@@ -136,17 +136,17 @@ void Editor::setupControls()
     }
 
     setupRows (29, 34);
-    lfoDivCaption.setVisible (false);
-    lfoDivKnob.setVisible (false);
+    mod.lfoDivCaption.setVisible (false);
+    mod.lfoDivKnob.setVisible (false);
 
-    for (auto* b : { &lfoHzButton, &lfoBeatButton })
+    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (102);
         addAndMakeVisible (*b);
     }
-    lfoHzButton.setTooltip ("LFO RATE in Hz");
-    lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
+    mod.lfoHzButton.setTooltip ("LFO RATE in Hz");
+    mod.lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
 
     setupRows (35, 68);
 
@@ -177,13 +177,13 @@ void Editor::setupControls()
 
     setupRows (69, 79);
 
-    for (auto* b : { &filterLpButton, &filterHpButton })
+    for (auto* b : { &filter.filterLpButton, &filter.filterHpButton })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (100);
         addAndMakeVisible (*b);
     }
-    for (auto* b : { &slope12Button, &slope24Button })
+    for (auto* b : { &filter.slope12Button, &filter.slope24Button })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (101);

@@ -134,7 +134,7 @@ void Editor::updateNoEffectCues()
     for (auto& tag : panelTags)
     {
         const auto* slider = tag->getSlider();
-        if (slider != &lfoShapeKnob && slider != &lfoDestKnob && slider != &lfoDivKnob)
+        if (slider != &mod.lfoShapeKnob && slider != &mod.lfoDestKnob && slider != &mod.lfoDivKnob)
             continue;
         if (tag->findColour (juce::Label::textColourId) != tagInk)
         {

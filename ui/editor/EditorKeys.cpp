@@ -10,18 +10,18 @@ using P = nolvparams::ParamId;
 
 void Editor::installKeyHandlers()
 {
-    lfoHzButton.onClick = [this] {
+    mod.lfoHzButton.onClick = [this] {
         setParameterNormalised (P::lfoSync, 0.0f);
         syncLfoRateMode();
     };
-    lfoBeatButton.onClick = [this] {
+    mod.lfoBeatButton.onClick = [this] {
         setParameterNormalised (P::lfoSync, 1.0f);
         syncLfoRateMode();
     };
-    filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
-    filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
-    slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
-    slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
+    filter.filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
+    filter.filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
+    filter.slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
+    filter.slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
 
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };

@@ -65,7 +65,7 @@ void Editor::resized()
     place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
     place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
     place (P::subWave, { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
-    subOnButton.setBounds (976, 112, 42, 16);
+    osc.subOnButton.setBounds (976, 112, 42, 16);
 
     // Envelope faders and views.
     const P ampIds[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt };
@@ -90,16 +90,16 @@ void Editor::resized()
         place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
 
     // HALO section.
-    haloOnButton.setBounds (44, 524, 42, 16);
-    haloLfoButton.setBounds (44, 544, 42, 13);
-    haloFilterButton.setBounds (44, 560, 42, 13);
-    haloEnvButton.setBounds (44, 576, 42, 13);
+    halo.haloOnButton.setBounds (44, 524, 42, 16);
+    halo.haloLfoButton.setBounds (44, 544, 42, 13);
+    halo.haloFilterButton.setBounds (44, 560, 42, 13);
+    halo.haloEnvButton.setBounds (44, 576, 42, 13);
     place (P::haloAmount, { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
     const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
     const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
         34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
     // The ring glows around the AMOUNT knob but never outside the inset.
-    const auto ring = haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
+    const auto ring = halo.haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
     haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
     haloDisplay.setBounds (226, 506, 444, 72);
     haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
@@ -125,7 +125,7 @@ void Editor::resized()
                            RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
         place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
 
-    subWaveKnob.setBounds (subWaveKnob.getBounds().translated (0, -9));
+    osc.subWaveKnob.setBounds (osc.subWaveKnob.getBounds().translated (0, -9));
 
     // Value tags under the list knobs.
     for (auto& tag : panelTags)
@@ -135,9 +135,9 @@ void Editor::resized()
             continue;
         const auto s = slider->getBounds();
         int y = s.getBottom() + 4;
-        if (slider == &osc1WaveKnob || slider == &osc2WaveKnob)
+        if (slider == &osc.osc1WaveKnob || slider == &osc.osc2WaveKnob)
             y = s.getBottom() - 13;
-        else if (slider == &subWaveKnob)
+        else if (slider == &osc.subWaveKnob)
             y = s.getBottom() + 1;
         tag->setBounds (s.getX() + s.getWidth() / 2 - 32, y, 64, 13);
         tag->refresh();
@@ -148,12 +148,12 @@ void Editor::resized()
     place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
     place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
 
-    filterLpButton.setBounds (35, 472, 28, 16);
-    filterHpButton.setBounds (67, 472, 28, 16);
-    slope12Button.setBounds (106, 472, 28, 16);
-    slope24Button.setBounds (138, 472, 28, 16);
-    lfoHzButton.setBounds (391, 472, 28, 16);
-    lfoBeatButton.setBounds (423, 472, 36, 16);
+    filter.filterLpButton.setBounds (35, 472, 28, 16);
+    filter.filterHpButton.setBounds (67, 472, 28, 16);
+    filter.slope12Button.setBounds (106, 472, 28, 16);
+    filter.slope24Button.setBounds (138, 472, 28, 16);
+    mod.lfoHzButton.setBounds (391, 472, 28, 16);
+    mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 
     // Page tabs and the lower band.
     const int x0 = (W - 376) / 2;

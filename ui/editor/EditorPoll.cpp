@@ -45,11 +45,11 @@ void Editor::timerCallback()
     auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
     const bool lowPass = raw (P::filterLP) > 0.5f;
-    filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
-    filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
+    filter.filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
+    filter.filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
     const int slope = (int) raw (P::filterSlope);
-    slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
-    slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
+    filter.slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
+    filter.slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
 
     syncLfoRateMode();
 

@@ -299,43 +299,72 @@ private:
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
-    // Oscillators, sub and noise.
-    juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob, detuneKnob,
-        pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob, subWaveKnob;
-    juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
-        detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption, subCaption,
-        noiseCaption, subOctCaption, subWaveCaption;
-    juce::Slider unisonVoicesKnob, unisonDetuneKnob;
-    juce::Label unisonVoicesCaption, unisonDetuneCaption;
-    // Filter.
-    juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
-    juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
-    // HALO.
-    juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
-    juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
-    juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-    HaloRing haloRing { haloAmountKnob, processorRef.shared, processorRef.apvts };
+    // The KEYS page's sections, each the knobs, captions and keys of one part of the instrument.
+    struct OscSection   // oscillators, sub, noise and unison
+    {
+        juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob,
+            detuneKnob, pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob,
+            subWaveKnob;
+        juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
+            detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption,
+            subCaption, noiseCaption, subOctCaption, subWaveCaption;
+        juce::Slider unisonVoicesKnob, unisonDetuneKnob;
+        juce::Label unisonVoicesCaption, unisonDetuneCaption;
+        juce::TextButton subOnButton;
+    };
+    struct FilterSection
+    {
+        juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
+        juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
+        juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" },
+            slope24Button { "24" };
+    };
+    struct HaloSection
+    {
+        juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
+        juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
+        juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
+        juce::Slider haloPitchKnob;
+        juce::Label haloPitchCaption;
+    };
+    struct ModSection   // glide, LFO, mod wheel and saturator
+    {
+        juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
+        juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
+        juce::Slider lfoDivKnob;
+        juce::Label lfoDivCaption;
+        juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
+        int lfoRateModeShown = -1;   // the sync state the Hz/BEAT keys last showed, -1 none yet
+        juce::Slider modwheelDestKnob, modwheelAmtKnob;
+        juce::Label modwheelDestCaption, modwheelAmtCaption;
+        juce::Slider driveKnob, satMixKnob, satModeKnob;
+        juce::Label driveCaption, satMixCaption, satModeCaption;
+    };
+    struct EnvelopeSection   // the amplifier's and the filter's envelope faders
+    {
+        juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
+        juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
+        juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
+        juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
+    };
+    struct OutputSection   // MASTER and PAN
+    {
+        juce::Slider outputKnob, panKnob;
+        juce::Label outputCaption, panCaption;
+    };
+    OscSection osc;
+    FilterSection filter;
+    HaloSection halo;
+    HaloRing haloRing { halo.haloAmountKnob, processorRef.shared, processorRef.apvts };
     HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
-    juce::Slider haloPitchKnob;
-    juce::Label haloPitchCaption;
-    // Glide and LFO.
-    juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
-    juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
-    juce::Slider lfoDivKnob;
-    juce::Label lfoDivCaption;
-    juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
-    int lfoRateModeShown = -1;
-    // Mod wheel and saturator.
-    juce::Slider modwheelDestKnob, modwheelAmtKnob;
-    juce::Label modwheelDestCaption, modwheelAmtCaption;
-    juce::Slider driveKnob, satMixKnob, satModeKnob;
-    juce::Label driveCaption, satMixCaption, satModeCaption;
+    ModSection mod;
+    EnvelopeSection envelopes;
+    OutputSection output;
     // Effects (the FX page), with the output knobs among them.
     FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
     juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
     FxKnob reverbKnob;
-    juce::Slider outputKnob, panKnob;
-    juce::Label reverbCaption, outputCaption, panCaption;
+    juce::Label reverbCaption;
     FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob, chorusDepthKnob,
         chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
     juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
@@ -352,18 +381,12 @@ private:
                               { processorRef.shared, processorRef.apvts, 2 }, { processorRef.shared, processorRef.apvts, 3 },
                               { processorRef.shared, processorRef.apvts, 4 } };
     FXSlot fxSlots[5];
-    juce::TextButton fxLampButtons[5], subOnButton;
+    juce::TextButton fxLampButtons[5];
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
     int selectedEqBand = 0;
-    // Envelopes.
-    juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
-    juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
-    juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
-    juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
-    juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
     // Header, screens, keyboard and pages.
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
