@@ -12,7 +12,7 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    static int& shownFxUnit (Editor& e) { return e.shownFxUnit; }
+    static int& shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
@@ -30,10 +30,10 @@ struct EditorProbe
     static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
-    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
-    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fx.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fx.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fx.delaySyncButton : e.fx.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
@@ -79,7 +79,7 @@ struct EditorProbe
             if (name == n)
                 return c;
         if (name.startsWith ("fxSlots"))
-            return &e.fxSlots[name.getTrailingIntValue()];
+            return &e.fx.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
             return &e.eqStrip.bandKey (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))

@@ -35,8 +35,8 @@ struct MenuProbe
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
     static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
-    static int shownFxUnit (Editor& e) { return e.shownFxUnit; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
+    static int shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
 };
 
 namespace menutest

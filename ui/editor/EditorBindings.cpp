@@ -35,14 +35,14 @@ void Editor::bindControls()
             if (s.caption != nullptr)
                 s.caption->toFront (false);
     }
-    pingPongButton.toFront (false);
-    delaySyncButton.toFront (false);
-    for (auto& d : fxDisplays)
+    fx.pingPongButton.toFront (false);
+    fx.delaySyncButton.toFront (false);
+    for (auto& d : fx.fxDisplays)
         d.toFront (false);
     eqGraph.toFront (false);
-    for (auto& s : fxSlots)
+    for (auto& s : fx.fxSlots)
         s.toFront (false);
-    for (auto& b : fxLampButtons)
+    for (auto& b : fx.fxLampButtons)
         b.toFront (false);
 
     setFXControlsVisible (false);
@@ -56,7 +56,7 @@ void Editor::bindControls()
     const std::pair<P, juce::Button*> toggles[] = {
         { P::haloOn, &halo.haloOnButton },           { P::haloModLfo, &halo.haloLfoButton },
         { P::haloModFilter, &halo.haloFilterButton }, { P::haloModEnv, &halo.haloEnvButton },
-        { P::delayPingPong, &pingPongButton },  { P::delaySync, &delaySyncButton },
+        { P::delayPingPong, &fx.pingPongButton },  { P::delaySync, &fx.delaySyncButton },
     };
     for (const auto& [id, button] : toggles)
         buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
@@ -77,7 +77,7 @@ void Editor::setupFxLamps()
 {
     for (int k = 0; k < 5; ++k)
     {
-        auto& lamp = fxLampButtons[k];
+        auto& lamp = fx.fxLampButtons[k];
         lamp.setClickingTogglesState (true);
         lamp.setButtonText ("ON");
         lamp.getProperties().set (nolvkeys::fxLamp, k);

@@ -150,23 +150,23 @@ void Editor::setupControls()
 
     setupRows (35, 68);
 
-    pingPongButton.setClickingTogglesState (true);
-    pingPongButton.setTooltip ("Ping-pong delay");
-    pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
-    pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
-    addAndMakeVisible (pingPongButton);
-    delaySyncButton.setClickingTogglesState (true);
-    delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
-    delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
-    addAndMakeVisible (delaySyncButton);
+    fx.pingPongButton.setClickingTogglesState (true);
+    fx.pingPongButton.setTooltip ("Ping-pong delay");
+    fx.pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
+    fx.pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
+    addAndMakeVisible (fx.pingPongButton);
+    fx.delaySyncButton.setClickingTogglesState (true);
+    fx.delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
+    fx.delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
+    fx.delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
+    addAndMakeVisible (fx.delaySyncButton);
 
     addAndMakeVisible (eqGraph);
     eqGraph.setVisible (false);
 
     for (int k = 0; k < 5; ++k)
     {
-        auto& slot = fxSlots[k];
+        auto& slot = fx.fxSlots[k];
         slot.slotIndex = k;
         slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
         slot.onSelect = [this] (int unit) { showFxUnit (unit); };

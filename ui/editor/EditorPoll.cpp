@@ -58,7 +58,7 @@ void Editor::timerCallback()
 
     keyMirror.poll();
 
-    for (auto& row : fxSlots)
+    for (auto& row : fx.fxSlots)
     {
         const bool on = raw (fxpage::onSwitchOf (row.unit)) > 0.5f;
         if (on != row.unitOn)

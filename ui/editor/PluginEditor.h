@@ -360,28 +360,38 @@ private:
     ModSection mod;
     EnvelopeSection envelopes;
     OutputSection output;
-    // Effects (the FX page), with the output knobs among them.
-    FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
-    juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
-    FxKnob reverbKnob;
-    juce::Label reverbCaption;
-    FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob, chorusDepthKnob,
-        chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
-    juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
-        chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption, distToneCaption,
-        distMixCaption;
-    juce::TextButton pingPongButton { "PP" };
-    FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob, delayLowCutKnob,
-        delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
-    juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
-        delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
-        distOutCaption, compMixCaption;
-    juce::TextButton delaySyncButton { "SYNC" };
-    FxDisplay fxDisplays[5] { { processorRef.shared, processorRef.apvts, 0 }, { processorRef.shared, processorRef.apvts, 1 },
-                              { processorRef.shared, processorRef.apvts, 2 }, { processorRef.shared, processorRef.apvts, 3 },
-                              { processorRef.shared, processorRef.apvts, 4 } };
-    FXSlot fxSlots[5];
-    juce::TextButton fxLampButtons[5];
+    // The FX page: each unit's knobs and captions, its switches, the chain rows, their lamps and
+    // the unit screens.
+    struct FxSection
+    {
+        FxSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
+            : fxDisplays { { shared, apvts, 0 }, { shared, apvts, 1 }, { shared, apvts, 2 }, { shared, apvts, 3 },
+                           { shared, apvts, 4 } }
+        {
+        }
+
+        FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
+        juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
+        FxKnob reverbKnob;
+        juce::Label reverbCaption;
+        FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob,
+            chorusDepthKnob, chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
+        juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
+            chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption,
+            distToneCaption, distMixCaption;
+        juce::TextButton pingPongButton { "PP" };
+        FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob,
+            delayLowCutKnob, delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
+        juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
+            delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
+            distOutCaption, compMixCaption;
+        juce::TextButton delaySyncButton { "SYNC" };
+        FxDisplay fxDisplays[5];
+        FXSlot fxSlots[5];
+        juce::TextButton fxLampButtons[5];
+        int shownFxUnit = 0;   // the unit on the faceplate
+    };
+    FxSection fx { processorRef.shared, processorRef.apvts };
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
@@ -427,7 +437,7 @@ private:
     std::vector<std::unique_ptr<EnumTag>> panelTags;
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
-    int shownFxUnit = 0, lastMainTab = 0;
+    int lastMainTab = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };
