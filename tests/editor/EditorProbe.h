@@ -39,7 +39,7 @@ struct EditorProbe
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
-    static ClickableLabel& clipName (Editor& e) { return e.clipName; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
     static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
@@ -55,8 +55,8 @@ struct EditorProbe
     {
         const std::pair<const char*, juce::Component*> members[] = {
             { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
-            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.abButtonA }, { "abButtonB", &e.abButtonB },
-            { "abCopyButton", &e.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
+            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
+            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
             { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
             { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
             { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
@@ -65,12 +65,12 @@ struct EditorProbe
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
             { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
             { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
-            { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
-            { "clipTab", &e.clipTab }, { "eqTab", &e.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
-            { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },
-            { "clipUndoButton", &e.clipUndoButton }, { "clipRedoButton", &e.clipRedoButton },
-            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
+            { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
+            { "clipOnButton", &e.clipKeys.clipOnButton }, { "clipPlayButton", &e.clipKeys.clipPlayButton }, { "clipName", &e.clipKeys.clipName },
+            { "clipPrevButton", &e.clipKeys.clipPrevButton }, { "clipNextButton", &e.clipKeys.clipNextButton },
+            { "clipUndoButton", &e.clipKeys.clipUndoButton }, { "clipRedoButton", &e.clipKeys.clipRedoButton },
+            { "clipCloseButton", &e.clipKeys.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
             { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
             { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },

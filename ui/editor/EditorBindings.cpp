@@ -12,14 +12,14 @@ using P = nolvparams::ParamId;
 void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts;
-    const std::initializer_list<juce::Component*> clipControls = { &clipOnButton,   &clipPlayButton, &clipPrevButton,
-                                                                  &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                                  &clipRedoButton, &clipName };
+    const std::initializer_list<juce::Component*> clipControls = { &clipKeys.clipOnButton,   &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                                  &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                                  &clipKeys.clipRedoButton, &clipKeys.clipName };
 
-    addAndMakeVisible (clipName);
+    addAndMakeVisible (clipKeys.clipName);
     refreshClipControls();
 
-    for (auto* b : { &clipOnButton, &clipPlayButton, &clipPrevButton, &clipNextButton, &clipUndoButton, &clipRedoButton })
+    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton, &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
     // The clip page's and the effect page's controls lie above the main panel.
@@ -69,7 +69,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipOnButton));
+    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipKeys.clipOnButton));
     setupFxLamps();
 }
 

@@ -217,7 +217,7 @@ void Editor::setupControls()
 
     setupKeyboard();
 
-    for (auto* tab : { &keysTab, &fxTab, &clipTab, &eqTab })
+    for (auto* tab : { &tabs.keysTab, &tabs.fxTab, &tabs.clipTab, &tabs.eqTab })
     {
         tab->setClickingTogglesState (true);
         tab->setRadioGroupId (200);
@@ -229,25 +229,25 @@ void Editor::setupControls()
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipOnButton.setClickingTogglesState (true);
-    clipOnButton.setTooltip ("Enable the clip sequencer");
-    clipPlayButton.setClickingTogglesState (false);
-    clipCloseButton.setTooltip ("Back to the main panel");
-    clipPrevButton.setTooltip ("Previous clip");
-    clipNextButton.setTooltip ("Next clip");
-    clipUndoButton.setTooltip ("Undo the last change to the clip");
-    clipRedoButton.setTooltip ("Redo");
-    for (auto* b : { &clipOnButton, &clipPlayButton, &clipCloseButton, &clipPrevButton, &clipNextButton,
-                     &clipUndoButton, &clipRedoButton })
+    clipKeys.clipOnButton.setClickingTogglesState (true);
+    clipKeys.clipOnButton.setTooltip ("Enable the clip sequencer");
+    clipKeys.clipPlayButton.setClickingTogglesState (false);
+    clipKeys.clipCloseButton.setTooltip ("Back to the main panel");
+    clipKeys.clipPrevButton.setTooltip ("Previous clip");
+    clipKeys.clipNextButton.setTooltip ("Next clip");
+    clipKeys.clipUndoButton.setTooltip ("Undo the last change to the clip");
+    clipKeys.clipRedoButton.setTooltip ("Redo");
+    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipCloseButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton,
+                     &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
         addAndMakeVisible (*b);
-    clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
+    clipKeys.clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
 
-    clipName.setJustificationType (juce::Justification::centred);
-    clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
-    clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
-    clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
-    clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
-    clipName.setTooltip ("Click to browse basslines");
+    clipKeys.clipName.setJustificationType (juce::Justification::centred);
+    clipKeys.clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
+    clipKeys.clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
+    clipKeys.clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
+    clipKeys.clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
+    clipKeys.clipName.setTooltip ("Click to browse basslines");
 }
 
 void Editor::setupKeyboard()

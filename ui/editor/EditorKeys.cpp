@@ -26,11 +26,11 @@ void Editor::installKeyHandlers()
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };
 
-    clipPlayButton.onClick = [this] { toggleClipPreview(); };
-    clipPrevButton.onClick = [this] { stepBassline (-1); };
-    clipNextButton.onClick = [this] { stepBassline (+1); };
-    clipUndoButton.onClick = [this] { stepClipHistory (true); };
-    clipRedoButton.onClick = [this] { stepClipHistory (false); };
+    clipKeys.clipPlayButton.onClick = [this] { toggleClipPreview(); };
+    clipKeys.clipPrevButton.onClick = [this] { stepBassline (-1); };
+    clipKeys.clipNextButton.onClick = [this] { stepBassline (+1); };
+    clipKeys.clipUndoButton.onClick = [this] { stepClipHistory (true); };
+    clipKeys.clipRedoButton.onClick = [this] { stepClipHistory (false); };
 
     menuButton.onClick = [this] { showMainMenu(); };
 }

@@ -34,9 +34,9 @@ void Editor::resized()
     presetPrevButton.setBounds (L, 32, 28, 26);
     place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
     place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
-    abButtonA.setBounds (430, 34, 30, 22);
-    abButtonB.setBounds (464, 34, 30, 22);
-    abCopyButton.setBounds (498, 34, 52, 22);
+    ab.abButtonA.setBounds (430, 34, 30, 22);
+    ab.abButtonB.setBounds (464, 34, 30, 22);
+    ab.abCopyButton.setBounds (498, 34, 52, 22);
     menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
@@ -157,10 +157,10 @@ void Editor::resized()
 
     // Page tabs and the lower band.
     const int x0 = (W - 376) / 2;
-    keysTab.setBounds (x0, 604, 88, 28);
-    fxTab.setBounds (x0 + 96, 604, 88, 28);
-    clipTab.setBounds (x0 + 192, 604, 88, 28);
-    eqTab.setBounds (x0 + 288, 604, 88, 28);
+    tabs.keysTab.setBounds (x0, 604, 88, 28);
+    tabs.fxTab.setBounds (x0 + 96, 604, 88, 28);
+    tabs.clipTab.setBounds (x0 + 192, 604, 88, 28);
+    tabs.eqTab.setBounds (x0 + 288, 604, 88, 28);
 
     keyboard.setBounds (24, 663, W - 48, 205);
     const auto keyWidth = juce::jmax ((float) keyboard.getWidth() / 43.0f, 12.0f);
@@ -169,14 +169,14 @@ void Editor::resized()
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
     const int cx = clipPanel.getX(), cy = clipPanel.getY();
-    clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
-    clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
-    clipName.setBounds (cx + 16, cy + 52, 120, 22);
-    clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
-    clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
-    clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
-    clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
-    clipCloseButton.setBounds (W - 96, 16, 80, 30);
+    clipKeys.clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
+    clipKeys.clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
+    clipKeys.clipName.setBounds (cx + 16, cy + 52, 120, 22);
+    clipKeys.clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
+    clipKeys.clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
+    clipKeys.clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
+    clipKeys.clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
+    clipKeys.clipCloseButton.setBounds (W - 96, 16, 80, 30);
 
     layoutFxPage();
 

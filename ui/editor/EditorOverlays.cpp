@@ -44,7 +44,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipName.onClick = [this, open]
+    clipKeys.clipName.onClick = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();

@@ -21,9 +21,9 @@ void Editor::selectTab (int tab)
     clipPanel.setVisible (tab == clipPage);
     setFXControlsVisible (tab == fxPage);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
-                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                             &clipRedoButton, &clipName })
+    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
         c->setVisible (tab == clipPage);
 
     const bool eq = tab >= eqPage;
@@ -32,10 +32,10 @@ void Editor::selectTab (int tab)
 
     repaint();
 
-    keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
-    fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
-    clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
-    eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
+    tabs.keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
+    tabs.fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
+    tabs.clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
+    tabs.eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
 
     processorRef.uiTab = page;
 
@@ -69,18 +69,18 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
-                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                             &clipRedoButton, &clipName })
+    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
         c->toFront (false);
 }
 
 void Editor::installPageHandlers()
 {
-    keysTab.onClick = [this] { selectTab (keysPage); };
-    fxTab.onClick = [this] { selectTab (fxPage); };
-    clipTab.onClick = [this] { selectTab (clipPage); };
-    eqTab.onClick = [this] { selectTab (eqPage); };
+    tabs.keysTab.onClick = [this] { selectTab (keysPage); };
+    tabs.fxTab.onClick = [this] { selectTab (fxPage); };
+    tabs.clipTab.onClick = [this] { selectTab (clipPage); };
+    tabs.eqTab.onClick = [this] { selectTab (eqPage); };
 }
 
 void Editor::applyPanelStyle()
@@ -113,7 +113,7 @@ void Editor::applyPanelStyle()
         f.second->getProperties().set (nolvkeys::engraved, true);
     }
 
-    for (auto* b : { &abButtonA, &abButtonB, &abCopyButton, &menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
                      &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &presetPrevButton, &presetNextButton,
                      &halo.haloLfoButton, &halo.haloFilterButton, &halo.haloEnvButton, &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);

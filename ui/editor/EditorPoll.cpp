@@ -53,7 +53,7 @@ void Editor::timerCallback()
 
     syncLfoRateMode();
 
-    if (clipPlayButton.isVisible())
+    if (clipKeys.clipPlayButton.isVisible())
         refreshClipControls();
 
     keyMirror.poll();
@@ -114,18 +114,18 @@ void Editor::refreshClipControls()
         text = juce::String ("NOTE ") + (transpose < 0 ? "-" : "+") + juce::String (std::abs (transpose)),
         tip = "A held note is playing the clip";
 
-    if (clipPlayButton.getButtonText() != text)
-        clipPlayButton.setButtonText (text);
-    clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
-    if (clipPlayButton.getTooltip() != tip)
-        clipPlayButton.setTooltip (tip);
+    if (clipKeys.clipPlayButton.getButtonText() != text)
+        clipKeys.clipPlayButton.setButtonText (text);
+    clipKeys.clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
+    if (clipKeys.clipPlayButton.getTooltip() != tip)
+        clipKeys.clipPlayButton.setTooltip (tip);
     // Off while the clip is off, and while a note-started clip waits for a note with the host running.
-    setKeyEnabled (clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
+    setKeyEnabled (clipKeys.clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
 
     // The clip document is written by host threads too (a restored state's clip): one snapshot.
     const auto doc = processorRef.clipDocument.status();
-    setKeyEnabled (clipUndoButton, doc.canUndo);
-    setKeyEnabled (clipRedoButton, doc.canRedo);
+    setKeyEnabled (clipKeys.clipUndoButton, doc.canUndo);
+    setKeyEnabled (clipKeys.clipRedoButton, doc.canRedo);
 
     // The factory bassline's name, marked " *" when the clip is no longer that bassline.
     const int index = doc.patternIndex;
@@ -133,8 +133,8 @@ void Editor::refreshClipControls()
     if (index >= 0 && index < nolvclip::kNumClipPatterns && nolvclip::kClipPatterns[index].name != nullptr)
         name = nolvclip::kClipPatterns[index].name;
     const auto shown = name + (doc.edited ? " *" : "");
-    if (clipName.getText() != shown)
-        clipName.setText (shown, juce::dontSendNotification);
+    if (clipKeys.clipName.getText() != shown)
+        clipKeys.clipName.setText (shown, juce::dontSendNotification);
 
     // A clip of another length is shown whole.
     clipPanel.showClipOfLength (doc.bars);

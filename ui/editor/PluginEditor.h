@@ -165,7 +165,7 @@ public:
     // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
     void syncLfoRateMode();
 
-    float getUiScale() const noexcept { return uiScale; }
+    float getUiScale() const noexcept { return scaling.uiScale; }
 
     //== Menus, dialogs, key handlers and A/B comparison ========================================
     // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
@@ -406,27 +406,46 @@ private:
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;
-    TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    struct PageTabs
+    {
+        TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    };
+    PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
-    juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
-        clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+    // The CLIP page's keys beside the piano roll: the clip on and playing, the bassline stepped
+    // and named, the edit history, closing the full page.
+    struct ClipKeys
+    {
+        juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" },
+            clipNextButton { ">" }, clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+        ClickableLabel clipName;
+    };
+    ClipKeys clipKeys;
     bool clipPageShown = false;
-    ClickableLabel clipName;
     juce::TextButton menuButton { "MENU" };
     UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
-    float uiScale = 1.0f;     // the UI scale this editor applied
-    float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
-    float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
+    struct Scales
+    {
+        float uiScale = 1.0f;         // the UI scale this editor applied
+        float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
+        float hostScale = 1.0f;       // the scale the host asked for (Linux wrappers), applied on top
+    };
+    Scales scaling;
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };
     ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
-    juce::ValueTree abSlotA, abSlotB;
-    bool abActiveIsA = true;
+    // A/B comparison: its keys and the two snapshots of the parameter state (EditorAB.cpp).
+    struct AbComparison
+    {
+        juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
+        juce::ValueTree abSlotA, abSlotB;
+        bool abActiveIsA = true;   // the live sound belongs to slot A
+    };
+    AbComparison ab;
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
