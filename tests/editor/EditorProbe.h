@@ -37,7 +37,7 @@ struct EditorProbe
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
-    static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
     static ClickableLabel& clipName (Editor& e) { return e.clipKeys.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
@@ -54,9 +54,9 @@ struct EditorProbe
     static juce::Component* member (Editor& e, const juce::String& name)
     {
         const std::pair<const char*, juce::Component*> members[] = {
-            { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
-            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
-            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
+            { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
+            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
             { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
             { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
             { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },

@@ -15,9 +15,9 @@ struct MenuProbe
     static juce::TextButton& buttonA (Editor& e) { return e.ab.abButtonA; }
     static juce::TextButton& buttonB (Editor& e) { return e.ab.abButtonB; }
     static juce::TextButton& copyButton (Editor& e) { return e.ab.abCopyButton; }
-    static juce::TextButton& menuButton (Editor& e) { return e.menuButton; }
-    static juce::TextButton& presetPrev (Editor& e) { return e.presetPrevButton; }
-    static juce::TextButton& presetNext (Editor& e) { return e.presetNextButton; }
+    static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
+    static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
+    static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }
     static juce::TextButton& clipPrev (Editor& e) { return e.clipKeys.clipPrevButton; }
     static juce::TextButton& clipNext (Editor& e) { return e.clipKeys.clipNextButton; }
     static juce::TextButton& clipPlay (Editor& e) { return e.clipKeys.clipPlayButton; }

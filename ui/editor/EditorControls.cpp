@@ -189,21 +189,21 @@ void Editor::setupControls()
         b->setRadioGroupId (101);
         addAndMakeVisible (*b);
     }
-    addAndMakeVisible (presetPrevButton);
-    addAndMakeVisible (presetNextButton);
+    addAndMakeVisible (header.presetPrevButton);
+    addAndMakeVisible (header.presetNextButton);
 
-    presetName.setJustificationType (juce::Justification::centred);
-    presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    presetName.setColour (juce::Label::textColourId, kText);
-    presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
-    presetName.setFont (nolvFont (12.0f, false));
-    presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    addAndMakeVisible (presetName);
+    header.presetName.setJustificationType (juce::Justification::centred);
+    header.presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    header.presetName.setColour (juce::Label::textColourId, kText);
+    header.presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
+    header.presetName.setFont (nolvFont (12.0f, false));
+    header.presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (header.presetName);
     updatePresetName();
 
-    menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
-    menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
-    addAndMakeVisible (menuButton);
+    header.menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
+    header.menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
+    addAndMakeVisible (header.menuButton);
 
     // The badge sets itself up as a lit panel key that opens the download page; it shows only
     // while the checker knows a newer version.

@@ -23,8 +23,8 @@ void Editor::installKeyHandlers()
     filter.slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
     filter.slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
 
-    presetPrevButton.onClick = [this] { stepPreset (-1); };
-    presetNextButton.onClick = [this] { stepPreset (+1); };
+    header.presetPrevButton.onClick = [this] { stepPreset (-1); };
+    header.presetNextButton.onClick = [this] { stepPreset (+1); };
 
     clipKeys.clipPlayButton.onClick = [this] { toggleClipPreview(); };
     clipKeys.clipPrevButton.onClick = [this] { stepBassline (-1); };
@@ -32,7 +32,7 @@ void Editor::installKeyHandlers()
     clipKeys.clipUndoButton.onClick = [this] { stepClipHistory (true); };
     clipKeys.clipRedoButton.onClick = [this] { stepClipHistory (false); };
 
-    menuButton.onClick = [this] { showMainMenu(); };
+    header.menuButton.onClick = [this] { showMainMenu(); };
 }
 
 void Editor::setParameterNormalised (ParamId id, float normalised)

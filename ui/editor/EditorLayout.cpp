@@ -28,16 +28,16 @@ void Editor::resized()
     };
 
     // Header strip.
-    presetNextButton.setBounds (W - 68, 32, 28, 26);
-    presetName.setBounds (W - 284, 32, 212, 26);
-    const int L = presetName.getX() - 32;
-    presetPrevButton.setBounds (L, 32, 28, 26);
+    header.presetNextButton.setBounds (W - 68, 32, 28, 26);
+    header.presetName.setBounds (W - 284, 32, 212, 26);
+    const int L = header.presetName.getX() - 32;
+    header.presetPrevButton.setBounds (L, 32, 28, 26);
     place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
     place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
     ab.abButtonA.setBounds (430, 34, 30, 22);
     ab.abButtonB.setBounds (464, 34, 30, 22);
     ab.abCopyButton.setBounds (498, 34, 52, 22);
-    menuButton.setBounds (558, 34, 60, 22);
+    header.menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     // Oscillator rows.

@@ -58,7 +58,7 @@ juce::PopupMenu Editor::buildMainMenu() const
 
 void Editor::showMainMenu()
 {
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuButton),
                                    [safe = juce::Component::SafePointer<Editor> (this)] (int result) {
                                        if (safe != nullptr && result != 0)
                                            safe->applyMainMenuChoice (result);

@@ -26,7 +26,7 @@ void Editor::installOverlayHooks()
         overlay.toFront (true);
     };
 
-    presetName.onClick = [this, open]
+    header.presetName.onClick = [this, open]
     {
         // A search left from the last visit is cleared: the browser opens on its category.
         if (presetBrowser.search.getText().isNotEmpty())

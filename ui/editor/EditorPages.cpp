@@ -113,12 +113,12 @@ void Editor::applyPanelStyle()
         f.second->getProperties().set (nolvkeys::engraved, true);
     }
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
-                     &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &presetPrevButton, &presetNextButton,
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
+                     &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &header.presetPrevButton, &header.presetNextButton,
                      &halo.haloLfoButton, &halo.haloFilterButton, &halo.haloEnvButton, &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
-    presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
+    header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 
     // The wave selectors sweep just under 200 degrees centred on the top.
     for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob })

@@ -159,6 +159,6 @@ void Editor::updatePresetName()
 
     const auto name = shown.name.toUpperCase();
     const auto text = counter.isEmpty() ? name : counter + "   " + name;
-    if (presetName.getText() != text)
-        presetName.setText (text, juce::dontSendNotification);
+    if (header.presetName.getText() != text)
+        header.presetName.setText (text, juce::dontSendNotification);
 }

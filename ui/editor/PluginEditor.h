@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's editor window: a fixed 1080 x 904 canvas, scaled as a whole, holding every control
-// of the instrument as a plain member, bound to the parameters through the value-tree state, with
-// four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
+// of the instrument, grouped by the section or page that shows it, bound to the parameters through
+// the value-tree state, with four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
 // (processor/PluginProcessor.h). Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -396,10 +396,15 @@ private:
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
-    int selectedEqBand = 0;
     // Header, screens, keyboard and pages.
-    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    PresetWindow presetName;
+    // The header's preset keys and window, and the MENU key.
+    struct HeaderKeys
+    {
+        juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+        PresetWindow presetName;
+        juce::TextButton menuButton { "MENU" };
+    };
+    HeaderKeys header;
     ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
         filterEnvView { processorRef.shared, processorRef.apvts, true };
     ScopeDisplay scope { processorRef.shared };
@@ -422,7 +427,6 @@ private:
     };
     ClipKeys clipKeys;
     bool clipPageShown = false;
-    juce::TextButton menuButton { "MENU" };
     UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
