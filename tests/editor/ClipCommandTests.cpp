@@ -37,15 +37,15 @@ protected:
     {
         SCOPED_TRACE (k.what);
         setClip (k.clip);
-        panel->gestureActive = false;
-        panel->selection = k.selected;
+        gesture().gestureActive = false;
+        selection() = k.selected;
         if (k.prepare)
             k.prepare (*panel);
         const auto undoBefore = (int) doc().clipUndo.size();
 
         EXPECT_EQ (panel->perform (k.command, k.tick), expectedResult);
         EXPECT_EQ (notesOf (doc().clip), k.after);
-        EXPECT_EQ (panel->selection, k.selectedAfter);
+        EXPECT_EQ (selection(), k.selectedAfter);
         EXPECT_EQ ((int) doc().clipUndo.size() - undoBefore, k.undoSteps);
 
         block();
@@ -63,13 +63,13 @@ int firstBit (const Selection& s)
 
 void copyFirst (ClipPanel& p)
 {
-    p.selection = bits ({ 0 });
+    ClipPanelProbe::selection (p) = bits ({ 0 });
     ASSERT_TRUE (p.perform (ClipCommand::Copy, -1));
 }
 
 void deleteLast (ClipPanel& p)
 {
-    p.selection = bits ({ 96 });
+    ClipPanelProbe::selection (p) = bits ({ 96 });
     ASSERT_TRUE (p.perform (ClipCommand::Delete, -1));
 }
 } // namespace
@@ -129,7 +129,7 @@ TEST_F (ClipCommands, ACommandThatCannotActReturnsFalseAndChangesNothing)
     const auto b = base();
     const auto same = notesOf (b);
     const auto one = [] (int start, int pitch) { return clipOf ({ note (start, 24, pitch) }); };
-    const auto hold = [] (ClipPanel& p) { p.gestureActive = true; };
+    const auto hold = [] (ClipPanel& p) { ClipPanelProbe::gesture (p).gestureActive = true; };
 
     const CommandCase cases[] = {
         { "Select All on an empty clip", ClipCommand::SelectAll, {}, {}, {}, -1, {}, {}, 0 },
@@ -152,7 +152,7 @@ TEST_F (ClipCommands, ACommandThatCannotActReturnsFalseAndChangesNothing)
         { "a velocity every selected note has", ClipCommand::Velocity90, b, bits ({ 48, 96 }), {}, -1, same, bits ({ 48, 96 }), 0 },
         { "Accent with nothing selected", ClipCommand::ToggleAccent, b, {}, {}, -1, same, {}, 0 },
         { "any command during a mouse gesture", ClipCommand::Delete, b, bits ({ 0 }), hold, -1, same, bits ({ 0 }), 0 },
-        { "Undo during a mouse gesture", ClipCommand::Undo, b, {}, [] (ClipPanel& p) { deleteLast (p); p.gestureActive = true; },
+        { "Undo during a mouse gesture", ClipCommand::Undo, b, {}, [] (ClipPanel& p) { deleteLast (p); ClipPanelProbe::gesture (p).gestureActive = true; },
           -1, { note (0, 24, 40, 70), note (48, 24, 45, 90, 1) }, {}, 0 },
         { "command 0", 0, b, bits ({ 0 }), {}, -1, same, bits ({ 0 }), 0 },
         { "command 27", 27, b, bits ({ 0 }), {}, -1, same, bits ({ 0 }), 0 },
@@ -165,35 +165,35 @@ TEST_F (ClipCommands, RepeatedPastesTileTheBlockUntilTheClipEnd)
 {
     // Notes from tick 30 to 70 on a 24-tick grid: origin 24, span 48.
     setClip (clipOf ({ note (30, 20, 40), note (50, 20, 43) }));
-    panel->selection = bits ({ 30, 50 });
+    selection() = bits ({ 30, 50 });
     ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
-    EXPECT_EQ (panel->pasteTick, 72);
-    EXPECT_EQ (panel->clipboard.span, 48);
+    EXPECT_EQ (board().nextTick, 72);
+    EXPECT_EQ (board().notes.span, 48);
 
     std::vector<int> placed;
     while (panel->perform (ClipCommand::Paste, -1))
-        placed.push_back (firstBit (panel->selection));
+        placed.push_back (firstBit (selection()));
     EXPECT_EQ (placed, std::vector<int> ({ 78, 126, 174, 222, 270, 318, 366 }));
     EXPECT_EQ (doc().clipUndo.size(), placed.size());
-    EXPECT_EQ (panel->pasteTick, 408);
+    EXPECT_EQ (board().nextTick, 408);
 
     // Cut and paste: the block goes after where it was, not back in its place.
     setClip (clipOf ({ note (30, 20, 40), note (200, 20, 43) }));
-    panel->selection = bits ({ 30 });
+    selection() = bits ({ 30 });
     ASSERT_TRUE (panel->perform (ClipCommand::Cut, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::Paste, -1));
     EXPECT_EQ (notesOf (doc().clip), std::vector<Note> ({ note (78, 20, 40), note (200, 20, 43) }));
 
     // Paste Here refused at the clip end leaves the next paste position alone.
-    const int next = panel->pasteTick;
+    const int next = board().nextTick;
     EXPECT_FALSE (panel->perform (ClipCommand::PasteHere, 384));
-    EXPECT_EQ (panel->pasteTick, next);
+    EXPECT_EQ (board().nextTick, next);
 }
 
 TEST_F (ClipCommands, TogglingAccentTwiceClearsItAndAPastedNoteSoundsInTheNextBlock)
 {
     setClip (base());
-    panel->selection = bits ({ 0, 48 });
+    selection() = bits ({ 0, 48 });
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
     EXPECT_EQ (doc().clip.notes[0].flags & 1, 0);
@@ -204,7 +204,7 @@ TEST_F (ClipCommands, TogglingAccentTwiceClearsItAndAPastedNoteSoundsInTheNextBl
     auto* clipOn = proc->apvts.getParameter ("clipOn");
     ASSERT_NE (clipOn, nullptr);
     clipOn->setValueNotifyingHost (1.0f);
-    panel->selection = bits ({ 0 });
+    selection() = bits ({ 0 });
     ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::SelectAll, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::Delete, -1));

@@ -30,15 +30,15 @@ protected:
     void start (std::bitset<nolvclip::kMaxTicks> selected)
     {
         setClip (base());
-        panel->gestureActive = false;
-        panel->selection = bits ({ 48 });
+        gesture().gestureActive = false;
+        selection() = bits ({ 48 });
         ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
-        panel->selection = bits ({ 0 });
+        selection() = bits ({ 0 });
         ASSERT_TRUE (panel->perform (ClipCommand::Velocity50, -1));
-        panel->selection = selected;
+        selection() = selected;
     }
 
-    Outcome outcome() { return { notesOf (doc().clip), panel->selection, doc().clipUndo.size(), doc().clipRedo.size() }; }
+    Outcome outcome() { return { notesOf (doc().clip), selection(), doc().clipUndo.size(), doc().clipRedo.size() }; }
 };
 } // namespace
 
@@ -115,7 +115,7 @@ TEST_F (ClipKeys, EachShortcutDoesWhatItsCommandDoesAndOnlyThen)
 
     // While a mouse gesture is open no key is used.
     start (some);
-    panel->gestureActive = true;
+    gesture().gestureActive = true;
     EXPECT_FALSE (panel->keyPressed (K (K::deleteKey)));
     EXPECT_FALSE (panel->keyPressed (K ('Z', cmd, 0)));
     EXPECT_EQ (doc().clip.count, 3);
@@ -163,7 +163,7 @@ const ItemState* find (const std::vector<ItemState>& items, const juce::String& 
 TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
 {
     setClip (base());
-    panel->selection = {};
+    selection() = {};
     auto items = itemsOf (panel->buildMenu (-1));
 
     const char* const order[] = { "Select All", "Deselect", "Cut", "Copy", "Paste", "Duplicate", "Delete", "Quantize to 1/16",
@@ -193,7 +193,7 @@ TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
 
     // A mixed selection: Accent unticked; after a copy and an edit Paste, Paste Here and Undo
     // are offered; the triplet grid shows in the names.
-    panel->selection = bits ({ 0, 48 });
+    selection() = bits ({ 0, 48 });
     ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
     doc().clipTriplet = true;
@@ -218,19 +218,19 @@ TEST_F (ClipKeys, ARightClickSelectsTheNoteUnderItUnlessItIsPartOfTheSelection)
     const auto rightClick = [&] (juce::Point<float> p)
     {
         panel->mouseDown (mouse (p, right));
-        EXPECT_EQ (panel->dragMode, ClipPanel::None);
-        EXPECT_FALSE (panel->gestureActive);
+        EXPECT_EQ (gesture().mode, ClipPanel::None);
+        EXPECT_FALSE (gesture().gestureActive);
         juce::PopupMenu::dismissAllActiveMenus();
     };
 
-    panel->selection = bits ({ 0, 96 });
+    selection() = bits ({ 0, 96 });
     rightClick (cell (50, 45));
-    EXPECT_EQ (panel->selection, bits ({ 48 }));
-    panel->selection = bits ({ 0, 48 });
+    EXPECT_EQ (selection(), bits ({ 48 }));
+    selection() = bits ({ 0, 48 });
     rightClick (cell (50, 45));
-    EXPECT_EQ (panel->selection, bits ({ 0, 48 }));
+    EXPECT_EQ (selection(), bits ({ 0, 48 }));
     rightClick ({ 100.0f, 500.0f });   // beside the grid
-    EXPECT_EQ (panel->selection, bits ({ 0, 48 }));
+    EXPECT_EQ (selection(), bits ({ 0, 48 }));
     EXPECT_TRUE (doc().clip == base());
     EXPECT_TRUE (doc().clipUndo.empty());
 }

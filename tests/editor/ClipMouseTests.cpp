@@ -61,9 +61,9 @@ TEST_F (ClipMouse, ThePencilDrawsOneGridStepAsOneUndoStepAndAuditionsIt)
 
     click (cell (30, 40));   // floored to the grid, cut short by the note at 36
     EXPECT_EQ (notesOf (doc().clip), Notes ({ note (24, 12, 40), note (36, 24, 45) }));
-    EXPECT_EQ (panel->selection, bits ({ 24 }));
+    EXPECT_EQ (selection(), bits ({ 24 }));
     EXPECT_EQ (doc().clipUndo.size(), 1u);
-    EXPECT_FALSE (panel->gestureActive);
+    EXPECT_FALSE (gesture().gestureActive);
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 40, true }, { 40, false } }));
     expectPlayed();
 
@@ -74,9 +74,9 @@ TEST_F (ClipMouse, ThePencilDrawsOneGridStepAsOneUndoStepAndAuditionsIt)
     expectPlayed();
 
     // A drawn note is the new selection; with Shift it joins the one held before.
-    panel->selection = bits ({ 360 });
+    selection() = bits ({ 360 });
     click (cell (104, 30), shift);
-    EXPECT_EQ (panel->selection, bits ({ 96, 360 }));
+    EXPECT_EQ (selection(), bits ({ 96, 360 }));
 }
 
 TEST_F (ClipMouse, DraggingFromAnEmptyCellWithdrawsTheNoteAndSelectsWithARubberBand)
@@ -85,42 +85,42 @@ TEST_F (ClipMouse, DraggingFromAnEmptyCellWithdrawsTheNoteAndSelectsWithARubberB
     setClip (before);
     drag ({ cell (150, 47), cell (148, 46), cell (40, 41) });
     EXPECT_TRUE (doc().clip == before);
-    EXPECT_EQ (panel->selection, bits ({ 48, 96 }));
+    EXPECT_EQ (selection(), bits ({ 48, 96 }));
     EXPECT_TRUE (doc().clipUndo.empty());     // nothing changed: no undo step
-    EXPECT_TRUE (panel->lassoRect.isEmpty());
+    EXPECT_TRUE (gesture().lassoRect.isEmpty());
     expectPlayed();
 
     // With Shift the band adds to the selection held before the click.
-    panel->selection = bits ({ 200 });
+    selection() = bits ({ 200 });
     drag ({ cell (150, 47), cell (10, 40) }, shift);
-    EXPECT_EQ (panel->selection, bits ({ 0, 48, 96, 200 }));
+    EXPECT_EQ (selection(), bits ({ 0, 48, 96, 200 }));
 }
 
 TEST_F (ClipMouse, MovingASelectionIsRecomputedFromTheClipAtMouseDown)
 {
     const auto before = clipOf ({ note (0, 24, 40), note (48, 24, 42), note (96, 24, 45) });
     setClip (before);
-    panel->selection = bits ({ 0, 48 });
+    selection() = bits ({ 0, 48 });
     auditions();
 
     // Over the note at 96 and back: it reappears, and nothing is recorded.
     drag ({ cell (60, 42), cell (108, 44), cell (60, 42) });
     EXPECT_TRUE (doc().clip == before);
     EXPECT_TRUE (doc().clipUndo.empty());
-    EXPECT_EQ (panel->selection, bits ({ 0, 48 }));   // moved away and back: the selection stays
+    EXPECT_EQ (selection(), bits ({ 0, 48 }));   // moved away and back: the selection stays
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 42, true }, { 42, false }, { 44, true }, { 44, false },
                                                                  { 42, true }, { 42, false } }));
 
     // Released there: the block lands a grid-rounded 48 ticks and 2 semitones on, over the note at 96.
     drag ({ cell (60, 42), cell (100, 44), cell (110, 44) });
     EXPECT_EQ (notesOf (doc().clip), Notes ({ note (48, 24, 42), note (96, 24, 44) }));
-    EXPECT_EQ (panel->selection, bits ({ 48, 96 }));
+    EXPECT_EQ (selection(), bits ({ 48, 96 }));
     EXPECT_EQ (doc().clipUndo.size(), 1u);
     expectPlayed();
 
     // A click on one note of the selection without moving selects it alone.
     click (cell (100, 44));
-    EXPECT_EQ (panel->selection, bits ({ 96 }));
+    EXPECT_EQ (selection(), bits ({ 96 }));
     EXPECT_EQ (doc().clipUndo.size(), 1u);
 }
 
@@ -129,12 +129,12 @@ TEST_F (ClipMouse, AltDragCopiesAndADragPastTheEdgesStopsThere)
     setClip (clipOf ({ note (0, 24, 40), note (48, 24, 120) }));
     drag ({ cell (10, 40), cell (200, 40) }, alt);
     EXPECT_EQ (notesOf (doc().clip), Notes ({ note (0, 24, 40), note (48, 24, 120), note (192, 24, 40) }));
-    EXPECT_EQ (panel->selection, bits ({ 192 }));
+    EXPECT_EQ (selection(), bits ({ 192 }));
     expectPlayed();
 
     // Far right and far up: the block stops at the clip end and at note 127.
-    panel->selection = bits ({ 48, 192 });
-    panel->lowRow = 105;
+    selection() = bits ({ 48, 192 });
+    view().lowRow = 105;
     const auto g = panel->geom();
     drag ({ cell (58, 120), { g.grid.getRight() + 300.0f, 20.0f } });
     EXPECT_EQ (notesOf (doc().clip), Notes ({ note (0, 24, 40), note (216, 24, 127), note (360, 24, 47) }));
@@ -150,7 +150,7 @@ TEST_F (ClipMouse, ResizingMovesEitherEndOfTheSelectedNotes)
     // The right end of the note at 48 to the grid line after the mouse; stopped at the next note.
     drag ({ { g.xOf (72) - 1.0f, y }, cell (90, 40) });
     EXPECT_EQ (doc().clip.notes[1], note (48, 48, 40));
-    EXPECT_EQ (panel->selection, bits ({ 48 }));
+    EXPECT_EQ (selection(), bits ({ 48 }));
     drag ({ { g.xOf (96) - 1.0f, y }, cell (300, 40) });
     EXPECT_EQ (doc().clip.notes[1], note (48, 72, 40));
     EXPECT_EQ (doc().clipUndo.size(), 2u);
@@ -163,7 +163,7 @@ TEST_F (ClipMouse, ResizingMovesEitherEndOfTheSelectedNotes)
     // The left end of the note at 200, earlier to the grid, stopped by the note before it.
     drag ({ { g.xOf (200) + 1.0f, y }, cell (180, 40) });
     EXPECT_EQ (doc().clip.notes[3], note (168, 56, 40));
-    EXPECT_EQ (panel->selection, bits ({ 168 }));
+    EXPECT_EQ (selection(), bits ({ 168 }));
     drag ({ { g.xOf (168) + 1.0f, y }, cell (100, 40) });
     EXPECT_EQ (doc().clip.notes[3], note (130, 94, 40));
     expectPlayed();
@@ -205,7 +205,7 @@ TEST_F (ClipMouse, DoubleClickDeletesANoteAndShowsTheWholeClipFromTheRuler)
     doubleClick (cell (50, 42));
     EXPECT_EQ (doc().clip.count, 0);
     EXPECT_EQ (doc().clipUndo.size(), 1u);
-    EXPECT_TRUE (panel->selection.none());
+    EXPECT_TRUE (selection().none());
     expectPlayed();
 
     // On an empty cell the first click draws a note and the double-click deletes it again.
@@ -214,11 +214,11 @@ TEST_F (ClipMouse, DoubleClickDeletesANoteAndShowsTheWholeClipFromTheRuler)
     EXPECT_TRUE (doc().clip == before);
     EXPECT_EQ (doc().clipUndo.size(), 2u);
 
-    panel->viewTicks = 96;
-    panel->viewStart = 200.0;
+    view().viewTicks = 96;
+    view().viewStart = 200.0;
     panel->mouseDoubleClick (mouse ({ 400.0f, 78.0f }, {}, 2));
-    EXPECT_EQ (panel->viewTicks, 384);
-    EXPECT_EQ (panel->viewStart, 0.0);
+    EXPECT_EQ (view().viewTicks, 384);
+    EXPECT_EQ (view().viewStart, 0.0);
 }
 
 TEST_F (ClipMouse, TheKeyboardColumnAuditionsAndZoomsRowsSideways)
@@ -234,7 +234,7 @@ TEST_F (ClipMouse, TheKeyboardColumnAuditionsAndZoomsRowsSideways)
     const auto down = cell (0, 40).withX (190.0f);
     const float frac = (down.y - 88.0f) / panel->geom().grid.getHeight();
     drag ({ down, down.translated (-10.0f, 0.0f), down.translated (-80.0f, 0.0f) });
-    EXPECT_EQ (panel->rows, 46);
+    EXPECT_EQ (view().rows, 46);
     const auto g = panel->geom();
     EXPECT_EQ (g.pitchOfRow (g.rowAt (88.0f + frac * g.grid.getHeight())), 40);
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 40, true }, { 40, false } }));
@@ -244,14 +244,14 @@ TEST_F (ClipMouse, RulerAndOverviewScrollAndZoomTheView)
 {
     setClip (clipOf ({}, 4));
     const auto g0 = panel->geom();
-    panel->viewTicks = 384;
-    panel->viewStart = 384.0;
+    view().viewTicks = 384;
+    view().viewStart = 384.0;
 
     // Ruler: up 80 px doubles the visible ticks around the grabbed tick.
     const float x = 212.0f + g0.grid.getWidth() / 2.0f;
     drag ({ { x, 78.0f }, { x, -2.0f } });
-    EXPECT_EQ (panel->viewTicks, 768);
-    EXPECT_NEAR (panel->viewStart, 192.0, 0.5);
+    EXPECT_EQ (view().viewTicks, 768);
+    EXPECT_NEAR (view().viewStart, 192.0, 0.5);
 
     // Overview: dragging inside the window pans it; its end edge sets the visible length.
     const auto window = [this]
@@ -263,25 +263,25 @@ TEST_F (ClipMouse, RulerAndOverviewScrollAndZoomTheView)
     auto [x0, x1] = window();
     const float perTick = g0.grid.getWidth() / 1536.0f;
     drag ({ { (x0 + x1) / 2.0f, 60.0f }, { (x0 + x1) / 2.0f + 96.0f * perTick, 60.0f } });
-    EXPECT_NEAR (panel->viewStart, 288.0, 0.5);
-    EXPECT_EQ (panel->viewTicks, 768);
+    EXPECT_NEAR (view().viewStart, 288.0, 0.5);
+    EXPECT_EQ (view().viewTicks, 768);
     std::tie (x0, x1) = window();
     drag ({ { x1, 60.0f }, { x1 - 384.0f * perTick, 60.0f } });
-    EXPECT_EQ (panel->viewTicks, 384);
-    EXPECT_NEAR (panel->viewStart, 288.0, 0.5);
+    EXPECT_EQ (view().viewTicks, 384);
+    EXPECT_NEAR (view().viewStart, 288.0, 0.5);
 
     // A click outside the window centres the window on it.
     panel->mouseDown (mouse ({ 212.0f + 1200.0f * perTick, 60.0f }));
     panel->mouseUp (mouse ({ 212.0f + 1200.0f * perTick, 60.0f }));
-    EXPECT_NEAR (panel->viewStart, 1008.0, 1.0);
+    EXPECT_NEAR (view().viewStart, 1008.0, 1.0);
     EXPECT_TRUE (doc().clipUndo.empty());
 }
 
 TEST_F (ClipMouse, TheWheelScrollsRowsAndTimeAndZoomsWithModifiers)
 {
     setClip (clipOf ({}, 4));
-    panel->viewTicks = 384;
-    panel->viewStart = 384.0;
+    view().viewTicks = 384;
+    view().viewStart = 384.0;
     const auto wheel = [this] (juce::Point<float> p, float dx, float dy, juce::ModifierKeys mods = {})
     {
         juce::MouseWheelDetails w { dx, dy, false, false, false };
@@ -291,41 +291,41 @@ TEST_F (ClipMouse, TheWheelScrollsRowsAndTimeAndZoomsWithModifiers)
     const auto over = cell (500, 40);
 
     wheel (over, 0.0f, step);
-    EXPECT_EQ (panel->lowRow, 28);   // two rows up per event
+    EXPECT_EQ (view().lowRow, 28);   // two rows up per event
     wheel (over, 0.0f, -step);
-    EXPECT_EQ (panel->lowRow, 26);
+    EXPECT_EQ (view().lowRow, 26);
 
     // Command: time zoom that keeps the tick under the mouse.
     const int under = panel->geom().tickAt (over.x);
     wheel (over, 0.0f, step, command);
-    EXPECT_EQ (panel->viewTicks, (int) std::lround (std::pow (2.0, -2.0 * step) * 384.0));
+    EXPECT_EQ (view().viewTicks, (int) std::lround (std::pow (2.0, -2.0 * step) * 384.0));
     EXPECT_NEAR (panel->geom().tickAt (over.x), under, 1);
 
     // Alt: rows zoom, at least one row per event.
     wheel (over, 0.0f, step, alt);
-    EXPECT_EQ (panel->rows, 18);
-    panel->rows = 64;
+    EXPECT_EQ (view().rows, 18);
+    view().rows = 64;
     wheel (over, 0.0f, -0.001f, alt);
-    EXPECT_EQ (panel->rows, 64);
+    EXPECT_EQ (view().rows, 64);
     wheel (over, 0.0f, 0.001f, alt);
-    EXPECT_EQ (panel->rows, 63);
+    EXPECT_EQ (view().rows, 63);
 
     // Shift or a sideways wheel scrolls time by the visible span times the delta.
-    panel->viewTicks = 384;
-    panel->viewStart = 384.0;
+    view().viewTicks = 384;
+    view().viewStart = 384.0;
     wheel (over, 0.0f, -step, shift);
-    EXPECT_EQ (panel->viewStart, 384.0 + std::round (step * 384.0));
+    EXPECT_EQ (view().viewStart, 384.0 + std::round (step * 384.0));
     wheel (over, step, 0.0f);
-    EXPECT_EQ (panel->viewStart, 384.0);
+    EXPECT_EQ (view().viewStart, 384.0);
     wheel ({ over.x, 78.0f }, 0.0f, -step);   // over the ruler the vertical wheel scrolls time
-    EXPECT_EQ (panel->viewStart, 384.0 + std::round (step * 384.0));
+    EXPECT_EQ (view().viewStart, 384.0 + std::round (step * 384.0));
 
     // Outside the grid, ruler, overview and keys nothing happens.
-    const int low = panel->lowRow;
+    const int low = view().lowRow;
     wheel ({ 100.0f, 400.0f }, 0.0f, step);
-    EXPECT_EQ (panel->lowRow, low);
+    EXPECT_EQ (view().lowRow, low);
     panel->mouseMagnify (mouse (over), 2.0f);
-    EXPECT_EQ (panel->viewTicks, 192);
+    EXPECT_EQ (view().viewTicks, 192);
 }
 
 TEST_F (ClipMouse, TheCursorTellsWhatAPressWouldGrab)
@@ -351,7 +351,7 @@ TEST_F (ClipMouse, TheCursorTellsWhatAPressWouldGrab)
         panel->mouseMove (mouse (k.at, k.mods));
         EXPECT_TRUE (panel->getMouseCursor() == k.cursor) << k.what;
     }
-    panel->viewTicks = 96;
+    view().viewTicks = 96;
     panel->mouseMove (mouse ({ 1000.0f, 60.0f }));
     EXPECT_TRUE (panel->getMouseCursor() == C::PointingHandCursor) << "overview outside the window";
 }

@@ -47,7 +47,7 @@ TEST_F (ClipPaint, TheClipPagePlayingBasslineZeroWithASelection)
     setClip (doc().clip);
     previewTo (130);
     const int playTick = proc->shared.clipTick.load();
-    panel->selection = bits ({ 216, 240, 264 });   // the third beat's three notes
+    selection() = bits ({ 216, 240, 264 });   // the third beat's three notes
     panel->timerCallback();
     const auto img = paint();
     editortest::writeSnapshot (img, "clip-page-bassline0");
@@ -94,19 +94,19 @@ TEST_F (ClipPaint, TheClipPagePlayingBasslineZeroWithASelection)
 
 TEST_F (ClipPaint, TheCompactLayoutShadesTheScaleAndDrawsSlides)
 {
-    panel->fullPage = false;
-    panel->laneShown[0] = true;
+    view().fullPage = false;
+    view().laneShown[0] = true;
     panel->setBounds (0, 0, 1080, 420);   // narrower, FOLLOW would cover FEWER
     doc().applyClipPattern (2);   // octave jumps that slide
     setClip (doc().clip);
     doc().clipScaleRoot = 9;      // A minor
     doc().clipScaleType = 2;
     doc().clipTriplet = true;
-    panel->viewTicks = 192;
-    panel->viewStart = 96.0;
-    panel->lowRow = 30;
-    panel->rows = 18;
-    panel->selection = bits ({ 168 });
+    view().viewTicks = 192;
+    view().viewStart = 96.0;
+    view().lowRow = 30;
+    view().rows = 18;
+    selection() = bits ({ 168 });
     panel->refreshToolbar();
     const auto img = paint();
     editortest::writeSnapshot (img, "clip-compact-scale");
@@ -120,8 +120,8 @@ TEST_F (ClipPaint, TheCompactLayoutShadesTheScaleAndDrawsSlides)
     };
     EXPECT_LT (brightness (rowPixel (46)), brightness (rowPixel (47)));
     EXPECT_GT (rowPixel (45).getRed(), rowPixel (47).getRed());
-    EXPECT_EQ (panel->scaleButton.getButtonText(), "SCALE A MIN");
-    EXPECT_TRUE (panel->tripletButton.getToggleState());
+    EXPECT_EQ (toolbar().scaleButton.getButtonText(), "SCALE A MIN");
+    EXPECT_TRUE (toolbar().tripletButton.getToggleState());
 
     // The slide from step 6 (ticks 144..168, A1) up to step 7 (A2) passes amber between the rows.
     bool amber = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/editor/ClipPanelProbe.h"
 #include "tests/editor/EditorSupport.h"
 #include "ui/clip/ClipCommand.h"
 #include "ui/clip/ClipPanel.h"
@@ -61,7 +62,7 @@ protected:
         ASSERT_NE (proc, nullptr);
         proc->prepareToPlay (48000.0, 512);
         panel = std::make_unique<ClipPanel> (proc->clipDocument, proc->shared);
-        panel->fullPage = true;
+        panel->setFullPage (true);
         panel->setBounds (0, 0, 1080, 904);
         panel->resized();
     }
@@ -69,6 +70,11 @@ protected:
     void TearDown() override { panel.reset(); }
 
     auto& doc() { return proc->clipDocument; }
+    auto& view() { return ClipPanelProbe::view (*panel); }
+    auto& gesture() { return ClipPanelProbe::gesture (*panel); }
+    auto& selection() { return ClipPanelProbe::selection (*panel); }
+    auto& board() { return ClipPanelProbe::board (*panel); }
+    auto& toolbar() { return ClipPanelProbe::toolbar (*panel); }
 
     // Sets the working clip as a load would, with an empty history, and lets the render thread
     // take it.

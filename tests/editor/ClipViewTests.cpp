@@ -28,8 +28,8 @@ TEST_F (ClipView, LayoutFollowsTheSizeAndTheMode)
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.what);
-        panel->fullPage = k.full;
-        panel->laneShown[k.full ? 1 : 0] = k.lane;
+        view().fullPage = k.full;
+        view().laneShown[k.full ? 1 : 0] = k.lane;
         panel->setBounds (0, 0, k.w, k.h);
         const auto g = panel->geom();
         EXPECT_EQ (g.grid, k.grid);
@@ -48,13 +48,13 @@ TEST_F (ClipView, TickAtInvertsTheTickToPixelMappingAtEveryZoomStep)
         setClip (clipOf ({}, bars));
         for (const bool full : { true, false })
         {
-            panel->fullPage = full;
+            view().fullPage = full;
             panel->setBounds (0, 0, full ? 1080 : 777, full ? 904 : 300);
             for (const int ticks : { 48, 96, 192, 384, 768, 1536, 50, 77, 333, 1001 })
                 for (const double start : { 0.0, 0.5, 13.37, 200.0, 1e9 })
                 {
-                    panel->viewTicks = ticks;
-                    panel->viewStart = start;
+                    view().viewTicks = ticks;
+                    view().viewStart = start;
                     panel->clampView();
                     const auto g = panel->geom();
                     SCOPED_TRACE (juce::String (bars) + " bars, " + juce::String (g.visTicks) + " ticks from "
@@ -100,7 +100,7 @@ TEST_F (ClipView, HitTestsClampAndRejectAsTheirZonesSay)
 TEST_F (ClipView, ResizeZonesScaleWithTheNoteAndTheGridStep)
 {
     // Compact, 990 px wide: a grid of 768 px; one bar is 2 px per tick, two bars 1 px per tick.
-    panel->fullPage = false;
+    view().fullPage = false;
     panel->setBounds (0, 0, 990, 400);
     setClip (clipOf ({ note (0, 10, 40), note (96, 24, 40) }));
     const float y = panel->geom().yRow (48 - 40) + 3.0f;
@@ -136,61 +136,61 @@ TEST_F (ClipView, ResizeZonesScaleWithTheNoteAndTheGridStep)
 TEST_F (ClipView, ZoomStepsFollowTheirLaddersAndTheButtonsFollowTheLimits)
 {
     setClip (clipOf ({}, 1));
-    EXPECT_FALSE (panel->zoomOutButton.isEnabled());   // the whole clip is shown
-    EXPECT_NEAR (panel->zoomOutButton.getAlpha(), 0.62f, 0.003f);
+    EXPECT_FALSE (toolbar().zoomOutButton.isEnabled());   // the whole clip is shown
+    EXPECT_NEAR (toolbar().zoomOutButton.getAlpha(), 0.62f, 0.003f);
 
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i)
     {
         panel->zoomTime (+1);
-        seen.push_back (panel->viewTicks);
+        seen.push_back (view().viewTicks);
     }
     EXPECT_EQ (seen, std::vector<int> ({ 192, 96, 48, 48, 48 }));
-    EXPECT_FALSE (panel->zoomInButton.isEnabled());
+    EXPECT_FALSE (toolbar().zoomInButton.isEnabled());
     panel->zoomTime (-1);
-    EXPECT_EQ (panel->viewTicks, 96);
-    EXPECT_TRUE (panel->zoomInButton.isEnabled());
+    EXPECT_EQ (view().viewTicks, 96);
+    EXPECT_TRUE (toolbar().zoomInButton.isEnabled());
 
     // Four bars: out from one bar goes to two, then four, centred where it can be.
     setClip (clipOf ({}, 4));
-    panel->viewTicks = 384;
-    panel->viewStart = 768.0;
+    view().viewTicks = 384;
+    view().viewStart = 768.0;
     panel->zoomTime (-1);
-    EXPECT_EQ (panel->viewTicks, 768);
-    EXPECT_EQ (panel->viewStart, 576.0);
+    EXPECT_EQ (view().viewTicks, 768);
+    EXPECT_EQ (view().viewStart, 576.0);
     panel->zoomTime (-1);
-    EXPECT_EQ (panel->viewTicks, 1536);
-    EXPECT_EQ (panel->viewStart, 0.0);
+    EXPECT_EQ (view().viewTicks, 1536);
+    EXPECT_EQ (view().viewStart, 0.0);
 
     struct RowCase { int from, direction, to; };
     const RowCase rowCases[] = { { 23, -1, 30 }, { 23, +1, 18 }, { 20, -1, 23 }, { 20, +1, 18 }, { 64, -1, 64 }, { 8, +1, 8 } };
     for (const auto& k : rowCases)
     {
-        panel->rows = k.from;
-        panel->lowRow = 40;
+        view().rows = k.from;
+        view().lowRow = 40;
         panel->zoomRows (k.direction);
-        EXPECT_EQ (panel->rows, k.to) << k.from << (k.direction > 0 ? " fewer" : " more");
+        EXPECT_EQ (view().rows, k.to) << k.from << (k.direction > 0 ? " fewer" : " more");
         if (k.to != k.from)
-            EXPECT_EQ (panel->lowRow, 40 + k.from / 2 - k.to / 2);   // the middle row stays put
+            EXPECT_EQ (view().lowRow, 40 + k.from / 2 - k.to / 2);   // the middle row stays put
     }
     panel->refreshToolbar();
-    EXPECT_FALSE (panel->fewerRowsButton.isEnabled());
-    panel->rows = 64;
+    EXPECT_FALSE (toolbar().fewerRowsButton.isEnabled());
+    view().rows = 64;
     panel->refreshToolbar();
-    EXPECT_FALSE (panel->moreRowsButton.isEnabled());
+    EXPECT_FALSE (toolbar().moreRowsButton.isEnabled());
 
     // OCT moves twelve rows, less at the top of the MIDI range.
-    panel->rows = 23;
-    panel->lowRow = 100;
-    panel->octUpButton.onClick();
-    EXPECT_EQ (panel->lowRow, 105);
+    view().rows = 23;
+    view().lowRow = 100;
+    toolbar().octUpButton.onClick();
+    EXPECT_EQ (view().lowRow, 105);
 }
 
 TEST_F (ClipView, ThePlayheadTurnsWholePagesOnlyWhileFollowingAPlayingClipAndNoGesture)
 {
     setClip (clipOf ({}, 4));
-    panel->viewTicks = 384;
-    panel->viewStart = 0.0;
+    view().viewTicks = 384;
+    view().viewStart = 0.0;
     auto& shared = proc->shared;
 
     const auto poll = [&] (int tick, int state)
@@ -200,22 +200,22 @@ TEST_F (ClipView, ThePlayheadTurnsWholePagesOnlyWhileFollowingAPlayingClipAndNoG
         panel->updatePlayhead();
     };
     poll (100, 2);
-    EXPECT_EQ (panel->viewStart, 0.0);
+    EXPECT_EQ (view().viewStart, 0.0);
     poll (400, 2);
-    EXPECT_EQ (panel->viewStart, 384.0);   // a whole page, not a scroll
+    EXPECT_EQ (view().viewStart, 384.0);   // a whole page, not a scroll
     poll (1535, 3);
-    EXPECT_EQ (panel->viewStart, 1152.0);
+    EXPECT_EQ (view().viewStart, 1152.0);
     poll (10, 0);   // stopped
-    EXPECT_EQ (panel->viewStart, 1152.0);
-    panel->dragMode = ClipPanel::Lasso;
+    EXPECT_EQ (view().viewStart, 1152.0);
+    gesture().mode = ClipPanel::Lasso;
     poll (20, 2);
-    EXPECT_EQ (panel->viewStart, 1152.0);
-    panel->dragMode = ClipPanel::None;
-    panel->followButton.onClick();
-    EXPECT_FALSE (panel->followPlayhead);
-    EXPECT_FALSE (panel->followButton.getToggleState());
+    EXPECT_EQ (view().viewStart, 1152.0);
+    gesture().mode = ClipPanel::None;
+    toolbar().followButton.onClick();
+    EXPECT_FALSE (view().followPlayhead);
+    EXPECT_FALSE (toolbar().followButton.getToggleState());
     poll (30, 2);
-    EXPECT_EQ (panel->viewStart, 1152.0);
+    EXPECT_EQ (view().viewStart, 1152.0);
 }
 
 TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
@@ -238,7 +238,7 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             panel->timerCallback();
         }
         doc().clipUndo.clear();
-        panel->viewTicks = 96;
+        view().viewTicks = 96;
         panel->setBars (k.to);
         std::vector<int> starts;
         for (const auto& n : notesOf (doc().clip))
@@ -247,8 +247,8 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
         EXPECT_EQ (doc().clip.bars, k.to);
         EXPECT_EQ (doc().clipUndo.size(), 1u);
         panel->timerCallback();   // the next poll shows the whole new clip
-        EXPECT_EQ (panel->viewTicks, k.to * 384);
-        EXPECT_EQ (panel->viewStart, 0.0);
+        EXPECT_EQ (view().viewTicks, k.to * 384);
+        EXPECT_EQ (view().viewStart, 0.0);
         block();
         EXPECT_TRUE (playing() == doc().clip);
     }
@@ -273,8 +273,8 @@ TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
         panel->applyGridChoice (k.id);
         EXPECT_EQ (d.clipSnap.load(), k.snap) << k.id;
         EXPECT_EQ (d.clipTriplet.load(), k.triplet) << k.id;
-        EXPECT_EQ (panel->gridButton.getButtonText(), k.text) << k.id;
-        EXPECT_EQ (panel->tripletButton.getToggleState(), k.triplet) << k.id;
+        EXPECT_EQ (toolbar().gridButton.getButtonText(), k.text) << k.id;
+        EXPECT_EQ (toolbar().tripletButton.getToggleState(), k.triplet) << k.id;
     }
     EXPECT_EQ (panel->gridTicks(), 16);
 
@@ -288,31 +288,31 @@ TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
         panel->applyScaleChoice (k.id);
         EXPECT_EQ (d.clipScaleRoot.load(), k.root) << k.id;
         EXPECT_EQ (d.clipScaleType.load(), k.type) << k.id;
-        EXPECT_EQ (panel->scaleButton.getButtonText(), k.text) << k.id;
+        EXPECT_EQ (toolbar().scaleButton.getButtonText(), k.text) << k.id;
     }
 
     // Trigger: in HOST mode RESTART and BAR are disabled and unlit; NOTE shows the stored sub-mode.
     const auto click = [] (juce::Button& b) { b.onClick(); };
-    click (panel->hostTrigButton);
+    click (toolbar().hostTrigButton);
     EXPECT_EQ (proc->shared.clipTrigger.load(), 0);
-    EXPECT_FALSE (panel->restartButton.isEnabled());
-    EXPECT_NEAR (panel->barSyncButton.getAlpha(), 0.62f, 0.003f);
+    EXPECT_FALSE (toolbar().restartButton.isEnabled());
+    EXPECT_NEAR (toolbar().barSyncButton.getAlpha(), 0.62f, 0.003f);
     proc->shared.clipNoteSync = 1;
-    click (panel->noteTrigButton);
+    click (toolbar().noteTrigButton);
     EXPECT_EQ (proc->shared.clipTrigger.load(), 1);
-    EXPECT_TRUE (panel->barSyncButton.isEnabled());
-    EXPECT_TRUE (panel->barSyncButton.getToggleState());
-    EXPECT_FALSE (panel->restartButton.getToggleState());
-    click (panel->restartButton);
+    EXPECT_TRUE (toolbar().barSyncButton.isEnabled());
+    EXPECT_TRUE (toolbar().barSyncButton.getToggleState());
+    EXPECT_FALSE (toolbar().restartButton.getToggleState());
+    click (toolbar().restartButton);
     EXPECT_EQ (proc->shared.clipNoteSync.load(), 0);
-    EXPECT_TRUE (panel->restartButton.getToggleState());
-    EXPECT_EQ (panel->barSyncButton.getAlpha(), 1.0f);
+    EXPECT_TRUE (toolbar().restartButton.getToggleState());
+    EXPECT_EQ (toolbar().barSyncButton.getAlpha(), 1.0f);
 
     // VEL switches the lane of the layout in use only.
-    click (panel->velButton);
-    EXPECT_FALSE (panel->laneShown[1]);
-    EXPECT_FALSE (panel->laneShown[0]);
-    EXPECT_FALSE (panel->velButton.getToggleState());
+    click (toolbar().velButton);
+    EXPECT_FALSE (view().laneShown[1]);
+    EXPECT_FALSE (view().laneShown[0]);
+    EXPECT_FALSE (toolbar().velButton.getToggleState());
     EXPECT_EQ (panel->geom().lane, juce::Rectangle<float>());
 }
 

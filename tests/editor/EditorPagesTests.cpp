@@ -96,7 +96,7 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
     click (*editortest::buttonWithText (e, "KEYS"));
     click (*editortest::buttonWithText (e, "CLIP"));
     EXPECT_TRUE (EditorProbe::clipPageShown (e));
-    EXPECT_TRUE (EditorProbe::clipPanel (e).fullPage);
+    EXPECT_TRUE (ClipPanelProbe::view (EditorProbe::clipPanel (e)).fullPage);
     EXPECT_TRUE (EditorProbe::clipPanel (e).isOpaque());
     EXPECT_EQ (EditorProbe::clipPanel (e).getBounds(), juce::Rectangle<int> (0, 0, 1080, 904));
     // The clip controls lie above the clip editor, the bassline name on top.
@@ -119,7 +119,7 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
     }
     click (*clipClose);
     EXPECT_EQ (plugin->uiTab, 0);
-    EXPECT_FALSE (EditorProbe::clipPanel (e).fullPage);
+    EXPECT_FALSE (ClipPanelProbe::view (EditorProbe::clipPanel (e)).fullPage);
     EXPECT_FALSE (EditorProbe::clipPanel (e).isOpaque());
     EXPECT_EQ (EditorProbe::clipPanel (e).getBounds(), juce::Rectangle<int> (40, 648, 1000, 218));
     EXPECT_TRUE (EditorProbe::keyboard (e).isVisible());

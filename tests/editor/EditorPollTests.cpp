@@ -286,9 +286,9 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     doc.clip.bars = 2;
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
-    EXPECT_EQ (EditorProbe::clipPanel (e).shownBars, 2);
-    EXPECT_EQ (EditorProbe::clipPanel (e).viewTicks, 768);
-    EXPECT_EQ (EditorProbe::clipPanel (e).viewStart, 0.0);
+    EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).shownBars, 2);
+    EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).viewTicks, 768);
+    EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).viewStart, 0.0);
 
     // Off the CLIP page the poll leaves the clip controls alone.
     e.selectTab (0);

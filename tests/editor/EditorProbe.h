@@ -3,6 +3,7 @@
 // host does, and looked into through the friend it declares.
 #include <functional>
 
+#include "tests/editor/ClipPanelProbe.h"
 #include "tests/editor/EditorSupport.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/PropertyKeys.h"
@@ -11,10 +12,10 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    static int& shownFxUnit (Editor& e) { return e.shownFxUnit; }
+    static int& shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
-    static int lfoRateModeShown (Editor& e) { return e.lfoRateModeShown; }
+    static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
     static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
     static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
@@ -29,16 +30,16 @@ struct EditorProbe
     static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
-    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxDisplays[unit]; }
-    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.delaySyncButton : e.pingPongButton; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fx.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fx.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fx.delaySyncButton : e.fx.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
-    static PresetWindow& presetName (Editor& e) { return e.presetName; }
+    static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
-    static ClickableLabel& clipName (Editor& e) { return e.clipName; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.clipName; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
     static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
@@ -53,23 +54,23 @@ struct EditorProbe
     static juce::Component* member (Editor& e, const juce::String& name)
     {
         const std::pair<const char*, juce::Component*> members[] = {
-            { "presetNextButton", &e.presetNextButton }, { "presetName", &e.presetName },
-            { "presetPrevButton", &e.presetPrevButton }, { "abButtonA", &e.abButtonA }, { "abButtonB", &e.abButtonB },
-            { "abCopyButton", &e.abCopyButton }, { "menuButton", &e.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.subOnButton }, { "ampEnvView", &e.ampEnvView },
+            { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
+            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
             { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.haloOnButton },
-            { "haloLfoButton", &e.haloLfoButton }, { "haloFilterButton", &e.haloFilterButton },
-            { "haloEnvButton", &e.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
+            { "haloLfoButton", &e.halo.haloLfoButton }, { "haloFilterButton", &e.halo.haloFilterButton },
+            { "haloEnvButton", &e.halo.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filterLpButton }, { "filterHpButton", &e.filterHpButton },
-            { "slope12Button", &e.slope12Button }, { "slope24Button", &e.slope24Button }, { "lfoHzButton", &e.lfoHzButton },
-            { "lfoBeatButton", &e.lfoBeatButton }, { "keysTab", &e.keysTab }, { "fxTab", &e.fxTab },
-            { "clipTab", &e.clipTab }, { "eqTab", &e.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipOnButton }, { "clipPlayButton", &e.clipPlayButton }, { "clipName", &e.clipName },
-            { "clipPrevButton", &e.clipPrevButton }, { "clipNextButton", &e.clipNextButton },
-            { "clipUndoButton", &e.clipUndoButton }, { "clipRedoButton", &e.clipRedoButton },
-            { "clipCloseButton", &e.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
+            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
+            { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
+            { "clipOnButton", &e.clipKeys.clipOnButton }, { "clipPlayButton", &e.clipKeys.clipPlayButton }, { "clipName", &e.clipKeys.clipName },
+            { "clipPrevButton", &e.clipKeys.clipPrevButton }, { "clipNextButton", &e.clipKeys.clipNextButton },
+            { "clipUndoButton", &e.clipKeys.clipUndoButton }, { "clipRedoButton", &e.clipKeys.clipRedoButton },
+            { "clipCloseButton", &e.clipKeys.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
             { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
             { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
@@ -78,7 +79,7 @@ struct EditorProbe
             if (name == n)
                 return c;
         if (name.startsWith ("fxSlots"))
-            return &e.fxSlots[name.getTrailingIntValue()];
+            return &e.fx.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
             return &e.eqStrip.bandKey (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))

@@ -63,7 +63,7 @@ TEST (KeyHandlers, BasslineArrowsWrapAndARunOfPressesIsOneUndoStep)
     OpenEditor editor (p);
     auto& e = *editor;
     auto& doc = p.clipDocument;
-    auto& selection = MenuProbe::clipPanel (e).selection;
+    auto& selection = ClipPanelProbe::selection (MenuProbe::clipPanel (e));
 
     // UNDO and REDO with nothing to do change nothing.
     const auto start = nolvclip::encode (doc.clip, doc.clipPatternIndex);

@@ -56,15 +56,15 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
 {
     setWantsKeyboardFocus (true);
 
-    octUpButton.onClick = [this] { shiftView (12); };
-    octDownButton.onClick = [this] { shiftView (-12); };
+    toolbar.octUpButton.onClick = [this] { shiftView (12); };
+    toolbar.octDownButton.onClick = [this] { shiftView (-12); };
 
-    gridButton.setTooltip ("Grid: where notes land and how long a new one is. Hold " + freePlacementKey()
+    toolbar.gridButton.setTooltip ("Grid: where notes land and how long a new one is. Hold " + freePlacementKey()
                            + " while drawing, moving or resizing to place freely");
-    gridButton.onClick = [this] { showGridMenu(); };
+    toolbar.gridButton.onClick = [this] { showGridMenu(); };
 
-    tripletButton.setTooltip ("Triplet grid: three notes in the time of two");
-    tripletButton.onClick = [this]
+    toolbar.tripletButton.setTooltip ("Triplet grid: three notes in the time of two");
+    toolbar.tripletButton.onClick = [this]
     {
         auto& triplet = document.clipTriplet;
         triplet.exchange (! triplet.load());
@@ -72,61 +72,61 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
         repaint();
     };
 
-    bars1Button.setTooltip ("Clip length: 1 bar (a longer clip is cut at its end)");
-    bars1Button.onClick = [this] { setBars (1); };
-    bars2Button.setTooltip ("Clip length: 2 bars (lengthening repeats the clip)");
-    bars2Button.onClick = [this] { setBars (2); };
-    bars4Button.setTooltip ("Clip length: 4 bars (lengthening repeats the clip)");
-    bars4Button.onClick = [this] { setBars (4); };
+    toolbar.bars1Button.setTooltip ("Clip length: 1 bar (a longer clip is cut at its end)");
+    toolbar.bars1Button.onClick = [this] { setBars (1); };
+    toolbar.bars2Button.setTooltip ("Clip length: 2 bars (lengthening repeats the clip)");
+    toolbar.bars2Button.onClick = [this] { setBars (2); };
+    toolbar.bars4Button.setTooltip ("Clip length: 4 bars (lengthening repeats the clip)");
+    toolbar.bars4Button.onClick = [this] { setBars (4); };
 
-    scaleButton.setTooltip ("Scale: shades the rows outside it. It never changes a note");
-    scaleButton.onClick = [this] { showScaleMenu(); };
+    toolbar.scaleButton.setTooltip ("Scale: shades the rows outside it. It never changes a note");
+    toolbar.scaleButton.onClick = [this] { showScaleMenu(); };
 
-    zoomOutButton.setTooltip ("Zoom out: more of the clip");
-    zoomOutButton.onClick = [this] { zoomTime (-1); };
-    zoomInButton.setTooltip ("Zoom in: less of the clip, wider notes");
-    zoomInButton.onClick = [this] { zoomTime (+1); };
-    moreRowsButton.setTooltip ("More rows, each lower");
-    moreRowsButton.onClick = [this] { zoomRows (-1); };
-    fewerRowsButton.setTooltip ("Fewer, taller rows");
-    fewerRowsButton.onClick = [this] { zoomRows (+1); };
+    toolbar.zoomOutButton.setTooltip ("Zoom out: more of the clip");
+    toolbar.zoomOutButton.onClick = [this] { zoomTime (-1); };
+    toolbar.zoomInButton.setTooltip ("Zoom in: less of the clip, wider notes");
+    toolbar.zoomInButton.onClick = [this] { zoomTime (+1); };
+    toolbar.moreRowsButton.setTooltip ("More rows, each lower");
+    toolbar.moreRowsButton.onClick = [this] { zoomRows (-1); };
+    toolbar.fewerRowsButton.setTooltip ("Fewer, taller rows");
+    toolbar.fewerRowsButton.onClick = [this] { zoomRows (+1); };
 
-    followButton.setTooltip ("While the clip plays, the view turns the page with it");
-    followButton.onClick = [this]
+    toolbar.followButton.setTooltip ("While the clip plays, the view turns the page with it");
+    toolbar.followButton.onClick = [this]
     {
-        followPlayhead = ! followPlayhead;
-        followButton.setToggleState (followPlayhead, juce::dontSendNotification);
+        view.followPlayhead = ! view.followPlayhead;
+        toolbar.followButton.setToggleState (view.followPlayhead, juce::dontSendNotification);
     };
 
-    velButton.setTooltip ("The velocity lane: draw velocities, click ACC / SL to accent a note or slide from it");
-    velButton.onClick = [this]
+    toolbar.velButton.setTooltip ("The velocity lane: draw velocities, click ACC / SL to accent a note or slide from it");
+    toolbar.velButton.onClick = [this]
     {
-        auto& shown = laneShown[fullPage ? 1 : 0];
+        auto& shown = view.laneShown[view.fullPage ? 1 : 0];
         shown = ! shown;
         refreshToolbar();
         repaint();
     };
 
-    noteTrigButton.setTooltip ("NOTE TRIGGER: a held note plays the clip, transposed from its root (" + clipNoteName (33)
+    toolbar.noteTrigButton.setTooltip ("NOTE TRIGGER: a held note plays the clip, transposed from its root (" + clipNoteName (33)
                                + " plays it as written); a second note over it transposes without restarting");
-    noteTrigButton.onClick = [this] { shared.clipTrigger.exchange (1); refreshToolbar(); };
-    hostTrigButton.setTooltip ("The clip plays whenever your host plays");
-    hostTrigButton.onClick = [this] { shared.clipTrigger.exchange (0); refreshToolbar(); };
-    restartButton.setTooltip ("Each note after a pause starts the clip at step 1");
-    restartButton.onClick = [this] { shared.clipNoteSync.exchange (0); refreshToolbar(); };
-    barSyncButton.setTooltip ("The clip stays locked to your host's bar; a note joins it where it is");
-    barSyncButton.onClick = [this] { shared.clipNoteSync.exchange (1); refreshToolbar(); };
+    toolbar.noteTrigButton.onClick = [this] { shared.clipTrigger.exchange (1); refreshToolbar(); };
+    toolbar.hostTrigButton.setTooltip ("The clip plays whenever your host plays");
+    toolbar.hostTrigButton.onClick = [this] { shared.clipTrigger.exchange (0); refreshToolbar(); };
+    toolbar.restartButton.setTooltip ("Each note after a pause starts the clip at step 1");
+    toolbar.restartButton.onClick = [this] { shared.clipNoteSync.exchange (0); refreshToolbar(); };
+    toolbar.barSyncButton.setTooltip ("The clip stays locked to your host's bar; a note joins it where it is");
+    toolbar.barSyncButton.onClick = [this] { shared.clipNoteSync.exchange (1); refreshToolbar(); };
 
-    for (auto* b : toolbarButtons())
+    for (auto* b : toolbar.all())
     {
         b->getProperties().set (nolvkeys::panelKey, true);
         addAndMakeVisible (b);
     }
 
-    shownBars = document.clipBars();
-    viewTicks = shownBars * nolvclip::kTicksPerBar;
-    followPlayhead = true;
-    followButton.setToggleState (true, juce::dontSendNotification);
+    view.shownBars = document.clipBars();
+    view.viewTicks = view.shownBars * nolvclip::kTicksPerBar;
+    view.followPlayhead = true;
+    toolbar.followButton.setToggleState (true, juce::dontSendNotification);
 
     refreshToolbar();
     startTimer (33);
@@ -134,13 +134,13 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
 
 ClipPanel::~ClipPanel()
 {
-    if (auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
-    auditionNote = -1;
+    if (drag.auditionNote >= 0)
+        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+    drag.auditionNote = -1;
     stopTimer();
 }
 
-juce::Array<juce::TextButton*> ClipPanel::toolbarButtons()
+juce::Array<juce::TextButton*> ClipPanel::Toolbar::all()
 {
     return { &octUpButton, &octDownButton, &gridButton, &tripletButton, &bars1Button, &bars2Button,
              &bars4Button, &scaleButton, &zoomOutButton, &zoomInButton, &moreRowsButton, &fewerRowsButton,
@@ -154,32 +154,32 @@ int ClipPanel::clipTicks() const noexcept
 
 int ClipPanel::visibleTicks() const noexcept
 {
-    return juce::jlimit (48, clipTicks(), viewTicks);
+    return juce::jlimit (48, clipTicks(), view.viewTicks);
 }
 
 //==============================================================================
 void ClipPanel::resized()
 {
     const int w = getWidth();
-    octUpButton.setBounds (80, 172, 56, 22);
-    octDownButton.setBounds (16, 172, 56, 22);
-    gridButton.setBounds (212, 22, 74, 18);
-    tripletButton.setBounds (292, 22, 62, 18);
-    bars1Button.setBounds (368, 22, 46, 18);
-    bars2Button.setBounds (420, 22, 24, 18);
-    bars4Button.setBounds (450, 22, 24, 18);
-    scaleButton.setBounds (488, 22, 112, 18);
-    zoomOutButton.setBounds (658, 22, 36, 18);
-    zoomInButton.setBounds (700, 22, 28, 18);
-    moreRowsButton.setBounds (784, 22, 44, 18);
-    fewerRowsButton.setBounds (834, 22, 50, 18);
+    toolbar.octUpButton.setBounds (80, 172, 56, 22);
+    toolbar.octDownButton.setBounds (16, 172, 56, 22);
+    toolbar.gridButton.setBounds (212, 22, 74, 18);
+    toolbar.tripletButton.setBounds (292, 22, 62, 18);
+    toolbar.bars1Button.setBounds (368, 22, 46, 18);
+    toolbar.bars2Button.setBounds (420, 22, 24, 18);
+    toolbar.bars4Button.setBounds (450, 22, 24, 18);
+    toolbar.scaleButton.setBounds (488, 22, 112, 18);
+    toolbar.zoomOutButton.setBounds (658, 22, 36, 18);
+    toolbar.zoomInButton.setBounds (700, 22, 28, 18);
+    toolbar.moreRowsButton.setBounds (784, 22, 44, 18);
+    toolbar.fewerRowsButton.setBounds (834, 22, 50, 18);
     // Full page: the editor puts one control of its own in the top right corner.
-    followButton.setBounds (fullPage ? w - 172 : juce::jmax (w - 10, 213) - 64, 22, 64, 18);
-    velButton.setBounds (16, 142, 120, 22);
-    noteTrigButton.setBounds (16, 216, 56, 22);
-    hostTrigButton.setBounds (80, 216, 56, 22);
-    restartButton.setBounds (16, 246, 56, 22);
-    barSyncButton.setBounds (80, 246, 56, 22);
+    toolbar.followButton.setBounds (view.fullPage ? w - 172 : juce::jmax (w - 10, 213) - 64, 22, 64, 18);
+    toolbar.velButton.setBounds (16, 142, 120, 22);
+    toolbar.noteTrigButton.setBounds (16, 216, 56, 22);
+    toolbar.hostTrigButton.setBounds (80, 216, 56, 22);
+    toolbar.restartButton.setBounds (16, 246, 56, 22);
+    toolbar.barSyncButton.setBounds (80, 246, 56, 22);
 
     clampView();
 }
@@ -188,47 +188,47 @@ void ClipPanel::refreshToolbar()
 {
     const auto& doc = document;
     const int snap = doc.clipSnap.load();
-    setTextIfChanged (gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
-    setToggleIfChanged (tripletButton, doc.clipTriplet.load());
+    setTextIfChanged (toolbar.gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
+    setToggleIfChanged (toolbar.tripletButton, doc.clipTriplet.load());
 
     const int bars = doc.clipBars();
-    setToggleIfChanged (bars1Button, bars == 1);
-    setToggleIfChanged (bars2Button, bars == 2);
-    setToggleIfChanged (bars4Button, bars == 4);
+    setToggleIfChanged (toolbar.bars1Button, bars == 1);
+    setToggleIfChanged (toolbar.bars2Button, bars == 2);
+    setToggleIfChanged (toolbar.bars4Button, bars == 4);
 
     const int type = doc.clipScaleType.load();
     if (type == 0)
-        setTextIfChanged (scaleButton, "SCALE OFF");
+        setTextIfChanged (toolbar.scaleButton, "SCALE OFF");
     else
-        setTextIfChanged (scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.clipScaleRoot.load())]
+        setTextIfChanged (toolbar.scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.clipScaleRoot.load())]
                                            + " " + kClipScaleShort[juce::jlimit (0, 7, type)]);
 
-    setToggleIfChanged (followButton, followPlayhead);
-    setToggleIfChanged (velButton, laneVisible());
+    setToggleIfChanged (toolbar.followButton, view.followPlayhead);
+    setToggleIfChanged (toolbar.velButton, laneVisible());
 
     const bool noteTrigger = shared.clipTrigger.load() == 1;
     const int sync = shared.clipNoteSync.load();
-    setToggleIfChanged (noteTrigButton, noteTrigger);
-    setToggleIfChanged (hostTrigButton, ! noteTrigger);
-    setToggleIfChanged (restartButton, noteTrigger && sync == 0);
-    setToggleIfChanged (barSyncButton, noteTrigger && sync == 1);
+    setToggleIfChanged (toolbar.noteTrigButton, noteTrigger);
+    setToggleIfChanged (toolbar.hostTrigButton, ! noteTrigger);
+    setToggleIfChanged (toolbar.restartButton, noteTrigger && sync == 0);
+    setToggleIfChanged (toolbar.barSyncButton, noteTrigger && sync == 1);
 
-    setEnabledWithAlpha (restartButton, noteTrigger);
-    setEnabledWithAlpha (barSyncButton, noteTrigger);
-    setEnabledWithAlpha (zoomOutButton, juce::jmax (viewTicks, 48) < clipTicks());
-    setEnabledWithAlpha (zoomInButton, visibleTicks() > 48);
-    setEnabledWithAlpha (moreRowsButton, rows < 64);
-    setEnabledWithAlpha (fewerRowsButton, rows > 8);
+    setEnabledWithAlpha (toolbar.restartButton, noteTrigger);
+    setEnabledWithAlpha (toolbar.barSyncButton, noteTrigger);
+    setEnabledWithAlpha (toolbar.zoomOutButton, juce::jmax (view.viewTicks, 48) < clipTicks());
+    setEnabledWithAlpha (toolbar.zoomInButton, visibleTicks() > 48);
+    setEnabledWithAlpha (toolbar.moreRowsButton, view.rows < 64);
+    setEnabledWithAlpha (toolbar.fewerRowsButton, view.rows > 8);
 }
 
 void ClipPanel::timerCallback()
 {
     const int bars = document.clipBars();
-    if (bars != shownBars)
+    if (bars != view.shownBars)
     {
-        shownBars = bars;
-        viewTicks = bars * nolvclip::kTicksPerBar;
-        viewStart = 0.0;
+        view.shownBars = bars;
+        view.viewTicks = bars * nolvclip::kTicksPerBar;
+        view.viewStart = 0.0;
         clampRows();
         repaint();
     }
@@ -236,19 +236,30 @@ void ClipPanel::timerCallback()
     updatePlayhead();
 }
 
+void ClipPanel::showClipOfLength (int bars)
+{
+    if (bars == view.shownBars)
+        return;
+    view.shownBars = bars;
+    view.viewTicks = bars * nolvclip::kTicksPerBar;
+    view.viewStart = 0.0;
+    clampView();
+    repaint();
+}
+
 void ClipPanel::updatePlayhead()
 {
     const int t = shared.clipTick.load();
-    if (t == lastPlayTick)
+    if (t == view.lastPlayTick)
         return;
-    lastPlayTick = t;
+    view.lastPlayTick = t;
 
     const int vis = visibleTicks();
-    if (t >= 0 && followPlayhead && dragMode == None && shared.clipPlayState.load() != 0
-        && (t < viewStart || t >= viewStart + vis))
+    if (t >= 0 && view.followPlayhead && drag.mode == None && shared.clipPlayState.load() != 0
+        && (t < view.viewStart || t >= view.viewStart + vis))
     {
         // Turn to the page that holds the playhead; pages start at multiples of the view's width.
-        viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - vis), (double) (t - t % vis));
+        view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - vis), (double) (t - t % vis));
         clampRows();
     }
     repaint();
@@ -296,7 +307,7 @@ void ClipPanel::showGridMenu()
     m.addSeparator();
     m.addItem (50, "Triplet", true, doc.clipTriplet.load());
 
-    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gridButton),
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolbar.gridButton),
                      [safe = juce::Component::SafePointer<ClipPanel> (this)] (int id)
                      {
                          if (safe != nullptr)
@@ -333,7 +344,7 @@ void ClipPanel::showScaleMenu()
         roots.addItem (200 + k, kSharpNames[k], true, root == k);
     m.addSubMenu (juce::String ("Root: ") + kSharpNames[juce::jlimit (0, 11, root)], roots);
 
-    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&scaleButton),
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolbar.scaleButton),
                      [safe = juce::Component::SafePointer<ClipPanel> (this)] (int id)
                      {
                          if (safe != nullptr)

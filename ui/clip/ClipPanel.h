@@ -134,68 +134,96 @@ public:
     juce::PopupMenu buildMenu (int pasteTick) const;
     void showMenu (const juce::MouseEvent&);
 
-    //== State ======================================================================================
-    ClipDocument& document;   // the working clip, its history and view settings
-    EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
-
-    // The view.
-    int lowRow = 26;              // pitch of the bottom row, 0..128 - rows
-    int rows = 23;                // visible rows, 8..64
-    double viewStart = 0.0;       // first visible tick, 0..clipTicks - visible ticks
-    int viewTicks = 384;          // requested visible ticks; read clamped to 48..clipTicks
-    bool followPlayhead = true;   // FOLLOW: the view turns the page with the playhead
-    int lastPlayTick = -2;        // the clip tick the last poll saw
-    int shownBars = 1;            // the bar count last seen; a change shows the whole clip
-
-    // Gesture anchors (see the mouse files).
-    int zoomDragTicks = 384;
-    int zoomDragRows = 23;
-    int zoomDragPitch = 0;
-    double zoomDragTick = 0.0;
-    float zoomDragFrac = 0.0f;
-    bool keyDragMoved = false;
-
-    // Layout: true while the editor window shows the panel as its CLIP page.
-    bool fullPage = false;
-    bool laneShown[2] = { false, true };   // velocity lane shown, [0] compact, [1] full page
-
-    int velDragTick = -1;
-    int velDragValue = 0;
-    DragMode dragMode = None;
-    std::bitset<nolvclip::kMaxTicks> selection;       // keyed by note start
-    std::bitset<nolvclip::kMaxTicks> downSelection;   // the selection at mouse-down
-    int anchorStart = -1;         // the note grabbed at mouse-down: start, end, pitch
-    int anchorEnd = 0;
-    int anchorPitch = 0;
-    int anchorTick = 0;           // tick under the mouse at mouse-down
-    bool dragCopy = false;        // Alt at mouse-down: a move copies
-    bool dragAdd = false;         // Shift at mouse-down: add to the selection
-    bool pendingSingleSelect = false;
-    bool gestureActive = false;   // an undo step is open; commands are refused meanwhile
-    double overviewDownStart = 0.0;
-    double overviewDownEnd = 0.0;
-    juce::Point<float> downPos;
-    juce::Rectangle<float> lassoRect;
-    nolvclip::Clipboard clipboard;   // the panel's own clipboard, not the system's
-    bool clipboardFilled = false;
-    int pasteTick = 0;               // where the next Paste puts the clipboard
-    int auditionNote = -1;           // the note sounding for audition, -1 none
-
-    juce::TextButton octUpButton { "OCT +" }, octDownButton { "OCT -" };
-    juce::TextButton gridButton { "GRID 1/16" }, tripletButton { "TRIPLET" };
-    juce::TextButton bars1Button { "1 BAR" }, bars2Button { "2" }, bars4Button { "4" };
-    juce::TextButton scaleButton { "SCALE OFF" };
-    juce::TextButton zoomOutButton { "OUT" }, zoomInButton { "IN" };
-    juce::TextButton moreRowsButton { "MORE" }, fewerRowsButton { "FEWER" };
-    juce::TextButton followButton { "FOLLOW" }, velButton { "VEL" };
-    juce::TextButton noteTrigButton { "NOTE" }, hostTrigButton { "HOST" };
-    juce::TextButton restartButton { "RESTART" }, barSyncButton { "BAR" };
+    //== Used by the editor window ===================================================================
+    // The editor shows the panel as its CLIP page (full) or under the keyboard (compact); the
+    // caller lays it out again.
+    void setFullPage (bool full) noexcept { view.fullPage = full; }
+    // A clip of another length than last seen is shown whole (the editor's poll).
+    void showClipOfLength (int bars);
+    void clearSelection() noexcept { selection.reset(); }
 
 private:
-    bool laneVisible() const noexcept { return laneShown[fullPage ? 1 : 0]; }
+    friend struct ClipPanelProbe;   // tests set the view and look at the gesture and toolbar
+
+    // The view: which rows and ticks are shown, and how the panel is laid out.
+    struct View
+    {
+        int lowRow = 26;              // pitch of the bottom row, 0..128 - rows
+        int rows = 23;                // visible rows, 8..64
+        double viewStart = 0.0;       // first visible tick, 0..clipTicks - visible ticks
+        int viewTicks = 384;          // requested visible ticks; read clamped to 48..clipTicks
+        bool followPlayhead = true;   // FOLLOW: the view turns the page with the playhead
+        int lastPlayTick = -2;        // the clip tick the last poll saw
+        int shownBars = 1;            // the bar count last seen; a change shows the whole clip
+        bool fullPage = false;        // true while the editor window shows the panel as its CLIP page
+        bool laneShown[2] = { false, true };   // velocity lane shown, [0] compact, [1] full page
+
+        bool laneVisible() const noexcept { return laneShown[fullPage ? 1 : 0]; }
+    };
+
+    // The mouse gesture in progress, from mouse-down to mouse-up (see the mouse files).
+    struct Gesture
+    {
+        DragMode mode = None;
+        std::bitset<nolvclip::kMaxTicks> downSelection;   // the selection at mouse-down
+        int anchorStart = -1;         // the note grabbed at mouse-down: start, end, pitch
+        int anchorEnd = 0;
+        int anchorPitch = 0;
+        int anchorTick = 0;           // tick under the mouse at mouse-down
+        juce::Point<float> downPos;
+        bool dragCopy = false;        // Alt at mouse-down: a move copies
+        bool dragAdd = false;         // Shift at mouse-down: add to the selection
+        bool pendingSingleSelect = false;
+        bool gestureActive = false;   // an undo step is open; commands are refused meanwhile
+        juce::Rectangle<float> lassoRect;
+        // Zoom anchors of the ruler and keyboard drags.
+        int zoomDragTicks = 384;
+        int zoomDragRows = 23;
+        int zoomDragPitch = 0;
+        double zoomDragTick = 0.0;
+        float zoomDragFrac = 0.0f;
+        bool keyDragMoved = false;
+        int velDragTick = -1;         // the velocity lane's last painted point
+        int velDragValue = 0;
+        double overviewDownStart = 0.0;   // the overview's window at mouse-down
+        double overviewDownEnd = 0.0;
+        int auditionNote = -1;        // the note sounding for audition, -1 none
+    };
+
+    // The panel's own clipboard, not the system's.
+    struct PasteBoard
+    {
+        nolvclip::Clipboard notes;
+        bool filled = false;
+        int nextTick = 0;             // where the next Paste puts the clipboard
+    };
+
+    struct Toolbar
+    {
+        juce::TextButton octUpButton { "OCT +" }, octDownButton { "OCT -" };
+        juce::TextButton gridButton { "GRID 1/16" }, tripletButton { "TRIPLET" };
+        juce::TextButton bars1Button { "1 BAR" }, bars2Button { "2" }, bars4Button { "4" };
+        juce::TextButton scaleButton { "SCALE OFF" };
+        juce::TextButton zoomOutButton { "OUT" }, zoomInButton { "IN" };
+        juce::TextButton moreRowsButton { "MORE" }, fewerRowsButton { "FEWER" };
+        juce::TextButton followButton { "FOLLOW" }, velButton { "VEL" };
+        juce::TextButton noteTrigButton { "NOTE" }, hostTrigButton { "HOST" };
+        juce::TextButton restartButton { "RESTART" }, barSyncButton { "BAR" };
+
+        juce::Array<juce::TextButton*> all();
+    };
+
+    ClipDocument& document;   // the working clip, its history and view settings
+    EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
+    View view;
+    Gesture drag;
+    std::bitset<nolvclip::kMaxTicks> selection;   // keyed by note start
+    PasteBoard board;
+    Toolbar toolbar;
+
+    bool laneVisible() const noexcept { return view.laneVisible(); }
     int clipTicks() const noexcept;
     int visibleTicks() const noexcept;   // viewTicks held to 48..clipTicks
-    juce::Array<juce::TextButton*> toolbarButtons();
     void showGridMenu();
     void showScaleMenu();
     void clampRows();

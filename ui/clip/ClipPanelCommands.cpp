@@ -26,31 +26,31 @@ bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& f
 void ClipPanel::fillClipboard (const nolvclip::Clip& clip, const Selection& sel, int grid)
 {
     int origin = 0;
-    clipboard = nolvclip::copySelection (clip, sel, grid, origin);
-    clipboardFilled = true;
-    pasteTick = origin + clipboard.span;   // a Paste right after lands just after the block
+    board.notes = nolvclip::copySelection (clip, sel, grid, origin);
+    board.filled = true;
+    board.nextTick = origin + board.notes.span;   // a Paste right after lands just after the block
 }
 
 bool ClipPanel::pasteAt (int at)
 {
-    if (! clipboardFilled || clipboard.count <= 0)
+    if (! board.filled || board.notes.count <= 0)
         return false;
     if (at < 0 || at >= clipTicks())
         return false;
 
     // Repeated pastes tile the block forward, whatever this one's outcome.
-    pasteTick = at + clipboard.span;
-    const auto board = clipboard;
-    return edit ([&board, at] (nolvclip::Clip& c, Selection& s)
+    board.nextTick = at + board.notes.span;
+    const auto notes = board.notes;
+    return edit ([&notes, at] (nolvclip::Clip& c, Selection& s)
     {
-        s = nolvclip::paste (c, board, at);
+        s = nolvclip::paste (c, notes, at);
         return true;
     });
 }
 
 bool ClipPanel::perform (int command, int tick)
 {
-    if (gestureActive)
+    if (drag.gestureActive)
         return false;
 
     const auto clip = document.clipCopy();
@@ -139,7 +139,7 @@ bool ClipPanel::perform (int command, int tick)
             fillClipboard (clip, sel, k);
             return true;
 
-        case ClipCommand::Paste:     return pasteAt (pasteTick);
+        case ClipCommand::Paste:     return pasteAt (board.nextTick);
         case ClipCommand::PasteHere: return pasteAt (tick);
 
         case ClipCommand::Duplicate:

@@ -20,21 +20,21 @@ int heldRow (float y, const ClipPanel::Geom& g)
 
 void ClipPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragMode == None)
+    if (drag.mode == None)
         return;
 
     const auto g = geom();
     const int t = tickAtX (e.position.x);
 
-    switch (dragMode)
+    switch (drag.mode)
     {
         case Draw:
-            if (e.position.getDistanceFrom (downPos) < 4.0f)
+            if (e.position.getDistanceFrom (drag.downPos) < 4.0f)
                 return;
             // Moving on from an empty cell means a rubber band: withdraw the drawn note.
             storeClip (document.clipBeforeEdit.clip);
             releaseAudition();
-            dragMode = Lasso;
+            drag.mode = Lasso;
             dragLasso (e, g);
             return;
 
@@ -49,9 +49,9 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
         case VelocityPaint:
         {
             const int v = laneVelocityAt (e.position.y, g);
-            drawVelocity (velDragTick, velDragValue, t, v);
-            velDragTick = t;
-            velDragValue = v;
+            drawVelocity (drag.velDragTick, drag.velDragValue, t, v);
+            drag.velDragTick = t;
+            drag.velDragValue = v;
             repaint();
             return;
         }
@@ -61,11 +61,11 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
             // Up doubles the visible span every 80 px, down halves it; the tick grabbed stays
             // under the mouse.
             const int total = g.clipTicks;
-            viewTicks = juce::jlimit (48, juce::jmax (total, 48),
-                                      (int) std::lround (zoomDragTicks * std::pow (2.0, (e.position.y - downPos.y) / -80.0)));
+            view.viewTicks = juce::jlimit (48, juce::jmax (total, 48),
+                                      (int) std::lround (drag.zoomDragTicks * std::pow (2.0, (e.position.y - drag.downPos.y) / -80.0)));
             const int vis = visibleTicks();
-            viewStart = juce::jlimit (0.0, (double) juce::jmax (total - vis, 0),
-                                      zoomDragTick - vis * (double) (e.position.x - kGridX) / g.grid.getWidth());
+            view.viewStart = juce::jlimit (0.0, (double) juce::jmax (total - vis, 0),
+                                      drag.zoomDragTick - vis * (double) (e.position.x - kGridX) / g.grid.getWidth());
             clampRows();
             refreshToolbar();
             repaint();
@@ -82,8 +82,8 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
 
 void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
 {
-    lassoRect = juce::Rectangle<float> (downPos, e.position);
-    const auto hitArea = lassoRect.withSize (juce::jmax (lassoRect.getWidth(), 1.0f), juce::jmax (lassoRect.getHeight(), 1.0f))
+    drag.lassoRect = juce::Rectangle<float> (drag.downPos, e.position);
+    const auto hitArea = drag.lassoRect.withSize (juce::jmax (drag.lassoRect.getWidth(), 1.0f), juce::jmax (drag.lassoRect.getHeight(), 1.0f))
                              .getIntersection (g.grid);
 
     std::bitset<nolvclip::kMaxTicks> hits;
@@ -93,16 +93,16 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
         for (int i = 0; i < clip.count; ++i)
         {
             const auto& n = clip.notes[(size_t) i];
-            if (n.pitch < lowRow || n.pitch > lowRow + rows - 1)
+            if (n.pitch < view.lowRow || n.pitch > view.lowRow + view.rows - 1)
                 continue;
-            const int r = lowRow + rows - 1 - n.pitch;
+            const int r = view.lowRow + view.rows - 1 - n.pitch;
             const float x0 = g.xOf (n.start), x1 = g.xOf (n.start + juce::jmax ((int) n.length, 1));
             const juce::Rectangle<float> body (x0, g.yRow (r), x1 - x0, g.yRow (r + 1) - g.yRow (r));
             if (body.intersects (hitArea))
                 hits.set ((size_t) n.start);
         }
     }
-    selection = dragAdd ? (downSelection | hits) : hits;
+    selection = drag.dragAdd ? (drag.downSelection | hits) : hits;
     repaint();
 }
 
@@ -111,8 +111,8 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
     auto w = document.clipBeforeEdit.clip;
     const int total = w.endTick();
 
-    int dp = g.pitchOfRow (heldRow (e.position.y, g)) - anchorPitch;
-    int dt = t - anchorTick;
+    int dp = g.pitchOfRow (heldRow (e.position.y, g)) - drag.anchorPitch;
+    int dt = t - drag.anchorTick;
     if (! e.mods.isCommandDown())
     {
         const int k = gridTicks();
@@ -124,7 +124,7 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
     for (int i = 0; i < w.count; ++i)
     {
         const auto& n = w.notes[(size_t) i];
-        if (! downSelection.test ((size_t) n.start))
+        if (! drag.downSelection.test ((size_t) n.start))
             continue;
         minStart = juce::jmin (minStart, (int) n.start);
         maxEnd = juce::jmax (maxEnd, n.start + n.length);
@@ -135,10 +135,10 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
     dp = dp < -minPitch ? -minPitch : juce::jmin (dp, 127 - maxPitch);
 
     if (dt != 0 || dp != 0)
-        pendingSingleSelect = false;
+        drag.pendingSingleSelect = false;
 
-    selection = nolvclip::move (w, downSelection, dt, dp, dragCopy, false);
-    audition (anchorPitch + dp);
+    selection = nolvclip::move (w, drag.downSelection, dt, dp, drag.dragCopy, false);
+    audition (drag.anchorPitch + dp);
     storeClip (w);
     repaint();
 }
@@ -151,33 +151,33 @@ void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
     const int k = gridTicks();
     const int g = free ? 1 : k;
 
-    if (dragMode == ResizeEnd)
+    if (drag.mode == ResizeEnd)
     {
         // The end goes to the grid line after the mouse tick; never past the next note, never
         // shorter than the note was or one grid step, whichever is less.
         const int target = free ? t + 1 : (t / k + 1) * k;
-        const int d = target - anchorEnd;
+        const int d = target - drag.anchorEnd;
         for (int i = 0; i < w.count; ++i)
         {
             auto& n = w.notes[(size_t) i];
-            if (! downSelection.test ((size_t) n.start))
+            if (! drag.downSelection.test ((size_t) n.start))
                 continue;
             const int next = i + 1 < w.count ? w.notes[(size_t) i + 1].start : total;
             const int shortest = juce::jmin ((int) n.length, g);
             n.length = (int16_t) (n.length + d < shortest ? shortest : juce::jmin (next - n.start, n.length + d));
         }
         nolvclip::normalise (w);
-        selection = nolvclip::prune (w, downSelection);
+        selection = nolvclip::prune (w, drag.downSelection);
     }
     else
     {
         const int target = free ? t : t - t % k;
-        const int d = target - anchorStart;
+        const int d = target - drag.anchorStart;
         std::bitset<nolvclip::kMaxTicks> starts;
         for (int i = 0; i < w.count; ++i)
         {
             auto& n = w.notes[(size_t) i];
-            if (! downSelection.test ((size_t) n.start))
+            if (! drag.downSelection.test ((size_t) n.start))
             {
                 continue;
             }
@@ -197,28 +197,28 @@ void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
 
 void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
 {
-    if (dragMode == KeyAudition && ! keyDragMoved)
+    if (drag.mode == KeyAudition && ! drag.keyDragMoved)
     {
-        const auto delta = e.position - downPos;
+        const auto delta = e.position - drag.downPos;
         if (delta.getDistanceFromOrigin() >= 4.0f)
         {
-            keyDragMoved = true;
+            drag.keyDragMoved = true;
             // Sideways off the keyboard zooms the rows instead of playing them.
             if (std::abs (delta.x) > std::abs (delta.y))
             {
                 releaseAudition();
-                dragMode = RowZoom;
-                zoomDragRows = rows;
-                zoomDragPitch = g.pitchOfRow (juce::jmax (0, g.rowAt (downPos.y)));
-                zoomDragFrac = (downPos.y - kGridY) / g.grid.getHeight();
+                drag.mode = RowZoom;
+                drag.zoomDragRows = view.rows;
+                drag.zoomDragPitch = g.pitchOfRow (juce::jmax (0, g.rowAt (drag.downPos.y)));
+                drag.zoomDragFrac = (drag.downPos.y - kGridY) / g.grid.getHeight();
             }
         }
     }
 
-    if (dragMode == RowZoom)
+    if (drag.mode == RowZoom)
     {
-        zoomRowsAround ((int) std::lround (zoomDragRows * std::pow (2.0, (e.position.x - downPos.x) / -80.0)),
-                        zoomDragPitch, zoomDragFrac);
+        zoomRowsAround ((int) std::lround (drag.zoomDragRows * std::pow (2.0, (e.position.x - drag.downPos.x) / -80.0)),
+                        drag.zoomDragPitch, drag.zoomDragFrac);
         return;
     }
 
@@ -229,24 +229,24 @@ void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
 void ClipPanel::dragOverview (const juce::MouseEvent& e, const Geom& g)
 {
     const int total = g.clipTicks;
-    const double dT = (e.position.x - downPos.x) / g.grid.getWidth() * total;
+    const double dT = (e.position.x - drag.downPos.x) / g.grid.getWidth() * total;
 
-    if (dragMode == OverviewPan)
+    if (drag.mode == OverviewPan)
     {
-        viewStart = overviewDownStart + dT;
+        view.viewStart = drag.overviewDownStart + dT;
     }
-    else if (dragMode == OverviewStart)
+    else if (drag.mode == OverviewStart)
     {
-        const double s = overviewDownStart + dT < 0.0 ? 0.0 : juce::jmin (overviewDownEnd - 48.0, overviewDownStart + dT);
-        viewTicks = (int) std::lround (overviewDownEnd - s);
-        viewStart = overviewDownEnd - viewTicks;
+        const double s = drag.overviewDownStart + dT < 0.0 ? 0.0 : juce::jmin (drag.overviewDownEnd - 48.0, drag.overviewDownStart + dT);
+        view.viewTicks = (int) std::lround (drag.overviewDownEnd - s);
+        view.viewStart = drag.overviewDownEnd - view.viewTicks;
     }
     else
     {
-        double end = overviewDownEnd + dT;
-        end = end < overviewDownStart + 48.0 ? overviewDownStart + 48.0 : juce::jmin (end, (double) total);
-        viewTicks = (int) std::lround (end - overviewDownStart);
-        viewStart = overviewDownStart;
+        double end = drag.overviewDownEnd + dT;
+        end = end < drag.overviewDownStart + 48.0 ? drag.overviewDownStart + 48.0 : juce::jmin (end, (double) total);
+        view.viewTicks = (int) std::lround (end - drag.overviewDownStart);
+        view.viewStart = drag.overviewDownStart;
     }
     clampView();
     refreshToolbar();
@@ -276,8 +276,8 @@ void ClipPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     {
         if (delta != 0.0f)
         {
-            int n = (int) std::lround (std::pow (2.0, -2.0 * delta) * rows);
-            if (n == rows)   // at least one row per wheel event
+            int n = (int) std::lround (std::pow (2.0, -2.0 * delta) * view.rows);
+            if (n == view.rows)   // at least one row per wheel event
                 n += delta > 0.0f ? -1 : 1;
             zoomRowsAround (n, g.pitchOfRow (heldRow (y, g)), (y - kGridY) / g.grid.getHeight());
         }

@@ -23,7 +23,7 @@ juce::String gridLabel (int snap, bool triplet)
 
 bool ClipPanel::keyPressed (const juce::KeyPress& key)
 {
-    if (gestureActive)
+    if (drag.gestureActive)
         return false;
 
     const auto mods = key.getModifiers();
@@ -88,7 +88,7 @@ juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
     const auto clip = doc.clipCopy();
     const auto sel = nolvclip::prune (clip, selection);
     const bool any = sel.any();
-    const bool canPaste = clipboardFilled && clipboard.count > 0;
+    const bool canPaste = board.filled && board.notes.count > 0;
     const auto grid = gridLabel (doc.clipSnap.load(), doc.clipTriplet.load());
 
     const auto add = [] (juce::PopupMenu& m, const juce::String& text, int id, bool enabled, const juce::String& shortcut)

@@ -46,7 +46,7 @@ int overviewGrab (float x, const ClipPanel::Geom& g)
 void ClipPanel::beginGesture()
 {
     document.beginClipEdit();
-    gestureActive = true;
+    drag.gestureActive = true;
 }
 
 void ClipPanel::storeClip (const nolvclip::Clip& c)
@@ -75,20 +75,20 @@ int ClipPanel::laneVelocityAt (float y, const Geom& g) const
 
 void ClipPanel::audition (int note)
 {
-    if (note == auditionNote)
+    if (note == drag.auditionNote)
         return;
-    if (auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
-    auditionNote = -1;
+    if (drag.auditionNote >= 0)
+        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+    drag.auditionNote = -1;
     if (nolvnotes::queueNote (shared.uiNoteFifo, note, 114, true, true))
-        auditionNote = note;
+        drag.auditionNote = note;
 }
 
 void ClipPanel::releaseAudition()
 {
-    if (auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, auditionNote, 0, false, false);
-    auditionNote = -1;
+    if (drag.auditionNote >= 0)
+        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+    drag.auditionNote = -1;
 }
 
 //==============================================================================
@@ -96,14 +96,14 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
 {
     if (isShowing())
         grabKeyboardFocus();
-    dragMode = None;
+    drag.mode = None;
     if (e.mods.isPopupMenu())
     {
         showMenu (e);
         return;
     }
 
-    downPos = e.position;
+    drag.downPos = e.position;
     const auto g = geom();
     const float x = e.position.x, y = e.position.y;
 
@@ -115,11 +115,11 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
             return;
         }
         beginGesture();
-        dragMode = VelocityPaint;
+        drag.mode = VelocityPaint;
         const int t = tickAtX (x);
         const int v = laneVelocityAt (y, g);
-        velDragTick = t;
-        velDragValue = v;
+        drag.velDragTick = t;
+        drag.velDragValue = v;
         drawVelocity (t, v, t, v);
         repaint();
         return;
@@ -127,17 +127,17 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
 
     if (inColumn (x, g) && onRuler (y))
     {
-        dragMode = RulerZoom;
-        zoomDragTicks = g.visTicks;
-        zoomDragTick = viewStart + g.visTicks * (double) (x - kGridX) / g.grid.getWidth();
+        drag.mode = RulerZoom;
+        drag.zoomDragTicks = g.visTicks;
+        drag.zoomDragTick = view.viewStart + g.visTicks * (double) (x - kGridX) / g.grid.getWidth();
         return;
     }
 
     if (x >= 168.0f && x < 208.0f)
         if (const int row = g.rowAt (y); row >= 0)
         {
-            dragMode = KeyAudition;
-            keyDragMoved = false;
+            drag.mode = KeyAudition;
+            drag.keyDragMoved = false;
             audition (g.pitchOfRow (row));
             repaint();
             return;
@@ -182,17 +182,17 @@ void ClipPanel::overviewMouseDown (float x, const Geom& g)
 {
     if (const int grab = overviewGrab (x, g); grab != 0)
     {
-        dragMode = (DragMode) grab;
+        drag.mode = (DragMode) grab;
     }
     else
     {
         // Outside the window: the window jumps to be centred on the click.
-        viewStart = (x - kGridX) / g.grid.getWidth() * g.clipTicks - g.visTicks * 0.5;
+        view.viewStart = (x - kGridX) / g.grid.getWidth() * g.clipTicks - g.visTicks * 0.5;
         clampView();
-        dragMode = OverviewPan;
+        drag.mode = OverviewPan;
     }
-    overviewDownStart = viewStart;
-    overviewDownEnd = viewStart + visibleTicks();
+    drag.overviewDownStart = view.viewStart;
+    drag.overviewDownEnd = view.viewStart + visibleTicks();
     refreshToolbar();
     repaint();
 }
@@ -200,20 +200,20 @@ void ClipPanel::overviewMouseDown (float x, const Geom& g)
 void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
 {
     beginGesture();
-    dragAdd = e.mods.isShiftDown();
-    dragCopy = e.mods.isAltDown();
-    pendingSingleSelect = false;
+    drag.dragAdd = e.mods.isShiftDown();
+    drag.dragCopy = e.mods.isAltDown();
+    drag.pendingSingleSelect = false;
     const auto clip = document.clipCopy();
     selection = nolvclip::prune (clip, selection);
 
     const auto anchorOn = [this, &clip, &e] (int index)
     {
         const auto& n = clip.notes[(size_t) index];
-        anchorStart = n.start;
-        anchorEnd = n.start + n.length;
-        anchorPitch = n.pitch;
-        anchorTick = tickAtX (e.position.x);
-        downSelection = selection;
+        drag.anchorStart = n.start;
+        drag.anchorEnd = n.start + n.length;
+        drag.anchorPitch = n.pitch;
+        drag.anchorTick = tickAtX (e.position.x);
+        drag.downSelection = selection;
     };
 
     bool atStart = false;
@@ -221,12 +221,12 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     {
         if (! selection.test ((size_t) edge))
         {
-            if (! dragAdd)
+            if (! drag.dragAdd)
                 selection.reset();
             selection.set ((size_t) edge);
         }
         anchorOn (clip.startIndex[(size_t) edge]);
-        dragMode = atStart ? ResizeStart : ResizeEnd;
+        drag.mode = atStart ? ResizeStart : ResizeEnd;
         repaint();
         return;
     }
@@ -234,7 +234,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     int tick = 0, pitch = 0;
     if (! cellFromMouse (e, tick, pitch))
     {
-        if (! dragAdd)
+        if (! drag.dragAdd)
             selection.reset();
         repaint();
         return;
@@ -243,7 +243,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     if (const int index = noteAtCell (tick, pitch); index >= 0)
     {
         const auto bit = (size_t) clip.notes[(size_t) index].start;
-        if (dragAdd)
+        if (drag.dragAdd)
         {
             selection.flip (bit);
             if (! selection.test (bit))
@@ -254,7 +254,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
         }
         else if (selection.test (bit))
         {
-            pendingSingleSelect = true;
+            drag.pendingSingleSelect = true;
         }
         else
         {
@@ -262,21 +262,21 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
             selection.set (bit);
         }
         anchorOn (index);
-        dragMode = Move;
+        drag.mode = Move;
         audition (pitch);
         repaint();
         return;
     }
 
     // The pencil: one grid step, on the grid unless Command places it freely.
-    downSelection = selection;
+    drag.downSelection = selection;
     const int k = gridTicks();
     const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
     document.clipDrawNote (t, k, pitch);
-    auto drawn = dragAdd ? nolvclip::prune (document.clipCopy(), selection) : std::bitset<nolvclip::kMaxTicks>();
+    auto drawn = drag.dragAdd ? nolvclip::prune (document.clipCopy(), selection) : std::bitset<nolvclip::kMaxTicks>();
     drawn.set ((size_t) t);
     selection = drawn;
-    dragMode = Draw;
+    drag.mode = Draw;
     audition (pitch);
     repaint();
 }
@@ -285,16 +285,16 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
 void ClipPanel::mouseUp (const juce::MouseEvent&)
 {
     releaseAudition();
-    if (dragMode == Move && pendingSingleSelect && anchorStart >= 0)
+    if (drag.mode == Move && drag.pendingSingleSelect && drag.anchorStart >= 0)
     {
         selection.reset();
-        selection.set ((size_t) anchorStart);
+        selection.set ((size_t) drag.anchorStart);
     }
-    dragMode = None;
-    lassoRect = {};
-    if (gestureActive)
+    drag.mode = None;
+    drag.lassoRect = {};
+    if (drag.gestureActive)
         document.endClipEdit();
-    gestureActive = false;
+    drag.gestureActive = false;
     repaint();
 }
 
@@ -326,9 +326,9 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
     --c.count;
     storeClip (c);
     document.endClipEdit();
-    gestureActive = false;
+    drag.gestureActive = false;
 
-    dragMode = None;
+    drag.mode = None;
     selection.reset();
     repaint();
 }

@@ -47,9 +47,9 @@ void ClipPanel::paint (juce::Graphics& g)
 
     paintRuler (g, geo);
 
-    if (lassoRect.getWidth() > 0.0f && lassoRect.getHeight() > 0.0f)
+    if (drag.lassoRect.getWidth() > 0.0f && drag.lassoRect.getHeight() > 0.0f)
     {
-        const auto band = lassoRect.getIntersection (geo.grid);
+        const auto band = drag.lassoRect.getIntersection (geo.grid);
         g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) 0x1a));
         g.fillRect (band);
         g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) 0xbf));
@@ -68,7 +68,7 @@ void ClipPanel::paint (juce::Graphics& g)
 void ClipPanel::paintBackground (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    if (fullPage)
+    if (view.fullPage)
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a0505), w / 2.0f, 0.0f,
                                                  juce::Colour (0xff070101), w / 2.0f, h, false));
@@ -92,7 +92,7 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
     g.setColour (juce::Colour (0xff0a0303));
     g.fillRect (168.0f, 88.0f, 40.0f, gridH);
 
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < view.rows; ++i)
     {
         const int p = geo.pitchOfRow (i);
         const int c = ((p % 12) + 12) % 12;
@@ -101,7 +101,7 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
         const float h = geo.yRow (i + 1) - y;
 
         juce::Colour key;
-        if (dragMode == KeyAudition && p == auditionNote)
+        if (drag.mode == KeyAudition && p == drag.auditionNote)
             key = juce::Colour (blackKey ? 0xffc41e3a : 0xffe62d49);   // the key sounding now
         else
             key = juce::Colour (blackKey ? 0xff1c1a18 : (c == 0 ? 0xff46352f : 0xff35302d));
@@ -133,7 +133,7 @@ void ClipPanel::paintRows (juce::Graphics& g, const Geom& geo)
     const int mask = nolvclip::kClipScales[juce::jlimit (0, nolvclip::kNumClipScales - 1, type)].mask;
     const float gridW = geo.grid.getWidth();
 
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < view.rows; ++i)
     {
         const int p = geo.pitchOfRow (i);
         const int c = ((p % 12) + 12) % 12;
@@ -215,12 +215,12 @@ void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo, const nolvclip::
             const bool selected = n.start >= 0 && n.start < nolvclip::kMaxTicks && selection.test ((size_t) n.start);
             if (selected != selectedPass)
                 continue;
-            if (n.pitch < lowRow || n.pitch > lowRow + rows - 1 || n.start + n.length <= geo.viewStart || n.start >= end)
+            if (n.pitch < view.lowRow || n.pitch > view.lowRow + view.rows - 1 || n.start + n.length <= geo.viewStart || n.start >= end)
                 continue;
 
-            const int r = lowRow + rows - 1 - n.pitch;
-            const float y0 = geo.yRow (juce::jlimit (0, rows, r));
-            const float y1 = geo.yRow (juce::jlimit (0, rows, r + 1));
+            const int r = view.lowRow + view.rows - 1 - n.pitch;
+            const float y0 = geo.yRow (juce::jlimit (0, view.rows, r));
+            const float y1 = geo.yRow (juce::jlimit (0, view.rows, r + 1));
             const float x0 = geo.xOf (n.start);
             const float x1 = geo.xOf (n.start + juce::jmax ((int) n.length, 1));
             const float w = juce::jmax (x1 - x0 - 2.0f, 0.0f);
@@ -240,8 +240,8 @@ void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo, const nolvclip:
     // The middle of a pitch's row band; pitches off screen sit at the grid's edge.
     const auto rowMiddle = [&] (int pitch)
     {
-        const int r = juce::jlimit (0, rows, lowRow + rows - 1 - pitch);
-        return (geo.yRow (r) + geo.yRow (juce::jmin (r + 1, rows))) / 2.0f;
+        const int r = juce::jlimit (0, view.rows, view.lowRow + view.rows - 1 - pitch);
+        return (geo.yRow (r) + geo.yRow (juce::jmin (r + 1, view.rows))) / 2.0f;
     };
 
     for (int i = 0; i < clip.count; ++i)

@@ -191,7 +191,7 @@ void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo, const nolvcli
     const float wx0 = 212.0f + (float) geo.viewStart * gridW / total;
     const float wx1 = 212.0f + (float) (geo.viewStart + geo.visTicks) * gridW / total;
     const juce::Rectangle<float> window (wx0, 54.75f, juce::jmax (wx1 - wx0, 0.0f), 12.5f);
-    const bool dragging = dragMode == OverviewPan || dragMode == OverviewStart || dragMode == OverviewEnd;
+    const bool dragging = drag.mode == OverviewPan || drag.mode == OverviewStart || drag.mode == OverviewEnd;
     g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) (dragging ? 0x29 : 0x1a)));
     g.fillRoundedRectangle (window, 1.5f);
     g.setColour (kPanelHeaderInk);
@@ -204,9 +204,9 @@ void ClipPanel::paintCaptions (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xffe8697a));
     g.setFont (nolvFont (9.0f, true).withExtraKerningFactor (0.1f));
-    g.drawText ("ZOOM", juce::Rectangle<float> ((float) zoomOutButton.getX() - 44.0f, 22.0f, 40.0f, 18.0f),
+    g.drawText ("ZOOM", juce::Rectangle<float> ((float) toolbar.zoomOutButton.getX() - 44.0f, 22.0f, 40.0f, 18.0f),
                 juce::Justification::centredRight, true);
-    g.drawText ("ROWS", juce::Rectangle<float> ((float) moreRowsButton.getX() - 42.0f, 22.0f, 38.0f, 18.0f),
+    g.drawText ("ROWS", juce::Rectangle<float> ((float) toolbar.moreRowsButton.getX() - 42.0f, 22.0f, 38.0f, 18.0f),
                 juce::Justification::centredRight, true);
     g.drawText ("TRIGGER", juce::Rectangle<float> (16.0f, 202.0f, 120.0f, 12.0f), juce::Justification::centredLeft, true);
 }

@@ -57,9 +57,9 @@ ClipPanel::Geom ClipPanel::geom() const
 ClipPanel::Geom ClipPanel::geomFor (int ticksOfClip) const
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const float right = juce::jmax (w - (fullPage ? 16.0f : 10.0f), 213.0f);
-    const float bottom = juce::jmax (h - (fullPage ? 16.0f : 8.0f), 89.0f);
-    const float laneH = fullPage ? 110.0f : 46.0f;
+    const float right = juce::jmax (w - (view.fullPage ? 16.0f : 10.0f), 213.0f);
+    const float bottom = juce::jmax (h - (view.fullPage ? 16.0f : 8.0f), 89.0f);
+    const float laneH = view.fullPage ? 110.0f : 46.0f;
     const float gridW = right - kGridX;
 
     Geom g;
@@ -71,11 +71,11 @@ ClipPanel::Geom ClipPanel::geomFor (int ticksOfClip) const
         gridBottom = juce::jmax (laneTop, 95.0f) - 6.0f;
     }
     g.grid = { kGridX, kGridY, gridW, gridBottom - kGridY };
-    g.rows = rows;
-    g.lowRow = lowRow;
-    g.viewStart = viewStart;
+    g.rows = view.rows;
+    g.lowRow = view.lowRow;
+    g.viewStart = view.viewStart;
     g.clipTicks = ticksOfClip;
-    g.visTicks = juce::jmax (1, juce::jlimit (48, ticksOfClip, viewTicks));
+    g.visTicks = juce::jmax (1, juce::jlimit (48, ticksOfClip, view.viewTicks));
     g.ruler = { kGridX, 71.0f, gridW, 14.0f };
     g.overview = { kGridX, 54.0f, gridW, 14.0f };
     return g;
@@ -123,9 +123,9 @@ int ClipPanel::edgeAt (float x, float y, bool& atStart) const
     for (int i = 0; i < clip.count; ++i)
     {
         const auto& n = clip.notes[(size_t) i];
-        if (n.pitch < lowRow || n.pitch > lowRow + rows - 1)
+        if (n.pitch < view.lowRow || n.pitch > view.lowRow + view.rows - 1)
             continue;
-        const int row = lowRow + rows - 1 - n.pitch;
+        const int row = view.lowRow + view.rows - 1 - n.pitch;
         if (! (y >= g.yRow (row) && y < g.yRow (row + 1)))
             continue;
 
@@ -169,34 +169,34 @@ int ClipPanel::gridTicks() const
 //==============================================================================
 void ClipPanel::clampRows()
 {
-    rows = juce::jlimit (8, 64, rows);
-    lowRow = juce::jlimit (0, 128 - rows, lowRow);
+    view.rows = juce::jlimit (8, 64, view.rows);
+    view.lowRow = juce::jlimit (0, 128 - view.rows, view.lowRow);
 }
 
 void ClipPanel::clampView()
 {
-    viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - visibleTicks()), viewStart);
+    view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - visibleTicks()), view.viewStart);
     clampRows();
 }
 
 void ClipPanel::shiftView (int rowsDelta)
 {
-    lowRow += rowsDelta;
+    view.lowRow += rowsDelta;
     clampView();
     repaint();
 }
 
 void ClipPanel::scrollBy (double ticks)
 {
-    viewStart += std::round (ticks);
+    view.viewStart += std::round (ticks);
     clampView();
     repaint();
 }
 
 void ClipPanel::showWholeClip()
 {
-    viewTicks = clipTicks();
-    viewStart = 0.0;
+    view.viewTicks = clipTicks();
+    view.viewStart = 0.0;
     clampRows();
     refreshToolbar();
     repaint();
@@ -227,9 +227,9 @@ void ClipPanel::zoomTime (int direction)
     if (target == vis)
         return;
 
-    const double centre = viewStart + vis / 2.0;
-    viewTicks = target;
-    viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - juce::jlimit (48, total, target)),
+    const double centre = view.viewStart + vis / 2.0;
+    view.viewTicks = target;
+    view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - juce::jlimit (48, total, target)),
                               centre - target / 2.0);
     clampRows();
     refreshToolbar();
@@ -242,15 +242,15 @@ void ClipPanel::zoomTimeAround (double ticks, float anchorX)
     const int total = g.clipTicks;
     const int old = visibleTicks();
     const int wanted = juce::jlimit (48, juce::jmax (total, 48), (int) std::lround (ticks));
-    if (wanted == old && viewTicks == wanted)
+    if (wanted == old && view.viewTicks == wanted)
         return;
 
     // Keep the tick under anchorX where it is.
     const double f = juce::jlimit (0.0, 1.0, (double) (anchorX - kGridX) / g.grid.getWidth());
-    const double anchor = viewStart + f * juce::jmax (old, 1);
-    viewTicks = wanted;
+    const double anchor = view.viewStart + f * juce::jmax (old, 1);
+    view.viewTicks = wanted;
     const int v = juce::jlimit (48, total, wanted);
-    viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - v), anchor - f * v);
+    view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - v), anchor - f * v);
     clampRows();
     refreshToolbar();
     repaint();
@@ -258,36 +258,36 @@ void ClipPanel::zoomTimeAround (double ticks, float anchorX)
 
 void ClipPanel::zoomRows (int direction)
 {
-    int target = rows;
+    int target = view.rows;
     if (direction > 0)
     {
-        if (rows <= 8)
+        if (view.rows <= 8)
             return;
         for (int r : kRowLadder)
-            if (r < rows)
+            if (r < view.rows)
                 target = r;
     }
     else
     {
-        if (rows >= 64)
+        if (view.rows >= 64)
             return;
-        if (rows < 8)
+        if (view.rows < 8)
             target = 8;
         else
             for (int r : kRowLadder)
-                if (r > rows)
+                if (r > view.rows)
                 {
                     target = r;
                     break;
                 }
     }
-    if (target == rows)
+    if (target == view.rows)
         return;
 
-    const int newLow = lowRow + rows / 2 - target / 2;   // the middle row stays in the middle
+    const int newLow = view.lowRow + view.rows / 2 - target / 2;   // the middle row stays in the middle
     clampView();
-    rows = target;
-    lowRow = juce::jlimit (0, 128 - target, newLow);
+    view.rows = target;
+    view.lowRow = juce::jlimit (0, 128 - target, newLow);
     refreshToolbar();
     repaint();
 }
@@ -295,7 +295,7 @@ void ClipPanel::zoomRows (int direction)
 void ClipPanel::zoomRowsAround (int n, int keptPitch, float f)
 {
     n = juce::jlimit (8, 64, n);
-    if (n == rows)
+    if (n == view.rows)
         return;
 
     const auto g = geom();
@@ -310,8 +310,8 @@ void ClipPanel::zoomRowsAround (int n, int keptPitch, float f)
 
     const int newLow = keptPitch - n + i + 1;
     clampView();
-    rows = n;
-    lowRow = juce::jlimit (0, 128 - n, newLow);
+    view.rows = n;
+    view.lowRow = juce::jlimit (0, 128 - n, newLow);
     refreshToolbar();
     repaint();
 }

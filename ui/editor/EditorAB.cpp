@@ -8,30 +8,30 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 void Editor::setupAbComparison()
 {
-    abSlotA = processorRef.apvts.copyState();
-    abSlotB = abSlotA.createCopy();
+    ab.abSlotA = processorRef.apvts.copyState();
+    ab.abSlotB = ab.abSlotA.createCopy();
 
-    for (auto* b : { &abButtonA, &abButtonB, &abCopyButton })
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton })
     {
         b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1a0808));
         b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff9e1f14));
         b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff6070));
         b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
     }
-    abButtonA.setTooltip ("Recall A");
-    abButtonB.setTooltip ("Recall B");
-    abCopyButton.setTooltip ("Copy the active slot to the other");
+    ab.abButtonA.setTooltip ("Recall A");
+    ab.abButtonB.setTooltip ("Recall B");
+    ab.abCopyButton.setTooltip ("Copy the active slot to the other");
 
-    abButtonA.onClick = [this] { recallSlot (true); };
-    abButtonB.onClick = [this] { recallSlot (false); };
-    abCopyButton.onClick = [this] { copyToInactiveSlot(); };
+    ab.abButtonA.onClick = [this] { recallSlot (true); };
+    ab.abButtonB.onClick = [this] { recallSlot (false); };
+    ab.abCopyButton.onClick = [this] { copyToInactiveSlot(); };
 
-    addAndMakeVisible (abButtonA);
-    addAndMakeVisible (abButtonB);
-    addAndMakeVisible (abCopyButton);
+    addAndMakeVisible (ab.abButtonA);
+    addAndMakeVisible (ab.abButtonB);
+    addAndMakeVisible (ab.abCopyButton);
     // The keys never toggle themselves: only recall and paste set which one is lit.
-    abButtonA.setToggleState (abActiveIsA, juce::dontSendNotification);
-    abButtonB.setToggleState (! abActiveIsA, juce::dontSendNotification);
+    ab.abButtonA.setToggleState (ab.abActiveIsA, juce::dontSendNotification);
+    ab.abButtonB.setToggleState (! ab.abActiveIsA, juce::dontSendNotification);
 }
 
 void Editor::recallSlot (bool slotA)
@@ -39,17 +39,17 @@ void Editor::recallSlot (bool slotA)
     auto& apvts = processorRef.apvts;
     // Leaving the other slot: what was changed while it was live stays in it. Recalling the live
     // slot skips this and so reverts to its snapshot.
-    if (abActiveIsA != slotA)
-        (slotA ? abSlotB : abSlotA) = apvts.copyState();
+    if (ab.abActiveIsA != slotA)
+        (slotA ? ab.abSlotB : ab.abSlotA) = apvts.copyState();
 
     // A deep copy, so later edits of the live state never reach the slot.
-    const auto& slot = slotA ? abSlotA : abSlotB;
+    const auto& slot = slotA ? ab.abSlotA : ab.abSlotB;
     if (slot.isValid())
         apvts.replaceState (slot.createCopy());
 
-    abActiveIsA = slotA;
-    abButtonA.setToggleState (abActiveIsA, juce::dontSendNotification);
-    abButtonB.setToggleState (! abActiveIsA, juce::dontSendNotification);
+    ab.abActiveIsA = slotA;
+    ab.abButtonA.setToggleState (ab.abActiveIsA, juce::dontSendNotification);
+    ab.abButtonB.setToggleState (! ab.abActiveIsA, juce::dontSendNotification);
     updatePresetName();
     repaint();
 }
@@ -57,5 +57,5 @@ void Editor::recallSlot (bool slotA)
 void Editor::copyToInactiveSlot()
 {
     // The live sound, the active slot and the lit key stay as they are.
-    (abActiveIsA ? abSlotB : abSlotA) = processorRef.apvts.copyState();
+    (ab.abActiveIsA ? ab.abSlotB : ab.abSlotA) = processorRef.apvts.copyState();
 }

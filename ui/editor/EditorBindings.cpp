@@ -12,14 +12,14 @@ using P = nolvparams::ParamId;
 void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts;
-    const std::initializer_list<juce::Component*> clipControls = { &clipOnButton,   &clipPlayButton, &clipPrevButton,
-                                                                  &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                                  &clipRedoButton, &clipName };
+    const std::initializer_list<juce::Component*> clipControls = { &clipKeys.clipOnButton,   &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                                  &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                                  &clipKeys.clipRedoButton, &clipKeys.clipName };
 
-    addAndMakeVisible (clipName);
+    addAndMakeVisible (clipKeys.clipName);
     refreshClipControls();
 
-    for (auto* b : { &clipOnButton, &clipPlayButton, &clipPrevButton, &clipNextButton, &clipUndoButton, &clipRedoButton })
+    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton, &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
     // The clip page's and the effect page's controls lie above the main panel.
@@ -35,14 +35,14 @@ void Editor::bindControls()
             if (s.caption != nullptr)
                 s.caption->toFront (false);
     }
-    pingPongButton.toFront (false);
-    delaySyncButton.toFront (false);
-    for (auto& d : fxDisplays)
+    fx.pingPongButton.toFront (false);
+    fx.delaySyncButton.toFront (false);
+    for (auto& d : fx.fxDisplays)
         d.toFront (false);
     eqGraph.toFront (false);
-    for (auto& s : fxSlots)
+    for (auto& s : fx.fxSlots)
         s.toFront (false);
-    for (auto& b : fxLampButtons)
+    for (auto& b : fx.fxLampButtons)
         b.toFront (false);
 
     setFXControlsVisible (false);
@@ -54,9 +54,9 @@ void Editor::bindControls()
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
     const std::pair<P, juce::Button*> toggles[] = {
-        { P::haloOn, &haloOnButton },           { P::haloModLfo, &haloLfoButton },
-        { P::haloModFilter, &haloFilterButton }, { P::haloModEnv, &haloEnvButton },
-        { P::delayPingPong, &pingPongButton },  { P::delaySync, &delaySyncButton },
+        { P::haloOn, &halo.haloOnButton },           { P::haloModLfo, &halo.haloLfoButton },
+        { P::haloModFilter, &halo.haloFilterButton }, { P::haloModEnv, &halo.haloEnvButton },
+        { P::delayPingPong, &fx.pingPongButton },  { P::delaySync, &fx.delaySyncButton },
     };
     for (const auto& [id, button] : toggles)
         buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
@@ -69,7 +69,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipOnButton));
+    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipKeys.clipOnButton));
     setupFxLamps();
 }
 
@@ -77,7 +77,7 @@ void Editor::setupFxLamps()
 {
     for (int k = 0; k < 5; ++k)
     {
-        auto& lamp = fxLampButtons[k];
+        auto& lamp = fx.fxLampButtons[k];
         lamp.setClickingTogglesState (true);
         lamp.setButtonText ("ON");
         lamp.getProperties().set (nolvkeys::fxLamp, k);
@@ -89,14 +89,14 @@ void Editor::setupFxLamps()
 
 void Editor::setupSubToggle()
 {
-    subOnButton.setClickingTogglesState (true);
-    subOnButton.setButtonText ("SUB");
-    subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
-    subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
-    subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
-    subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    addAndMakeVisible (subOnButton);
-    buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (P::subOn), subOnButton));
+    osc.subOnButton.setClickingTogglesState (true);
+    osc.subOnButton.setButtonText ("SUB");
+    osc.subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
+    osc.subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
+    osc.subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
+    osc.subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
+    addAndMakeVisible (osc.subOnButton);
+    buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (P::subOn), osc.subOnButton));
 }
 
 void Editor::syncLfoRateMode()
@@ -104,17 +104,17 @@ void Editor::syncLfoRateMode()
     // Read without a lock: a learned controller may move it at any time; the next poll catches up.
     const auto* raw = nolvui::rawValueOf (processorRef.apvts, P::lfoSync);
     const bool sync = raw != nullptr && raw->load() > 0.5f;
-    lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
-    lfoBeatButton.setToggleState (sync, juce::dontSendNotification);
-    if ((int) sync == lfoRateModeShown)
+    mod.lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
+    mod.lfoBeatButton.setToggleState (sync, juce::dontSendNotification);
+    if ((int) sync == mod.lfoRateModeShown)
         return;
 
-    lfoRateModeShown = (int) sync;
-    lfoRateKnob.setVisible (! sync);
-    lfoDivKnob.setVisible (sync);
+    mod.lfoRateModeShown = (int) sync;
+    mod.lfoRateKnob.setVisible (! sync);
+    mod.lfoDivKnob.setVisible (sync);
     for (auto& tag : panelTags)
     {
-        if (tag->getSlider() == &lfoDivKnob)
+        if (tag->getSlider() == &mod.lfoDivKnob)
         {
             tag->setVisible (sync);
             tag->refresh();

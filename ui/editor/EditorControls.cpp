@@ -108,24 +108,24 @@ void Editor::setupControls()
 
     // The amount ring lies directly under the HALO amount knob.
     addAndMakeVisible (haloRing);
-    haloRing.toBehind (&haloAmountKnob);
+    haloRing.toBehind (&halo.haloAmountKnob);
 
-    haloOnButton.setButtonText ("ON");
-    haloOnButton.setClickingTogglesState (true);
-    haloOnButton.setTooltip ("HALO on / off");
-    setKeyColours (haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
-    addAndMakeVisible (haloOnButton);
+    halo.haloOnButton.setButtonText ("ON");
+    halo.haloOnButton.setClickingTogglesState (true);
+    halo.haloOnButton.setTooltip ("HALO on / off");
+    setKeyColours (halo.haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
+    halo.haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
+    addAndMakeVisible (halo.haloOnButton);
     struct AmberKey
     {
         juce::TextButton& button;
         const char *text, *tip;
         P param;
     };
-    for (const auto& k : { AmberKey { haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
-                           AmberKey { haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
+    for (const auto& k : { AmberKey { halo.haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
+                           AmberKey { halo.haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
                                       P::haloModFilter },
-                           AmberKey { haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
+                           AmberKey { halo.haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
     {
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
@@ -136,37 +136,37 @@ void Editor::setupControls()
     }
 
     setupRows (29, 34);
-    lfoDivCaption.setVisible (false);
-    lfoDivKnob.setVisible (false);
+    mod.lfoDivCaption.setVisible (false);
+    mod.lfoDivKnob.setVisible (false);
 
-    for (auto* b : { &lfoHzButton, &lfoBeatButton })
+    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (102);
         addAndMakeVisible (*b);
     }
-    lfoHzButton.setTooltip ("LFO RATE in Hz");
-    lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
+    mod.lfoHzButton.setTooltip ("LFO RATE in Hz");
+    mod.lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
 
     setupRows (35, 68);
 
-    pingPongButton.setClickingTogglesState (true);
-    pingPongButton.setTooltip ("Ping-pong delay");
-    pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
-    pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
-    addAndMakeVisible (pingPongButton);
-    delaySyncButton.setClickingTogglesState (true);
-    delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
-    delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
-    addAndMakeVisible (delaySyncButton);
+    fx.pingPongButton.setClickingTogglesState (true);
+    fx.pingPongButton.setTooltip ("Ping-pong delay");
+    fx.pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
+    fx.pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
+    addAndMakeVisible (fx.pingPongButton);
+    fx.delaySyncButton.setClickingTogglesState (true);
+    fx.delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
+    fx.delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
+    fx.delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
+    addAndMakeVisible (fx.delaySyncButton);
 
     addAndMakeVisible (eqGraph);
     eqGraph.setVisible (false);
 
     for (int k = 0; k < 5; ++k)
     {
-        auto& slot = fxSlots[k];
+        auto& slot = fx.fxSlots[k];
         slot.slotIndex = k;
         slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
         slot.onSelect = [this] (int unit) { showFxUnit (unit); };
@@ -177,33 +177,33 @@ void Editor::setupControls()
 
     setupRows (69, 79);
 
-    for (auto* b : { &filterLpButton, &filterHpButton })
+    for (auto* b : { &filter.filterLpButton, &filter.filterHpButton })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (100);
         addAndMakeVisible (*b);
     }
-    for (auto* b : { &slope12Button, &slope24Button })
+    for (auto* b : { &filter.slope12Button, &filter.slope24Button })
     {
         b->setClickingTogglesState (true);
         b->setRadioGroupId (101);
         addAndMakeVisible (*b);
     }
-    addAndMakeVisible (presetPrevButton);
-    addAndMakeVisible (presetNextButton);
+    addAndMakeVisible (header.presetPrevButton);
+    addAndMakeVisible (header.presetNextButton);
 
-    presetName.setJustificationType (juce::Justification::centred);
-    presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    presetName.setColour (juce::Label::textColourId, kText);
-    presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
-    presetName.setFont (nolvFont (12.0f, false));
-    presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    addAndMakeVisible (presetName);
+    header.presetName.setJustificationType (juce::Justification::centred);
+    header.presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    header.presetName.setColour (juce::Label::textColourId, kText);
+    header.presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
+    header.presetName.setFont (nolvFont (12.0f, false));
+    header.presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (header.presetName);
     updatePresetName();
 
-    menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
-    menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
-    addAndMakeVisible (menuButton);
+    header.menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
+    header.menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
+    addAndMakeVisible (header.menuButton);
 
     // The badge sets itself up as a lit panel key that opens the download page; it shows only
     // while the checker knows a newer version.
@@ -217,7 +217,7 @@ void Editor::setupControls()
 
     setupKeyboard();
 
-    for (auto* tab : { &keysTab, &fxTab, &clipTab, &eqTab })
+    for (auto* tab : { &tabs.keysTab, &tabs.fxTab, &tabs.clipTab, &tabs.eqTab })
     {
         tab->setClickingTogglesState (true);
         tab->setRadioGroupId (200);
@@ -229,25 +229,25 @@ void Editor::setupControls()
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipOnButton.setClickingTogglesState (true);
-    clipOnButton.setTooltip ("Enable the clip sequencer");
-    clipPlayButton.setClickingTogglesState (false);
-    clipCloseButton.setTooltip ("Back to the main panel");
-    clipPrevButton.setTooltip ("Previous clip");
-    clipNextButton.setTooltip ("Next clip");
-    clipUndoButton.setTooltip ("Undo the last change to the clip");
-    clipRedoButton.setTooltip ("Redo");
-    for (auto* b : { &clipOnButton, &clipPlayButton, &clipCloseButton, &clipPrevButton, &clipNextButton,
-                     &clipUndoButton, &clipRedoButton })
+    clipKeys.clipOnButton.setClickingTogglesState (true);
+    clipKeys.clipOnButton.setTooltip ("Enable the clip sequencer");
+    clipKeys.clipPlayButton.setClickingTogglesState (false);
+    clipKeys.clipCloseButton.setTooltip ("Back to the main panel");
+    clipKeys.clipPrevButton.setTooltip ("Previous clip");
+    clipKeys.clipNextButton.setTooltip ("Next clip");
+    clipKeys.clipUndoButton.setTooltip ("Undo the last change to the clip");
+    clipKeys.clipRedoButton.setTooltip ("Redo");
+    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipCloseButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton,
+                     &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
         addAndMakeVisible (*b);
-    clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
+    clipKeys.clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
 
-    clipName.setJustificationType (juce::Justification::centred);
-    clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
-    clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
-    clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
-    clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
-    clipName.setTooltip ("Click to browse basslines");
+    clipKeys.clipName.setJustificationType (juce::Justification::centred);
+    clipKeys.clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
+    clipKeys.clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
+    clipKeys.clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
+    clipKeys.clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
+    clipKeys.clipName.setTooltip ("Click to browse basslines");
 }
 
 void Editor::setupKeyboard()

@@ -134,7 +134,7 @@ void Editor::updateNoEffectCues()
     for (auto& tag : panelTags)
     {
         const auto* slider = tag->getSlider();
-        if (slider != &lfoShapeKnob && slider != &lfoDestKnob && slider != &lfoDivKnob)
+        if (slider != &mod.lfoShapeKnob && slider != &mod.lfoDestKnob && slider != &mod.lfoDivKnob)
             continue;
         if (tag->findColour (juce::Label::textColourId) != tagInk)
         {
@@ -145,9 +145,9 @@ void Editor::updateNoEffectCues()
 
     // The ping-pong lamp fades while the delay is silent.
     const auto alpha = delayOff ? 0.55f : 1.0f;
-    if (std::abs (pingPongButton.getAlpha() - alpha) > 0.01f)
+    if (std::abs (fx.pingPongButton.getAlpha() - alpha) > 0.01f)
     {
-        pingPongButton.setAlpha (alpha);
-        pingPongButton.setTooltip (delayOff ? juce::String ("PING-PONG ") + kMixDelay : juce::String ("Ping-pong delay"));
+        fx.pingPongButton.setAlpha (alpha);
+        fx.pingPongButton.setTooltip (delayOff ? juce::String ("PING-PONG ") + kMixDelay : juce::String ("Ping-pong delay"));
     }
 }

@@ -41,13 +41,13 @@ void Editor::moveFxControlsIntoPanel()
             fxPanel.addChildComponent (*slot.slider);
             fxPanel.addChildComponent (*slot.caption);
         }
-        fxPanel.addChildComponent (fxLampButtons[u]);
+        fxPanel.addChildComponent (fx.fxLampButtons[u]);
     }
-    fxPanel.addChildComponent (pingPongButton);
-    fxPanel.addChildComponent (delaySyncButton);
-    for (auto& d : fxDisplays)
+    fxPanel.addChildComponent (fx.pingPongButton);
+    fxPanel.addChildComponent (fx.delaySyncButton);
+    for (auto& d : fx.fxDisplays)
         fxPanel.addChildComponent (d);
-    for (auto& s : fxSlots)
+    for (auto& s : fx.fxSlots)
         fxPanel.addChildComponent (s);
 }
 
@@ -55,7 +55,7 @@ void Editor::setFXControlsVisible (bool visible)
 {
     for (int u = 0; u < 5; ++u)
     {
-        const bool on = visible && u == shownFxUnit;
+        const bool on = visible && u == fx.shownFxUnit;
         for (const auto& slot : fxUnitControls (u))
         {
             if (slot.slider == nullptr)
@@ -63,23 +63,23 @@ void Editor::setFXControlsVisible (bool visible)
             slot.slider->setVisible (on);
             slot.caption->setVisible (on);
         }
-        fxLampButtons[u].setVisible (on);
+        fx.fxLampButtons[u].setVisible (on);
         // A display the layout has not sized yet stays hidden (its poll with it).
-        auto& display = fxDisplays[u];
+        auto& display = fx.fxDisplays[u];
         display.setVisible (on && display.getWidth() > 0 && display.getHeight() > 0);
     }
-    pingPongButton.setVisible (visible && shownFxUnit == 0);
-    delaySyncButton.setVisible (visible && shownFxUnit == 0);
-    for (auto& slot : fxSlots)
+    fx.pingPongButton.setVisible (visible && fx.shownFxUnit == 0);
+    fx.delaySyncButton.setVisible (visible && fx.shownFxUnit == 0);
+    for (auto& slot : fx.fxSlots)
         slot.setVisible (visible);
 }
 
 void Editor::showFxUnit (int unit)
 {
-    shownFxUnit = juce::jlimit (0, 4, unit);
-    if (fxPanel.shownUnit != shownFxUnit)
+    fx.shownFxUnit = juce::jlimit (0, 4, unit);
+    if (fxPanel.shownUnit != fx.shownFxUnit)
     {
-        fxPanel.shownUnit = shownFxUnit;
+        fxPanel.shownUnit = fx.shownFxUnit;
         fxPanel.repaint();
     }
     if (fxPanel.isVisible())
@@ -105,8 +105,8 @@ void Editor::layoutFxPage()
 
     std::array<FXSlot*, 5> rows {};
     for (size_t k = 0; k < rows.size(); ++k)
-        rows[k] = &fxSlots[k];
-    fxpage::layOutChain (fxPanel, rows, processorRef.shared.fxOrder.load(), shownFxUnit);
+        rows[k] = &fx.fxSlots[k];
+    fxpage::layOutChain (fxPanel, rows, processorRef.shared.fxOrder.load(), fx.shownFxUnit);
 
     // Every unit is laid out, shown or not, so switching units only changes visibility.
     const auto Wf = (float) fxPanel.getWidth(), Hf = (float) fxPanel.getHeight();
@@ -119,12 +119,12 @@ void Editor::layoutFxPage()
             parts.knobs[s] = dynamic_cast<FxKnob*> (slots[s].slider);
             parts.captions[s] = slots[s].caption;
         }
-        parts.lamp = &fxLampButtons[u];
-        parts.display = &fxDisplays[u];
+        parts.lamp = &fx.fxLampButtons[u];
+        parts.display = &fx.fxDisplays[u];
         if (u == 0)
         {
-            parts.sync = &delaySyncButton;
-            parts.pingPong = &pingPongButton;
+            parts.sync = &fx.delaySyncButton;
+            parts.pingPong = &fx.pingPongButton;
         }
         fxpage::layOutUnit (FXPanel::faceRect (Wf, Hf, u), u, parts);
     }

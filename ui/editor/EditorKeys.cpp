@@ -10,29 +10,29 @@ using P = nolvparams::ParamId;
 
 void Editor::installKeyHandlers()
 {
-    lfoHzButton.onClick = [this] {
+    mod.lfoHzButton.onClick = [this] {
         setParameterNormalised (P::lfoSync, 0.0f);
         syncLfoRateMode();
     };
-    lfoBeatButton.onClick = [this] {
+    mod.lfoBeatButton.onClick = [this] {
         setParameterNormalised (P::lfoSync, 1.0f);
         syncLfoRateMode();
     };
-    filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
-    filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
-    slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
-    slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
+    filter.filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
+    filter.filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
+    filter.slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
+    filter.slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
 
-    presetPrevButton.onClick = [this] { stepPreset (-1); };
-    presetNextButton.onClick = [this] { stepPreset (+1); };
+    header.presetPrevButton.onClick = [this] { stepPreset (-1); };
+    header.presetNextButton.onClick = [this] { stepPreset (+1); };
 
-    clipPlayButton.onClick = [this] { toggleClipPreview(); };
-    clipPrevButton.onClick = [this] { stepBassline (-1); };
-    clipNextButton.onClick = [this] { stepBassline (+1); };
-    clipUndoButton.onClick = [this] { stepClipHistory (true); };
-    clipRedoButton.onClick = [this] { stepClipHistory (false); };
+    clipKeys.clipPlayButton.onClick = [this] { toggleClipPreview(); };
+    clipKeys.clipPrevButton.onClick = [this] { stepBassline (-1); };
+    clipKeys.clipNextButton.onClick = [this] { stepBassline (+1); };
+    clipKeys.clipUndoButton.onClick = [this] { stepClipHistory (true); };
+    clipKeys.clipRedoButton.onClick = [this] { stepClipHistory (false); };
 
-    menuButton.onClick = [this] { showMainMenu(); };
+    header.menuButton.onClick = [this] { showMainMenu(); };
 }
 
 void Editor::setParameterNormalised (ParamId id, float normalised)
@@ -60,7 +60,7 @@ void Editor::stepBassline (int delta)
     // One undo step for a run of arrow presses: a step already open is kept.
     doc.clipCheckpoint (true);
     doc.applyClipPattern (index);
-    clipPanel.selection.reset();
+    clipPanel.clearSelection();
     clipPanel.repaint();
     refreshClipControls();
     clipPanel.repaint();
@@ -71,7 +71,7 @@ void Editor::stepClipHistory (bool undo)
     auto& doc = processorRef.clipDocument;
     if (! (undo ? doc.undoClip() : doc.redoClip()))
         return;
-    clipPanel.selection.reset();
+    clipPanel.clearSelection();
     clipPanel.repaint();
     refreshClipControls();
     clipPanel.repaint();

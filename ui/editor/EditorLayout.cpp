@@ -28,16 +28,16 @@ void Editor::resized()
     };
 
     // Header strip.
-    presetNextButton.setBounds (W - 68, 32, 28, 26);
-    presetName.setBounds (W - 284, 32, 212, 26);
-    const int L = presetName.getX() - 32;
-    presetPrevButton.setBounds (L, 32, 28, 26);
+    header.presetNextButton.setBounds (W - 68, 32, 28, 26);
+    header.presetName.setBounds (W - 284, 32, 212, 26);
+    const int L = header.presetName.getX() - 32;
+    header.presetPrevButton.setBounds (L, 32, 28, 26);
     place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
     place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
-    abButtonA.setBounds (430, 34, 30, 22);
-    abButtonB.setBounds (464, 34, 30, 22);
-    abCopyButton.setBounds (498, 34, 52, 22);
-    menuButton.setBounds (558, 34, 60, 22);
+    ab.abButtonA.setBounds (430, 34, 30, 22);
+    ab.abButtonB.setBounds (464, 34, 30, 22);
+    ab.abCopyButton.setBounds (498, 34, 52, 22);
+    header.menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     // Oscillator rows.
@@ -65,7 +65,7 @@ void Editor::resized()
     place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
     place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
     place (P::subWave, { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
-    subOnButton.setBounds (976, 112, 42, 16);
+    osc.subOnButton.setBounds (976, 112, 42, 16);
 
     // Envelope faders and views.
     const P ampIds[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt };
@@ -90,16 +90,16 @@ void Editor::resized()
         place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
 
     // HALO section.
-    haloOnButton.setBounds (44, 524, 42, 16);
-    haloLfoButton.setBounds (44, 544, 42, 13);
-    haloFilterButton.setBounds (44, 560, 42, 13);
-    haloEnvButton.setBounds (44, 576, 42, 13);
+    halo.haloOnButton.setBounds (44, 524, 42, 16);
+    halo.haloLfoButton.setBounds (44, 544, 42, 13);
+    halo.haloFilterButton.setBounds (44, 560, 42, 13);
+    halo.haloEnvButton.setBounds (44, 576, 42, 13);
     place (P::haloAmount, { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
     const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
     const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
         34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
     // The ring glows around the AMOUNT knob but never outside the inset.
-    const auto ring = haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
+    const auto ring = halo.haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
     haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
     haloDisplay.setBounds (226, 506, 444, 72);
     haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
@@ -125,7 +125,7 @@ void Editor::resized()
                            RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
         place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
 
-    subWaveKnob.setBounds (subWaveKnob.getBounds().translated (0, -9));
+    osc.subWaveKnob.setBounds (osc.subWaveKnob.getBounds().translated (0, -9));
 
     // Value tags under the list knobs.
     for (auto& tag : panelTags)
@@ -135,9 +135,9 @@ void Editor::resized()
             continue;
         const auto s = slider->getBounds();
         int y = s.getBottom() + 4;
-        if (slider == &osc1WaveKnob || slider == &osc2WaveKnob)
+        if (slider == &osc.osc1WaveKnob || slider == &osc.osc2WaveKnob)
             y = s.getBottom() - 13;
-        else if (slider == &subWaveKnob)
+        else if (slider == &osc.subWaveKnob)
             y = s.getBottom() + 1;
         tag->setBounds (s.getX() + s.getWidth() / 2 - 32, y, 64, 13);
         tag->refresh();
@@ -148,19 +148,19 @@ void Editor::resized()
     place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
     place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
 
-    filterLpButton.setBounds (35, 472, 28, 16);
-    filterHpButton.setBounds (67, 472, 28, 16);
-    slope12Button.setBounds (106, 472, 28, 16);
-    slope24Button.setBounds (138, 472, 28, 16);
-    lfoHzButton.setBounds (391, 472, 28, 16);
-    lfoBeatButton.setBounds (423, 472, 36, 16);
+    filter.filterLpButton.setBounds (35, 472, 28, 16);
+    filter.filterHpButton.setBounds (67, 472, 28, 16);
+    filter.slope12Button.setBounds (106, 472, 28, 16);
+    filter.slope24Button.setBounds (138, 472, 28, 16);
+    mod.lfoHzButton.setBounds (391, 472, 28, 16);
+    mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 
     // Page tabs and the lower band.
     const int x0 = (W - 376) / 2;
-    keysTab.setBounds (x0, 604, 88, 28);
-    fxTab.setBounds (x0 + 96, 604, 88, 28);
-    clipTab.setBounds (x0 + 192, 604, 88, 28);
-    eqTab.setBounds (x0 + 288, 604, 88, 28);
+    tabs.keysTab.setBounds (x0, 604, 88, 28);
+    tabs.fxTab.setBounds (x0 + 96, 604, 88, 28);
+    tabs.clipTab.setBounds (x0 + 192, 604, 88, 28);
+    tabs.eqTab.setBounds (x0 + 288, 604, 88, 28);
 
     keyboard.setBounds (24, 663, W - 48, 205);
     const auto keyWidth = juce::jmax ((float) keyboard.getWidth() / 43.0f, 12.0f);
@@ -169,14 +169,14 @@ void Editor::resized()
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
     const int cx = clipPanel.getX(), cy = clipPanel.getY();
-    clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
-    clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
-    clipName.setBounds (cx + 16, cy + 52, 120, 22);
-    clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
-    clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
-    clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
-    clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
-    clipCloseButton.setBounds (W - 96, 16, 80, 30);
+    clipKeys.clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
+    clipKeys.clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
+    clipKeys.clipName.setBounds (cx + 16, cy + 52, 120, 22);
+    clipKeys.clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
+    clipKeys.clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
+    clipKeys.clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
+    clipKeys.clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
+    clipKeys.clipCloseButton.setBounds (W - 96, 16, 80, 30);
 
     layoutFxPage();
 

@@ -48,7 +48,7 @@ juce::PopupMenu Editor::buildMainMenu() const
 
     // The scale this editor shows, in whole percent (halves away from zero): an automatic 0.9
     // ticks 90%, a stored 0.8 ticks nothing.
-    const auto shownPct = std::lround ((double) uiScale * 100.0);
+    const auto shownPct = std::lround ((double) scaling.uiScale * 100.0);
     juce::PopupMenu scales;
     for (int k = 0; k < kNumUiScales; ++k)
         scales.addItem (menuUiScaleFirst + k, juce::String (kUiScalePcts[k]) + "%", true, shownPct == kUiScalePcts[k]);
@@ -58,7 +58,7 @@ juce::PopupMenu Editor::buildMainMenu() const
 
 void Editor::showMainMenu()
 {
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton),
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuButton),
                                    [safe = juce::Component::SafePointer<Editor> (this)] (int result) {
                                        if (safe != nullptr && result != 0)
                                            safe->applyMainMenuChoice (result);
@@ -117,7 +117,7 @@ void Editor::chooseUiScale (int index)
     // Kept in the processor, so the saved state and every later editor of this instance open at it.
     processorRef.uiScale = s;
     processorRef.uiScaleChosen = true;
-    uiScaleWanted = s;
+    scaling.uiScaleWanted = s;
     applyUiScale();
 }
 

@@ -26,7 +26,7 @@ void Editor::installOverlayHooks()
         overlay.toFront (true);
     };
 
-    presetName.onClick = [this, open]
+    header.presetName.onClick = [this, open]
     {
         // A search left from the last visit is cleared: the browser opens on its category.
         if (presetBrowser.search.getText().isNotEmpty())
@@ -44,7 +44,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipName.onClick = [this, open]
+    clipKeys.clipName.onClick = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();
@@ -53,7 +53,7 @@ void Editor::installOverlayHooks()
     };
     clipBrowser.onPicked = [this]
     {
-        clipPanel.selection.reset();
+        clipPanel.clearSelection();
         clipPanel.repaint();
         refreshClipControls();
         clipPanel.repaint();

@@ -21,9 +21,9 @@ void Editor::selectTab (int tab)
     clipPanel.setVisible (tab == clipPage);
     setFXControlsVisible (tab == fxPage);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
-                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                             &clipRedoButton, &clipName })
+    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
         c->setVisible (tab == clipPage);
 
     const bool eq = tab >= eqPage;
@@ -32,10 +32,10 @@ void Editor::selectTab (int tab)
 
     repaint();
 
-    keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
-    fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
-    clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
-    eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
+    tabs.keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
+    tabs.fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
+    tabs.clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
+    tabs.eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
 
     processorRef.uiTab = page;
 
@@ -49,7 +49,7 @@ void Editor::selectTab (int tab)
     if (showClip != clipPageShown)
     {
         clipPageShown = showClip;
-        clipPanel.fullPage = showClip;
+        clipPanel.setFullPage (showClip);
         clipPanel.setOpaque (showClip);
         clipPanel.resized();
         clipPanel.refreshToolbar();
@@ -69,18 +69,18 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    for (auto* c : std::initializer_list<juce::Component*> { &clipOnButton, &clipPlayButton, &clipPrevButton,
-                                                             &clipNextButton, &clipCloseButton, &clipUndoButton,
-                                                             &clipRedoButton, &clipName })
+    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
+                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
+                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
         c->toFront (false);
 }
 
 void Editor::installPageHandlers()
 {
-    keysTab.onClick = [this] { selectTab (keysPage); };
-    fxTab.onClick = [this] { selectTab (fxPage); };
-    clipTab.onClick = [this] { selectTab (clipPage); };
-    eqTab.onClick = [this] { selectTab (eqPage); };
+    tabs.keysTab.onClick = [this] { selectTab (keysPage); };
+    tabs.fxTab.onClick = [this] { selectTab (fxPage); };
+    tabs.clipTab.onClick = [this] { selectTab (clipPage); };
+    tabs.eqTab.onClick = [this] { selectTab (eqPage); };
 }
 
 void Editor::applyPanelStyle()
@@ -101,9 +101,9 @@ void Editor::applyPanelStyle()
     }
 
     const std::initializer_list<std::pair<juce::Slider*, juce::Label*>> faders = {
-        { &attackFader, &attackCaption },   { &decayFader, &decayCaption },     { &sustainFader, &sustainCaption },
-        { &releaseFader, &releaseCaption }, { &velAmtFader, &velAmtCaption },   { &fAttackFader, &fAttackCaption },
-        { &fDecayFader, &fDecayCaption },   { &fSustainFader, &fSustainCaption }, { &fReleaseFader, &fReleaseCaption }
+        { &envelopes.attackFader, &envelopes.attackCaption },   { &envelopes.decayFader, &envelopes.decayCaption },     { &envelopes.sustainFader, &envelopes.sustainCaption },
+        { &envelopes.releaseFader, &envelopes.releaseCaption }, { &envelopes.velAmtFader, &envelopes.velAmtCaption },   { &envelopes.fAttackFader, &envelopes.fAttackCaption },
+        { &envelopes.fDecayFader, &envelopes.fDecayCaption },   { &envelopes.fSustainFader, &envelopes.fSustainCaption }, { &envelopes.fReleaseFader, &envelopes.fReleaseCaption }
     };
     for (const auto& f : faders)
         f.first->getProperties().set (nolvkeys::panelSlider, true);
@@ -113,27 +113,27 @@ void Editor::applyPanelStyle()
         f.second->getProperties().set (nolvkeys::engraved, true);
     }
 
-    for (auto* b : { &abButtonA, &abButtonB, &abCopyButton, &menuButton, &subOnButton, &haloOnButton, &filterLpButton,
-                     &filterHpButton, &slope12Button, &slope24Button, &presetPrevButton, &presetNextButton,
-                     &haloLfoButton, &haloFilterButton, &haloEnvButton, &lfoHzButton, &lfoBeatButton })
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
+                     &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &header.presetPrevButton, &header.presetNextButton,
+                     &halo.haloLfoButton, &halo.haloFilterButton, &halo.haloEnvButton, &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
-    presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
+    header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 
     // The wave selectors sweep just under 200 degrees centred on the top.
-    for (auto* s : { &osc1WaveKnob, &osc2WaveKnob })
+    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob })
         s->setRotaryParameters (4.5381856f, 8.0281858f, true);
 
     // Value tags under the knobs whose value is a name from a list.
     panelTags.clear();
-    for (auto* s : { &osc1WaveKnob, &osc2WaveKnob, &subWaveKnob, &lfoShapeKnob, &lfoDestKnob, &modwheelDestKnob,
-                     &satModeKnob, &lfoDivKnob })
+    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob, &osc.subWaveKnob, &mod.lfoShapeKnob, &mod.lfoDestKnob, &mod.modwheelDestKnob,
+                     &mod.satModeKnob, &mod.lfoDivKnob })
     {
         panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));
         addAndMakeVisible (*panelTags.back());
     }
 
-    lfoRateModeShown = -1;
+    mod.lfoRateModeShown = -1;
     syncLfoRateMode();
 
     addAndMakeVisible (modWheelMeter);

@@ -170,7 +170,7 @@ void Editor::paintBezels (juce::Graphics& g)
                                juce::roundToInt (font.getStringWidthFloat (h.title) + 6.0f), 15 });
 
     const std::pair<juce::Component*, float> framed[] = { { &scope, 4.0f }, { &ampEnvView, 4.0f }, { &filterEnvView, 4.0f },
-                                                          { &presetName, 0.0f }, { &eqGraph, 0.0f } };
+                                                          { &header.presetName, 0.0f }, { &eqGraph, 0.0f } };
     for (const auto& [child, p] : framed)
     {
         if (! child->isVisible() || child->getBounds().isEmpty())

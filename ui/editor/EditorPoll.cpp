@@ -45,20 +45,20 @@ void Editor::timerCallback()
     auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
     const bool lowPass = raw (P::filterLP) > 0.5f;
-    filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
-    filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
+    filter.filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
+    filter.filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
     const int slope = (int) raw (P::filterSlope);
-    slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
-    slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
+    filter.slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
+    filter.slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
 
     syncLfoRateMode();
 
-    if (clipPlayButton.isVisible())
+    if (clipKeys.clipPlayButton.isVisible())
         refreshClipControls();
 
     keyMirror.poll();
 
-    for (auto& row : fxSlots)
+    for (auto& row : fx.fxSlots)
     {
         const bool on = raw (fxpage::onSwitchOf (row.unit)) > 0.5f;
         if (on != row.unitOn)
@@ -114,18 +114,18 @@ void Editor::refreshClipControls()
         text = juce::String ("NOTE ") + (transpose < 0 ? "-" : "+") + juce::String (std::abs (transpose)),
         tip = "A held note is playing the clip";
 
-    if (clipPlayButton.getButtonText() != text)
-        clipPlayButton.setButtonText (text);
-    clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
-    if (clipPlayButton.getTooltip() != tip)
-        clipPlayButton.setTooltip (tip);
+    if (clipKeys.clipPlayButton.getButtonText() != text)
+        clipKeys.clipPlayButton.setButtonText (text);
+    clipKeys.clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
+    if (clipKeys.clipPlayButton.getTooltip() != tip)
+        clipKeys.clipPlayButton.setTooltip (tip);
     // Off while the clip is off, and while a note-started clip waits for a note with the host running.
-    setKeyEnabled (clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
+    setKeyEnabled (clipKeys.clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
 
     // The clip document is written by host threads too (a restored state's clip): one snapshot.
     const auto doc = processorRef.clipDocument.status();
-    setKeyEnabled (clipUndoButton, doc.canUndo);
-    setKeyEnabled (clipRedoButton, doc.canRedo);
+    setKeyEnabled (clipKeys.clipUndoButton, doc.canUndo);
+    setKeyEnabled (clipKeys.clipRedoButton, doc.canRedo);
 
     // The factory bassline's name, marked " *" when the clip is no longer that bassline.
     const int index = doc.patternIndex;
@@ -133,18 +133,11 @@ void Editor::refreshClipControls()
     if (index >= 0 && index < nolvclip::kNumClipPatterns && nolvclip::kClipPatterns[index].name != nullptr)
         name = nolvclip::kClipPatterns[index].name;
     const auto shown = name + (doc.edited ? " *" : "");
-    if (clipName.getText() != shown)
-        clipName.setText (shown, juce::dontSendNotification);
+    if (clipKeys.clipName.getText() != shown)
+        clipKeys.clipName.setText (shown, juce::dontSendNotification);
 
     // A clip of another length is shown whole.
-    if (doc.bars != clipPanel.shownBars)
-    {
-        clipPanel.shownBars = doc.bars;
-        clipPanel.viewTicks = doc.bars * nolvclip::kTicksPerBar;
-        clipPanel.viewStart = 0.0;
-        clipPanel.clampView();
-        clipPanel.repaint();
-    }
+    clipPanel.showClipOfLength (doc.bars);
     clipPanel.refreshToolbar();
 }
 
@@ -166,6 +159,6 @@ void Editor::updatePresetName()
 
     const auto name = shown.name.toUpperCase();
     const auto text = counter.isEmpty() ? name : counter + "   " + name;
-    if (presetName.getText() != text)
-        presetName.setText (text, juce::dontSendNotification);
+    if (header.presetName.getText() != text)
+        header.presetName.setText (text, juce::dontSendNotification);
 }

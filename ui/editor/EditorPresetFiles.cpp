@@ -89,8 +89,8 @@ bool Editor::pastePatch()
         return false;
 
     // The pasted sound is the live state of the active slot; the slots themselves are not touched.
-    abButtonA.setToggleState (abActiveIsA, juce::dontSendNotification);
-    abButtonB.setToggleState (! abActiveIsA, juce::dontSendNotification);
+    ab.abButtonA.setToggleState (ab.abActiveIsA, juce::dontSendNotification);
+    ab.abButtonB.setToggleState (! ab.abActiveIsA, juce::dontSendNotification);
     updatePresetName();
     repaint();
     return true;

@@ -73,8 +73,8 @@ void Editor::applyStartScale()
     // Read only: neither a limited value, the automatic short-screen scale nor a scale lowered to
     // fit the screen is written back.
     const auto start = nolvuiscale::startScale (processorRef.uiScaleChosen, processorRef.uiScale, userAreaHeight);
-    uiScaleWanted = start.value_or (1.0f);
-    if (start.has_value() || nolvuiscale::fittedScale (uiScaleWanted, hostScale, area) != uiScaleWanted)
+    scaling.uiScaleWanted = start.value_or (1.0f);
+    if (start.has_value() || nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, area) != scaling.uiScaleWanted)
         applyUiScale();
 }
 
@@ -83,9 +83,9 @@ void Editor::applyUiScale()
     // A window larger than the screen's work area puts MENU (and the window's own close key) out of
     // reach, and the choice is saved: the largest listed scale that fits is shown instead, while
     // the processor keeps what the user chose.
-    uiScale = nolvuiscale::fittedScale (uiScaleWanted, hostScale, nolvuiscale::workAreaFor() (*this));
+    scaling.uiScale = nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, nolvuiscale::workAreaFor() (*this));
     // Through the base class, so the host's scale stays part of the transform the framework expects.
-    juce::AudioProcessorEditor::setScaleFactor (hostScale * uiScale);
+    juce::AudioProcessorEditor::setScaleFactor (scaling.hostScale * scaling.uiScale);
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
     keepOwnWindowInWorkArea();
 }
@@ -114,7 +114,7 @@ void Editor::keepOwnWindowInWorkArea()
 
 void Editor::setScaleFactor (float newScale)
 {
-    hostScale = std::isfinite (newScale) && newScale > 0.0f ? newScale : 1.0f;
-    uiScale = nolvuiscale::fittedScale (uiScaleWanted, hostScale, nolvuiscale::workAreaFor() (*this));
-    juce::AudioProcessorEditor::setScaleFactor (hostScale * uiScale);
+    scaling.hostScale = std::isfinite (newScale) && newScale > 0.0f ? newScale : 1.0f;
+    scaling.uiScale = nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, nolvuiscale::workAreaFor() (*this));
+    juce::AudioProcessorEditor::setScaleFactor (scaling.hostScale * scaling.uiScale);
 }

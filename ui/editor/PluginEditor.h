@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's editor window: a fixed 1080 x 904 canvas, scaled as a whole, holding every control
-// of the instrument as a plain member, bound to the parameters through the value-tree state, with
-// four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
+// of the instrument, grouped by the section or page that shows it, bound to the parameters through
+// the value-tree state, with four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
 // (processor/PluginProcessor.h). Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -165,7 +165,7 @@ public:
     // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
     void syncLfoRateMode();
 
-    float getUiScale() const noexcept { return uiScale; }
+    float getUiScale() const noexcept { return scaling.uiScale; }
 
     //== Menus, dialogs, key handlers and A/B comparison ========================================
     // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
@@ -299,101 +299,157 @@ private:
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
-    // Oscillators, sub and noise.
-    juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob, detuneKnob,
-        pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob, subWaveKnob;
-    juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
-        detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption, subCaption,
-        noiseCaption, subOctCaption, subWaveCaption;
-    juce::Slider unisonVoicesKnob, unisonDetuneKnob;
-    juce::Label unisonVoicesCaption, unisonDetuneCaption;
-    // Filter.
-    juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
-    juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
-    // HALO.
-    juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
-    juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
-    juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-    HaloRing haloRing { haloAmountKnob, processorRef.shared, processorRef.apvts };
+    // The KEYS page's sections, each the knobs, captions and keys of one part of the instrument.
+    struct OscSection   // oscillators, sub, noise and unison
+    {
+        juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob,
+            detuneKnob, pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob,
+            subWaveKnob;
+        juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
+            detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption,
+            subCaption, noiseCaption, subOctCaption, subWaveCaption;
+        juce::Slider unisonVoicesKnob, unisonDetuneKnob;
+        juce::Label unisonVoicesCaption, unisonDetuneCaption;
+        juce::TextButton subOnButton;
+    };
+    struct FilterSection
+    {
+        juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
+        juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
+        juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" },
+            slope24Button { "24" };
+    };
+    struct HaloSection
+    {
+        juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
+        juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
+        juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
+        juce::Slider haloPitchKnob;
+        juce::Label haloPitchCaption;
+    };
+    struct ModSection   // glide, LFO, mod wheel and saturator
+    {
+        juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
+        juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
+        juce::Slider lfoDivKnob;
+        juce::Label lfoDivCaption;
+        juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
+        int lfoRateModeShown = -1;   // the sync state the Hz/BEAT keys last showed, -1 none yet
+        juce::Slider modwheelDestKnob, modwheelAmtKnob;
+        juce::Label modwheelDestCaption, modwheelAmtCaption;
+        juce::Slider driveKnob, satMixKnob, satModeKnob;
+        juce::Label driveCaption, satMixCaption, satModeCaption;
+    };
+    struct EnvelopeSection   // the amplifier's and the filter's envelope faders
+    {
+        juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
+        juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
+        juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
+        juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
+    };
+    struct OutputSection   // MASTER and PAN
+    {
+        juce::Slider outputKnob, panKnob;
+        juce::Label outputCaption, panCaption;
+    };
+    OscSection osc;
+    FilterSection filter;
+    HaloSection halo;
+    HaloRing haloRing { halo.haloAmountKnob, processorRef.shared, processorRef.apvts };
     HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
-    juce::Slider haloPitchKnob;
-    juce::Label haloPitchCaption;
-    // Glide and LFO.
-    juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
-    juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
-    juce::Slider lfoDivKnob;
-    juce::Label lfoDivCaption;
-    juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
-    int lfoRateModeShown = -1;
-    // Mod wheel and saturator.
-    juce::Slider modwheelDestKnob, modwheelAmtKnob;
-    juce::Label modwheelDestCaption, modwheelAmtCaption;
-    juce::Slider driveKnob, satMixKnob, satModeKnob;
-    juce::Label driveCaption, satMixCaption, satModeCaption;
-    // Effects (the FX page), with the output knobs among them.
-    FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
-    juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
-    FxKnob reverbKnob;
-    juce::Slider outputKnob, panKnob;
-    juce::Label reverbCaption, outputCaption, panCaption;
-    FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob, chorusDepthKnob,
-        chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
-    juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
-        chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption, distToneCaption,
-        distMixCaption;
-    juce::TextButton pingPongButton { "PP" };
-    FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob, delayLowCutKnob,
-        delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
-    juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
-        delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
-        distOutCaption, compMixCaption;
-    juce::TextButton delaySyncButton { "SYNC" };
-    FxDisplay fxDisplays[5] { { processorRef.shared, processorRef.apvts, 0 }, { processorRef.shared, processorRef.apvts, 1 },
-                              { processorRef.shared, processorRef.apvts, 2 }, { processorRef.shared, processorRef.apvts, 3 },
-                              { processorRef.shared, processorRef.apvts, 4 } };
-    FXSlot fxSlots[5];
-    juce::TextButton fxLampButtons[5], subOnButton;
+    ModSection mod;
+    EnvelopeSection envelopes;
+    OutputSection output;
+    // The FX page: each unit's knobs and captions, its switches, the chain rows, their lamps and
+    // the unit screens.
+    struct FxSection
+    {
+        FxSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
+            : fxDisplays { { shared, apvts, 0 }, { shared, apvts, 1 }, { shared, apvts, 2 }, { shared, apvts, 3 },
+                           { shared, apvts, 4 } }
+        {
+        }
+
+        FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
+        juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
+        FxKnob reverbKnob;
+        juce::Label reverbCaption;
+        FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob,
+            chorusDepthKnob, chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
+        juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
+            chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption,
+            distToneCaption, distMixCaption;
+        juce::TextButton pingPongButton { "PP" };
+        FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob,
+            delayLowCutKnob, delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
+        juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
+            delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
+            distOutCaption, compMixCaption;
+        juce::TextButton delaySyncButton { "SYNC" };
+        FxDisplay fxDisplays[5];
+        FXSlot fxSlots[5];
+        juce::TextButton fxLampButtons[5];
+        int shownFxUnit = 0;   // the unit on the faceplate
+    };
+    FxSection fx { processorRef.shared, processorRef.apvts };
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
-    int selectedEqBand = 0;
-    // Envelopes.
-    juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
-    juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
-    juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
-    juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
-    juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
     // Header, screens, keyboard and pages.
-    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    PresetWindow presetName;
+    // The header's preset keys and window, and the MENU key.
+    struct HeaderKeys
+    {
+        juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+        PresetWindow presetName;
+        juce::TextButton menuButton { "MENU" };
+    };
+    HeaderKeys header;
     ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
         filterEnvView { processorRef.shared, processorRef.apvts, true };
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     FXPanel fxPanel;
-    TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    struct PageTabs
+    {
+        TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
+    };
+    PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
-    juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" }, clipNextButton { ">" },
-        clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+    // The CLIP page's keys beside the piano roll: the clip on and playing, the bassline stepped
+    // and named, the edit history, closing the full page.
+    struct ClipKeys
+    {
+        juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" },
+            clipNextButton { ">" }, clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
+        ClickableLabel clipName;
+    };
+    ClipKeys clipKeys;
     bool clipPageShown = false;
-    ClickableLabel clipName;
-    juce::TextButton menuButton { "MENU" };
     UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
-    float uiScale = 1.0f;     // the UI scale this editor applied
-    float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
-    float hostScale = 1.0f;   // the scale the host asked for (Linux wrappers), applied on top
+    struct Scales
+    {
+        float uiScale = 1.0f;         // the UI scale this editor applied
+        float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
+        float hostScale = 1.0f;       // the scale the host asked for (Linux wrappers), applied on top
+    };
+    Scales scaling;
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };
     ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
-    juce::ValueTree abSlotA, abSlotB;
-    bool abActiveIsA = true;
+    // A/B comparison: its keys and the two snapshots of the parameter state (EditorAB.cpp).
+    struct AbComparison
+    {
+        juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
+        juce::ValueTree abSlotA, abSlotB;
+        bool abActiveIsA = true;   // the live sound belongs to slot A
+    };
+    AbComparison ab;
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
@@ -404,7 +460,7 @@ private:
     std::vector<std::unique_ptr<EnumTag>> panelTags;
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
-    int shownFxUnit = 0, lastMainTab = 0;
+    int lastMainTab = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };
