@@ -109,7 +109,7 @@ public:
         const float peakIn = blockPeak (block.left, block.right, n);
 
         float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
-        bool changed = false; // a chunk that passes leaves the block as it was: its peak is peakIn
+        bool changed = false; // only a chunk given a gain changes the block; else its peak is peakIn
         for (int start = 0; start < n; start += kChunk)
         {
             const int m = std::min (kChunk, n - start);
@@ -160,7 +160,6 @@ public:
 
             if (passes)
                 continue;
-            changed = true;
 
             // The gain. Switched off and faded out, or mixed fully dry, the output is the input
             // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
@@ -189,6 +188,7 @@ public:
                 }
                 overBefore = overCount > 0;
             }
+            changed = true;
             applyGain (left, v, wetMix, on, m);
             if (right != nullptr)
                 applyGain (right, v, wetMix, on, m);

@@ -264,11 +264,18 @@ inline void writeChunk (StereoRing& line, const float* l, const float* r, int m)
         const int run = std::min (m - done, length - line.writePos);
         float* dl = line.left.data() + line.writePos;
         float* dr = line.right.data() + line.writePos;
-        for (int i = 0; i < run; ++i)
+        if (run == 1)
         {
-            dl[i] = l[done + i];
-            dr[i] = r[done + i];
+            // (The loop below becomes two library copies, which cost more than one sample's work.)
+            dl[0] = l[done];
+            dr[0] = r[done];
         }
+        else
+            for (int i = 0; i < run; ++i)
+            {
+                dl[i] = l[done + i];
+                dr[i] = r[done + i];
+            }
         done += run;
         line.writePos = line.writePos + run < length ? line.writePos + run : 0;
     }

@@ -78,8 +78,17 @@ struct PreDelay
         for (int done = 0; done < n;)
         {
             const int run = std::min (n - done, length - writePos);
-            std::copy (l + done, l + done + run, left.begin() + writePos);
-            std::copy (r + done, r + done + run, right.begin() + writePos);
+            if (run == 1)
+            {
+                // (std::copy is a library call, which costs more than one sample's work.)
+                left[(size_t) writePos] = l[done];
+                right[(size_t) writePos] = r[done];
+            }
+            else
+            {
+                std::copy (l + done, l + done + run, left.begin() + writePos);
+                std::copy (r + done, r + done + run, right.begin() + writePos);
+            }
             done += run;
             writePos = writePos + run < length ? writePos + run : 0;
         }

@@ -62,6 +62,7 @@ public:
                 c.allPasses[(size_t) i].setSize ((rate * (allPassTunings[i] + ch * stereoSpread)) / 44100);
             std::fill (std::begin (c.last), std::end (c.last), 0.0f);
         }
+        std::fill (std::begin (minRoom), std::end (minRoom), 0);
         constexpr double smoothTime = 0.01;
         for (auto* s : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
             s->reset (sampleRate, smoothTime);
@@ -97,6 +98,8 @@ public:
             runCombPair (input, damp, fb, outL, outR, m);
             runAllPasses (channels[0], outL, m);
             runAllPasses (channels[1], outR, m);
+            advanced (0, m);
+            advanced (1, m);
 
             take (dryGain, dry, m);
             take (wetGain1, wet1, m);
@@ -124,6 +127,7 @@ public:
             take (feedback, fb, m);
             runCombs (channels[0], input, damp, fb, out, m);
             runAllPasses (channels[0], out, m);
+            advanced (0, m);
             take (dryGain, dry, m);
             take (wetGain1, wet1, m);
             for (int i = 0; i < m; ++i)
@@ -169,20 +173,35 @@ private:
     };
 
     // The longest run from here: up to `wanted`, kRun, no line of the first `numChannels`
-    // channels past its end, and no longer than the shortest all-pass.
-    int nextRun (int wanted, int numChannels) const noexcept
+    // channels past its end, and no longer than the shortest all-pass. (A line's room is at most
+    // its size, so the nearest end is the bound.)
+    int nextRun (int wanted, int numChannels) noexcept
     {
         int m = std::min (wanted, kRun);
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto& c = channels[(size_t) ch];
-            for (const auto& f : c.combs)
-                m = std::min (m, std::min (f.room(), f.size));
-            for (const auto& f : c.allPasses)
-                m = std::min (m, std::min (f.room(), f.size));
-        }
+            m = std::min (m, roomLeft (ch));
         return std::max (1, m);
     }
+
+    // The fewest samples any line of channel ch has before its end. Every line of a channel moves
+    // on by the same run, and no run passes an end, so the nearest end only comes m samples closer
+    // until a line reaches it (and starts over): only then are the twelve lines looked at again.
+    int roomLeft (int ch) noexcept
+    {
+        int& r = minRoom[ch];
+        if (r <= 0)
+        {
+            const auto& c = channels[(size_t) ch];
+            r = c.combs[0].room();
+            for (const auto& f : c.combs)
+                r = std::min (r, f.room());
+            for (const auto& f : c.allPasses)
+                r = std::min (r, f.room());
+        }
+        return r;
+    }
+
+    void advanced (int ch, int m) noexcept { minRoom[ch] -= m; }
 
     static void take (juce::SmoothedValue<float>& s, float* out, int m) noexcept
     {
@@ -394,6 +413,7 @@ private:
     }
 
     std::array<Channel, 2> channels;
+    int minRoom[2] {};   // roomLeft's value per channel; 0 or less: to be looked at again
     float gain = 0.015f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };
