@@ -108,90 +108,13 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
         bool changed = false; // only a chunk given a gain changes the block; else its peak is peakIn
         for (int start = 0; start < n; start += kChunk)
         {
-            const int m = std::min (kChunk, n - start);
-            // A smoother that rests at the chunk's start gives one value to all of it.
-            const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
-            nextValues (onAmount, on, m);
-            nextValues (makeupDb, mk, m);
-            nextValues (thresholdDb, thr, m);
-            nextValues (ratio, sl, m);
-            nextValues (mix, wetMix, m);
-            // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
-            // (d + (y - d) * 0 = d): only the detector runs.
-            bool passes = true;
-            for (int i = 0; i < m; ++i)
-                passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
-            if (! passes && steady)
-            {
-                const float gain = makeupGain.get (mk[0], [] (float db) { return fastExp2 (0.16609640f * db); });
-                const float sl0 = slopeOfRatio.get (sl[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-                for (int i = 0; i < m; ++i)
-                {
-                    mk[i] = gain;
-                    sl[i] = sl0;
-                }
-                slope = sl0;
-            }
-            else if (! passes)
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
-                    sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-                }
-                slope = sl[m - 1];
-            }
-            else
-            {
-                slope = slopeOfRatio.get (sl[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-            }
-            threshold = thr[m - 1];
-
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
-            const float* dR = right != nullptr ? right : left;
-
-            // The detector always runs, so that switching on finds it settled.
-            detect (left, dR, env, m);
-
-            if (passes)
-                continue;
-
-            // The gain. Switched off and faded out, or mixed fully dry, the output is the input
-            // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
-            // (Only looked for after a chunk that had none over: under steady compression the
-            // look would only cost.)
-            if (! overBefore && underThroughout (channelPeak (env, m, 0.0f), thr, m))
-            {
-                // No sample is over the threshold: the gain is the makeup alone.
-                bool unity = true;
-                for (int i = 0; i < m; ++i)
-                {
-                    v[i] = mk[i];
-                    unity = unity && mk[i] == 1.0f && wetMix[i] >= 1.0f && on[i] >= 1.0f;
-                }
-                if (unity)
-                    continue; // d * 1 = d, taken whole and fully on: the input as it is
-            }
-            else
-            {
-                int overCount = 0;
-                for (int i = 0; i < m; ++i)
-                {
-                    const float over = levelDb (env[i]) - thr[i];
-                    v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
-                    overCount += over > 0.0f ? 1 : 0;
-                }
-                overBefore = overCount > 0;
-            }
-            changed = true;
-            applyGain (left, v, wetMix, on, m);
-            if (right != nullptr)
-                applyGain (right, v, wetMix, on, m);
+            const bool gained = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
+            changed = changed || gained;
         }
 
         storeMeter (meters, FxMeter::peakIn, peakIn);
@@ -200,6 +123,95 @@ public:
     }
 
 private:
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, makeupValues, thresholdValues, ratioValues, mixValues;
+
+    // One chunk of m samples; true when a gain was applied to it.
+    template <typename Len>
+    bool runChunk (float* left, float* right, Len len) noexcept
+    {
+        const int m = len;
+        // mk and sl: the makeup gains and slopes of the chunk's makeups (dB) and ratios.
+        float mk[kChunk], sl[kChunk], env[kChunk], v[kChunk];
+        // A smoother that rests at the chunk's start gives one value to all of it.
+        const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
+        const float* on = onValues.next (onAmount, len);
+        const float* mkDb = makeupValues.next (makeupDb, len);
+        const float* thr = thresholdValues.next (thresholdDb, len);
+        const float* ratios = ratioValues.next (ratio, len);
+        const float* wetMix = mixValues.next (mix, len);
+        // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
+        // (d + (y - d) * 0 = d): only the detector runs.
+        bool passes = true;
+        for (int i = 0; i < m; ++i)
+            passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
+        if (! passes && steady)
+        {
+            const float gain = makeupGain.get (mkDb[0], [] (float db) { return fastExp2 (0.16609640f * db); });
+            const float sl0 = slopeOfRatio.get (ratios[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            for (int i = 0; i < m; ++i)
+            {
+                mk[i] = gain;
+                sl[i] = sl0;
+            }
+            slope = sl0;
+        }
+        else if (! passes)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                mk[i] = makeupGain.get (mkDb[i], [] (float db) { return fastExp2 (0.16609640f * db); });
+                sl[i] = slopeOfRatio.get (ratios[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            }
+            slope = sl[m - 1];
+        }
+        else
+        {
+            slope = slopeOfRatio.get (ratios[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+        }
+        threshold = thr[m - 1];
+
+        const float* dR = right != nullptr ? right : left;
+
+        // The detector always runs, so that switching on finds it settled.
+        detect (left, dR, env, m);
+
+        if (passes)
+            return false;
+
+        // The gain. Switched off and faded out, or mixed fully dry, the output is the input
+        // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
+        // (Only looked for after a chunk that had none over: under steady compression the
+        // look would only cost.)
+        if (! overBefore && underThroughout (channelPeak (env, m, 0.0f), thr, m))
+        {
+            // No sample is over the threshold: the gain is the makeup alone.
+            bool unity = true;
+            for (int i = 0; i < m; ++i)
+            {
+                v[i] = mk[i];
+                unity = unity && mk[i] == 1.0f && wetMix[i] >= 1.0f && on[i] >= 1.0f;
+            }
+            if (unity)
+                return false; // d * 1 = d, taken whole and fully on: the input as it is
+        }
+        else
+        {
+            int overCount = 0;
+            for (int i = 0; i < m; ++i)
+            {
+                const float over = levelDb (env[i]) - thr[i];
+                v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+                overCount += over > 0.0f ? 1 : 0;
+            }
+            overBefore = overCount > 0;
+        }
+        applyGain (left, v, wetMix, on, m);
+        if (right != nullptr)
+            applyGain (right, v, wetMix, on, m);
+        return true;
+    }
+
     // The detector over a chunk: the stereo-linked peak into the envelope, attack while it rises
     // and release while it falls. Both
     // candidates are worked out and one is picked, so that the recursion is a multiply, an add

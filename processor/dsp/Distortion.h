@@ -113,40 +113,13 @@ public:
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        float on[kChunk], k[kChunk], wetMix[kChunk], g[kChunk], wL[kChunk], wR[kChunk];
         bool changed = false;
         for (int start = 0; start < n; start += kChunk)
         {
-            const int m = std::min (kChunk, n - start);
-            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
-            // compressor takes it); only the tone filters and the DC blocker, which carry on, need the
-            // shaped signal.
-            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
-            changed = changed || ! off;
-            nextValues (onAmount, on, m);
-            nextValues (drive, k, m);
-            nextValues (mix, wetMix, m);
-            nextValues (outputGain, g, m);
-
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
-            const float* dR = right != nullptr ? right : left;
-
-            float drv[kChunk];
-            for (int i = 0; i < m; ++i)
-                drv[i] = 1.0f + 9.0f * k[i];
-            shapeAndFilter (left, dR, drv, wL, wR, m);
-            dcBlock.process (wL, wR, m);   // carries on while off, as the tone filters do
-            if (off)
-                continue;
-            for (int i = 0; i < m; ++i)
-            {
-                wL[i] = g[i] * wL[i];
-                wR[i] = g[i] * wR[i];
-            }
-            mixInto (left, wL, wetMix, on, m);
-            if (right != nullptr)
-                mixInto (right, wR, wetMix, on, m);
+            const bool mixed = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
+            changed = changed || mixed;
         }
 
         storeMeter (meters, FxMeter::peakIn, peakIn);
@@ -154,6 +127,44 @@ public:
     }
 
 private:
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, driveValues, mixValues, gainValues;
+
+    // One chunk of m samples; true when the wet signal was mixed into it.
+    template <typename Len>
+    bool runChunk (float* left, float* right, Len len) noexcept
+    {
+        const int m = len;
+        float wL[kChunk], wR[kChunk];
+        // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+        // compressor takes it); only the tone filters and the DC blocker, which carry on, need the
+        // shaped signal.
+        const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+        const float* on = onValues.next (onAmount, len);
+        const float* k = driveValues.next (drive, len);
+        const float* wetMix = mixValues.next (mix, len);
+        const float* g = gainValues.next (outputGain, len);
+
+        const float* dR = right != nullptr ? right : left;
+
+        float drv[kChunk];
+        for (int i = 0; i < m; ++i)
+            drv[i] = 1.0f + 9.0f * k[i];
+        shapeAndFilter (left, dR, drv, wL, wR, m);
+        dcBlock.process (wL, wR, m);   // carries on while off, as the tone filters do
+        if (off)
+            return false;
+        for (int i = 0; i < m; ++i)
+        {
+            wL[i] = g[i] * wL[i];
+            wR[i] = g[i] * wR[i];
+        }
+        mixInto (left, wL, wetMix, on, m);
+        if (right != nullptr)
+            mixInto (right, wR, wetMix, on, m);
+        return true;
+    }
+
     // The waveshaper and the tone filters over a chunk: wL[i] = tone (fastTanh (l[i] drv[i])),
     // the same for the right side. The filters' recursion sets the pace (each step waits for the
     // one before); the waveshaping of the next samples is done in the same loop, beside it, in

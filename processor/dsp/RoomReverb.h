@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "processor/dsp/RoomReverbLine.h"
@@ -80,41 +81,23 @@ public:
     }
 
     // The same, the result into intoL, intoR (which may be left and right themselves).
-    void processStereo (const float* left, const float* right, float* intoL, float* intoR, int numSamples) noexcept
+    // (numSamples is an int, or a Length known when compiled: see FxCommon.h.)
+    template <typename Len>
+    void processStereo (const float* left, const float* right, float* intoL, float* intoR, Len numSamples) noexcept
     {
-        float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
         for (int start = 0; start < numSamples;)
         {
             const int m = nextRun (numSamples - start, 2);
-            const float* l = left + start;
-            const float* r = right + start;
-            float* yl = intoL + start;
-            float* yr = intoR + start;
-            for (int i = 0; i < m; ++i)
-                input[i] = (l[i] + r[i]) * gain;
-            take (damping, damp, m);
-            take (feedback, fb, m);
-
-            runCombPair (input, damp, fb, outL, outR, m);
-            runAllPasses (channels[0], outL, m);
-            runAllPasses (channels[1], outR, m);
-            advanced (0, m);
-            advanced (1, m);
-
-            take (dryGain, dry, m);
-            take (wetGain1, wet1, m);
-            take (wetGain2, wet2, m);
-            for (int i = 0; i < m; ++i)
-            {
-                const float x = l[i], y = r[i];
-                yl[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + x * dry[i];
-                yr[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + y * dry[i];
-            }
+            if constexpr (std::is_same_v<Len, int>)
+                stereoRun (left + start, right + start, intoL + start, intoR + start, m);
+            else
+                stereoRun (left + start, right + start, intoL + start, intoR + start, Len { m });
             start += m;
         }
     }
 
-    void processMono (float* samples, int numSamples) noexcept
+    template <typename Len>
+    void processMono (float* samples, Len numSamples) noexcept
     {
         float input[kRun], damp[kRun], fb[kRun], out[kRun], dry[kRun], wet1[kRun];
         for (int start = 0; start < numSamples;)
@@ -138,6 +121,34 @@ public:
 
 private:
     static constexpr int kCombs = 8, kAllPasses = 4;
+
+    // One run of m samples (no line passes its end in it) of both channels.
+    template <typename Len>
+    void stereoRun (const float* l, const float* r, float* yl, float* yr, Len len) noexcept
+    {
+        const int m = len;
+        float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
+        for (int i = 0; i < m; ++i)
+            input[i] = (l[i] + r[i]) * gain;
+        take (damping, damp, m);
+        take (feedback, fb, m);
+
+        runCombPair (input, damp, fb, outL, outR, len);
+        runAllPasses (channels[0], outL, m);
+        runAllPasses (channels[1], outR, m);
+        advanced (0, m);
+        advanced (1, m);
+
+        take (dryGain, dry, m);
+        take (wetGain1, wet1, m);
+        take (wetGain2, wet2, m);
+        for (int i = 0; i < m; ++i)
+        {
+            const float x = l[i], y = r[i];
+            yl[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + x * dry[i];
+            yr[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + y * dry[i];
+        }
+    }
 
     // A block is worked through in runs in which no line wraps and no all-pass reads what the
     // run writes (a run is never longer than the shortest line), so that every line is read and
@@ -314,8 +325,10 @@ private:
     // and written four samples at a time: four samples of four combs turned around in registers,
     // instead of a comb's sample taken out of or put into a register one at a time. Each lane
     // takes runCombs's steps on the same values, so the samples are the same.
-    void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, int m) noexcept
+    template <typename Len>
+    void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, Len len) noexcept
     {
+        const int m = len;
 #if NOLV_SSE2
         // o[c][i]: the oldest samples of channel c's combs 0..3 and 4..7 at sample i; then, in
         // the same places, what the recursion writes back.
