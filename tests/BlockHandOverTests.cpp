@@ -181,3 +181,83 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
         EXPECT_EQ (c[3], engine.eq.bands[b].left.a1) << "band " << b;
     }
 }
+
+TEST (BlockHandOver, RestingEffectValuesAreWrittenOnlyWhileSomethingMoves)
+{
+    // The effect units read their smoothed settings chunk by chunk: a resting smoother's values
+    // are written once and kept, a ramp writes them in each of its chunks, and resting again
+    // keeps them once more. Blocks of one sample take no array at all.
+    nolvtest::Host h (kRate, 512);
+    everyUnitOn (h);
+    h.prepare();
+    auto& fx = nolvtest::engine (h.p()).fx;
+    renderSplit (h, 2000, [] (int, int) {});
+    const auto settled = fx.valueFills();
+    EXPECT_GE (settled, 1u);
+
+    renderSplit (h, 6000, [] (int, int) {});   // about 120 blocks of one to 512 samples
+    EXPECT_EQ (fx.valueFills(), settled);
+
+    // A 20 ms ramp of the delay's mix (960 samples), then rest again.
+    h.set ("delayMix", 0.8f);
+    renderSplit (h, 6000, [] (int, int) {});
+    const auto afterRamp = fx.valueFills();
+    EXPECT_GT (afterRamp, settled + 5);
+    renderSplit (h, 6000, [] (int, int) {});
+    EXPECT_EQ (fx.valueFills(), afterRamp);
+}
+
+TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
+{
+    // The same render twice: once as the engine runs, once with the units' kept values forgotten
+    // before every block (so that every chunk writes its values, as before the keeping; no block
+    // here is longer than one chunk). Settings ramp, switch and rest in blocks of every length up
+    // to a chunk, single samples included; one ramp runs in single samples only (which take no
+    // array), so the array still holds the value from before it when the next chunk comes.
+    constexpr int sizes[] = { 1, 7, 16, 1, 33, 64, 3, 64, 1, 40, 2 };
+    auto renderWith = [&sizes] (bool forgetEveryBlock)
+    {
+        nolvtest::Host h (kRate, 512);
+        everyUnitOn (h);
+        h.prepare();
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        constexpr int total = 36000;
+        for (int index = 0, start = 0; start < total; ++index)
+        {
+            const bool single = index >= 400 && index < 1500;
+            const int n = juce::jmin (single ? 1 : sizes[(size_t) index % std::size (sizes)], total - start);
+            buffer.setSize (2, n, false, false, true);
+            midi.clear();
+            if (start == 0)
+                nolvtest::noteOn (midi, 0, 36, 100);
+            switch (index)
+            {
+                case 40: h.set ("distDrive", 0.9f); h.set ("delayMix", 0.7f); break;
+                case 90: h.set ("reverbLowCut", 300.0f); h.set ("compMakeup", 4.0f); break;
+                case 150: h.set ("delayOn", 0.0f); h.set ("chorusDepth", 0.9f); break;
+                case 200: h.set ("delayOn", 1.0f); h.set ("reverbPreDelay", 0.02f); break;
+                case 300: h.set ("compRatio", 9.0f); h.set ("distOut", -6.0f); break;
+                case 400: h.set ("delayMix", 0.2f); h.set ("reverbLowCut", 120.0f); break;
+                default: break;
+            }
+            if (forgetEveryBlock)
+                nolvtest::engine (h.p()).fx.forgetValues();
+            h.p().processBlock (buffer, midi);
+            for (int i = 0; i < n; ++i)
+            {
+                h.left.push_back (buffer.getSample (0, i));
+                h.right.push_back (buffer.getSample (1, i));
+            }
+            start += n;
+        }
+        return std::make_pair (h.left, h.right);
+    };
+
+    const auto kept = renderWith (false);
+    const auto written = renderWith (true);
+    ASSERT_EQ (kept.first.size(), written.first.size());
+    EXPECT_GT (nolvtest::rms (written.first, 0, written.first.size()), 0.01);
+    EXPECT_EQ (std::memcmp (kept.first.data(), written.first.data(), written.first.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (kept.second.data(), written.second.data(), written.second.size() * sizeof (float)), 0);
+}

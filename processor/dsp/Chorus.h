@@ -91,6 +91,10 @@ public:
             snap (*s);
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         SquareSum sum;
@@ -115,6 +119,8 @@ public:
 private:
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, bassMonoValues, rateValues, depthValues, feedbackValues, mixValues;
+
+    std::array<ChunkValues*, 6> chunkValues() noexcept { return { &onValues, &bassMonoValues, &rateValues, &depthValues, &feedbackValues, &mixValues }; }
 
     // One chunk of m samples; the wet signal's squares into sum.
     template <typename Len>

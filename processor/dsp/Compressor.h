@@ -103,6 +103,10 @@ public:
         return over > 0.0f ? over : 0.0f;
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         const int n = block.numSamples;
@@ -125,6 +129,8 @@ public:
 private:
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, makeupValues, thresholdValues, ratioValues, mixValues;
+
+    std::array<ChunkValues*, 5> chunkValues() noexcept { return { &onValues, &makeupValues, &thresholdValues, &ratioValues, &mixValues }; }
 
     // One chunk of m samples; true when a gain was applied to it.
     template <typename Len>

@@ -133,6 +133,10 @@ public:
             snap (*s);
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         SquareSum sumL, sumR;
@@ -171,6 +175,8 @@ public:
 private:
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, feedbackValues, mixValues, lowCutValues, highCutValues, bassMonoValues;
+
+    std::array<ChunkValues*, 6> chunkValues() noexcept { return { &onValues, &feedbackValues, &mixValues, &lowCutValues, &highCutValues, &bassMonoValues }; }
 
     // One chunk of m samples, read D samples behind (where the follower has arrived); the heard
     // echoes' squares into sumL, sumR.

@@ -108,6 +108,10 @@ public:
             snap (*s);
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         const int n = block.numSamples;
@@ -129,6 +133,8 @@ public:
 private:
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, driveValues, mixValues, gainValues;
+
+    std::array<ChunkValues*, 4> chunkValues() noexcept { return { &onValues, &driveValues, &mixValues, &gainValues }; }
 
     // One chunk of m samples; true when the wet signal was mixed into it.
     template <typename Len>

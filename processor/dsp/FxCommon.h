@@ -4,7 +4,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/Simd.h"
@@ -95,6 +97,23 @@ inline void nextValues (Smoother& s, float* out, int n) noexcept
 // more than the samples). Render thread; the array is the unit's own, read only by its chunk.
 struct ChunkValues
 {
+    // Over a unit's set of them: the chunks that wrote values, and forgetting what they hold.
+    template <size_t n>
+    static uint64_t fillsOf (const std::array<ChunkValues*, n>& set) noexcept
+    {
+        uint64_t total = 0;
+        for (const auto* v : set)
+            total += v->fills;
+        return total;
+    }
+
+    template <size_t n>
+    static void forgetAll (const std::array<ChunkValues*, n>& set) noexcept
+    {
+        for (auto* v : set)
+            v->forget();
+    }
+
     // The next value of s for a chunk of one sample: no array to keep.
     const float* next (Smoother& s, Length<1>) noexcept
     {
@@ -109,6 +128,7 @@ struct ChunkValues
         {
             nextValues (s, values, m);
             held = 0;
+            ++fills;
             return values;
         }
         const uint32_t bits = floatBits (s.getTargetValue());
@@ -117,8 +137,14 @@ struct ChunkValues
         nextValues (s, values, m);
         held = bits == heldBits ? std::max (held, m) : m;
         heldBits = bits;
+        ++fills;
         return values;
     }
+
+    // The next chunk writes its values whatever the array holds.
+    void forget() noexcept { held = 0; }
+
+    uint64_t fills = 0;   // chunks that wrote the array (for tests: resting values are not written)
 
 private:
     alignas (16) float values[kChunk];

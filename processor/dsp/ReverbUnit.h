@@ -251,6 +251,10 @@ public:
             snap (*s);
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     // The room's wet signal goes into arrays of its own, chunk by chunk, so the dry signal stays
     // in the block untouched (no copy of it is kept). `scratch` is not needed for that any more;
     // as before, nothing runs without two channels of it (a chain that was never prepared).
@@ -288,6 +292,8 @@ public:
 private:
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, preDelayValues, lowCutValues, highCutValues, bassMonoValues;
+
+    std::array<ChunkValues*, 5> chunkValues() noexcept { return { &onValues, &preDelayValues, &lowCutValues, &highCutValues, &bassMonoValues }; }
 
     // One chunk of len samples; the wet signal's squares into sum.
     template <typename Len>
