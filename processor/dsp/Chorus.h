@@ -67,17 +67,10 @@ public:
         line.phase = 0.0;
     }
 
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets.
     void take (const Settings& s) noexcept
     {
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        onAmount.setTargetValue (onAmountTarget (s.on));
         mix.setTargetValue (s.mix);
         lfoRate.setTargetValue (s.rate);
         depth.setTargetValue (s.depth);

@@ -49,39 +49,14 @@ public:
     // Silence: the detector starts from rest.
     void reset() noexcept { envelope = 0.0f; }
 
-    // Once per block: coefficients from the times, threshold and slope from the raw values.
-    void blockUpdate (const Settings& s, double rateHz) noexcept
-    {
-        const float sr = (float) rateHz;
-        auto coefficient = [sr] (float seconds) { return std::exp (-1.0f / std::max (1.0f, seconds * sr)); };
-        if (rateHz != coefRate)
-        {
-            attackOfTime.clear();
-            releaseOfTime.clear();
-            coefRate = rateHz;
-        }
-        attackCoef = attackOfTime.get (s.attack, coefficient);
-        releaseCoef = releaseOfTime.get (s.release, coefficient);
-        threshold = s.threshold;
-        slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
-    }
-
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-    void setRatioTarget (float r) noexcept { ratio.setTargetValue (r); }
-    void setThresholdTarget (float t) noexcept { thresholdDb.setTargetValue (t); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the detector's coefficients, threshold
+    // and slope, which are read once per block.
     void take (const Settings& s) noexcept
     {
-        setRatioTarget (s.ratio);
-        setThresholdTarget (s.threshold);
         blockUpdate (s, sampleRate);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        onAmount.setTargetValue (onAmountTarget (s.on));
+        ratio.setTargetValue (s.ratio);
+        thresholdDb.setTargetValue (s.threshold);
         makeupDb.setTargetValue (s.makeup);
         mix.setTargetValue (s.mix);
     }
@@ -127,6 +102,23 @@ public:
     }
 
 private:
+    // Once per block: coefficients from the times, threshold and slope from the raw values.
+    void blockUpdate (const Settings& s, double rateHz) noexcept
+    {
+        const float sr = (float) rateHz;
+        auto coefficient = [sr] (float seconds) { return std::exp (-1.0f / std::max (1.0f, seconds * sr)); };
+        if (rateHz != coefRate)
+        {
+            attackOfTime.clear();
+            releaseOfTime.clear();
+            coefRate = rateHz;
+        }
+        attackCoef = attackOfTime.get (s.attack, coefficient);
+        releaseCoef = releaseOfTime.get (s.release, coefficient);
+        threshold = s.threshold;
+        slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
+    }
+
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, makeupValues, thresholdValues, ratioValues, mixValues;
 

@@ -101,25 +101,13 @@ public:
         line.smoothedDelay = -1.0f;
     }
 
-    // The time and ping-pong switch are read at the top of the block.
-    void setBlockValues (float time, float pingPongSwitch) noexcept
-    {
-        timeSeconds = time;
-        pingPong = pingPongSwitch > 0.5f;
-    }
-
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the time and ping-pong switch, which are
+    // read at the top of the block.
     void take (const Settings& s) noexcept
     {
-        setBlockValues (s.time, s.pingPong);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        timeSeconds = s.time;
+        pingPong = s.pingPong > 0.5f;
+        onAmount.setTargetValue (onAmountTarget (s.on));
         mix.setTargetValue (s.mix);
         feedback.setTargetValue (s.feedback);
         lowCutHz.setTargetValue (s.lowCut);

@@ -67,39 +67,14 @@ public:
         dcBlock.reset();
     }
 
-    // Once per block; the coefficients move only when the tone did, without a ramp, and the
-    // filter states carry on.
-    void updateTone (float tone) noexcept
-    {
-        if (tone == lastTone)
-            return;
-        const double w = 2.0 * 3.14159265358979323846 * (double) distToneFrequency (tone) / (double) rate;
-        toneLeft.setLowPass (w, 1.4142);
-        toneRight.b0 = toneLeft.b0;
-        toneRight.b1 = toneLeft.b1;
-        toneRight.b2 = toneLeft.b2;
-        toneRight.a1 = toneLeft.a1;
-        toneRight.a2 = toneLeft.a2;
-        lastTone = tone;
-    }
-
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    void setTargets (const Settings& s) noexcept
-    {
-        mix.setTargetValue (s.mix);
-        drive.setTargetValue (s.drive);
-    }
-
-    void setOutputGainTarget (float outDb) noexcept { outputGain.setTargetValue (distOutputGain (outDb)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the tone filters' coefficients.
     void take (const Settings& s) noexcept
     {
         updateTone (s.tone);
-        setOnTarget (s.on);
-        setTargets (s);
-        setOutputGainTarget (s.outDb);
+        onAmount.setTargetValue (onAmountTarget (s.on));
+        mix.setTargetValue (s.mix);
+        drive.setTargetValue (s.drive);
+        outputGain.setTargetValue (distOutputGain (s.outDb));
     }
 
     void snapSmoothers() noexcept
@@ -131,6 +106,22 @@ public:
     }
 
 private:
+    // Once per block; the coefficients move only when the tone did, without a ramp, and the
+    // filter states carry on.
+    void updateTone (float tone) noexcept
+    {
+        if (tone == lastTone)
+            return;
+        const double w = 2.0 * 3.14159265358979323846 * (double) distToneFrequency (tone) / (double) rate;
+        toneLeft.setLowPass (w, 1.4142);
+        toneRight.b0 = toneLeft.b0;
+        toneRight.b1 = toneLeft.b1;
+        toneRight.b2 = toneLeft.b2;
+        toneRight.a1 = toneLeft.a1;
+        toneRight.a2 = toneLeft.a2;
+        lastTone = tone;
+    }
+
     // The smoothers' values for the chunk step (see ChunkValues).
     ChunkValues onValues, driveValues, mixValues, gainValues;
 

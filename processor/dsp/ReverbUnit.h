@@ -219,30 +219,18 @@ public:
         std::fill (preDelayLine.right.begin(), preDelayLine.right.end(), 0.0f);
     }
 
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the room's amount, size and damping,
+    // which are given to it once per block.
     void take (const Settings& s) noexcept
     {
-        setBlockValues (s.amount, s.size, s.damp);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        blockAmount = s.amount;
+        blockSize = s.size;
+        blockDamp = s.damp;
+        onAmount.setTargetValue (onAmountTarget (s.on));
         lowCutHz.setTargetValue (s.lowCut);
         highCutHz.setTargetValue (s.highCut);
         preDelaySeconds.setTargetValue (s.preDelay);
         bassMonoHz.setTargetValue (s.bassMono);
-    }
-
-    // Given to the reverb once per block.
-    void setBlockValues (float amount, float size, float damp) noexcept
-    {
-        blockAmount = amount;
-        blockSize = size;
-        blockDamp = damp;
     }
 
     void snapSmoothers() noexcept
