@@ -74,16 +74,8 @@ inline void nextValues (Smoother& s, float* out, int n) noexcept
 {
     if (! s.isSmoothing())
     {
-        // At rest (nearly always): four at a time, as a chunk of a few samples would otherwise
-        // spend more on the loop than on the values.
         const float v = s.getTargetValue();
-        int i = 0;
-#if NOLV_SSE2
-        const __m128 v4 = _mm_set1_ps (v);
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_ps (out + i, v4);
-#endif
-        for (; i < n; ++i)
+        for (int i = 0; i < n; ++i)
             out[i] = v;
         return;
     }
