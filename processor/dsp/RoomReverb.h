@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "processor/dsp/FxCommon.h"
 #include "processor/dsp/RoomReverbLine.h"
 
 #include "processor/dsp/Simd.h"
@@ -106,13 +107,13 @@ public:
             float* x = samples + start;
             for (int i = 0; i < m; ++i)
                 input[i] = x[i] * gain;
-            take (damping, damp, m);
-            take (feedback, fb, m);
+            nextValues (damping, damp, m);
+            nextValues (feedback, fb, m);
             runCombs (channels[0], input, damp, fb, out, m);
             runAllPasses (channels[0], out, m);
             advanced (0, m);
-            take (dryGain, dry, m);
-            take (wetGain1, wet1, m);
+            nextValues (dryGain, dry, m);
+            nextValues (wetGain1, wet1, m);
             for (int i = 0; i < m; ++i)
                 x[i] = out[i] * wet1[i] + x[i] * dry[i];
             start += m;
@@ -130,8 +131,8 @@ private:
         float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
         for (int i = 0; i < m; ++i)
             input[i] = (l[i] + r[i]) * gain;
-        take (damping, damp, m);
-        take (feedback, fb, m);
+        nextValues (damping, damp, m);
+        nextValues (feedback, fb, m);
 
         runCombPair (input, damp, fb, outL, outR, len);
         runAllPasses (channels[0], outL, m);
@@ -139,9 +140,9 @@ private:
         advanced (0, m);
         advanced (1, m);
 
-        take (dryGain, dry, m);
-        take (wetGain1, wet1, m);
-        take (wetGain2, wet2, m);
+        nextValues (dryGain, dry, m);
+        nextValues (wetGain1, wet1, m);
+        nextValues (wetGain2, wet2, m);
         for (int i = 0; i < m; ++i)
         {
             const float x = l[i], y = r[i];
@@ -213,19 +214,6 @@ private:
     }
 
     void advanced (int ch, int m) noexcept { minRoom[ch] -= m; }
-
-    static void take (juce::SmoothedValue<float>& s, float* out, int m) noexcept
-    {
-        if (! s.isSmoothing())
-        {
-            const float v = s.getTargetValue();
-            for (int i = 0; i < m; ++i)
-                out[i] = v;
-            return;
-        }
-        for (int i = 0; i < m; ++i)
-            out[i] = s.getNextValue();
-    }
 
     // The eight combs over a run, in the framework's order of operations: each reads its oldest
     // sample (the output, summed over the combs in order), damps it into its filter and writes
