@@ -17,17 +17,20 @@ constexpr double kRate = 48000.0;
 // Blocks of these lengths, in turn: single samples, odd lengths and a host's usual ones.
 constexpr int kBlockSizes[] = { 1, 7, 16, 1, 33, 64, 3, 512, 1, 128 };
 
-// Renders `total` samples in the sizes above with note 36 held from the start; before each block
-// `beforeBlock (blockIndex, blockStart)` may move parameters as an editor would.
-template <typename BeforeBlock>
-void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock)
+int blockSizeAt (int index) { return kBlockSizes[(size_t) index % std::size (kBlockSizes)]; }
+
+// Renders `total` samples in the sizes above (or `sizeAt (blockIndex)`, at most 512) with note 36
+// held from the start; before each block `beforeBlock (blockIndex, blockStart)` may move
+// parameters as an editor would.
+template <typename BeforeBlock, typename SizeAt = int (*) (int)>
+void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock, SizeAt sizeAt = blockSizeAt)
 {
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     int index = 0;
     for (int start = 0; start < total; ++index)
     {
-        const int n = juce::jmin (kBlockSizes[(size_t) index % std::size (kBlockSizes)], total - start);
+        const int n = juce::jmin (sizeAt (index), total - start);
         buffer.setSize (2, n, false, false, true);
         midi.clear();
         if (start == 0)
@@ -41,6 +44,16 @@ void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock)
         }
         start += n;
     }
+}
+
+// Two renders' samples, bit for bit.
+void expectSameSamples (const std::pair<std::vector<float>, std::vector<float>>& a,
+                        const std::pair<std::vector<float>, std::vector<float>>& b)
+{
+    ASSERT_EQ (a.first.size(), b.first.size());
+    EXPECT_GT (nolvtest::rms (b.first, 0, b.first.size()), 0.01);
+    EXPECT_EQ (std::memcmp (a.first.data(), b.first.data(), b.first.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (a.second.data(), b.second.data(), b.second.size() * sizeof (float)), 0);
 }
 
 void everyUnitOn (nolvtest::Host& h)
@@ -135,12 +148,7 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
         return std::make_pair (h.left, h.right);
     };
 
-    const auto skipped = renderWith (false);
-    const auto plain = renderWith (true);
-    ASSERT_EQ (skipped.first.size(), plain.first.size());
-    EXPECT_GT (nolvtest::rms (plain.first, 0, plain.first.size()), 0.01);
-    EXPECT_EQ (std::memcmp (skipped.first.data(), plain.first.data(), plain.first.size() * sizeof (float)), 0);
-    EXPECT_EQ (std::memcmp (skipped.second.data(), plain.second.data(), plain.second.size() * sizeof (float)), 0);
+    expectSameSamples (renderWith (false), renderWith (true));
 }
 
 TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
@@ -215,22 +223,17 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
     // to a chunk, single samples included; one ramp runs in single samples only (which take no
     // array), so the array still holds the value from before it when the next chunk comes.
     constexpr int sizes[] = { 1, 7, 16, 1, 33, 64, 3, 64, 1, 40, 2 };
-    auto renderWith = [&sizes] (bool forgetEveryBlock)
+    auto sizeAt = [&sizes] (int index)
+    {
+        return index >= 400 && index < 1500 ? 1 : sizes[(size_t) index % std::size (sizes)];
+    };
+    auto renderWith = [&sizeAt] (bool forgetEveryBlock)
     {
         nolvtest::Host h (kRate, 512);
         everyUnitOn (h);
         h.prepare();
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        constexpr int total = 36000;
-        for (int index = 0, start = 0; start < total; ++index)
+        renderSplit (h, 36000, [&] (int index, int)
         {
-            const bool single = index >= 400 && index < 1500;
-            const int n = juce::jmin (single ? 1 : sizes[(size_t) index % std::size (sizes)], total - start);
-            buffer.setSize (2, n, false, false, true);
-            midi.clear();
-            if (start == 0)
-                nolvtest::noteOn (midi, 0, 36, 100);
             switch (index)
             {
                 case 40: h.set ("distDrive", 0.9f); h.set ("delayMix", 0.7f); break;
@@ -243,21 +246,9 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
             }
             if (forgetEveryBlock)
                 nolvtest::engine (h.p()).fx.forgetValues();
-            h.p().processBlock (buffer, midi);
-            for (int i = 0; i < n; ++i)
-            {
-                h.left.push_back (buffer.getSample (0, i));
-                h.right.push_back (buffer.getSample (1, i));
-            }
-            start += n;
-        }
+        }, sizeAt);
         return std::make_pair (h.left, h.right);
     };
 
-    const auto kept = renderWith (false);
-    const auto written = renderWith (true);
-    ASSERT_EQ (kept.first.size(), written.first.size());
-    EXPECT_GT (nolvtest::rms (written.first, 0, written.first.size()), 0.01);
-    EXPECT_EQ (std::memcmp (kept.first.data(), written.first.data(), written.first.size() * sizeof (float)), 0);
-    EXPECT_EQ (std::memcmp (kept.second.data(), written.second.data(), written.second.size() * sizeof (float)), 0);
+    expectSameSamples (renderWith (false), renderWith (true));
 }
