@@ -404,7 +404,7 @@ void BM_Unit_Delay (benchmark::State& state)
         s.pingPong = 1.0f;
     }
     unit.prepare (kRate, s);
-    unit.setBlockValues (s.time, s.pingPong);
+    unit.take (s);
     runUnit (state, unit, nolvfx::kFxDelay);
 }
 
@@ -434,7 +434,7 @@ void BM_Unit_Distortion (benchmark::State& state)
         s.drive = 0.7f;
     }
     unit.prepare (kRate, s);
-    unit.updateTone (s.tone);
+    unit.take (s);
     runUnit (state, unit, nolvfx::kFxDistortion);
 }
 
@@ -452,7 +452,7 @@ void BM_Unit_Reverb (benchmark::State& state)
         s.bassMono = 200.0f;
     }
     unit.prepare (kRate, s);
-    unit.setBlockValues (s.amount, s.size, s.damp);
+    unit.take (s);
     runUnit (state, unit, nolvfx::kFxReverb);
 }
 
@@ -468,7 +468,7 @@ void BM_Unit_Compressor (benchmark::State& state)
         s.makeup = 6.0f;
     }
     unit.prepare (kRate, s);
-    unit.blockUpdate (s, kRate);
+    unit.take (s);
     runUnit (state, unit, nolvfx::kFxCompressor);
 }
 

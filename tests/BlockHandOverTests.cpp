@@ -17,17 +17,20 @@ constexpr double kRate = 48000.0;
 // Blocks of these lengths, in turn: single samples, odd lengths and a host's usual ones.
 constexpr int kBlockSizes[] = { 1, 7, 16, 1, 33, 64, 3, 512, 1, 128 };
 
-// Renders `total` samples in the sizes above with note 36 held from the start; before each block
-// `beforeBlock (blockIndex, blockStart)` may move parameters as an editor would.
-template <typename BeforeBlock>
-void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock)
+int blockSizeAt (int index) { return kBlockSizes[(size_t) index % std::size (kBlockSizes)]; }
+
+// Renders `total` samples in the sizes above (or `sizeAt (blockIndex)`, at most 512) with note 36
+// held from the start; before each block `beforeBlock (blockIndex, blockStart)` may move
+// parameters as an editor would.
+template <typename BeforeBlock, typename SizeAt = int (*) (int)>
+void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock, SizeAt sizeAt = blockSizeAt)
 {
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     int index = 0;
     for (int start = 0; start < total; ++index)
     {
-        const int n = juce::jmin (kBlockSizes[(size_t) index % std::size (kBlockSizes)], total - start);
+        const int n = juce::jmin (sizeAt (index), total - start);
         buffer.setSize (2, n, false, false, true);
         midi.clear();
         if (start == 0)
@@ -41,6 +44,16 @@ void renderSplit (nolvtest::Host& h, int total, BeforeBlock&& beforeBlock)
         }
         start += n;
     }
+}
+
+// Two renders' samples, bit for bit.
+void expectSameSamples (const std::pair<std::vector<float>, std::vector<float>>& a,
+                        const std::pair<std::vector<float>, std::vector<float>>& b)
+{
+    ASSERT_EQ (a.first.size(), b.first.size());
+    EXPECT_GT (nolvtest::rms (b.first, 0, b.first.size()), 0.01);
+    EXPECT_EQ (std::memcmp (a.first.data(), b.first.data(), b.first.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (a.second.data(), b.second.data(), b.second.size() * sizeof (float)), 0);
 }
 
 void everyUnitOn (nolvtest::Host& h)
@@ -135,12 +148,7 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
         return std::make_pair (h.left, h.right);
     };
 
-    const auto skipped = renderWith (false);
-    const auto plain = renderWith (true);
-    ASSERT_EQ (skipped.first.size(), plain.first.size());
-    EXPECT_GT (nolvtest::rms (plain.first, 0, plain.first.size()), 0.01);
-    EXPECT_EQ (std::memcmp (skipped.first.data(), plain.first.data(), plain.first.size() * sizeof (float)), 0);
-    EXPECT_EQ (std::memcmp (skipped.second.data(), plain.second.data(), plain.second.size() * sizeof (float)), 0);
+    expectSameSamples (renderWith (false), renderWith (true));
 }
 
 TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
@@ -180,4 +188,67 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
         EXPECT_EQ (c[0], NolvEngineAccess::eq (engine).bands[b].left.b0) << "band " << b;
         EXPECT_EQ (c[3], NolvEngineAccess::eq (engine).bands[b].left.a1) << "band " << b;
     }
+}
+
+TEST (BlockHandOver, RestingEffectValuesAreWrittenOnlyWhileSomethingMoves)
+{
+    // The effect units read their smoothed settings chunk by chunk: a resting smoother's values
+    // are written once and kept, a ramp writes them in each of its chunks, and resting again
+    // keeps them once more. Blocks of one sample take no array at all.
+    nolvtest::Host h (kRate, 512);
+    everyUnitOn (h);
+    h.prepare();
+    auto& fx = nolvtest::engine (h.p()).fx;
+    renderSplit (h, 2000, [] (int, int) {});
+    const auto settled = fx.valueFills();
+    EXPECT_GE (settled, 1u);
+
+    renderSplit (h, 6000, [] (int, int) {});   // about 120 blocks of one to 512 samples
+    EXPECT_EQ (fx.valueFills(), settled);
+
+    // A 20 ms ramp of the delay's mix (960 samples), then rest again.
+    h.set ("delayMix", 0.8f);
+    renderSplit (h, 6000, [] (int, int) {});
+    const auto afterRamp = fx.valueFills();
+    EXPECT_GT (afterRamp, settled + 5);
+    renderSplit (h, 6000, [] (int, int) {});
+    EXPECT_EQ (fx.valueFills(), afterRamp);
+}
+
+TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
+{
+    // The same render twice: once as the engine runs, once with the units' kept values forgotten
+    // before every block (so that every chunk writes its values, as before the keeping; no block
+    // here is longer than one chunk). Settings ramp, switch and rest in blocks of every length up
+    // to a chunk, single samples included; one ramp runs in single samples only (which take no
+    // array), so the array still holds the value from before it when the next chunk comes.
+    constexpr int sizes[] = { 1, 7, 16, 1, 33, 64, 3, 64, 1, 40, 2 };
+    auto sizeAt = [&sizes] (int index)
+    {
+        return index >= 400 && index < 1500 ? 1 : sizes[(size_t) index % std::size (sizes)];
+    };
+    auto renderWith = [&sizeAt] (bool forgetEveryBlock)
+    {
+        nolvtest::Host h (kRate, 512);
+        everyUnitOn (h);
+        h.prepare();
+        renderSplit (h, 36000, [&] (int index, int)
+        {
+            switch (index)
+            {
+                case 40: h.set ("distDrive", 0.9f); h.set ("delayMix", 0.7f); break;
+                case 90: h.set ("reverbLowCut", 300.0f); h.set ("compMakeup", 4.0f); break;
+                case 150: h.set ("delayOn", 0.0f); h.set ("chorusDepth", 0.9f); break;
+                case 200: h.set ("delayOn", 1.0f); h.set ("reverbPreDelay", 0.02f); break;
+                case 300: h.set ("compRatio", 9.0f); h.set ("distOut", -6.0f); break;
+                case 400: h.set ("delayMix", 0.2f); h.set ("reverbLowCut", 120.0f); break;
+                default: break;
+            }
+            if (forgetEveryBlock)
+                nolvtest::engine (h.p()).fx.forgetValues();
+        }, sizeAt);
+        return std::make_pair (h.left, h.right);
+    };
+
+    expectSameSamples (renderWith (false), renderWith (true));
 }

@@ -170,7 +170,7 @@ TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)
         s.release = 0.08f;
         CompressorUnit unit;
         unit.prepare (48000.0, s);
-        unit.blockUpdate (s, 48000.0);
+        unit.take (s);
 
         const float rc = unit.releaseCoef, ac = unit.attackCoef;
         const float slope = 1.0f - 1.0f / s.ratio;

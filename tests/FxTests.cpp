@@ -51,60 +51,62 @@ bool allFinite (const juce::AudioBuffer<float>& b)
 }
 
 // All five units prepared at 44.1 kHz with audible settings, and a way to run any one of them.
+// Settings are changed in `settings` and handed over with take (), as the engine does.
 struct ChainFixture
 {
     FxChain chain;
+    FxChain::Settings settings;
     FxMeterTable meters {};
     juce::AudioBuffer<float> scratch { 2, 8192 };
 
     ChainFixture()
     {
-        DelayUnit::Settings d;
+        auto& d = settings.delay;
         d.time = 0.05f;
         d.feedback = 0.6f;
         d.mix = 0.5f;
-        chain.delay.prepare (kRate, d);
-        chain.delay.setBlockValues (d.time, d.pingPong);
 
-        ChorusUnit::Settings c;
+        auto& c = settings.chorus;
         c.mix = 0.7f;
         c.depth = 1.0f;
         c.feedback = 0.5f;
-        chain.chorus.prepare (kRate, c);
 
-        DistortionUnit::Settings s;
+        auto& s = settings.distortion;
         s.drive = 1.0f;
         s.mix = 1.0f;
         s.outDb = 6.0f;
-        chain.distortion.prepare (kRate, s);
-        chain.distortion.updateTone (0.3f);
+        s.tone = 0.3f;
 
-        ReverbUnit::Settings r;
+        auto& r = settings.reverb;
         r.amount = 1.0f;
-        chain.reverb.prepare (kRate, r);
-        chain.reverb.setBlockValues (1.0f, 0.9f, 0.3f);
+        r.size = 0.9f;
+        r.damp = 0.3f;
 
-        CompressorUnit::Settings k;
+        auto& k = settings.compressor;
         k.threshold = -30.0f;
         k.ratio = 10.0f;
         k.makeup = 12.0f;
         k.attack = 0.001f;
         k.release = 0.05f;
-        chain.compressor.prepare (kRate, k);
-        chain.compressor.blockUpdate (k, kRate);
+
+        chain.prepare (kRate, settings);
+        take();
     }
+
+    void take() { chain.take (settings); }
 
     void setOn (int unit, float on)
     {
         switch (unit)
         {
-            case kFxDelay: chain.delay.setOnTarget (on); break;
-            case kFxChorus: chain.chorus.setOnTarget (on); break;
-            case kFxDistortion: chain.distortion.setOnTarget (on); break;
-            case kFxReverb: chain.reverb.setOnTarget (on); break;
-            case kFxCompressor: chain.compressor.setOnTarget (on); break;
+            case kFxDelay: settings.delay.on = on; break;
+            case kFxChorus: settings.chorus.on = on; break;
+            case kFxDistortion: settings.distortion.on = on; break;
+            case kFxReverb: settings.reverb.on = on; break;
+            case kFxCompressor: settings.compressor.on = on; break;
             default: break;
         }
+        take();
     }
 
     void run (int unit, juce::AudioBuffer<float>& b, int blockSize = 256)
@@ -221,9 +223,8 @@ TEST (FxChainSwitch, NoClickWhenSwitchingOnOrOff)
         {
             ChainFixture fx;
             fx.setOn (unit, 1.0f - target);
-            ReverbUnit::Settings darkTail; // a smooth tail, so a jump in it would stand out
-            darkTail.highCut = 800.0f;
-            fx.chain.reverb.setTargets (darkTail);
+            fx.settings.reverb.highCut = 800.0f; // a smooth tail, so a jump in it would stand out
+            fx.take();
             fx.chain.snapSmoothers();
 
             // 70 Hz: the 50 ms echoes fall half a cycle off the dry signal.
@@ -247,8 +248,11 @@ TEST (FxChainSwitch, OneChannelBlockMatchesEqualStereoChannels)
     for (int unit = 0; unit < kNumFxUnits; ++unit)
     {
         ChainFixture mono, stereo;
-        mono.chain.delay.setBlockValues (0.05f, 1.0f); // ping-pong folds both inputs into one line
-        stereo.chain.delay.setBlockValues (0.05f, 1.0f);
+        for (auto* fx : { &mono, &stereo })
+        {
+            fx->settings.delay.pingPong = 1.0f; // ping-pong folds both inputs into one line
+            fx->take();
+        }
         auto m = sine (90.0f, 0.7f, 6000, 1);
         auto st = sine (90.0f, 0.7f, 6000, 2);
         mono.run (unit, m);
@@ -290,7 +294,8 @@ TEST (FxDelay, EchoArrivesAtTheSyncedTime)
     s.mix = 1.0f;
     s.feedback = 0.5f;
     delay.prepare (kRate, s);
-    delay.setBlockValues (delayTimeForBlock (0.3f, 1.0f, 5.0f, 120.0), 0.0f);
+    s.time = delayTimeForBlock (0.3f, 1.0f, 5.0f, 120.0);
+    delay.take (s);
 
     const int T = 11025; // 0.25 s at 44.1 kHz
     auto b = makeBuffer (2, 3 * T + 10, [] (int, int i) { return i == 0 ? 0.2f : 0.0f; });
@@ -315,7 +320,8 @@ TEST (FxDelay, PingPongAlternatesSides)
     s.pingPong = 1.0f;
     delay.prepare (kRate, s);
     const int T = 100;
-    delay.setBlockValues ((float) T / (float) kRate, 1.0f);
+    s.time = (float) T / (float) kRate;
+    delay.take (s);
 
     auto b = makeBuffer (2, 5 * T + 1, [] (int ch, int i) { return ch == 0 && i == 0 ? 0.1f : 0.0f; });
     FxMeterRow meters {};
@@ -377,8 +383,9 @@ TEST (FxDistortion, ToneCornerAndOutputGain)
             s.drive = 0.0f;
             s.mix = 1.0f;
             s.outDb = c.outDb;
+            s.tone = c.tone;
             dist.prepare (kRate, s);
-            dist.updateTone (c.tone);
+            dist.take (s);
 
             auto b = sine (f, 0.001f, 22050);
             FxMeterRow meters {};
@@ -402,7 +409,7 @@ TEST (FxCompressor, SteadyGainReduction)
         s.threshold = c.threshold;
         s.ratio = c.ratio;
         comp.prepare (kRate, s);
-        comp.blockUpdate (s, kRate);
+        comp.take (s);
 
         // Full-scale square: peak 1, 0 dB.
         auto b = makeBuffer (2, 22050, [] (int, int i) { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; });
@@ -479,7 +486,8 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
         s.lowCut = 300.0f;
         s.highCut = 2000.0f;
         delay.prepare (kRate, s);
-        delay.setBlockValues (0.01f, pingPong);
+        s.time = 0.01f;
+        delay.take (s);
         auto b = loud;
         FxMeterRow meters {};
         for (int start = 0; start < n; start += 512)
@@ -516,8 +524,11 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
     {
         ReverbUnit reverb;
         ReverbUnit::Settings s;
+        s.amount = 1.0f;
+        s.size = 1.0f;
+        s.damp = 0.0f;
         reverb.prepare (kRate, s);
-        reverb.setBlockValues (1.0f, 1.0f, 0.0f);
+        reverb.take (s);
         juce::AudioBuffer<float> scratch (2, 8192);
         auto b = loud;
         FxMeterRow meters {};
@@ -536,8 +547,12 @@ TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
 {
     {
         ReverbUnit reverb;
-        reverb.prepare (kRate, {});
-        reverb.setBlockValues (0.0f, 0.9f, 0.2f);
+        ReverbUnit::Settings s;
+        s.amount = 0.0f;
+        s.size = 0.9f;
+        s.damp = 0.2f;
+        reverb.prepare (kRate, s);
+        reverb.take (s);
         juce::AudioBuffer<float> scratch (2, 8192);
         const auto input = sine (220.0f, 0.5f, 4096);
         auto b = input;
@@ -556,12 +571,16 @@ TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
     s.preDelay = 0.01f;
     s.lowCut = 120.0f;
     s.bassMono = 150.0f;
+    s.amount = 0.8f;
+    s.size = 0.7f;
+    s.damp = 0.4f;
 
     ReverbUnit longRun, shortRun;
-    longRun.prepare (kRate, s);
-    shortRun.prepare (kRate, s);
-    longRun.setBlockValues (0.8f, 0.7f, 0.4f);
-    shortRun.setBlockValues (0.8f, 0.7f, 0.4f);
+    for (auto* unit : { &longRun, &shortRun })
+    {
+        unit->prepare (kRate, s);
+        unit->take (s);
+    }
 
     juce::AudioBuffer<float> smallScratch (2, 1024);
     const float* storage = smallScratch.getReadPointer (0);
@@ -764,30 +783,31 @@ TEST (FxChainOrder, DenseMinuteThroughAllUnitsStaysFinite)
             order = swapFxOrder (order, rng.nextInt (5), rng.nextInt (5));
             fx.setOn (rng.nextInt (5), rng.nextBool() ? 1.0f : 0.0f);
 
-            DelayUnit::Settings d;
+            auto& d = fx.settings.delay;
             d.feedback = 0.95f * rng.nextFloat();
             d.mix = rng.nextFloat();
             d.lowCut = rng.nextBool() ? 20.0f : 20.0f + 980.0f * rng.nextFloat();
             d.highCut = rng.nextBool() ? 20000.0f : 1000.0f + 19000.0f * rng.nextFloat();
             d.bassMono = 20.0f + 280.0f * rng.nextFloat();
-            fx.chain.delay.setTargets (d);
-            fx.chain.delay.setBlockValues (0.01f + 1.99f * rng.nextFloat(), rng.nextBool() ? 1.0f : 0.0f);
+            d.time = 0.01f + 1.99f * rng.nextFloat();
+            d.pingPong = rng.nextBool() ? 1.0f : 0.0f;
 
-            ChorusUnit::Settings c;
+            auto& c = fx.settings.chorus;
             c.feedback = 0.7f * rng.nextFloat();
             c.depth = rng.nextFloat();
             c.rate = 0.1f + 7.9f * rng.nextFloat();
             c.mix = rng.nextFloat();
-            fx.chain.chorus.setTargets (c);
 
-            ReverbUnit::Settings r;
+            auto& r = fx.settings.reverb;
             r.preDelay = 0.25f * rng.nextFloat();
             r.highCut = 1000.0f + 19000.0f * rng.nextFloat();
-            fx.chain.reverb.setTargets (r);
-            fx.chain.reverb.setBlockValues (rng.nextFloat(), rng.nextFloat(), rng.nextFloat());
+            r.amount = rng.nextFloat();
+            r.size = rng.nextFloat();
+            r.damp = rng.nextFloat();
 
-            fx.chain.distortion.updateTone (rng.nextFloat());
-            fx.chain.distortion.setOutputGainTarget (-24.0f + 48.0f * rng.nextFloat());
+            fx.settings.distortion.tone = rng.nextFloat();
+            fx.settings.distortion.outDb = -24.0f + 48.0f * rng.nextFloat();
+            fx.take();
         }
 
         fx.chain.process (b, block, order, fx.meters, fx.scratch);

@@ -246,7 +246,7 @@ TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
         settings.on = on;
         settings.mix = mix;
         u.prepare (48000.0, settings);
-        u.blockUpdate (settings, 48000.0);
+        u.take (settings);
     };
     prepare (off, 0.0f, 1.0f);
     prepare (dry, 1.0f, 0.0f);

@@ -67,17 +67,10 @@ public:
         line.phase = 0.0;
     }
 
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets.
     void take (const Settings& s) noexcept
     {
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        onAmount.setTargetValue (onAmountTarget (s.on));
         mix.setTargetValue (s.mix);
         lfoRate.setTargetValue (s.rate);
         depth.setTargetValue (s.depth);
@@ -91,71 +84,23 @@ public:
             snap (*s);
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         SquareSum sum;
         const int n = block.numSamples;
-        const int length = line.length;
         // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
         // before it, so its reads can all come before its writes.
         const int chunk = std::max (1, std::min (kChunk, (int) (0.004f * line.rate) - 2));
 
-        float on[kChunk], bm[kChunk], r[kChunk], dep[kChunk], fb[kChunk], wetMix[kChunk];
-        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
         for (int start = 0; start < n; start += chunk)
         {
-            const int m = std::min (chunk, n - start);
-            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
-            // compressor takes it); the taps are still read for the lines and the meters.
-            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
-            nextValues (onAmount, on, m);
-            nextValues (bassMonoHz, bm, m);
-            nextValues (lfoRate, r, m);
-            nextValues (depth, dep, m);
-            nextValues (feedback, fb, m);
-            nextValues (mix, wetMix, m);
-
-            if (length < 1)
-                continue; // never prepared: dry signal, LFO standing still
-
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
-            const float* dR = right != nullptr ? right : left;
-
-            // The LFO swings the two delays in opposite directions; the taps are read.
-            float sines[kChunk];
-            lfoSines (r, sines, m);
-            float delayL[kChunk], delayR[kChunk];
-            for (int i = 0; i < m; ++i)
-            {
-                const float mod = dep[i] * 6.0f * sines[i];
-                delayL[i] = (10.0f + mod) * line.rate * 0.001f;
-                delayR[i] = (10.0f - mod) * line.rate * 0.001f;
-            }
-            readTaps (delayL, delayR, wL, wR, m);
-
-            // The saturated feedback into the lines, and the bass mono on what is heard.
-            if (bassMono.steadyFor (bm, m))
-            {
-                feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
-                writeChunk (line, inL, inR, m);
-            }
-            else
-            {
-                feedbackTanh (wL, fb, left, inL, m);
-                feedbackTanh (wR, fb, dR, inR, m);
-                writeChunk (line, inL, inR, m);
-                // (Out of circuit, the bass mono leaves the taps as they are.)
-                if (bassMono.active() || anyAbove (bm, m, 20.5f))
-                    bassMono.processChunk (bm, wL, wR, m);
-            }
-            sum.add (wL, wR, m);
-
-            if (off)
-                continue;
-            mixInto (left, wL, wetMix, on, m);
-            if (right != nullptr)
-                mixInto (right, wR, wetMix, on, m);
+            byLength (std::min (chunk, n - start), [&] (auto m) { runChunk (left, right, sum, m); });
         }
 
         const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
@@ -165,6 +110,68 @@ public:
     }
 
 private:
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, bassMonoValues, rateValues, depthValues, feedbackValues, mixValues;
+
+    std::array<ChunkValues*, 6> chunkValues() noexcept { return { &onValues, &bassMonoValues, &rateValues, &depthValues, &feedbackValues, &mixValues }; }
+
+    // One chunk of m samples; the wet signal's squares into sum.
+    template <typename Len>
+    void runChunk (float* left, float* right, SquareSum& sum, Len len) noexcept
+    {
+        const int m = len;
+        float wL[kChunk], wR[kChunk], inL[kChunk], inR[kChunk];
+        // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+        // compressor takes it); the taps are still read for the lines and the meters.
+        const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+        const float* on = onValues.next (onAmount, len);
+        const float* bm = bassMonoValues.next (bassMonoHz, len);
+        const float* r = rateValues.next (lfoRate, len);
+        const float* dep = depthValues.next (depth, len);
+        const float* fb = feedbackValues.next (feedback, len);
+        const float* wetMix = mixValues.next (mix, len);
+
+        if (line.length < 1)
+            return; // never prepared: dry signal, LFO standing still
+
+        const float* dR = right != nullptr ? right : left;
+
+        // The LFO swings the two delays in opposite directions; the taps are read.
+        float sines[kChunk];
+        lfoSines (r, sines, m);
+        float delayL[kChunk], delayR[kChunk];
+        for (int i = 0; i < m; ++i)
+        {
+            const float mod = dep[i] * 6.0f * sines[i];
+            delayL[i] = (10.0f + mod) * line.rate * 0.001f;
+            delayR[i] = (10.0f - mod) * line.rate * 0.001f;
+        }
+        readTaps (delayL, delayR, wL, wR, m);
+
+        // The saturated feedback into the lines, and the bass mono on what is heard.
+        if (bassMono.steadyFor (bm, m))
+        {
+            feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
+            writeChunk (line, inL, inR, m);
+        }
+        else
+        {
+            feedbackTanh (wL, fb, left, inL, m);
+            feedbackTanh (wR, fb, dR, inR, m);
+            writeChunk (line, inL, inR, m);
+            // (Out of circuit, the bass mono leaves the taps as they are.)
+            if (bassMono.active() || anyAbove (bm, m, 20.5f))
+                bassMono.processChunk (bm, wL, wR, m);
+        }
+        sum.add (wL, wR, m);
+
+        if (off)
+            return;
+        mixInto (left, wL, wetMix, on, m);
+        if (right != nullptr)
+            mixInto (right, wR, wetMix, on, m);
+    }
+
     // The chunk's LFO values, sin (2 pi phase) at each sample (rates r[i] in Hz), and the phase
     // moved on past them. While the rate rests, its step stays in a register and the sines of
     // two phases are worked out beside the phase sum (whose additions set the pace) instead of

@@ -49,39 +49,14 @@ public:
     // Silence: the detector starts from rest.
     void reset() noexcept { envelope = 0.0f; }
 
-    // Once per block: coefficients from the times, threshold and slope from the raw values.
-    void blockUpdate (const Settings& s, double rateHz) noexcept
-    {
-        const float sr = (float) rateHz;
-        auto coefficient = [sr] (float seconds) { return std::exp (-1.0f / std::max (1.0f, seconds * sr)); };
-        if (rateHz != coefRate)
-        {
-            attackOfTime.clear();
-            releaseOfTime.clear();
-            coefRate = rateHz;
-        }
-        attackCoef = attackOfTime.get (s.attack, coefficient);
-        releaseCoef = releaseOfTime.get (s.release, coefficient);
-        threshold = s.threshold;
-        slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
-    }
-
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-    void setRatioTarget (float r) noexcept { ratio.setTargetValue (r); }
-    void setThresholdTarget (float t) noexcept { thresholdDb.setTargetValue (t); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the detector's coefficients, threshold
+    // and slope, which are read once per block.
     void take (const Settings& s) noexcept
     {
-        setRatioTarget (s.ratio);
-        setThresholdTarget (s.threshold);
         blockUpdate (s, sampleRate);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        onAmount.setTargetValue (onAmountTarget (s.on));
+        ratio.setTargetValue (s.ratio);
+        thresholdDb.setTargetValue (s.threshold);
         makeupDb.setTargetValue (s.makeup);
         mix.setTargetValue (s.mix);
     }
@@ -103,95 +78,22 @@ public:
         return over > 0.0f ? over : 0.0f;
     }
 
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
         const int n = block.numSamples;
         const float peakIn = blockPeak (block.left, block.right, n);
 
-        float on[kChunk], mk[kChunk], thr[kChunk], sl[kChunk], wetMix[kChunk], env[kChunk], v[kChunk];
-        bool changed = false; // a chunk that passes leaves the block as it was: its peak is peakIn
+        bool changed = false; // only a chunk given a gain changes the block; else its peak is peakIn
         for (int start = 0; start < n; start += kChunk)
         {
-            const int m = std::min (kChunk, n - start);
-            // A smoother that rests at the chunk's start gives one value to all of it.
-            const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
-            nextValues (onAmount, on, m);
-            nextValues (makeupDb, mk, m);
-            nextValues (thresholdDb, thr, m);
-            nextValues (ratio, sl, m);
-            nextValues (mix, wetMix, m);
-            // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
-            // (d + (y - d) * 0 = d): only the detector runs.
-            bool passes = true;
-            for (int i = 0; i < m; ++i)
-                passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
-            if (! passes && steady)
-            {
-                const float gain = makeupGain.get (mk[0], [] (float db) { return fastExp2 (0.16609640f * db); });
-                const float sl0 = slopeOfRatio.get (sl[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-                for (int i = 0; i < m; ++i)
-                {
-                    mk[i] = gain;
-                    sl[i] = sl0;
-                }
-                slope = sl0;
-            }
-            else if (! passes)
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    mk[i] = makeupGain.get (mk[i], [] (float db) { return fastExp2 (0.16609640f * db); });
-                    sl[i] = slopeOfRatio.get (sl[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-                }
-                slope = sl[m - 1];
-            }
-            else
-            {
-                slope = slopeOfRatio.get (sl[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
-            }
-            threshold = thr[m - 1];
-
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
-            const float* dR = right != nullptr ? right : left;
-
-            // The detector always runs, so that switching on finds it settled.
-            detect (left, dR, env, m);
-
-            if (passes)
-                continue;
-            changed = true;
-
-            // The gain. Switched off and faded out, or mixed fully dry, the output is the input
-            // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
-            // (Only looked for after a chunk that had none over: under steady compression the
-            // look would only cost.)
-            if (! overBefore && underThroughout (channelPeak (env, m, 0.0f), thr, m))
-            {
-                // No sample is over the threshold: the gain is the makeup alone.
-                bool unity = true;
-                for (int i = 0; i < m; ++i)
-                {
-                    v[i] = mk[i];
-                    unity = unity && mk[i] == 1.0f && wetMix[i] >= 1.0f && on[i] >= 1.0f;
-                }
-                if (unity)
-                    continue; // d * 1 = d, taken whole and fully on: the input as it is
-            }
-            else
-            {
-                int overCount = 0;
-                for (int i = 0; i < m; ++i)
-                {
-                    const float over = levelDb (env[i]) - thr[i];
-                    v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
-                    overCount += over > 0.0f ? 1 : 0;
-                }
-                overBefore = overCount > 0;
-            }
-            applyGain (left, v, wetMix, on, m);
-            if (right != nullptr)
-                applyGain (right, v, wetMix, on, m);
+            const bool gained = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
+            changed = changed || gained;
         }
 
         storeMeter (meters, FxMeter::peakIn, peakIn);
@@ -200,6 +102,114 @@ public:
     }
 
 private:
+    // Once per block: coefficients from the times, threshold and slope from the raw values.
+    void blockUpdate (const Settings& s, double rateHz) noexcept
+    {
+        const float sr = (float) rateHz;
+        auto coefficient = [sr] (float seconds) { return std::exp (-1.0f / std::max (1.0f, seconds * sr)); };
+        if (rateHz != coefRate)
+        {
+            attackOfTime.clear();
+            releaseOfTime.clear();
+            coefRate = rateHz;
+        }
+        attackCoef = attackOfTime.get (s.attack, coefficient);
+        releaseCoef = releaseOfTime.get (s.release, coefficient);
+        threshold = s.threshold;
+        slope = 1.0f - 1.0f / std::max (1.0f, s.ratio);
+    }
+
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, makeupValues, thresholdValues, ratioValues, mixValues;
+
+    std::array<ChunkValues*, 5> chunkValues() noexcept { return { &onValues, &makeupValues, &thresholdValues, &ratioValues, &mixValues }; }
+
+    // One chunk of m samples; true when a gain was applied to it.
+    template <typename Len>
+    bool runChunk (float* left, float* right, Len len) noexcept
+    {
+        const int m = len;
+        // mk and sl: the makeup gains and slopes of the chunk's makeups (dB) and ratios.
+        float mk[kChunk], sl[kChunk], env[kChunk], v[kChunk];
+        // A smoother that rests at the chunk's start gives one value to all of it.
+        const bool steady = ! makeupDb.isSmoothing() && ! ratio.isSmoothing();
+        const float* on = onValues.next (onAmount, len);
+        const float* mkDb = makeupValues.next (makeupDb, len);
+        const float* thr = thresholdValues.next (thresholdDb, len);
+        const float* ratios = ratioValues.next (ratio, len);
+        const float* wetMix = mixValues.next (mix, len);
+        // A chunk that is switched off or mixed fully dry throughout leaves its input as it is
+        // (d + (y - d) * 0 = d): only the detector runs.
+        bool passes = true;
+        for (int i = 0; i < m; ++i)
+            passes = passes && (on[i] == 0.0f || wetMix[i] == 0.0f);
+        if (! passes && steady)
+        {
+            const float gain = makeupGain.get (mkDb[0], [] (float db) { return fastExp2 (0.16609640f * db); });
+            const float sl0 = slopeOfRatio.get (ratios[0], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            for (int i = 0; i < m; ++i)
+            {
+                mk[i] = gain;
+                sl[i] = sl0;
+            }
+            slope = sl0;
+        }
+        else if (! passes)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                mk[i] = makeupGain.get (mkDb[i], [] (float db) { return fastExp2 (0.16609640f * db); });
+                sl[i] = slopeOfRatio.get (ratios[i], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+            }
+            slope = sl[m - 1];
+        }
+        else
+        {
+            slope = slopeOfRatio.get (ratios[m - 1], [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+        }
+        threshold = thr[m - 1];
+
+        const float* dR = right != nullptr ? right : left;
+
+        // The detector always runs, so that switching on finds it settled.
+        detect (left, dR, env, m);
+
+        if (passes)
+            return false;
+
+        // The gain. Switched off and faded out, or mixed fully dry, the output is the input
+        // whatever the gain (d + (y - d) * 0 = d), so the input is taken as it is.
+        // (Only looked for after a chunk that had none over: under steady compression the
+        // look would only cost.)
+        if (! overBefore && underThroughout (channelPeak (env, m, 0.0f), thr, m))
+        {
+            // No sample is over the threshold: the gain is the makeup alone.
+            bool unity = true;
+            for (int i = 0; i < m; ++i)
+            {
+                v[i] = mk[i];
+                unity = unity && mk[i] == 1.0f && wetMix[i] >= 1.0f && on[i] >= 1.0f;
+            }
+            if (unity)
+                return false; // d * 1 = d, taken whole and fully on: the input as it is
+        }
+        else
+        {
+            int overCount = 0;
+            for (int i = 0; i < m; ++i)
+            {
+                const float over = levelDb (env[i]) - thr[i];
+                v[i] = over > 0.0f ? mk[i] * fastExp2 (-0.16609640f * sl[i] * over) : mk[i];
+                overCount += over > 0.0f ? 1 : 0;
+            }
+            overBefore = overCount > 0;
+        }
+        applyGain (left, v, wetMix, on, m);
+        if (right != nullptr)
+            applyGain (right, v, wetMix, on, m);
+        return true;
+    }
+
     // The detector over a chunk: the stereo-linked peak into the envelope, attack while it rises
     // and release while it falls. Both
     // candidates are worked out and one is picked, so that the recursion is a multiply, an add

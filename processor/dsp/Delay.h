@@ -101,25 +101,13 @@ public:
         line.smoothedDelay = -1.0f;
     }
 
-    // The time and ping-pong switch are read at the top of the block.
-    void setBlockValues (float time, float pingPongSwitch) noexcept
-    {
-        timeSeconds = time;
-        pingPong = pingPongSwitch > 0.5f;
-    }
-
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the time and ping-pong switch, which are
+    // read at the top of the block.
     void take (const Settings& s) noexcept
     {
-        setBlockValues (s.time, s.pingPong);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        timeSeconds = s.time;
+        pingPong = s.pingPong > 0.5f;
+        onAmount.setTargetValue (onAmountTarget (s.on));
         mix.setTargetValue (s.mix);
         feedback.setTargetValue (s.feedback);
         lowCutHz.setTargetValue (s.lowCut);
@@ -132,6 +120,10 @@ public:
         for (auto* s : { &onAmount, &feedback, &mix, &lowCutHz, &highCutHz, &bassMonoHz })
             snap (*s);
     }
+
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
 
     void process (const StereoBlock& block, FxMeterRow& meters) noexcept
     {
@@ -146,8 +138,6 @@ public:
         if (wanted < 1.0f)
             D = 1.0f;
 
-        float on[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], fb[kChunk], wetMix[kChunk];
-        float wL[kChunk], wR[kChunk], hL[kChunk], hR[kChunk], inL[kChunk], inR[kChunk];
         for (int start = 0; start < n;)
         {
             // A chunk reads only what was written before it: shorter than the delay at any of its
@@ -158,85 +148,102 @@ public:
                 const float shortest = line.smoothedDelay < 0.0f ? D : std::min (line.smoothedDelay, D);
                 m = std::max (1, std::min (m, (int) shortest - 1));
             }
-            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
-            // compressor takes it); the echoes are still worked out for the lines and the meters.
-            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
-            nextValues (onAmount, on, m);
-            nextValues (lowCutHz, lc, m);
-            nextValues (highCutHz, hc, m);
-            nextValues (bassMonoHz, bm, m);
-            nextValues (feedback, fb, m);
-            nextValues (mix, wetMix, m);
-
             float* left = block.left + start;
             float* right = block.right != nullptr ? block.right + start : nullptr;
             start += m;
-            if (length < 1)
-                continue; // never prepared: the dry signal stays in the block
-            const float* dR = right != nullptr ? right : left;
-
-            const auto steadyTap = tapBehind (line.writePos, D, length);
-            if (line.smoothedDelay == D && steadyTap.i0 + m < length)
-            {
-                // The follower has arrived (D - D is 0: it stays) and the taps do not wrap: the
-                // same two neighbours one place further on at each sample, with the same weight.
-                const float* l0 = line.left.data() + steadyTap.i0;
-                const float* r0 = line.right.data() + steadyTap.i0;
-                const float f = steadyTap.f;
-                for (int i = 0; i < m; ++i)
-                {
-                    wL[i] = l0[i] + f * (l0[i + 1] - l0[i]);
-                    wR[i] = r0[i] + f * (r0[i + 1] - r0[i]);
-                }
-            }
-            else
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    if (line.smoothedDelay < 0.0f)
-                        line.smoothedDelay = D;
-                    line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
-
-                    const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
-                    const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
-                    wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
-                    wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
-                }
-            }
-            // The echoes through the cuts (fed back) and then through bass mono (heard).
-            wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, hL, hR, m);
-
-            // The echoes saturated back into the lines.
-            if (pingPong)
-            {
-                // (fb wL is wL fb: a product does not depend on the order of its factors.)
-                float both[kChunk];
-                for (int i = 0; i < m; ++i)
-                    both[i] = (left[i] + dR[i]) * 0.5f;
-                feedbackTanh (wR, fb, both, inL, m);
-                feedbackTanh (wL, fb, nullptr, inR, m);
-            }
-            else
-            {
-                feedbackTanh (wL, fb, left, inL, m);
-                feedbackTanh (wR, fb, dR, inR, m);
-            }
-            writeChunk (line, inL, inR, m);
-
-            sumL.add (hL, m);
-            sumR.add (hR, m);
-
-            if (off)
-                continue;
-            mixInto (left, hL, wetMix, on, m);
-            if (right != nullptr)
-                mixInto (right, hR, wetMix, on, m);
+            byLength (m, [&] (auto len) { runChunk (left, right, D, sumL, sumR, len); });
         }
 
         const double count = std::max (1, n);
         storeMeter (meters, FxMeter::wetLeft, (float) std::sqrt (sumL.total() / count));
         storeMeter (meters, FxMeter::wetRight, (float) std::sqrt (sumR.total() / count));
         storeMeter (meters, FxMeter::delayTime, T);
+    }
+
+private:
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, feedbackValues, mixValues, lowCutValues, highCutValues, bassMonoValues;
+
+    std::array<ChunkValues*, 6> chunkValues() noexcept { return { &onValues, &feedbackValues, &mixValues, &lowCutValues, &highCutValues, &bassMonoValues }; }
+
+    // One chunk of m samples, read D samples behind (where the follower has arrived); the heard
+    // echoes' squares into sumL, sumR.
+    template <typename Len>
+    void runChunk (float* left, float* right, float D, SquareSum& sumL, SquareSum& sumR, Len len) noexcept
+    {
+        const int m = len;
+        const int length = line.length;
+        float wL[kChunk], wR[kChunk], hL[kChunk], hR[kChunk], inL[kChunk], inR[kChunk];
+        // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+        // compressor takes it); the echoes are still worked out for the lines and the meters.
+        const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+        const float* on = onValues.next (onAmount, len);
+        const float* lc = lowCutValues.next (lowCutHz, len);
+        const float* hc = highCutValues.next (highCutHz, len);
+        const float* bm = bassMonoValues.next (bassMonoHz, len);
+        const float* fb = feedbackValues.next (feedback, len);
+        const float* wetMix = mixValues.next (mix, len);
+
+        if (length < 1)
+            return; // never prepared: the dry signal stays in the block
+        const float* dR = right != nullptr ? right : left;
+
+        const auto steadyTap = tapBehind (line.writePos, D, length);
+        if (line.smoothedDelay == D && steadyTap.i0 + m < length)
+        {
+            // The follower has arrived (D - D is 0: it stays) and the taps do not wrap: the
+            // same two neighbours one place further on at each sample, with the same weight.
+            const float* l0 = line.left.data() + steadyTap.i0;
+            const float* r0 = line.right.data() + steadyTap.i0;
+            const float f = steadyTap.f;
+            for (int i = 0; i < m; ++i)
+            {
+                wL[i] = l0[i] + f * (l0[i + 1] - l0[i]);
+                wR[i] = r0[i] + f * (r0[i + 1] - r0[i]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                if (line.smoothedDelay < 0.0f)
+                    line.smoothedDelay = D;
+                line.smoothedDelay += (D - line.smoothedDelay) * line.smoothCoef;
+
+                const auto t = tapBehind (line.writePos + i, line.smoothedDelay, length);
+                const auto i0 = (size_t) t.i0, i1 = (size_t) t.i1;
+                wL[i] = line.left[i0] + t.f * (line.left[i1] - line.left[i0]);
+                wR[i] = line.right[i0] + t.f * (line.right[i1] - line.right[i0]);
+            }
+        }
+        // The echoes through the cuts (fed back) and then through bass mono (heard).
+        wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, hL, hR, len);
+
+        // The echoes saturated back into the lines.
+        if (pingPong)
+        {
+            // (fb wL is wL fb: a product does not depend on the order of its factors.)
+            float both[kChunk];
+            for (int i = 0; i < m; ++i)
+                both[i] = (left[i] + dR[i]) * 0.5f;
+            feedbackTanh (wR, fb, both, inL, m);
+            feedbackTanh (wL, fb, nullptr, inR, m);
+        }
+        else
+        {
+            feedbackTanh (wL, fb, left, inL, m);
+            feedbackTanh (wR, fb, dR, inR, m);
+        }
+        writeChunk (line, inL, inR, m);
+
+        sumL.add (hL, m);
+        sumR.add (hR, m);
+
+        if (off)
+            return;
+        mixInto (left, hL, wetMix, on, m);
+        if (right != nullptr)
+            mixInto (right, hR, wetMix, on, m);
     }
 };
 } // namespace nolvdsp

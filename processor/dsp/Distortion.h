@@ -67,6 +67,45 @@ public:
         dcBlock.reset();
     }
 
+    // The block's settings: the smoothers' targets, and the tone filters' coefficients.
+    void take (const Settings& s) noexcept
+    {
+        updateTone (s.tone);
+        onAmount.setTargetValue (onAmountTarget (s.on));
+        mix.setTargetValue (s.mix);
+        drive.setTargetValue (s.drive);
+        outputGain.setTargetValue (distOutputGain (s.outDb));
+    }
+
+    void snapSmoothers() noexcept
+    {
+        for (auto* s : { &onAmount, &drive, &mix, &outputGain })
+            snap (*s);
+    }
+
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+
+    void process (const StereoBlock& block, FxMeterRow& meters) noexcept
+    {
+        const int n = block.numSamples;
+        const float peakIn = blockPeak (block.left, block.right, n);
+
+        bool changed = false;
+        for (int start = 0; start < n; start += kChunk)
+        {
+            float* left = block.left + start;
+            float* right = block.right != nullptr ? block.right + start : nullptr;
+            const bool mixed = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
+            changed = changed || mixed;
+        }
+
+        storeMeter (meters, FxMeter::peakIn, peakIn);
+        storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
+    }
+
+private:
     // Once per block; the coefficients move only when the tone did, without a ramp, and the
     // filter states carry on.
     void updateTone (float tone) noexcept
@@ -83,77 +122,46 @@ public:
         lastTone = tone;
     }
 
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, driveValues, mixValues, gainValues;
 
-    void setTargets (const Settings& s) noexcept
+    std::array<ChunkValues*, 4> chunkValues() noexcept { return { &onValues, &driveValues, &mixValues, &gainValues }; }
+
+    // One chunk of m samples; true when the wet signal was mixed into it.
+    template <typename Len>
+    bool runChunk (float* left, float* right, Len len) noexcept
     {
-        mix.setTargetValue (s.mix);
-        drive.setTargetValue (s.drive);
-    }
+        const int m = len;
+        float wL[kChunk], wR[kChunk];
+        // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
+        // compressor takes it); only the tone filters and the DC blocker, which carry on, need the
+        // shaped signal.
+        const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+        const float* on = onValues.next (onAmount, len);
+        const float* k = driveValues.next (drive, len);
+        const float* wetMix = mixValues.next (mix, len);
+        const float* g = gainValues.next (outputGain, len);
 
-    void setOutputGainTarget (float outDb) noexcept { outputGain.setTargetValue (distOutputGain (outDb)); }
+        const float* dR = right != nullptr ? right : left;
 
-    // The block's settings: the smoothers' targets and what is read once per block.
-    void take (const Settings& s) noexcept
-    {
-        updateTone (s.tone);
-        setOnTarget (s.on);
-        setTargets (s);
-        setOutputGainTarget (s.outDb);
-    }
-
-    void snapSmoothers() noexcept
-    {
-        for (auto* s : { &onAmount, &drive, &mix, &outputGain })
-            snap (*s);
-    }
-
-    void process (const StereoBlock& block, FxMeterRow& meters) noexcept
-    {
-        const int n = block.numSamples;
-        const float peakIn = blockPeak (block.left, block.right, n);
-
-        float on[kChunk], k[kChunk], wetMix[kChunk], g[kChunk], wL[kChunk], wR[kChunk];
-        bool changed = false;
-        for (int start = 0; start < n; start += kChunk)
+        float drv[kChunk];
+        for (int i = 0; i < m; ++i)
+            drv[i] = 1.0f + 9.0f * k[i];
+        shapeAndFilter (left, dR, drv, wL, wR, m);
+        dcBlock.process (wL, wR, m);   // carries on while off, as the tone filters do
+        if (off)
+            return false;
+        for (int i = 0; i < m; ++i)
         {
-            const int m = std::min (kChunk, n - start);
-            // Switched off and not fading: the on amount is 0 throughout and d + 0 w is d (as the
-            // compressor takes it); only the tone filters and the DC blocker, which carry on, need the
-            // shaped signal.
-            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
-            changed = changed || ! off;
-            nextValues (onAmount, on, m);
-            nextValues (drive, k, m);
-            nextValues (mix, wetMix, m);
-            nextValues (outputGain, g, m);
-
-            float* left = block.left + start;
-            float* right = block.right != nullptr ? block.right + start : nullptr;
-            const float* dR = right != nullptr ? right : left;
-
-            float drv[kChunk];
-            for (int i = 0; i < m; ++i)
-                drv[i] = 1.0f + 9.0f * k[i];
-            shapeAndFilter (left, dR, drv, wL, wR, m);
-            dcBlock.process (wL, wR, m);   // carries on while off, as the tone filters do
-            if (off)
-                continue;
-            for (int i = 0; i < m; ++i)
-            {
-                wL[i] = g[i] * wL[i];
-                wR[i] = g[i] * wR[i];
-            }
-            mixInto (left, wL, wetMix, on, m);
-            if (right != nullptr)
-                mixInto (right, wR, wetMix, on, m);
+            wL[i] = g[i] * wL[i];
+            wR[i] = g[i] * wR[i];
         }
-
-        storeMeter (meters, FxMeter::peakIn, peakIn);
-        storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
+        mixInto (left, wL, wetMix, on, m);
+        if (right != nullptr)
+            mixInto (right, wR, wetMix, on, m);
+        return true;
     }
 
-private:
     // The waveshaper and the tone filters over a chunk: wL[i] = tone (fastTanh (l[i] drv[i])),
     // the same for the right side. The filters' recursion sets the pace (each step waits for the
     // one before); the waveshaping of the next samples is done in the same loop, beside it, in

@@ -48,6 +48,23 @@ struct FxChain
         compressor.take (s.compressor);
     }
 
+    // Chunks that wrote smoothed values, over the five units (tests), and forgetting them all: the
+    // next chunk of each unit writes its values afresh.
+    uint64_t valueFills() noexcept
+    {
+        return delay.valueFills() + chorus.valueFills() + distortion.valueFills() + reverb.valueFills()
+               + compressor.valueFills();
+    }
+
+    void forgetValues() noexcept
+    {
+        delay.forgetValues();
+        chorus.forgetValues();
+        distortion.forgetValues();
+        reverb.forgetValues();
+        compressor.forgetValues();
+    }
+
     void snapSmoothers() noexcept
     {
         delay.snapSmoothers();

@@ -4,8 +4,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
+#include "processor/dsp/Memo.h"
 #include "processor/dsp/Simd.h"
 
 #include "processor/dsp/ProcessSpec.h"
@@ -48,6 +51,24 @@ inline float onOff (float dry, float processed, float amount) noexcept
 // without a recursion (waveshaping, mixing, writing a delay line) run in vector registers.
 constexpr int kChunk = 64;
 
+// A chunk's length for a unit's chunk step: `Length<1>` for a single sample, known when compiled,
+// so that the step's loops and vector set-ups fold away (hosts that split blocks at automation
+// points or play live hand over blocks of one sample), `Length<0>` for any other length. The same
+// code runs either way, so the samples are the same.
+template <int fixed>
+struct Length
+{
+    int n;
+    constexpr operator int() const noexcept { return fixed > 0 ? fixed : n; }
+};
+
+// fn (Length<1>) for a single sample, fn (Length<0> { m }) otherwise.
+template <typename Fn>
+inline auto byLength (int m, Fn&& fn) noexcept
+{
+    return m == 1 ? fn (Length<1> { 1 }) : fn (Length<0> { m });
+}
+
 // The next n values of a smoother (exactly what n calls of getNextValue return).
 inline void nextValues (Smoother& s, float* out, int n) noexcept
 {
@@ -61,6 +82,68 @@ inline void nextValues (Smoother& s, float* out, int n) noexcept
     for (int i = 0; i < n; ++i)
         out[i] = s.getNextValue();
 }
+
+// One smoother's values for a unit's chunks, kept from chunk to chunk: while the smoother rests
+// on the value the array already holds for at least the chunk's length, nothing is written again
+// (a unit reads five or six of them per chunk, and in chunks of a few samples filling them cost
+// more than the samples). Render thread; the array is the unit's own, read only by its chunk.
+struct ChunkValues
+{
+    // Over a unit's set of them: the chunks that wrote values, and forgetting what they hold.
+    template <size_t n>
+    static uint64_t fillsOf (const std::array<ChunkValues*, n>& set) noexcept
+    {
+        uint64_t total = 0;
+        for (const auto* v : set)
+            total += v->fills;
+        return total;
+    }
+
+    template <size_t n>
+    static void forgetAll (const std::array<ChunkValues*, n>& set) noexcept
+    {
+        for (auto* v : set)
+            v->forget();
+    }
+
+    // The next value of s for a chunk of one sample: no array to keep.
+    const float* next (Smoother& s, Length<1>) noexcept
+    {
+        single = s.isSmoothing() ? s.getNextValue() : s.getTargetValue();
+        return &single;
+    }
+
+    // The next m values of s (exactly what m calls of getNextValue return).
+    const float* next (Smoother& s, int m) noexcept
+    {
+        if (s.isSmoothing())
+        {
+            nextValues (s, values, m);
+            held = 0;
+            ++fills;
+            return values;
+        }
+        const uint32_t bits = floatBits (s.getTargetValue());
+        if (bits == heldBits && m <= held)
+            return values;
+        nextValues (s, values, m);
+        held = bits == heldBits ? std::max (held, m) : m;
+        heldBits = bits;
+        ++fills;
+        return values;
+    }
+
+    // The next chunk writes its values whatever the array holds.
+    void forget() noexcept { held = 0; }
+
+    uint64_t fills = 0;   // chunks that wrote the array (for tests: resting values are not written)
+
+private:
+    alignas (16) float values[kChunk];
+    float single = 0.0f;
+    int held = 0;           // values[0..held) all hold the value of heldBits
+    uint32_t heldBits = 0;
+};
 
 // The tap `delay` samples (> 0) behind position `at` of a line of `length` samples: the two
 // neighbouring indices and the weight of the second. (The same values as taking at - delay in
@@ -227,8 +310,11 @@ inline float channelPeak (const float* x, int n, float peak) noexcept
 // Largest |sample| over both channels (the left one alone when right is null).
 inline float blockPeak (const float* left, const float* right, int n) noexcept
 {
-    const float peak = channelPeak (left, n, 0.0f);
-    return right != nullptr ? channelPeak (right, n, peak) : peak;
+    return byLength (n, [=] (auto m)
+    {
+        const float peak = channelPeak (left, m, 0.0f);
+        return right != nullptr ? channelPeak (right, m, peak) : peak;
+    });
 }
 
 // Channel pointers of a block as the units see it: on a one-channel block the right input is
@@ -264,11 +350,18 @@ inline void writeChunk (StereoRing& line, const float* l, const float* r, int m)
         const int run = std::min (m - done, length - line.writePos);
         float* dl = line.left.data() + line.writePos;
         float* dr = line.right.data() + line.writePos;
-        for (int i = 0; i < run; ++i)
+        if (run == 1)
         {
-            dl[i] = l[done + i];
-            dr[i] = r[done + i];
+            // (The loop below becomes two library copies, which cost more than one sample's work.)
+            dl[0] = l[done];
+            dr[0] = r[done];
         }
+        else
+            for (int i = 0; i < run; ++i)
+            {
+                dl[i] = l[done + i];
+                dr[i] = r[done + i];
+            }
         done += run;
         line.writePos = line.writePos + run < length ? line.writePos + run : 0;
     }

@@ -61,8 +61,10 @@ struct PreDelay
 
     // process () for n samples at once where it would only write them into the lines: no delay
     // and none to come, no crossfade running. False (nothing done) otherwise.
-    bool passThrough (const float* seconds, const float* l, const float* r, int n) noexcept
+    template <typename Len>
+    bool passThrough (const float* seconds, const float* l, const float* r, Len len) noexcept
     {
+        const int n = len;
         if (length <= 0 || curDelay != 0.0f || fade < 1.0f)
             return false;
         // samplesFor (s) is 0 exactly when s * rate is at most 0 (a NaN stays NaN).
@@ -78,8 +80,17 @@ struct PreDelay
         for (int done = 0; done < n;)
         {
             const int run = std::min (n - done, length - writePos);
-            std::copy (l + done, l + done + run, left.begin() + writePos);
-            std::copy (r + done, r + done + run, right.begin() + writePos);
+            if (run == 1)
+            {
+                // (std::copy is a library call, which costs more than one sample's work.)
+                left[(size_t) writePos] = l[done];
+                right[(size_t) writePos] = r[done];
+            }
+            else
+            {
+                std::copy (l + done, l + done + run, left.begin() + writePos);
+                std::copy (r + done, r + done + run, right.begin() + writePos);
+            }
             done += run;
             writePos = writePos + run < length ? writePos + run : 0;
         }
@@ -208,30 +219,18 @@ public:
         std::fill (preDelayLine.right.begin(), preDelayLine.right.end(), 0.0f);
     }
 
-    void setOnTarget (float onSwitch) noexcept { onAmount.setTargetValue (onAmountTarget (onSwitch)); }
-
-    // The block's settings: the smoothers' targets and what is read once per block.
+    // The block's settings: the smoothers' targets, and the room's amount, size and damping,
+    // which are given to it once per block.
     void take (const Settings& s) noexcept
     {
-        setBlockValues (s.amount, s.size, s.damp);
-        setOnTarget (s.on);
-        setTargets (s);
-    }
-
-    void setTargets (const Settings& s) noexcept
-    {
+        blockAmount = s.amount;
+        blockSize = s.size;
+        blockDamp = s.damp;
+        onAmount.setTargetValue (onAmountTarget (s.on));
         lowCutHz.setTargetValue (s.lowCut);
         highCutHz.setTargetValue (s.highCut);
         preDelaySeconds.setTargetValue (s.preDelay);
         bassMonoHz.setTargetValue (s.bassMono);
-    }
-
-    // Given to the reverb once per block.
-    void setBlockValues (float amount, float size, float damp) noexcept
-    {
-        blockAmount = amount;
-        blockSize = size;
-        blockDamp = damp;
     }
 
     void snapSmoothers() noexcept
@@ -239,6 +238,10 @@ public:
         for (auto* s : { &onAmount, &preDelaySeconds, &lowCutHz, &highCutHz, &bassMonoHz })
             snap (*s);
     }
+
+    // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
+    void forgetValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
 
     // The room's wet signal goes into arrays of its own, chunk by chunk, so the dry signal stays
     // in the block untouched (no copy of it is kept). `scratch` is not needed for that any more;
@@ -262,48 +265,11 @@ public:
         const int n = block.numSamples;
         const bool prepared = scratch.getNumChannels() >= 2 && scratch.getNumSamples() > 0;
         SquareSum sum;
-
-        float P[kChunk], lc[kChunk], hc[kChunk], bm[kChunk], on[kChunk], wL[kChunk], wR[kChunk];
         for (int c = 0; prepared && c < n; c += kChunk)
         {
-            const int len = std::min (kChunk, n - c);
-            // Switched off and not fading: the on amount is 0 at every sample, and d + 0 w is d
-            // (as the compressor takes it), so the block keeps its dry samples.
-            const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
-            nextValues (preDelaySeconds, P, len);
-            nextValues (lowCutHz, lc, len);
-            nextValues (highCutHz, hc, len);
-            nextValues (bassMonoHz, bm, len);
-            nextValues (onAmount, on, len);
             float* l = block.left + c;
             float* r = block.right != nullptr ? block.right + c : nullptr;
-            if (r != nullptr)
-            {
-                reverb.processStereo (l, r, wL, wR, len);
-            }
-            else
-            {
-                std::copy (l, l + len, wL);
-                reverb.processMono (wL, len);
-                std::copy (wL, wL + len, wR);
-            }
-
-            if (! preDelayLine.passThrough (P, wL, wR, len))
-                for (int i = 0; i < len; ++i)
-                    preDelayLine.process (P[i], wL[i], wR[i]);
-            wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
-
-            sum.add (wL, wR, len);
-            if (off)
-                continue;
-            float gain[kChunk];
-            for (int i = 0; i < len; ++i)
-                gain[i] = on[i] >= 1.0f ? 1.0f : on[i];
-            for (int i = 0; i < len; ++i)
-                l[i] = l[i] + gain[i] * wL[i];
-            if (r != nullptr)
-                for (int i = 0; i < len; ++i)
-                    r[i] = r[i] + gain[i] * wR[i];
+            byLength (std::min (kChunk, n - c), [&] (auto len) { runChunk (l, r, sum, len); });
         }
 
         const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
@@ -312,6 +278,53 @@ public:
     }
 
 private:
+    // The smoothers' values for the chunk step (see ChunkValues).
+    ChunkValues onValues, preDelayValues, lowCutValues, highCutValues, bassMonoValues;
+
+    std::array<ChunkValues*, 5> chunkValues() noexcept { return { &onValues, &preDelayValues, &lowCutValues, &highCutValues, &bassMonoValues }; }
+
+    // One chunk of len samples; the wet signal's squares into sum.
+    template <typename Len>
+    void runChunk (float* l, float* r, SquareSum& sum, Len len) noexcept
+    {
+        float wL[kChunk], wR[kChunk];
+        // Switched off and not fading: the on amount is 0 at every sample, and d + 0 w is d
+        // (as the compressor takes it), so the block keeps its dry samples.
+        const bool off = ! onAmount.isSmoothing() && onAmount.getTargetValue() == 0.0f;
+        const float* P = preDelayValues.next (preDelaySeconds, len);
+        const float* lc = lowCutValues.next (lowCutHz, len);
+        const float* hc = highCutValues.next (highCutHz, len);
+        const float* bm = bassMonoValues.next (bassMonoHz, len);
+        const float* on = onValues.next (onAmount, len);
+        if (r != nullptr)
+        {
+            reverb.processStereo (l, r, wL, wR, len);
+        }
+        else
+        {
+            std::copy (l, l + (int) len, wL);
+            reverb.processMono (wL, len);
+            std::copy (wL, wL + (int) len, wR);
+        }
+
+        if (! preDelayLine.passThrough (P, wL, wR, len))
+            for (int i = 0; i < len; ++i)
+                preDelayLine.process (P[i], wL[i], wR[i]);
+        wetFilters (lowCut, highCut, bassMono, lc, hc, bm, wL, wR, wL, wR, len);
+
+        sum.add (wL, wR, len);
+        if (off)
+            return;
+        float gain[kChunk];
+        for (int i = 0; i < len; ++i)
+            gain[i] = on[i] >= 1.0f ? 1.0f : on[i];
+        for (int i = 0; i < len; ++i)
+            l[i] = l[i] + gain[i] * wL[i];
+        if (r != nullptr)
+            for (int i = 0; i < len; ++i)
+                r[i] = r[i] + gain[i] * wR[i];
+    }
+
     float blockAmount = 0.2f, blockSize = 0.75f, blockDamp = 0.78f;
     float givenAmount = -1.0f, givenSize = -1.0f, givenDamp = -1.0f;   // what the room last took; -1: nothing
 };

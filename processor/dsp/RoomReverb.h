@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
+#include "processor/dsp/FxCommon.h"
 #include "processor/dsp/RoomReverbLine.h"
 
 #include "processor/dsp/Simd.h"
@@ -62,6 +64,7 @@ public:
                 c.allPasses[(size_t) i].setSize ((rate * (allPassTunings[i] + ch * stereoSpread)) / 44100);
             std::fill (std::begin (c.last), std::end (c.last), 0.0f);
         }
+        std::fill (std::begin (minRoom), std::end (minRoom), 0);
         constexpr double smoothTime = 0.01;
         for (auto* s : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
             s->reset (sampleRate, smoothTime);
@@ -79,39 +82,23 @@ public:
     }
 
     // The same, the result into intoL, intoR (which may be left and right themselves).
-    void processStereo (const float* left, const float* right, float* intoL, float* intoR, int numSamples) noexcept
+    // (numSamples is an int, or a Length known when compiled: see FxCommon.h.)
+    template <typename Len>
+    void processStereo (const float* left, const float* right, float* intoL, float* intoR, Len numSamples) noexcept
     {
-        float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
         for (int start = 0; start < numSamples;)
         {
             const int m = nextRun (numSamples - start, 2);
-            const float* l = left + start;
-            const float* r = right + start;
-            float* yl = intoL + start;
-            float* yr = intoR + start;
-            for (int i = 0; i < m; ++i)
-                input[i] = (l[i] + r[i]) * gain;
-            take (damping, damp, m);
-            take (feedback, fb, m);
-
-            runCombPair (input, damp, fb, outL, outR, m);
-            runAllPasses (channels[0], outL, m);
-            runAllPasses (channels[1], outR, m);
-
-            take (dryGain, dry, m);
-            take (wetGain1, wet1, m);
-            take (wetGain2, wet2, m);
-            for (int i = 0; i < m; ++i)
-            {
-                const float x = l[i], y = r[i];
-                yl[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + x * dry[i];
-                yr[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + y * dry[i];
-            }
+            if constexpr (std::is_same_v<Len, int>)
+                stereoRun (left + start, right + start, intoL + start, intoR + start, m);
+            else
+                stereoRun (left + start, right + start, intoL + start, intoR + start, Len { m });
             start += m;
         }
     }
 
-    void processMono (float* samples, int numSamples) noexcept
+    template <typename Len>
+    void processMono (float* samples, Len numSamples) noexcept
     {
         float input[kRun], damp[kRun], fb[kRun], out[kRun], dry[kRun], wet1[kRun];
         for (int start = 0; start < numSamples;)
@@ -120,12 +107,13 @@ public:
             float* x = samples + start;
             for (int i = 0; i < m; ++i)
                 input[i] = x[i] * gain;
-            take (damping, damp, m);
-            take (feedback, fb, m);
+            nextValues (damping, damp, m);
+            nextValues (feedback, fb, m);
             runCombs (channels[0], input, damp, fb, out, m);
             runAllPasses (channels[0], out, m);
-            take (dryGain, dry, m);
-            take (wetGain1, wet1, m);
+            advanced (0, m);
+            nextValues (dryGain, dry, m);
+            nextValues (wetGain1, wet1, m);
             for (int i = 0; i < m; ++i)
                 x[i] = out[i] * wet1[i] + x[i] * dry[i];
             start += m;
@@ -134,6 +122,34 @@ public:
 
 private:
     static constexpr int kCombs = 8, kAllPasses = 4;
+
+    // One run of m samples (no line passes its end in it) of both channels.
+    template <typename Len>
+    void stereoRun (const float* l, const float* r, float* yl, float* yr, Len len) noexcept
+    {
+        const int m = len;
+        float input[kRun], damp[kRun], fb[kRun], outL[kRun], outR[kRun], dry[kRun], wet1[kRun], wet2[kRun];
+        for (int i = 0; i < m; ++i)
+            input[i] = (l[i] + r[i]) * gain;
+        nextValues (damping, damp, m);
+        nextValues (feedback, fb, m);
+
+        runCombPair (input, damp, fb, outL, outR, len);
+        runAllPasses (channels[0], outL, m);
+        runAllPasses (channels[1], outR, m);
+        advanced (0, m);
+        advanced (1, m);
+
+        nextValues (dryGain, dry, m);
+        nextValues (wetGain1, wet1, m);
+        nextValues (wetGain2, wet2, m);
+        for (int i = 0; i < m; ++i)
+        {
+            const float x = l[i], y = r[i];
+            yl[i] = outL[i] * wet1[i] + outR[i] * wet2[i] + x * dry[i];
+            yr[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + y * dry[i];
+        }
+    }
 
     // A block is worked through in runs in which no line wraps and no all-pass reads what the
     // run writes (a run is never longer than the shortest line), so that every line is read and
@@ -169,33 +185,35 @@ private:
     };
 
     // The longest run from here: up to `wanted`, kRun, no line of the first `numChannels`
-    // channels past its end, and no longer than the shortest all-pass.
-    int nextRun (int wanted, int numChannels) const noexcept
+    // channels past its end, and no longer than the shortest all-pass. (A line's room is at most
+    // its size, so the nearest end is the bound.)
+    int nextRun (int wanted, int numChannels) noexcept
     {
         int m = std::min (wanted, kRun);
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto& c = channels[(size_t) ch];
-            for (const auto& f : c.combs)
-                m = std::min (m, std::min (f.room(), f.size));
-            for (const auto& f : c.allPasses)
-                m = std::min (m, std::min (f.room(), f.size));
-        }
+            m = std::min (m, roomLeft (ch));
         return std::max (1, m);
     }
 
-    static void take (juce::SmoothedValue<float>& s, float* out, int m) noexcept
+    // The fewest samples any line of channel ch has before its end. Every line of a channel moves
+    // on by the same run, and no run passes an end, so the nearest end only comes m samples closer
+    // until a line reaches it (and starts over): only then are the twelve lines looked at again.
+    int roomLeft (int ch) noexcept
     {
-        if (! s.isSmoothing())
+        int& r = minRoom[ch];
+        if (r <= 0)
         {
-            const float v = s.getTargetValue();
-            for (int i = 0; i < m; ++i)
-                out[i] = v;
-            return;
+            const auto& c = channels[(size_t) ch];
+            r = c.combs[0].room();
+            for (const auto& f : c.combs)
+                r = std::min (r, f.room());
+            for (const auto& f : c.allPasses)
+                r = std::min (r, f.room());
         }
-        for (int i = 0; i < m; ++i)
-            out[i] = s.getNextValue();
+        return r;
     }
+
+    void advanced (int ch, int m) noexcept { minRoom[ch] -= m; }
 
     // The eight combs over a run, in the framework's order of operations: each reads its oldest
     // sample (the output, summed over the combs in order), damps it into its filter and writes
@@ -295,8 +313,10 @@ private:
     // and written four samples at a time: four samples of four combs turned around in registers,
     // instead of a comb's sample taken out of or put into a register one at a time. Each lane
     // takes runCombs's steps on the same values, so the samples are the same.
-    void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, int m) noexcept
+    template <typename Len>
+    void runCombPair (const float* input, const float* damp, const float* fb, float* outL, float* outR, Len len) noexcept
     {
+        const int m = len;
 #if NOLV_SSE2
         // o[c][i]: the oldest samples of channel c's combs 0..3 and 4..7 at sample i; then, in
         // the same places, what the recursion writes back.
@@ -394,6 +414,7 @@ private:
     }
 
     std::array<Channel, 2> channels;
+    int minRoom[2] {};   // roomLeft's value per channel; 0 or less: to be looked at again
     float gain = 0.015f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };

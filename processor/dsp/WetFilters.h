@@ -6,6 +6,7 @@
 // takes the steps its own processChunk takes on the same values, so the samples are the same.
 // Render thread.
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Simd.h"
 
 namespace nolvdsp
@@ -118,21 +119,31 @@ void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, fl
 
 // l, r through the low cut and the high cut (in place), and those through the bass-mono filter
 // into heardL, heardR (which may be l and r themselves, when only the heard signal is wanted).
-// Controls: lc, hc, bmf per sample.
+// Controls: lc, hc, bmf per sample. (m is an int, or a Length known when compiled: FxCommon.h.)
+template <typename Len>
 inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const float* lc, const float* hc,
-                        const float* bmf, float* l, float* r, float* heardL, float* heardR, int m) noexcept
+                        const float* bmf, float* l, float* r, float* heardL, float* heardR, Len len) noexcept
 {
+    const int m = len;
 #if NOLV_SSE2
     using wetfilters::Part;
     const Part pl = wetfilters::partOf (lo, lc, m), ph = wetfilters::partOf (hi, hc, m), pm = wetfilters::partOf (bm, bmf, m);
     if (pl != Part::other && ph != Part::other && pm != Part::other)
     {
         const int key = (pl == Part::steady ? 4 : 0) + (ph == Part::steady ? 2 : 0) + (pm == Part::steady ? 1 : 0);
-        if (key == 0 && heardL == l)
-            return; // all three out of circuit: nothing changes
+        if (key == 0)
+        {
+            // All three out of circuit: nothing changes; the heard signal is the echoes as they are.
+            if (heardL != l)
+                for (int i = 0; i < m; ++i)
+                {
+                    heardL[i] = l[i];
+                    heardR[i] = r[i];
+                }
+            return;
+        }
         switch (key)
         {
-            case 0: wetfilters::runTogether<false, false, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
             case 1: wetfilters::runTogether<false, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
             case 2: wetfilters::runTogether<false, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
             case 3: wetfilters::runTogether<false, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
