@@ -198,7 +198,7 @@ TEST (BlockHandOver, RestingEffectValuesAreWrittenOnlyWhileSomethingMoves)
     nolvtest::Host h (kRate, 512);
     everyUnitOn (h);
     h.prepare();
-    auto& fx = nolvtest::engine (h.p()).fx;
+    auto& fx = NolvEngineAccess::fx (nolvtest::engine (h.p()));
     renderSplit (h, 2000, [] (int, int) {});
     const auto settled = fx.valueFills();
     EXPECT_GE (settled, 1u);
@@ -245,7 +245,7 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
                 default: break;
             }
             if (forgetEveryBlock)
-                nolvtest::engine (h.p()).fx.forgetValues();
+                NolvEngineAccess::fx (nolvtest::engine (h.p())).forgetValues();
         }, sizeAt);
         return std::make_pair (h.left, h.right);
     };
