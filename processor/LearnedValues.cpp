@@ -1,5 +1,7 @@
 #include "processor/LearnedValues.h"
 
+#include <utility>
+
 void LearnedValues::move (size_t index, juce::RangedAudioParameter& param, float normalised)
 {
     if (index >= kSlots)
@@ -8,6 +10,7 @@ void LearnedValues::move (size_t index, juce::RangedAudioParameter& param, float
     // the plain value below is worked out from it exactly as the parameter state will.
     param.setValue (normalised);
     heldPlain[index] = param.convertFrom0to1 (param.getValue());
+    heldChanged = true;
     const uint32_t seq = heldSeq[index] = movedSeq[index].load (std::memory_order_relaxed) + 1;
     movedSeq[index].store (seq, std::memory_order_release);
     anyMoved.store (true, std::memory_order_release);
@@ -25,8 +28,9 @@ void LearnedValues::move (size_t index, juce::RangedAudioParameter& param, float
     }
 }
 
-void LearnedValues::forgetPublished() noexcept
+bool LearnedValues::forgetPublished() noexcept
 {
+    bool changed = std::exchange (heldChanged, false);
     for (size_t k = 0; k < heldCount;)
     {
         const size_t index = heldList[k];
@@ -34,12 +38,14 @@ void LearnedValues::forgetPublished() noexcept
         {
             isHeld[index] = false;
             heldList[k] = heldList[--heldCount];
+            changed = true;
         }
         else
         {
             ++k;
         }
     }
+    return changed;
 }
 
 void LearnedValues::holdOver (float* plainValues) const noexcept

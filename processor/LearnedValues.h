@@ -38,8 +38,10 @@ public:
     }
 
     // Render thread, before a block's values are read: drops each held value the framework has
-    // been told of since (the parameter state now gives it, or what a host set after it).
-    void forgetPublished() noexcept;
+    // been told of since (the parameter state now gives it, or what a host set after it). True
+    // when a value was dropped or moved since the last call: the block's values must be read
+    // again.
+    bool forgetPublished() noexcept;
 
     // Render thread, after a block's values are read: the values still on their way stand in for
     // what the parameter state gives (the same bits it will give once told).
@@ -67,4 +69,5 @@ private:
     std::array<uint16_t, kSlots> heldList {};
     std::array<bool, kSlots> isHeld {};
     size_t heldCount = 0;
+    bool heldChanged = false;             // a move since the last forgetPublished
 };

@@ -86,35 +86,43 @@ TEST (BlockHandOver, SettingsAreHandedOverOnlyWhenTheyChange)
         const char* id;        // nullptr: nothing moves
         float value;
         int fxAfter, eqAfter;  // hand-overs counted by the end of the step
+        int recordsAfter;      // block records read from the parameters by then
+        double bpm = 120.0;    // the host's tempo through the step
     };
     const Step steps[] = {
-        { "first blocks after prepare", nullptr, 0.0f, 1, 1 },
-        { "nothing moves", nullptr, 0.0f, 1, 1 },
-        { "distortion drive", "distDrive", 0.9f, 2, 1 },
-        { "reverb size", "reverbSize", 0.2f, 3, 1 },
-        { "compressor attack", "compAtk", 0.05f, 4, 1 },
-        { "EQ band gain", "eqGain3", 6.0f, 4, 2 },
-        { "EQ band mode", "eqMode5", 5.0f, 4, 3 },
-        { "a voice parameter only", "cutoff", 1500.0f, 4, 3 },
-        { "nothing moves again", nullptr, 0.0f, 4, 3 },
+        { "first blocks after prepare", nullptr, 0.0f, 1, 1, 1 },
+        { "nothing moves", nullptr, 0.0f, 1, 1, 1 },
+        { "distortion drive", "distDrive", 0.9f, 2, 1, 2 },
+        { "reverb size", "reverbSize", 0.2f, 3, 1, 3 },
+        { "compressor attack", "compAtk", 0.05f, 4, 1, 4 },
+        { "EQ band gain", "eqGain3", 6.0f, 4, 2, 5 },
+        { "EQ band mode", "eqMode5", 5.0f, 4, 3, 6 },
+        { "a voice parameter only", "cutoff", 1500.0f, 4, 3, 7 },
+        { "nothing moves again", nullptr, 0.0f, 4, 3, 7 },
+        { "the delay synced to the tempo", "delaySync", 1.0f, 5, 3, 8 },
+        { "another tempo: the delay's time", nullptr, 0.0f, 6, 3, 8, 90.0 },
+        { "the same value set again: read, nothing handed over", "cutoff", 1500.0f, 6, 3, 9, 90.0 },
     };
-    const auto fxBefore = counts.fx, eqBefore = counts.eq;
+    const auto fxBefore = counts.fx, eqBefore = counts.eq, recordsBefore = counts.records;
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
         if (step.id != nullptr)
             h.set (step.id, step.value);
+        h.playHead.bpm = step.bpm;
         // Forty blocks of one to 512 samples: a change is taken in the first of them, once.
         renderSplit (h, 2000, [] (int, int) {});
         EXPECT_EQ (counts.fx - fxBefore, (uint64_t) step.fxAfter);
         EXPECT_EQ (counts.eq - eqBefore, (uint64_t) step.eqAfter);
+        EXPECT_EQ (counts.records - recordsBefore, (uint64_t) step.recordsAfter);
     }
 
-    // A new preparation starts over: the first block hands both over again.
+    // A new preparation starts over: the first block reads the record and hands both over again.
     h.prepare();
     renderSplit (h, 200, [] (int, int) {});
-    EXPECT_EQ (counts.fx - fxBefore, 5u);
+    EXPECT_EQ (counts.fx - fxBefore, 7u);
     EXPECT_EQ (counts.eq - eqBefore, 4u);
+    EXPECT_EQ (counts.records - recordsBefore, 10u);
 }
 
 TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)

@@ -11,7 +11,7 @@ using P = nolvparams::ParamId;
 
 void RenderEngine::forgetHandedOver() noexcept
 {
-    fxHandedOverValid = eqHandedOverValid = eqShownValid = false;
+    fxHandedOverValid = eqHandedOverValid = eqShownValid = recordValid = false;
     fx.reverb.forgetGiven();
 }
 
@@ -132,6 +132,7 @@ void RenderEngine::prepareFx (double sr)
 // their settings are taken here, once, just before the units run.
 void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
 {
+    fxTakenBpm = t.bpm;
     auto s = fxSettingsOf (p);
     s.delay.time = nolvdsp::delayTimeForBlock (p[P::delayTime], p[P::delaySync], p[P::delayDiv], t.bpm);
     // Compared bit for bit (the settings are floats only): a changed value always counts.

@@ -10,7 +10,8 @@ RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineSh
       voice (paramCache),
       filter (paramCache),
       halo (paramCache),
-      clipPlayer (engineShared, voice)
+      clipPlayer (engineShared, voice),
+      record (BlockParams::of (paramCache))
 {
     voice.setGateListener (&halo);
 }
@@ -29,6 +30,7 @@ void RenderEngine::prepare (double sr, int maxBlockSize)
     filter.prepare (sr);        // cutoff smoother, ladder, saturator oversampling
     voice.prepare (sr, shared.presetTrim.load (std::memory_order_relaxed));
     smoothersPrimed = false;
+    recordValid = false;
     halo.prepare (sr);
     clipPlayer.prepare (sr);
     // Queued keyboard events already drained but not yet acted on are kept for the next block.
@@ -56,9 +58,21 @@ void RenderEngine::snapSmoothersToTargets()
 void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
 {
     const int numSamples = buffer.getNumSamples();
-    midiLearn.learned.forgetPublished();   // before the read: a published value is in the cache
-    auto p = BlockParams::of (params);
-    midiLearn.learned.holdOver (p.values.data());
+    // The record: the count is taken before the values, so a change made while they are read
+    // shows as a new count next block. A learned value let go (published: its value is in the
+    // cache) or newly moved reads them again too.
+    const bool learnedMoved = midiLearn.learned.forgetPublished();
+    const uint32_t changeCount = params.changeCount();
+    const bool recordRead = ! recordValid || changeCount != recordChangeCount || learnedMoved;
+    if (recordRead)
+    {
+        record.refresh (params);
+        midiLearn.learned.holdOver (record.values.data());
+        recordChangeCount = changeCount;
+        recordValid = true;
+        ++handOvers.records;
+    }
+    const BlockParams& p = record;
 
     // 1. The block's settings, every one from the block record. The clip's transport (which may
     //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
@@ -147,11 +161,15 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     }
 
     // 5. What the editor shows, the effect units' and EQ's settings (handed over only when they
-    //    changed), then the effect units in the user's order, the EQ and the output stage.
+    //    changed: a record not read again this block, at the tempo of the last, gives what was
+    //    handed over last, so it is not even compared), then the effect units in the user's
+    //    order, the EQ and the output stage.
     voice.publish (shared);
     halo.publish (shared);
-    fxTake (p, transport);
-    eqUpdate (p);
+    if (recordRead || ! fxHandedOverValid || transport.bpm != fxTakenBpm)
+        fxTake (p, transport);
+    if (recordRead || ! eqHandedOverValid)
+        eqUpdate (p);
 
     const int order = shared.fxOrder.load (std::memory_order_relaxed);
     shared.modWheelShown.store (voice.modWheelValue(), std::memory_order_relaxed);

@@ -64,6 +64,12 @@ private:
     double sampleRate = 44100.0;
     bool smoothersPrimed = false;         // false until the first block after prepare snapped them
 
+    // The block record, kept from block to block: read again only in a block after a parameter
+    // changed (the cache's change count moved) or a learned value came or went.
+    BlockParams record;
+    uint32_t recordChangeCount = 0;
+    bool recordValid = false;             // false until the first block after prepare read it
+
     // Keyboard and audition notes drained from the queue, waiting for the block's first sample.
     std::array<nolvnotes::UiNoteEvent, 64> uiBlockEvents {};
     int uiBlockEventCount = 0;
@@ -79,8 +85,10 @@ private:
     {
         uint64_t fx = 0, eq = 0;
         uint64_t eqShown = 0;   // the bands' coefficients published for the editor's graph
+        uint64_t records = 0;   // the block record read from the parameter cache
     } handOvers;
-    // The next block hands both over whatever they are (prepare does this too).
+    // The next block reads the record and hands both over whatever they are (prepare does this
+    // too).
     void forgetHandedOver() noexcept;
 
     //== Notes (EngineNotes.cpp) =======================================================
@@ -103,6 +111,7 @@ private:
     nolvdsp::FxChain::Settings fxHandedOver {};
     std::array<float, kEqValues> eqHandedOver {};
     bool fxHandedOverValid = false, eqHandedOverValid = false;
+    double fxTakenBpm = 0.0;              // the tempo fxTake last worked the delay's time at
     // The EQ's change count when its coefficients were last published; unpublished until then.
     uint32_t eqShownAt = 0;
     bool eqShownValid = false;
