@@ -1,5 +1,6 @@
 #include "processor/LearnedValues.h"
 
+#include <algorithm>
 #include <utility>
 
 void LearnedValues::move (size_t index, juce::RangedAudioParameter& param, float normalised)

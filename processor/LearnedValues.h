@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "params/ParamIds.h"
 #include "processor/WrapperListeners.h"
