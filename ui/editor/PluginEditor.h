@@ -44,6 +44,7 @@
 #include "ui/toolkit/PresetWindow.h"
 #include "ui/toolkit/TabButton.h"
 #include "ui/toolkit/TooltipHost.h"
+#include "ui/toolkit/XQueueWake.h"
 
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::DragAndDropContainer,
@@ -461,6 +462,8 @@ private:
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
+    // Input that would wait in the X connection's queue reaches the window (XQueueWake.h).
+    XQueueWake xQueueWake { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };

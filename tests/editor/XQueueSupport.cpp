@@ -1,0 +1,49 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tests/editor/XQueueSupport.h"
+
+namespace xqueue
+{
+int queuedEvents()
+{
+    auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (ws == nullptr || ws->getDisplay() == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return XEventsQueued (ws->getDisplay(), QueuedAlready);
+}
+
+bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press)
+{
+    auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (ws == nullptr || ws->getDisplay() == nullptr)
+        return false;
+    Display* other = XOpenDisplay (nullptr);
+    if (other == nullptr)
+        return false;
+
+    const auto window = (::Window) nativeWindow;
+    XEvent e {};
+    e.xbutton.type = press ? ButtonPress : ButtonRelease;
+    e.xbutton.display = other;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow (other);
+    e.xbutton.subwindow = 0;
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.same_screen = True;
+    e.xbutton.button = Button1;
+    e.xbutton.state = press ? 0 : Button1Mask;
+    XSendEvent (other, window, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
+    // Once this returns the server has handled the send: the event is on its way to the
+    // framework's connection, ahead of any reply asked for from now on.
+    XSync (other, False);
+    XCloseDisplay (other);
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XSync (ws->getDisplay(), False);
+    return XEventsQueued (ws->getDisplay(), QueuedAlready) > 0;
+}
+} // namespace xqueue

@@ -1,0 +1,57 @@
+// A click that the X connection has read but not handled: a reply the framework waited for (a
+// pointer query, a sync after painting) brought it in from the socket, so the socket shows
+// nothing and the framework, which reads events only when the socket is readable, leaves it
+// waiting for whatever the server sends next. With nothing else coming, a key of the on-screen
+// keyboard pressed with the pointer held still sounded only when it was let go. The editor's
+// window must take such input at once, press and release alike.
+#include "tests/editor/EditorProbe.h"
+#include "tests/editor/XQueueSupport.h"
+
+using editortest::OpenEditor;
+
+namespace
+{
+// Pumps the message loop until the condition holds, for at most capMs (a bound on a failure only).
+template <typename Condition>
+bool pumpUntil (Condition&& condition, int capMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+} // namespace
+
+TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
+{
+    auto plugin = editortest::makePlugin();
+    OpenEditor editor (*plugin);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    auto& keyboard = EditorProbe::keyboard (*editor);
+    const int note = 36;
+    const auto inKeyboard = juce::Point<float> (keyboard.getKeyStartPosition (note) + keyboard.getKeyWidth() * 0.5f,
+                                                (float) keyboard.getHeight() * 0.8f);
+    const auto inWindow = (peer->getComponent().getLocalPoint (&keyboard, inKeyboard) * peer->getPlatformScaleFactor()).roundToInt();
+    auto& state = plugin->keyboardState;
+    ASSERT_FALSE (state.isNoteOn (1, note));
+
+    for (const bool press : { true, false })
+    {
+        SCOPED_TRACE (press ? "press" : "release");
+        ASSERT_TRUE (xqueue::sendButtonIntoQueue (peer->getNativeHandle(), inWindow.x, inWindow.y, press))
+            << "the event did not wait in the queue: the test shows nothing";
+        EXPECT_TRUE (pumpUntil ([&] { return state.isNoteOn (1, note) == press; }))
+            << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
+        EXPECT_EQ (xqueue::queuedEvents(), 0);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Keeps input from waiting in the X connection's own queue. The framework reads X events only
+// when the connection's socket is readable; any call that waits for the server's reply (a pointer
+// query, a sync after painting) reads the events that arrive before that reply into Xlib's queue,
+// where the socket no longer shows them. A click or key press that lands there waits for the next
+// event the server happens to send: a key pressed on the on-screen keyboard with the pointer still
+// sounds only when it is let go (press and release together, a blip), a typed letter appears when
+// the next one is typed. On a busy machine the window for this is wide, since the process can
+// lose the processor between sending a request and reading its reply.
+//
+// Every few milliseconds this looks at the length of that queue (no round trip); when events wait
+// there, it sends the window a client message the framework ignores, so the socket turns readable
+// and the framework's own reader takes everything queued, in order. Message thread only; does
+// nothing where there is no X display.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class XQueueWake : private juce::Timer
+{
+public:
+    // The window's own component: its native window receives the wake-up message.
+    explicit XQueueWake (juce::Component& windowOwner);
+    ~XQueueWake() override;
+
+    // Once now: whether events were waiting in the queue (a wake-up was sent). The timer calls this.
+    bool wakeIfQueued();
+
+    static constexpr int kIntervalMs = 10;
+
+private:
+    void timerCallback() override { wakeIfQueued(); }
+
+    juce::Component& owner;
+    unsigned long wakeAtom = 0;   // the message's type, interned once
+
+    JUCE_DECLARE_NON_COPYABLE (XQueueWake)
+};
