@@ -99,6 +99,8 @@ void Voice::prepare (double sr, float presetTrim)
 
     for (auto& s : unisonDrift)
         resetSmoother (s, sr, 0.050, 1.0f);
+    driftDeferred = 0;
+    driftStepLength = -1;
     resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
     for (size_t k = 0; k < 8; ++k)
@@ -151,8 +153,12 @@ void Voice::snapSmoothers()
         snap (s);
     for (auto& s : modWheelDestWeight)
         snap (s);
+    // Only in the first block after prepare, whose drift step (prepare cleared every deferral)
+    // set any deferred copy's target in this very block: the targets snapped to are up to date,
+    // and a snapped copy starts comparing its targets again.
     for (auto& s : unisonDrift)
         snap (s);
+    driftDeferred = 0;
 }
 
 //==============================================================================

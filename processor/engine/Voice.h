@@ -44,6 +44,9 @@ public:
     void takeLevelAndEnvelopeSettings (const BlockParams&);
     void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
     void unisonDriftStep();                 // copies still sounding, and their drift
+    // The next unisonDriftStep gives every copy its drift target, silent ones too (as the step did
+    // before it left them out): a test renders with this before every block for its reference.
+    void driftEveryCopyNextStep() noexcept { driftEveryCopyOnce = true; }
     // Output level, pan and preset trim: set after the first block's snap, so they glide in.
     void takeOutputSettings (const BlockParams&, float presetTrim);
     void publish (EngineShared&);           // envelope display values
@@ -138,6 +141,19 @@ private:
     int unisonRenderCount = 1;
     int unisonCount = 1;                  // copies "unisonVoices" asks for this block
     std::array<double, 8> driftPhaseA {}, driftPhaseB {};
+    std::array<double, 8> driftStepA {}, driftStepB {};   // the phases' steps per block of
+    int driftStepLength = -1;                              // driftStepLength samples at
+    double driftStepRate = 0.0;                            // driftStepRate
+    // Copies whose drift target is older than this block's ratio (bit k: copy k), silent ones
+    // that took a new target since they fell silent (unisonDriftStep, driftOfCopiesDue).
+    uint8_t driftDeferred = 0;
+    bool driftEveryCopyOnce = false;      // the next step works out every copy (tests' reference)
+    void driftOfEveryCopy (bool withinCycle);
+    void driftOfCopiesDue (bool withinCycle);
+    float driftCents (size_t k, double sineA, double sineB) const noexcept
+    {
+        return (float) (1.2 * (0.6 * sineA + sineB) / 1.6 + 0.6 * kVoiceTol[k]);
+    }
     static constexpr float kVoiceTol[8] { 0.0f, -0.72f, 0.41f, -0.23f, 0.86f, 0.13f, -0.58f, 0.34f };
     juce::SmoothedValue<float> level1Smooth, level2Smooth, subSmooth, noiseSmooth;
     juce::SmoothedValue<float> detune1Smooth, detune2Smooth;   // 1 + 0.02 * detune

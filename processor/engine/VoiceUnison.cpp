@@ -49,17 +49,26 @@ void Voice::unisonDriftStep()
         }
     }
 
-    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch. Every block
-    // moves the targets (a short block by a little), so the eight copies are worked out side by
-    // side: each step over all copies, in loops the compiler runs in vector registers. The phases
+    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch. The phases
     // start above one cycle and come down by one per block; once all are within a cycle the sine
     // needs no rounding to the nearest cycle (sin2PiOfCycle: the same values as sin2Pi there).
-    const double blockSeconds = (double) voiceBlockLength / sampleRate;
+    // The phase steps are kept for the block length and rate they were made for.
+    if (voiceBlockLength != driftStepLength || sampleRate != driftStepRate)
+    {
+        const double blockSeconds = (double) voiceBlockLength / sampleRate;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            driftStepA[k] = (0.113 + 0.019 * (double) k) * blockSeconds;
+            driftStepB[k] = (0.071 + 0.013 * (double) k) * blockSeconds;
+        }
+        driftStepLength = voiceBlockLength;
+        driftStepRate = sampleRate;
+    }
     bool withinCycle = true;
     for (size_t k = 0; k < 8; ++k)
     {
-        double a = driftPhaseA[k] + (0.113 + 0.019 * (double) k) * blockSeconds;
-        double b = driftPhaseB[k] + (0.071 + 0.013 * (double) k) * blockSeconds;
+        double a = driftPhaseA[k] + driftStepA[k];
+        double b = driftPhaseB[k] + driftStepB[k];
         a = a >= 1.0 ? a - 1.0 : a;
         b = b >= 1.0 ? b - 1.0 : b;
         driftPhaseA[k] = a;
@@ -67,6 +76,17 @@ void Voice::unisonDriftStep()
         withinCycle = withinCycle && a < 1.0 && b < 1.0;
     }
 
+    if (unisonRenderCount == 8 || driftEveryCopyOnce)
+        driftOfEveryCopy (withinCycle);
+    else
+        driftOfCopiesDue (withinCycle);
+    driftEveryCopyOnce = false;
+}
+
+void Voice::driftOfEveryCopy (bool withinCycle)
+{
+    // Every block moves the targets (a short block by a little), so the eight copies are worked
+    // out side by side: each step over all copies, in loops the compiler runs in vector registers.
     double sineA[8], sineB[8];
     if (withinCycle)
     {
@@ -87,7 +107,7 @@ void Voice::unisonDriftStep()
 
     float cents[8];
     for (size_t k = 0; k < 8; ++k)
-        cents[k] = (float) (1.2 * (0.6 * sineA[k] + sineB[k]) / 1.6 + 0.6 * kVoiceTol[k]);
+        cents[k] = driftCents (k, sineA[k], sineB[k]);
 
     // The sums in the copies' order, as one chain each (their rounding depends on it).
     double weighted = 0.0, gainSum = 0.0;
@@ -101,6 +121,80 @@ void Voice::unisonDriftStep()
     float ratio[8];
     for (size_t k = 0; k < 8; ++k)
         ratio[k] = fastExp2 ((cents[k] - mean) / 1200.0f);
+
+    if (driftDeferred == 0)
+    {
+        for (size_t k = 0; k < 8; ++k)
+            unisonDrift[k].setTargetValue (ratio[k]);
+        return;
+    }
     for (size_t k = 0; k < 8; ++k)
-        unisonDrift[k].setTargetValue (ratio[k]);
+    {
+        if ((driftDeferred >> k) & 1u)
+            unisonDrift[k].retarget (ratio[k]);   // what the targets it was not given would have left
+        else
+            unisonDrift[k].setTargetValue (ratio[k]);
+    }
+    driftDeferred = 0;
+}
+
+void Voice::driftOfCopiesDue (bool withinCycle)
+{
+    // Only the copies that need this block's ratio, one by one (the same operations as side by
+    // side, so the same values): those rendered, those whose gain weighs in the mean (a copy with
+    // a gain of exactly 0 adds nothing to either sum), and silent ones still comparing targets.
+    //
+    // A silent copy's smoother is not stepped and nothing reads it, so a run of targets keeps its
+    // current value and, once one of them differs from the target it held, leaves the last
+    // target's whole ramp ahead, whatever the others were (LinearSmoother::setTargetValue). After
+    // that first new target (driftDeferred) only the last matters: it is given when the copy
+    // sounds or weighs in again, or at the next block that works out every copy.
+    bool due[8];
+    for (size_t k = 0; k < 8; ++k)
+        due[k] = (int) k < unisonRenderCount || unisonGain[k].getCurrentValue() != 0.0f
+                 || ((driftDeferred >> k) & 1u) == 0;
+
+    float cents[8] {};
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (! due[k])
+            continue;
+        const double a = withinCycle ? sin2PiOfCycle (driftPhaseA[k]) : sin2Pi (driftPhaseA[k]);
+        const double b = withinCycle ? sin2PiOfCycle (driftPhaseB[k]) : sin2Pi (driftPhaseB[k]);
+        cents[k] = driftCents (k, a, b);
+    }
+
+    // The sums in the copies' order, as one chain each, leaving out only terms that are zero.
+    double weighted = 0.0, gainSum = 0.0;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (! due[k])
+            continue;
+        const double g = unisonGain[k].getCurrentValue();
+        weighted += cents[k] * g;
+        gainSum += g;
+    }
+    const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (! due[k])
+            continue;
+        const float ratio = fastExp2 ((cents[k] - mean) / 1200.0f);
+        auto& drift = unisonDrift[k];
+        const uint8_t bit = (uint8_t) (1u << k);
+        const bool silent = (int) k >= unisonRenderCount;
+        if ((driftDeferred & bit) != 0)
+        {
+            drift.retarget (ratio);
+            if (! silent)
+                driftDeferred = (uint8_t) (driftDeferred & ~bit);
+        }
+        else
+        {
+            if (silent && ratio != drift.getTargetValue())
+                driftDeferred = (uint8_t) (driftDeferred | bit);
+            drift.setTargetValue (ratio);
+        }
+    }
 }
