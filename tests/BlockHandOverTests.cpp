@@ -262,10 +262,11 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
     expectSameSamples (renderWith (false), renderWith (true));
 }
 
-TEST (BlockHandOver, LeavingOutSilentCopiesDriftLeavesEverySampleAsItWas)
+TEST (BlockHandOver, SkippingTheCopiesUnchangedTargetsLeavesEverySampleAsItWas)
 {
-    // The same render twice: once as the engine runs, once with every copy's drift worked out in
-    // every block (as before silent copies were left out). The copy count falls and rises so that
+    // The same render twice: once as the engine runs, once with every copy's gain, spread and
+    // drift targets set in every block (as before the unchanged ones were skipped and silent
+    // copies left out of the drift). The copy count falls and rises so that
     // copies fall silent and come back after one to three single-sample blocks, after many, and
     // in blocks of every length. Besides the samples, the drift ramps of the copies rendered are
     // compared after every block: a drift step is a few millionths of a cent, below a float's
@@ -294,7 +295,7 @@ TEST (BlockHandOver, LeavingOutSilentCopiesDriftLeavesEverySampleAsItWas)
             if (const int copies = copiesAt (index); copies > 0)
                 h.set ("unisonVoices", (float) copies);
             if (everyCopyEveryBlock)
-                nolvtest::voiceOf (h.p()).driftEveryCopyNextStep();
+                nolvtest::voiceOf (h.p()).everyCopyNextBlock();
         }, sizeAt);
         r.samples = std::make_pair (h.left, h.right);
         return r;

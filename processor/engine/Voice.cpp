@@ -101,6 +101,7 @@ void Voice::prepare (double sr, float presetTrim)
         resetSmoother (s, sr, 0.050, 1.0f);
     driftDeferred = 0;
     driftStepLength = -1;
+    copiesTargetedFor = -1;
     resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
     for (size_t k = 0; k < 8; ++k)

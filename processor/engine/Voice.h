@@ -44,9 +44,10 @@ public:
     void takeLevelAndEnvelopeSettings (const BlockParams&);
     void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
     void unisonDriftStep();                 // copies still sounding, and their drift
-    // The next unisonDriftStep gives every copy its drift target, silent ones too (as the step did
-    // before it left them out): a test renders with this before every block for its reference.
-    void driftEveryCopyNextStep() noexcept { driftEveryCopyOnce = true; }
+    // The next block sets every copy's gain and spread targets and gives every copy its drift
+    // target, silent ones too (as before these were skipped): a test renders with this before
+    // every block for its reference.
+    void everyCopyNextBlock() noexcept { driftEveryCopyOnce = true; }
     // Output level, pan and preset trim: set after the first block's snap, so they glide in.
     void takeOutputSettings (const BlockParams&, float presetTrim);
     void publish (EngineShared&);           // envelope display values
@@ -147,7 +148,8 @@ private:
     // Copies whose drift target is older than this block's ratio (bit k: copy k), silent ones
     // that took a new target since they fell silent (unisonDriftStep, driftOfCopiesDue).
     uint8_t driftDeferred = 0;
-    bool driftEveryCopyOnce = false;      // the next step works out every copy (tests' reference)
+    bool driftEveryCopyOnce = false;      // the next block sets every copy's targets (tests' reference)
+    int copiesTargetedFor = -1;           // the copy count the gain and spread targets were set for
     void driftOfEveryCopy (bool withinCycle);
     void driftOfCopiesDue (bool withinCycle);
     float driftCents (size_t k, double sineA, double sineB) const noexcept

@@ -11,6 +11,12 @@ void Voice::unisonCopies (bool primed)
     const int c = unisonCount;
     const int n = juce::jmin (8, c);
 
+    // Nothing but this sets the copies' gain and spread targets, and a target set again to the
+    // value it holds is left as it is: while the copy count is the one last set, skip.
+    if (primed && c == copiesTargetedFor && ! driftEveryCopyOnce)
+        return;
+    copiesTargetedFor = c;
+
     for (int k = 0; k < 8; ++k)
     {
         auto& gain = unisonGain[(size_t) k];
@@ -150,12 +156,22 @@ void Voice::driftOfCopiesDue (bool withinCycle)
     // that first new target (driftDeferred) only the last matters: it is given when the copy
     // sounds or weighs in again, or at the next block that works out every copy.
     bool due[8];
+    int dueCount = 0, weighing = 0;
     for (size_t k = 0; k < 8; ++k)
-        due[k] = (int) k < unisonRenderCount || unisonGain[k].getCurrentValue() != 0.0f
-                 || ((driftDeferred >> k) & 1u) == 0;
+    {
+        const bool weighs = unisonGain[k].getCurrentValue() != 0.0f;
+        due[k] = (int) k < unisonRenderCount || weighs || ((driftDeferred >> k) & 1u) == 0;
+        dueCount += due[k] ? 1 : 0;
+        weighing += weighs ? 1 : 0;
+    }
+
+    // One copy alone, weighing in the mean: the mean is its own cents (cents * g / g, the product
+    // exact in double), so its ratio is 2^0 whatever its sines.
+    const bool alone = dueCount == 1 && weighing == 1 && (double) unisonGain[0].getCurrentValue() > 1.0e-6
+                       && due[0];
 
     float cents[8] {};
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < 8 && ! alone; ++k)
     {
         if (! due[k])
             continue;
@@ -180,7 +196,7 @@ void Voice::driftOfCopiesDue (bool withinCycle)
     {
         if (! due[k])
             continue;
-        const float ratio = fastExp2 ((cents[k] - mean) / 1200.0f);
+        const float ratio = fastExp2 (alone ? 0.0f : (cents[k] - mean) / 1200.0f);
         auto& drift = unisonDrift[k];
         const uint8_t bit = (uint8_t) (1u << k);
         const bool silent = (int) k >= unisonRenderCount;
