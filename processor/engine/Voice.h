@@ -152,6 +152,7 @@ private:
     int copiesTargetedFor = -1;           // the copy count the gain and spread targets were set for
     void driftOfEveryCopy (bool withinCycle);
     void driftOfCopiesDue (bool withinCycle);
+    void giveDriftTarget (size_t k, float ratio) noexcept;
     float driftCents (size_t k, double sineA, double sineB) const noexcept
     {
         return (float) (1.2 * (0.6 * sineA + sineB) / 1.6 + 0.6 * kVoiceTol[k]);

@@ -79,7 +79,7 @@ void Voice::unisonDriftStep()
         b = b >= 1.0 ? b - 1.0 : b;
         driftPhaseA[k] = a;
         driftPhaseB[k] = b;
-        withinCycle = withinCycle && a < 1.0 && b < 1.0;
+        withinCycle &= (a < 1.0) & (b < 1.0);
     }
 
     if (unisonRenderCount == 8 || driftEveryCopyOnce)
@@ -155,62 +155,52 @@ void Voice::driftOfCopiesDue (bool withinCycle)
     // target's whole ramp ahead, whatever the others were (LinearSmoother::setTargetValue). After
     // that first new target (driftDeferred) only the last matters: it is given when the copy
     // sounds or weighs in again, or at the next block that works out every copy.
-    bool due[8];
-    int dueCount = 0, weighing = 0;
+    unsigned weighs = 0;
     for (size_t k = 0; k < 8; ++k)
+        weighs |= (unisonGain[k].getCurrentValue() != 0.0f ? 1u : 0u) << k;
+    const unsigned rendered = (1u << unisonRenderCount) - 1u;
+    const unsigned due = rendered | weighs | (~(unsigned) driftDeferred & 0xffu);
+
+    // The first copy alone, weighing in the mean: the mean is its own cents (cents * g / g, the
+    // product exact in double), so its ratio is 2^0 whatever its sines.
+    if (due == 1u && weighs == 1u && (double) unisonGain[0].getCurrentValue() > 1.0e-6)
     {
-        const bool weighs = unisonGain[k].getCurrentValue() != 0.0f;
-        due[k] = (int) k < unisonRenderCount || weighs || ((driftDeferred >> k) & 1u) == 0;
-        dueCount += due[k] ? 1 : 0;
-        weighing += weighs ? 1 : 0;
+        giveDriftTarget (0, fastExp2 (0.0f));
+        return;
     }
 
-    // One copy alone, weighing in the mean: the mean is its own cents (cents * g / g, the product
-    // exact in double), so its ratio is 2^0 whatever its sines.
-    const bool alone = dueCount == 1 && weighing == 1 && (double) unisonGain[0].getCurrentValue() > 1.0e-6
-                       && due[0];
-
     float cents[8] {};
-    for (size_t k = 0; k < 8 && ! alone; ++k)
+    double weighted = 0.0, gainSum = 0.0;   // in the copies' order, as one chain each
+    for (size_t k = 0; k < 8; ++k)
     {
-        if (! due[k])
+        if (((due >> k) & 1u) == 0)
             continue;
         const double a = withinCycle ? sin2PiOfCycle (driftPhaseA[k]) : sin2Pi (driftPhaseA[k]);
         const double b = withinCycle ? sin2PiOfCycle (driftPhaseB[k]) : sin2Pi (driftPhaseB[k]);
         cents[k] = driftCents (k, a, b);
-    }
-
-    // The sums in the copies' order, as one chain each, leaving out only terms that are zero.
-    double weighted = 0.0, gainSum = 0.0;
-    for (size_t k = 0; k < 8; ++k)
-    {
-        if (! due[k])
-            continue;
         const double g = unisonGain[k].getCurrentValue();
         weighted += cents[k] * g;
         gainSum += g;
     }
     const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
-
     for (size_t k = 0; k < 8; ++k)
+        if (((due >> k) & 1u) != 0)
+            giveDriftTarget (k, fastExp2 ((cents[k] - mean) / 1200.0f));
+}
+
+void Voice::giveDriftTarget (size_t k, float ratio) noexcept
+{
+    auto& drift = unisonDrift[k];
+    const auto bit = (uint8_t) (1u << k);
+    const bool silent = (int) k >= unisonRenderCount;
+    if ((driftDeferred & bit) != 0)
     {
-        if (! due[k])
-            continue;
-        const float ratio = fastExp2 (alone ? 0.0f : (cents[k] - mean) / 1200.0f);
-        auto& drift = unisonDrift[k];
-        const uint8_t bit = (uint8_t) (1u << k);
-        const bool silent = (int) k >= unisonRenderCount;
-        if ((driftDeferred & bit) != 0)
-        {
-            drift.retarget (ratio);
-            if (! silent)
-                driftDeferred = (uint8_t) (driftDeferred & ~bit);
-        }
-        else
-        {
-            if (silent && ratio != drift.getTargetValue())
-                driftDeferred = (uint8_t) (driftDeferred | bit);
-            drift.setTargetValue (ratio);
-        }
+        drift.retarget (ratio);   // what the targets it was not given would have left
+        if (! silent)
+            driftDeferred = (uint8_t) (driftDeferred & ~bit);
+        return;
     }
+    if (silent && ratio != drift.getTargetValue())
+        driftDeferred = (uint8_t) (driftDeferred | bit);
+    drift.setTargetValue (ratio);
 }
