@@ -129,8 +129,10 @@ TEST (BlockHandOver, SettingsAreHandedOverOnlyWhenTheyChange)
 TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
 {
     // The same render twice: once as the engine runs, once with every block handing everything
-    // over (as before the skipping). Parameters move between blocks of every length, including
-    // an EQ mode change during a running crossfade and units switched off and on.
+    // over and reading the record again (as before the skipping). Parameters move between blocks
+    // of every length, including an EQ mode change during a running crossfade, units switched
+    // off and on, and the voice's and halo's smoothed settings moved while others still ramp
+    // (the stages take their resting values again only when the record was read).
     auto renderWith = [] (bool handOverEveryBlock)
     {
         nolvtest::Host h (kRate, 512);
@@ -149,6 +151,12 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
                 case 95: h.set ("delayOn", 1.0f); h.set ("chorusRate", 3.0f); break;
                 case 120: h.set ("distTone", 0.1f); h.set ("delayTime", 0.05f); break;
                 case 150: h.set ("reverb", 0.0f); h.set ("eqFreq6", 300.0f); break;
+                case 160: h.set ("haloOn", 1.0f); h.set ("haloAmount", 0.6f); break;
+                case 163: h.set ("level1", 0.3f); h.set ("lfoDepth", 0.4f); break;
+                case 180: h.set ("detune1", 0.5f); h.set ("fSustain", 0.2f); h.set ("haloTone", 0.3f); break;
+                case 181: h.set ("modwheelDest", 2.0f); break;
+                case 230: h.set ("unisonDetune", 0.5f); h.set ("subOn", 1.0f); h.set ("haloPitch", 7.0f); break;
+                case 260: h.set ("pan", -0.4f); h.set ("haloModLfo", 1.0f); break;
                 default: break;
             }
             if (handOverEveryBlock)

@@ -102,8 +102,12 @@ void HaloStage::silence() noexcept
     resetResonator();
 }
 
-void HaloStage::beginBlock()
+void HaloStage::beginBlock (bool recordAsBefore)
 {
+    // The halo's smoothers take their targets from the block record alone (takeSettings): with
+    // the record the last block's and all of them resting at its start, `now` holds their values.
+    if (recordAsBefore && nowResting)
+        return;
     auto& s = haloSmooth;
     nowResting = true;
     for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })

@@ -27,7 +27,8 @@ public:
     void takeSettings (const BlockParams&, const BlockTransport&);
     // After the first block's smoothers were snapped and before its first sample: the smoothed
     // values that rest through this block.
-    void beginBlock();
+    void beginBlock (bool recordAsBefore);   // recordAsBefore: the block record is the last block's
+    void forgetRestingValues() noexcept { nowResting = false; }   // the next beginBlock looks again (tests)
     void snapSmoothers();
     void publish (EngineShared&);   // display level and frequency
 

@@ -97,9 +97,9 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     // 3. Before the first sample: each stage takes what rests through the block, and the
     //    keyboard's queued notes wait for sample 0.
-    voice.beginBlock();
+    voice.beginBlock (! recordRead);
     filter.beginBlock (p);
-    halo.beginBlock();
+    halo.beginBlock (! recordRead);
     drainUiNotes();
 
     float* left = buffer.getWritePointer (0);

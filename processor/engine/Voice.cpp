@@ -283,18 +283,25 @@ void Voice::takeOutputSettings (const BlockParams& p, float presetTrim)
     trimSmooth.setTargetValue (presetTrim);
 }
 
-void Voice::beginBlock()
+void Voice::beginBlock (bool recordAsBefore)
 {
-    std::initializer_list<const juce::SmoothedValue<float>*> all {
-        &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
-        &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
-        &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
-        &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
-        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
-    };
-    nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
-    if (nowResting)
-        takeSmoothed();   // the targets, for the whole block
+    // Every smoother `now` reads takes its target from the block record alone, and a target set
+    // again to the value it holds is left as it is: with the record the last block's and those
+    // smoothers resting at its start, they rest on the same targets still, and `now` (written
+    // only while they move) holds this block's values already.
+    if (! (recordAsBefore && nowResting))
+    {
+        std::initializer_list<const juce::SmoothedValue<float>*> all {
+            &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
+            &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
+            &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
+            &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
+            &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
+        };
+        nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
+        if (nowResting)
+            takeSmoothed();   // the targets, for the whole block
+    }
 
     std::initializer_list<const juce::SmoothedValue<float>*> output {
         &sustainSmooth, &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &outputSmooth, &trimSmooth, &panSmooth

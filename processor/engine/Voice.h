@@ -92,7 +92,11 @@ public:
     // The clip player: the next note keeps the envelope level of an accented one.
     void setKeepAmpLevel (bool keep) noexcept { keepAmpLevel = keep; }
 
-    void beginBlock();        // after the block's intake, before its first sample
+    // After the block's intake, before its first sample; recordAsBefore: the block record is the
+    // last block's (nothing was read again into it since).
+    void beginBlock (bool recordAsBefore);
+    // The next beginBlock looks at its smoothers again, as if the record had been read (tests).
+    void forgetRestingValues() noexcept { nowResting = false; }
 
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
