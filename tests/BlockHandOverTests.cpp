@@ -155,7 +155,10 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
                 case 163: h.set ("level1", 0.3f); h.set ("lfoDepth", 0.4f); break;
                 case 180: h.set ("detune1", 0.5f); h.set ("fSustain", 0.2f); h.set ("haloTone", 0.3f); break;
                 case 181: h.set ("modwheelDest", 2.0f); break;
-                case 230: h.set ("unisonDetune", 0.5f); h.set ("subOn", 1.0f); h.set ("haloPitch", 7.0f); break;
+                case 200: h.set ("osc1Wave", 1.0f); h.set ("attack", 0.05f); h.set ("fDecay", 0.2f); break;
+                case 201: h.set ("osc1Wave", 2.0f); h.set ("subWave", 1.0f); break;   // waits behind the fade
+                case 235: h.set ("unisonDetune", 0.5f); h.set ("subOn", 1.0f); h.set ("haloPitch", 7.0f); break;
+                case 245: h.set ("octave", 1.0f); h.set ("lfoShape", 2.0f); h.set ("lfoDest", 1.0f); break;
                 case 260: h.set ("pan", -0.4f); h.set ("haloModLfo", 1.0f); break;
                 default: break;
             }

@@ -77,11 +77,11 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     // 1. The block's settings, every one from the block record. The clip's transport (which may
     //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
     //    block values as they stand at that point, so the order is part of the sound.
-    voice.takePitchAndLfoSettings (p);
+    voice.takePitchAndLfoSettings (p, ! recordRead);
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
-    voice.takeLevelAndEnvelopeSettings (p);
+    voice.takeLevelAndEnvelopeSettings (p, ! recordRead);
     filter.takeSettings (p);
     halo.takeSettings (p, transport);
 

@@ -165,10 +165,17 @@ void Voice::snapSmoothers()
 //==============================================================================
 // Per block.
 
-void Voice::takePitchAndLfoSettings (const BlockParams& p)
+// With the record the last block's (recordAsBefore), the two takes below give what the last
+// block's gave: every value they set follows the record and the rate alone (a new rate comes with
+// a new preparation, which reads the record), is set nowhere else, and a smoother given the target
+// it holds is left as it is. Only the wave fades move on from block to block (a change waiting
+// behind a running fade starts when it ends), so they are stepped still.
+void Voice::takePitchAndLfoSettings (const BlockParams& p, bool recordAsBefore)
 {
     osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
     osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
+    if (recordAsBefore)
+        return;
     pwTarget[0] = p[P::pulseWidth];
     pwTarget[1] = p[P::pulseWidth2];
 
@@ -239,10 +246,12 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     velAmount = p[P::velAmt];
 }
 
-void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p)
+void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p, bool recordAsBefore)
 {
-    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     subFade.blockUpdate ((int) p[P::subWave], sampleRate);
+    if (recordAsBefore)
+        return;
+    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     auto& c = blockCache;
     subOctFactor = c.subOctave.get ((float) (int) p[P::subOct], [] (float x) { return std::exp2 (x); });
     subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);

@@ -39,9 +39,10 @@ public:
     // first the waves, pitches, copy count, LFO and amplitude envelope times; then, after the
     // transport, the block's length, the LFO's tempo sync and the glide and velocity amount of
     // the block's notes; then the sub, envelope shapes, filter envelope times, levels and detunes.
-    void takePitchAndLfoSettings (const BlockParams&);
+    // recordAsBefore: the block record is the last block's (nothing was read again into it).
+    void takePitchAndLfoSettings (const BlockParams&, bool recordAsBefore);
     void lfoTempoSync (const BlockParams&, const BlockTransport&);
-    void takeLevelAndEnvelopeSettings (const BlockParams&);
+    void takeLevelAndEnvelopeSettings (const BlockParams&, bool recordAsBefore);
     void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
     void unisonDriftStep();                 // copies still sounding, and their drift
     // The next block sets every copy's gain and spread targets and gives every copy its drift
