@@ -83,7 +83,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     voice.lfoTempoSync (p, transport);
     voice.takeLevelAndEnvelopeSettings (p, ! recordRead);
     filter.takeSettings (p);
-    halo.takeSettings (p, transport);
+    halo.takeSettings (p, transport, ! recordRead);
 
     // 2. The first block after prepare starts at its settings: every smoother snapped to its
     //    target (the copies' gains and spreads set at once). The unison drift, and the targets
