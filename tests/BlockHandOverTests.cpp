@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "EngineAccess.h"
@@ -128,8 +129,10 @@ TEST (BlockHandOver, SettingsAreHandedOverOnlyWhenTheyChange)
 TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
 {
     // The same render twice: once as the engine runs, once with every block handing everything
-    // over (as before the skipping). Parameters move between blocks of every length, including
-    // an EQ mode change during a running crossfade and units switched off and on.
+    // over and reading the record again (as before the skipping). Parameters move between blocks
+    // of every length, including an EQ mode change during a running crossfade, units switched
+    // off and on, and the voice's and halo's smoothed settings moved while others still ramp
+    // (the stages take their resting values again only when the record was read).
     auto renderWith = [] (bool handOverEveryBlock)
     {
         nolvtest::Host h (kRate, 512);
@@ -148,6 +151,15 @@ TEST (BlockHandOver, SkippingTheSameSettingsLeavesEverySampleAsItWas)
                 case 95: h.set ("delayOn", 1.0f); h.set ("chorusRate", 3.0f); break;
                 case 120: h.set ("distTone", 0.1f); h.set ("delayTime", 0.05f); break;
                 case 150: h.set ("reverb", 0.0f); h.set ("eqFreq6", 300.0f); break;
+                case 160: h.set ("haloOn", 1.0f); h.set ("haloAmount", 0.6f); break;
+                case 163: h.set ("level1", 0.3f); h.set ("lfoDepth", 0.4f); break;
+                case 180: h.set ("detune1", 0.5f); h.set ("fSustain", 0.2f); h.set ("haloTone", 0.3f); break;
+                case 181: h.set ("modwheelDest", 2.0f); break;
+                case 200: h.set ("osc1Wave", 1.0f); h.set ("attack", 0.05f); h.set ("fDecay", 0.2f); break;
+                case 201: h.set ("osc1Wave", 2.0f); h.set ("subWave", 1.0f); break;   // waits behind the fade
+                case 235: h.set ("unisonDetune", 0.5f); h.set ("subOn", 1.0f); h.set ("haloPitch", 7.0f); break;
+                case 245: h.set ("octave", 1.0f); h.set ("lfoShape", 2.0f); h.set ("lfoDest", 1.0f); break;
+                case 260: h.set ("pan", -0.4f); h.set ("haloModLfo", 1.0f); break;
                 default: break;
             }
             if (handOverEveryBlock)
@@ -259,4 +271,84 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
     };
 
     expectSameSamples (renderWith (false), renderWith (true));
+}
+
+TEST (BlockHandOver, SkippingTheCopiesUnchangedTargetsLeavesEverySampleAsItWas)
+{
+    // The same render twice: once as the engine runs, once with every copy's gain, spread and
+    // drift targets set in every block (as before the unchanged ones were skipped and silent
+    // copies left out of the drift). The copy count falls and rises so that
+    // copies fall silent and come back after one to three single-sample blocks, after many, and
+    // in blocks of every length. Besides the samples, the drift ramps of the copies rendered are
+    // compared after every block: a drift step is a few millionths of a cent, below a float's
+    // last bit for most of a ramp, so a ramp restarted one sample late sounds the same for a long
+    // while.
+    struct Render
+    {
+        std::pair<std::vector<float>, std::vector<float>> samples;
+        std::vector<float> ramps;   // current, target, step and countdown of each copy rendered
+    };
+    auto renderWith = [] (bool everyCopyEveryBlock, int total, auto&& sizeAt, auto&& copiesAt)
+    {
+        nolvtest::Host h (kRate, 512);
+        h.set ("unisonVoices", 8.0f);
+        h.set ("unisonDetune", 0.7f);
+        h.prepare();
+        Render r;
+        auto probe = nolvtest::voiceProbeOf (h.p());
+        renderSplit (h, total, [&] (int index, int)
+        {
+            for (int k = 0; index > 0 && k < probe.unisonRenderCount(); ++k)
+            {
+                const auto& d = probe.unisonDrift()[(size_t) k];
+                r.ramps.insert (r.ramps.end(), { d.current, d.target, d.step, (float) d.countdown });
+            }
+            if (const int copies = copiesAt (index); copies > 0)
+                h.set ("unisonVoices", (float) copies);
+            if (everyCopyEveryBlock)
+                nolvtest::voiceOf (h.p()).everyCopyNextBlock();
+        }, sizeAt);
+        r.samples = std::make_pair (h.left, h.right);
+        return r;
+    };
+    auto expectSame = [] (const Render& a, const Render& b)
+    {
+        expectSameSamples (a.samples, b.samples);
+        ASSERT_EQ (a.ramps.size(), b.ramps.size());
+        EXPECT_EQ (std::memcmp (a.ramps.data(), b.ramps.data(), a.ramps.size() * sizeof (float)), 0);
+    };
+
+    {
+        SCOPED_TRACE ("a phrase of falls and rises");
+        auto sizeAt = [] (int index) { return index < 4000 ? 1 : blockSizeAt (index); };
+        auto copiesAt = [] (int index)
+        {
+            switch (index)
+            {
+                case 100: return 2;     // six copies fade out over 720 samples
+                case 823: return 8;     // back after three silent blocks
+                case 1500: return 3;
+                case 2300: return 8;    // back after about 80
+                case 3000: return 1;
+                case 3721: return 5;    // back after one
+                case 4100: return 6;
+                case 4200: return 2;
+                case 4400: return 8;
+                default: return 0;
+            }
+        };
+        expectSame (renderWith (false, 40000, sizeAt, copiesAt), renderWith (true, 40000, sizeAt, copiesAt));
+    }
+
+    // One copy of eight falling silent moves the others' mean by about a float's last bit, so its
+    // own target may rest through the blocks it is silent, its ramp left where the fade ended:
+    // falls at many moments, each back after one to three blocks.
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        SCOPED_TRACE ("the last copy out and back, trial " + std::to_string (trial));
+        const int fall = 200 + 37 * trial, rise = fall + 720 + 1 + trial % 3;
+        auto sizeAt = [] (int) { return 1; };
+        auto copiesAt = [fall, rise] (int index) { return index == fall ? 7 : (index == rise ? 8 : 0); };
+        expectSame (renderWith (false, 3000, sizeAt, copiesAt), renderWith (true, 3000, sizeAt, copiesAt));
+    }
 }

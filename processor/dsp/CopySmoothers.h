@@ -43,6 +43,21 @@ struct LinearSmoother
         step = (target - current) / (float) countdown;
     }
 
+    // What any run of setTargetValue calls leaves once at least one of them moved the target,
+    // with no step between them (current stays; the last target's whole ramp ahead): the same as
+    // setTargetValue (v) after a different target, without the comparison.
+    void retarget (float v) noexcept
+    {
+        if (stepsToTarget <= 0)
+        {
+            setCurrentAndTargetValue (v);
+            return;
+        }
+        target = v;
+        countdown = stepsToTarget;
+        step = (target - current) / (float) countdown;
+    }
+
     float getNextValue() noexcept
     {
         if (countdown <= 0)

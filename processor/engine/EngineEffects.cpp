@@ -13,6 +13,8 @@ void RenderEngine::forgetHandedOver() noexcept
 {
     fxHandedOverValid = eqHandedOverValid = eqShownValid = recordValid = false;
     fx.reverb.forgetGiven();
+    voice.forgetRestingValues();
+    halo.forgetRestingValues();
 }
 
 void RenderEngine::prepareEffects (double sr)

@@ -65,20 +65,26 @@ void HaloStage::prepare (double sr)
     haloCache = {};
 }
 
-void HaloStage::takeSettings (const BlockParams& p, const BlockTransport& t)
+void HaloStage::takeSettings (const BlockParams& p, const BlockTransport& t, bool recordAsBefore)
 {
-    auto& s = haloSmooth;
-    s.amount.setTargetValue (p[P::haloAmount]);
-    s.on.setTargetValue (haloSwitch (p[P::haloOn]));
-    s.modLfo.setTargetValue (haloSwitch (p[P::haloModLfo]));
-    s.modFilter.setTargetValue (haloSwitch (p[P::haloModFilter]));
-    s.modEnv.setTargetValue (haloSwitch (p[P::haloModEnv]));
-    s.res.setTargetValue (p[P::haloRes]);
-    s.tone.setTargetValue (p[P::haloTone]);
-    s.width.setTargetValue (p[P::haloWidth]);
-    s.pitch.setTargetValue (p[P::haloPitch]);
+    // The targets and the bloom rate follow the record and the rate alone (a new rate comes with
+    // a new preparation, which reads the record again), and a smoother given the target it holds
+    // is left as it is: with the record the last block's, they are as the last block left them.
+    if (! recordAsBefore)
+    {
+        auto& s = haloSmooth;
+        s.amount.setTargetValue (p[P::haloAmount]);
+        s.on.setTargetValue (haloSwitch (p[P::haloOn]));
+        s.modLfo.setTargetValue (haloSwitch (p[P::haloModLfo]));
+        s.modFilter.setTargetValue (haloSwitch (p[P::haloModFilter]));
+        s.modEnv.setTargetValue (haloSwitch (p[P::haloModEnv]));
+        s.res.setTargetValue (p[P::haloRes]);
+        s.tone.setTargetValue (p[P::haloTone]);
+        s.width.setTargetValue (p[P::haloWidth]);
+        s.pitch.setTargetValue (p[P::haloPitch]);
 
-    haloBloomRate = (float) (1.0 / juce::jmax (1.0, (double) p[P::haloBloom] * sampleRate));
+        haloBloomRate = (float) (1.0 / juce::jmax (1.0, (double) p[P::haloBloom] * sampleRate));
+    }
     // A released note's halo holds for one beat, between a quarter and a whole second.
     haloHoldTime = (float) (juce::jlimit (0.25, 1.0, 60.0 / juce::jmax (1.0, t.bpm)) * sampleRate);
 
@@ -102,8 +108,12 @@ void HaloStage::silence() noexcept
     resetResonator();
 }
 
-void HaloStage::beginBlock()
+void HaloStage::beginBlock (bool recordAsBefore)
 {
+    // The halo's smoothers take their targets from the block record alone (takeSettings): with
+    // the record the last block's and all of them resting at its start, `now` holds their values.
+    if (recordAsBefore && nowResting)
+        return;
     auto& s = haloSmooth;
     nowResting = true;
     for (auto* sm : { &s.amount, &s.on, &s.modLfo, &s.modFilter, &s.modEnv, &s.res, &s.tone, &s.width, &s.pitch })

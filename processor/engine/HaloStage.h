@@ -23,11 +23,13 @@ public:
 
     void prepare (double sampleRate);
     // The block's settings: the smoothers' targets, the bloom time and the hold of one beat at
-    // the host's tempo; the block's display values start over.
-    void takeSettings (const BlockParams&, const BlockTransport&);
+    // the host's tempo; the block's display values start over. recordAsBefore: the block record
+    // is the last block's.
+    void takeSettings (const BlockParams&, const BlockTransport&, bool recordAsBefore);
     // After the first block's smoothers were snapped and before its first sample: the smoothed
     // values that rest through this block.
-    void beginBlock();
+    void beginBlock (bool recordAsBefore);   // recordAsBefore: the block record is the last block's
+    void forgetRestingValues() noexcept { nowResting = false; }   // the next beginBlock looks again (tests)
     void snapSmoothers();
     void publish (EngineShared&);   // display level and frequency
 

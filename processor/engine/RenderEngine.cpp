@@ -77,13 +77,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     // 1. The block's settings, every one from the block record. The clip's transport (which may
     //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
     //    block values as they stand at that point, so the order is part of the sound.
-    voice.takePitchAndLfoSettings (p);
+    voice.takePitchAndLfoSettings (p, ! recordRead);
     clipPlayer.transportBlock (p, transport);
     clipPlayer.takePublishedClip();
     voice.lfoTempoSync (p, transport);
-    voice.takeLevelAndEnvelopeSettings (p);
+    voice.takeLevelAndEnvelopeSettings (p, ! recordRead);
     filter.takeSettings (p);
-    halo.takeSettings (p, transport);
+    halo.takeSettings (p, transport, ! recordRead);
 
     // 2. The first block after prepare starts at its settings: every smoother snapped to its
     //    target (the copies' gains and spreads set at once). The unison drift, and the targets
@@ -97,9 +97,9 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 
     // 3. Before the first sample: each stage takes what rests through the block, and the
     //    keyboard's queued notes wait for sample 0.
-    voice.beginBlock();
+    voice.beginBlock (! recordRead);
     filter.beginBlock (p);
-    halo.beginBlock();
+    halo.beginBlock (! recordRead);
     drainUiNotes();
 
     float* left = buffer.getWritePointer (0);

@@ -99,6 +99,9 @@ void Voice::prepare (double sr, float presetTrim)
 
     for (auto& s : unisonDrift)
         resetSmoother (s, sr, 0.050, 1.0f);
+    driftDeferred = 0;
+    driftStepLength = -1;
+    copiesTargetedFor = -1;
     resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
 
     for (size_t k = 0; k < 8; ++k)
@@ -151,17 +154,28 @@ void Voice::snapSmoothers()
         snap (s);
     for (auto& s : modWheelDestWeight)
         snap (s);
+    // Only in the first block after prepare, whose drift step (prepare cleared every deferral)
+    // set any deferred copy's target in this very block: the targets snapped to are up to date,
+    // and a snapped copy starts comparing its targets again.
     for (auto& s : unisonDrift)
         snap (s);
+    driftDeferred = 0;
 }
 
 //==============================================================================
 // Per block.
 
-void Voice::takePitchAndLfoSettings (const BlockParams& p)
+// With the record the last block's (recordAsBefore), the two takes below give what the last
+// block's gave: every value they set follows the record and the rate alone (a new rate comes with
+// a new preparation, which reads the record), is set nowhere else, and a smoother given the target
+// it holds is left as it is. Only the wave fades move on from block to block (a change waiting
+// behind a running fade starts when it ends), so they are stepped still.
+void Voice::takePitchAndLfoSettings (const BlockParams& p, bool recordAsBefore)
 {
     osc1Fade.blockUpdate ((int) p[P::osc1Wave], sampleRate);
     osc2Fade.blockUpdate ((int) p[P::osc2Wave], sampleRate);
+    if (recordAsBefore)
+        return;
     pwTarget[0] = p[P::pulseWidth];
     pwTarget[1] = p[P::pulseWidth2];
 
@@ -232,10 +246,12 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     velAmount = p[P::velAmt];
 }
 
-void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p)
+void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p, bool recordAsBefore)
 {
-    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     subFade.blockUpdate ((int) p[P::subWave], sampleRate);
+    if (recordAsBefore)
+        return;
+    subPhaseResetOn = p[P::subPhaseReset] > 0.5f;
     auto& c = blockCache;
     subOctFactor = c.subOctave.get ((float) (int) p[P::subOct], [] (float x) { return std::exp2 (x); });
     subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);
@@ -276,18 +292,25 @@ void Voice::takeOutputSettings (const BlockParams& p, float presetTrim)
     trimSmooth.setTargetValue (presetTrim);
 }
 
-void Voice::beginBlock()
+void Voice::beginBlock (bool recordAsBefore)
 {
-    std::initializer_list<const juce::SmoothedValue<float>*> all {
-        &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
-        &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
-        &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
-        &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
-        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
-    };
-    nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
-    if (nowResting)
-        takeSmoothed();   // the targets, for the whole block
+    // Every smoother `now` reads takes its target from the block record alone, and a target set
+    // again to the value it holds is left as it is: with the record the last block's and those
+    // smoothers resting at its start, they rest on the same targets still, and `now` (written
+    // only while they move) holds this block's values already.
+    if (! (recordAsBefore && nowResting))
+    {
+        std::initializer_list<const juce::SmoothedValue<float>*> all {
+            &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
+            &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
+            &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
+            &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
+            &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
+        };
+        nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
+        if (nowResting)
+            takeSmoothed();   // the targets, for the whole block
+    }
 
     std::initializer_list<const juce::SmoothedValue<float>*> output {
         &sustainSmooth, &ampAtkCrvSmooth, &ampDecCrvSmooth, &ampRelCrvSmooth, &outputSmooth, &trimSmooth, &panSmooth

@@ -39,11 +39,16 @@ public:
     // first the waves, pitches, copy count, LFO and amplitude envelope times; then, after the
     // transport, the block's length, the LFO's tempo sync and the glide and velocity amount of
     // the block's notes; then the sub, envelope shapes, filter envelope times, levels and detunes.
-    void takePitchAndLfoSettings (const BlockParams&);
+    // recordAsBefore: the block record is the last block's (nothing was read again into it).
+    void takePitchAndLfoSettings (const BlockParams&, bool recordAsBefore);
     void lfoTempoSync (const BlockParams&, const BlockTransport&);
-    void takeLevelAndEnvelopeSettings (const BlockParams&);
+    void takeLevelAndEnvelopeSettings (const BlockParams&, bool recordAsBefore);
     void unisonCopies (bool primed);        // copy gains and spreads (set at once before the first block)
     void unisonDriftStep();                 // copies still sounding, and their drift
+    // The next block sets every copy's gain and spread targets and gives every copy its drift
+    // target, silent ones too (as before these were skipped): a test renders with this before
+    // every block for its reference.
+    void everyCopyNextBlock() noexcept { driftEveryCopyOnce = true; }
     // Output level, pan and preset trim: set after the first block's snap, so they glide in.
     void takeOutputSettings (const BlockParams&, float presetTrim);
     void publish (EngineShared&);           // envelope display values
@@ -88,7 +93,11 @@ public:
     // The clip player: the next note keeps the envelope level of an accented one.
     void setKeepAmpLevel (bool keep) noexcept { keepAmpLevel = keep; }
 
-    void beginBlock();        // after the block's intake, before its first sample
+    // After the block's intake, before its first sample; recordAsBefore: the block record is the
+    // last block's (nothing was read again into it since).
+    void beginBlock (bool recordAsBefore);
+    // The next beginBlock looks at its smoothers again, as if the record had been read (tests).
+    void forgetRestingValues() noexcept { nowResting = false; }
 
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
@@ -138,6 +147,21 @@ private:
     int unisonRenderCount = 1;
     int unisonCount = 1;                  // copies "unisonVoices" asks for this block
     std::array<double, 8> driftPhaseA {}, driftPhaseB {};
+    std::array<double, 8> driftStepA {}, driftStepB {};   // the phases' steps per block of
+    int driftStepLength = -1;                              // driftStepLength samples at
+    double driftStepRate = 0.0;                            // driftStepRate
+    // Copies whose drift target is older than this block's ratio (bit k: copy k), silent ones
+    // that took a new target since they fell silent (unisonDriftStep, driftOfCopiesDue).
+    uint8_t driftDeferred = 0;
+    bool driftEveryCopyOnce = false;      // the next block sets every copy's targets (tests' reference)
+    int copiesTargetedFor = -1;           // the copy count the gain and spread targets were set for
+    void driftOfEveryCopy (bool withinCycle);
+    void driftOfCopiesDue (bool withinCycle);
+    void giveDriftTarget (size_t k, float ratio) noexcept;
+    float driftCents (size_t k, double sineA, double sineB) const noexcept
+    {
+        return (float) (1.2 * (0.6 * sineA + sineB) / 1.6 + 0.6 * kVoiceTol[k]);
+    }
     static constexpr float kVoiceTol[8] { 0.0f, -0.72f, 0.41f, -0.23f, 0.86f, 0.13f, -0.58f, 0.34f };
     juce::SmoothedValue<float> level1Smooth, level2Smooth, subSmooth, noiseSmooth;
     juce::SmoothedValue<float> detune1Smooth, detune2Smooth;   // 1 + 0.02 * detune

@@ -11,6 +11,12 @@ void Voice::unisonCopies (bool primed)
     const int c = unisonCount;
     const int n = juce::jmin (8, c);
 
+    // Nothing but this sets the copies' gain and spread targets, and a target set again to the
+    // value it holds is left as it is: while the copy count is the one last set, skip.
+    if (primed && c == copiesTargetedFor && ! driftEveryCopyOnce)
+        return;
+    copiesTargetedFor = c;
+
     for (int k = 0; k < 8; ++k)
     {
         auto& gain = unisonGain[(size_t) k];
@@ -49,24 +55,44 @@ void Voice::unisonDriftStep()
         }
     }
 
-    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch. Every block
-    // moves the targets (a short block by a little), so the eight copies are worked out side by
-    // side: each step over all copies, in loops the compiler runs in vector registers. The phases
+    // Slow drift of each copy around the note; the gain-weighted mean stays on pitch. The phases
     // start above one cycle and come down by one per block; once all are within a cycle the sine
     // needs no rounding to the nearest cycle (sin2PiOfCycle: the same values as sin2Pi there).
-    const double blockSeconds = (double) voiceBlockLength / sampleRate;
+    // The phase steps are kept for the block length and rate they were made for.
+    if (voiceBlockLength != driftStepLength || sampleRate != driftStepRate)
+    {
+        const double blockSeconds = (double) voiceBlockLength / sampleRate;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            driftStepA[k] = (0.113 + 0.019 * (double) k) * blockSeconds;
+            driftStepB[k] = (0.071 + 0.013 * (double) k) * blockSeconds;
+        }
+        driftStepLength = voiceBlockLength;
+        driftStepRate = sampleRate;
+    }
     bool withinCycle = true;
     for (size_t k = 0; k < 8; ++k)
     {
-        double a = driftPhaseA[k] + (0.113 + 0.019 * (double) k) * blockSeconds;
-        double b = driftPhaseB[k] + (0.071 + 0.013 * (double) k) * blockSeconds;
+        double a = driftPhaseA[k] + driftStepA[k];
+        double b = driftPhaseB[k] + driftStepB[k];
         a = a >= 1.0 ? a - 1.0 : a;
         b = b >= 1.0 ? b - 1.0 : b;
         driftPhaseA[k] = a;
         driftPhaseB[k] = b;
-        withinCycle = withinCycle && a < 1.0 && b < 1.0;
+        withinCycle &= (a < 1.0) & (b < 1.0);
     }
 
+    if (unisonRenderCount == 8 || driftEveryCopyOnce)
+        driftOfEveryCopy (withinCycle);
+    else
+        driftOfCopiesDue (withinCycle);
+    driftEveryCopyOnce = false;
+}
+
+void Voice::driftOfEveryCopy (bool withinCycle)
+{
+    // Every block moves the targets (a short block by a little), so the eight copies are worked
+    // out side by side: each step over all copies, in loops the compiler runs in vector registers.
     double sineA[8], sineB[8];
     if (withinCycle)
     {
@@ -87,7 +113,7 @@ void Voice::unisonDriftStep()
 
     float cents[8];
     for (size_t k = 0; k < 8; ++k)
-        cents[k] = (float) (1.2 * (0.6 * sineA[k] + sineB[k]) / 1.6 + 0.6 * kVoiceTol[k]);
+        cents[k] = driftCents (k, sineA[k], sineB[k]);
 
     // The sums in the copies' order, as one chain each (their rounding depends on it).
     double weighted = 0.0, gainSum = 0.0;
@@ -101,6 +127,80 @@ void Voice::unisonDriftStep()
     float ratio[8];
     for (size_t k = 0; k < 8; ++k)
         ratio[k] = fastExp2 ((cents[k] - mean) / 1200.0f);
+
+    if (driftDeferred == 0)
+    {
+        for (size_t k = 0; k < 8; ++k)
+            unisonDrift[k].setTargetValue (ratio[k]);
+        return;
+    }
     for (size_t k = 0; k < 8; ++k)
-        unisonDrift[k].setTargetValue (ratio[k]);
+    {
+        if ((driftDeferred >> k) & 1u)
+            unisonDrift[k].retarget (ratio[k]);   // what the targets it was not given would have left
+        else
+            unisonDrift[k].setTargetValue (ratio[k]);
+    }
+    driftDeferred = 0;
+}
+
+void Voice::driftOfCopiesDue (bool withinCycle)
+{
+    // Only the copies that need this block's ratio, one by one (the same operations as side by
+    // side, so the same values): those rendered, those whose gain weighs in the mean (a copy with
+    // a gain of exactly 0 adds nothing to either sum), and silent ones still comparing targets.
+    //
+    // A silent copy's smoother is not stepped and nothing reads it, so a run of targets keeps its
+    // current value and, once one of them differs from the target it held, leaves the last
+    // target's whole ramp ahead, whatever the others were (LinearSmoother::setTargetValue). After
+    // that first new target (driftDeferred) only the last matters: it is given when the copy
+    // sounds or weighs in again, or at the next block that works out every copy.
+    unsigned weighs = 0;
+    for (size_t k = 0; k < 8; ++k)
+        weighs |= (unisonGain[k].getCurrentValue() != 0.0f ? 1u : 0u) << k;
+    const unsigned rendered = (1u << unisonRenderCount) - 1u;
+    const unsigned due = rendered | weighs | (~(unsigned) driftDeferred & 0xffu);
+
+    // The first copy alone, weighing in the mean: the mean is its own cents (cents * g / g, the
+    // product exact in double), so its ratio is 2^0 whatever its sines.
+    if (due == 1u && weighs == 1u && (double) unisonGain[0].getCurrentValue() > 1.0e-6)
+    {
+        giveDriftTarget (0, fastExp2 (0.0f));
+        return;
+    }
+
+    float cents[8] {};
+    double weighted = 0.0, gainSum = 0.0;   // in the copies' order, as one chain each
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (((due >> k) & 1u) == 0)
+            continue;
+        const double a = withinCycle ? sin2PiOfCycle (driftPhaseA[k]) : sin2Pi (driftPhaseA[k]);
+        const double b = withinCycle ? sin2PiOfCycle (driftPhaseB[k]) : sin2Pi (driftPhaseB[k]);
+        cents[k] = driftCents (k, a, b);
+        const double g = unisonGain[k].getCurrentValue();
+        weighted += cents[k] * g;
+        gainSum += g;
+    }
+    const float mean = gainSum > 1.0e-6 ? (float) (weighted / gainSum) : 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+        if (((due >> k) & 1u) != 0)
+            giveDriftTarget (k, fastExp2 ((cents[k] - mean) / 1200.0f));
+}
+
+void Voice::giveDriftTarget (size_t k, float ratio) noexcept
+{
+    auto& drift = unisonDrift[k];
+    const auto bit = (uint8_t) (1u << k);
+    const bool silent = (int) k >= unisonRenderCount;
+    if ((driftDeferred & bit) != 0)
+    {
+        drift.retarget (ratio);   // what the targets it was not given would have left
+        if (! silent)
+            driftDeferred = (uint8_t) (driftDeferred & ~bit);
+        return;
+    }
+    if (silent && ratio != drift.getTargetValue())
+        driftDeferred = (uint8_t) (driftDeferred | bit);
+    drift.setTargetValue (ratio);
 }
