@@ -119,5 +119,5 @@ TEST (HostedStandalone, StartsAndShowsTheEditorScaledToFitTheScreen)
     EXPECT_TRUE (look.whiteKey);
     EXPECT_FALSE (look.covered);
 
-    process.kill();
+    killAndWaitForItsWindow (process, w, h);
 }

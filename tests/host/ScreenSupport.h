@@ -65,6 +65,12 @@ inline PageLook lookOf (const juce::Image& editorGrab, float s)
 // border), waited for up to 60 s while the process runs; empty when it ended or never showed.
 std::optional<xscreen::Window> waitForAppWindow (juce::ChildProcess& process, int w, int h);
 
+// Ends the process, then waits (30 s at most) until no window of the Standalone's size is left on
+// the screen. A killed process's window can stay mapped a while on a busy machine; a process
+// started next on the same X server would be taken to have shown it, and its test would go on
+// before the new process had even read its settings.
+void killAndWaitForItsWindow (juce::ChildProcess& process, int w, int h);
+
 // The cells of a grid over the grab that hold more than one colour: a canvas painted whole has
 // detail in every cell, one cut short or left unpainted has flat cells where it is missing.
 int flatCells (const juce::Image& grab, int columns, int rows);

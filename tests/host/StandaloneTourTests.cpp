@@ -67,7 +67,7 @@ TEST (HostedStandalone, PlaysTheKeyboardAndABasslineOnEveryPage)
         juce::File home;
         ~Cleanup()
         {
-            process.kill();
+            killAndWaitForItsWindow (process, kW, kH);
             home.deleteRecursively();
         }
     } cleanup { process, home };
@@ -183,7 +183,7 @@ TEST (HostedStandalone, UnreadableSettingsFileIsSetAsideAtStart)
                                                         "XDG_CONFIG_HOME=" + config.getFullPathName(), app.getFullPathName() }, 0));
         const auto window = waitForAppWindow (process, kW, kH);
         const bool running = process.isRunning();
-        process.kill();
+        killAndWaitForItsWindow (process, kW, kH);
 
         EXPECT_TRUE (running) << "the Standalone ended";
         EXPECT_TRUE (window.has_value()) << "the Standalone did not start";
@@ -240,7 +240,7 @@ TEST (HostedStandalone, ClosingWritesTheSettingsThroughALinkAndKeepsTheirMode)
             }
             closed = pumpUntil ([&] { return ! process.isRunning(); }, 5000);
         }
-        process.kill();
+        killAndWaitForItsWindow (process, kW, kH);
         ASSERT_TRUE (closed) << "the Standalone did not close";
 
         struct stat st {};
