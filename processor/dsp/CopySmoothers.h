@@ -31,16 +31,8 @@ struct LinearSmoother
 
     void setTargetValue (float v) noexcept
     {
-        if (v == target)
-            return;
-        if (stepsToTarget <= 0)
-        {
-            setCurrentAndTargetValue (v);
-            return;
-        }
-        target = v;
-        countdown = stepsToTarget;
-        step = (target - current) / (float) countdown;
+        if (v != target)
+            retarget (v);
     }
 
     // What any run of setTargetValue calls leaves once at least one of them moved the target,

@@ -5,26 +5,12 @@
 // keyboard pressed with the pointer held still sounded only when it was let go. The editor's
 // window must take such input at once, press and release alike.
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/MenuProbe.h"
 #include "tests/editor/XQueueSupport.h"
 
 using editortest::OpenEditor;
+using menutest::pumpUntil;
 
-namespace
-{
-// Pumps the message loop until the condition holds, for at most capMs (a bound on a failure only).
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int capMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) capMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-} // namespace
 
 TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
 {
@@ -50,7 +36,7 @@ TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
         SCOPED_TRACE (press ? "press" : "release");
         ASSERT_TRUE (xqueue::sendButtonIntoQueue (peer->getNativeHandle(), inWindow.x, inWindow.y, press))
             << "the event did not wait in the queue: the test shows nothing";
-        EXPECT_TRUE (pumpUntil ([&] { return state.isNoteOn (1, note) == press; }))
+        EXPECT_TRUE (pumpUntil ([&] { return state.isNoteOn (1, note) == press; }, 3000))
             << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
         EXPECT_EQ (xqueue::queuedEvents(), 0);
     }
