@@ -12,11 +12,12 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    static int& shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
+    static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
+    static int& shownFxUnit (Editor& e) { return e.fxControls.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
+    static FXPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
     static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
     static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
@@ -30,10 +31,10 @@ struct EditorProbe
     static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
-    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fx.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fx.fxDisplays[unit]; }
-    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fx.delaySyncButton : e.fx.pingPongButton; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxControls.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fxControls.delaySyncButton : e.fxControls.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
@@ -58,7 +59,7 @@ struct EditorProbe
             { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
             { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
             { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
-            { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
+            { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
             { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
             { "haloLfoButton", &e.halo.haloLfoButton }, { "haloFilterButton", &e.halo.haloFilterButton },
             { "haloEnvButton", &e.halo.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
@@ -79,7 +80,7 @@ struct EditorProbe
             if (name == n)
                 return c;
         if (name.startsWith ("fxSlots"))
-            return &e.fx.fxSlots[name.getTrailingIntValue()];
+            return &e.fxControls.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
             return &e.eqStrip.bandKey (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))

@@ -34,9 +34,9 @@ struct MenuProbe
     static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
-    static int shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
+    static FXPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
+    static FXSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
+    static int shownFxUnit (Editor& e) { return EditorProbe::shownFxUnit (e); }
 };
 
 namespace menutest

@@ -2,7 +2,6 @@
 // control moves and back; the editor then puts its own value texts back on every knob and fader
 // (the attachments replace them with the parameter's text, which is what the host shows).
 #include "ui/editor/PluginEditor.h"
-#include "ui/fx/FxPage.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
@@ -22,30 +21,13 @@ void Editor::bindControls()
     for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton, &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
-    // The clip page's and the effect page's controls lie above the main panel.
+    // The clip page's controls and the EQ graph lie above the main panel (the effect page's go
+    // into its own panel).
     for (auto* c : clipControls)
         c->toFront (false);
-    for (int u = 0; u < 5; ++u)
-    {
-        const auto slots = fxUnitControls (u);
-        for (const auto& s : slots)
-            if (s.slider != nullptr)
-                s.slider->toFront (false);
-        for (const auto& s : slots)
-            if (s.caption != nullptr)
-                s.caption->toFront (false);
-    }
-    fx.pingPongButton.toFront (false);
-    fx.delaySyncButton.toFront (false);
-    for (auto& d : fx.fxDisplays)
-        d.toFront (false);
     eqGraph.toFront (false);
-    for (auto& s : fx.fxSlots)
-        s.toFront (false);
-    for (auto& b : fx.fxLampButtons)
-        b.toFront (false);
 
-    setFXControlsVisible (false);
+    fxControls.setShown (false);
     for (auto* c : clipControls)
         c->setVisible (false);
 
@@ -56,10 +38,10 @@ void Editor::bindControls()
     const std::pair<P, juce::Button*> toggles[] = {
         { P::haloOn, &halo.haloOnButton },           { P::haloModLfo, &halo.haloLfoButton },
         { P::haloModFilter, &halo.haloFilterButton }, { P::haloModEnv, &halo.haloEnvButton },
-        { P::delayPingPong, &fx.pingPongButton },  { P::delaySync, &fx.delaySyncButton },
     };
     for (const auto& [id, button] : toggles)
         buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
+    fxControls.linkDelaySwitches (buttonAttachments);
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
     // still goes through the parameter's own reading.
@@ -70,21 +52,7 @@ void Editor::bindControls()
     }
 
     buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipKeys.clipOnButton));
-    setupFxLamps();
-}
-
-void Editor::setupFxLamps()
-{
-    for (int k = 0; k < 5; ++k)
-    {
-        auto& lamp = fx.fxLampButtons[k];
-        lamp.setClickingTogglesState (true);
-        lamp.setButtonText ("ON");
-        lamp.getProperties().set (nolvkeys::fxLamp, k);
-        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
-        addChildComponent (lamp);
-        buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
-    }
+    fxControls.setUpLamps (buttonAttachments);
 }
 
 void Editor::setupSubToggle()

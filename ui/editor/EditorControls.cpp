@@ -150,30 +150,10 @@ void Editor::setupControls()
 
     setupRows (35, 68);
 
-    fx.pingPongButton.setClickingTogglesState (true);
-    fx.pingPongButton.setTooltip ("Ping-pong delay");
-    fx.pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
-    fx.pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
-    addAndMakeVisible (fx.pingPongButton);
-    fx.delaySyncButton.setClickingTogglesState (true);
-    fx.delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    fx.delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
-    fx.delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
-    addAndMakeVisible (fx.delaySyncButton);
+    fxControls.setUpSwitchesAndRows();
 
     addAndMakeVisible (eqGraph);
     eqGraph.setVisible (false);
-
-    for (int k = 0; k < 5; ++k)
-    {
-        auto& slot = fx.fxSlots[k];
-        slot.slotIndex = k;
-        slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
-        slot.onSelect = [this] (int unit) { showFxUnit (unit); };
-        slot.onReorder = [this] (int from, int to) { swapFxChain (from, to); };
-        addAndMakeVisible (slot);
-        slot.setVisible (false);
-    }
 
     setupRows (69, 79);
 
@@ -224,8 +204,8 @@ void Editor::setupControls()
         addAndMakeVisible (*tab);
     }
 
-    addAndMakeVisible (fxPanel);
-    fxPanel.setVisible (false);
+    addAndMakeVisible (fxControls.panel());
+    fxControls.panel().setVisible (false);
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 

@@ -143,11 +143,5 @@ void Editor::updateNoEffectCues()
         }
     }
 
-    // The ping-pong lamp fades while the delay is silent.
-    const auto alpha = delayOff ? 0.55f : 1.0f;
-    if (std::abs (fx.pingPongButton.getAlpha() - alpha) > 0.01f)
-    {
-        fx.pingPongButton.setAlpha (alpha);
-        fx.pingPongButton.setTooltip (delayOff ? juce::String ("PING-PONG ") + kMixDelay : juce::String ("Ping-pong delay"));
-    }
+    fxControls.showDelaySilent (delayOff, juce::String ("PING-PONG ") + kMixDelay);
 }

@@ -78,7 +78,7 @@ void Editor::resized()
     raiseClipFullscreen();
 
     // Overlays cover the whole editor; a shown one stays in front.
-    for (auto* overlay : std::initializer_list<juce::Component*> { &fxPanel, &presetBrowser, &clipBrowser, &aboutPanel })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &fxControls.panel(), &presetBrowser, &clipBrowser, &aboutPanel })
     {
         overlay->setBounds (0, 0, W, H);
         if (overlay->isVisible())
@@ -178,7 +178,7 @@ void Editor::resized()
     clipKeys.clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
     clipKeys.clipCloseButton.setBounds (W - 96, 16, 80, 30);
 
-    layoutFxPage();
+    fxControls.layOut (getLocalBounds());
 
     eqGraph.setBounds (40, 648, 752, 218);
     // The strip lays out its knobs, keys and lamps at their canvas places inside its area.

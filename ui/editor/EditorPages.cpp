@@ -17,9 +17,9 @@ void Editor::selectTab (int tab)
         lastMainTab = page;
 
     keyboard.setVisible (tab <= keysPage);
-    fxPanel.setVisible (tab == fxPage);
+    fxControls.panel().setVisible (tab == fxPage);
     clipPanel.setVisible (tab == clipPage);
-    setFXControlsVisible (tab == fxPage);
+    fxControls.setShown (tab == fxPage);
 
     for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
                                                              &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
@@ -41,8 +41,8 @@ void Editor::selectTab (int tab)
 
     if (tab == fxPage)
     {
-        fxPanel.setBounds (0, 0, getWidth(), getHeight());
-        fxPanel.toFront (false);
+        fxControls.panel().setBounds (0, 0, getWidth(), getHeight());
+        fxControls.panel().toFront (false);
     }
 
     const bool showClip = tab == clipPage;

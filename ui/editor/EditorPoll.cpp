@@ -6,7 +6,6 @@
 // what host threads write too (the preset selection, the clip document) as one snapshot each.
 #include "processor/clip/Clip.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/fx/FxPage.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
@@ -58,15 +57,7 @@ void Editor::timerCallback()
 
     keyMirror.poll();
 
-    for (auto& row : fx.fxSlots)
-    {
-        const bool on = raw (fxpage::onSwitchOf (row.unit)) > 0.5f;
-        if (on != row.unitOn)
-        {
-            row.unitOn = on;
-            row.repaint();
-        }
-    }
+    fxControls.showUnitsOn();
 
     auto& bandLamps = eqStrip.lamps();
     for (int b = 0; b < 8; ++b)

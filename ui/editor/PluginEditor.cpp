@@ -18,16 +18,20 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
 
     installPageHandlers();
     installKeyHandlers();
-    setFXControlsVisible (false);
+    fxControls.setShown (false);
     bindControls();
 
     setupEqStrip();
 
-    letterFxCaptions();
+    fxControls.letterCaptions();
     applyPanelStyle();
-    moveFxControlsIntoPanel();
+    fxControls.moveIntoPanel();
 
-    fxPanel.onClose = [this] { selectTab (lastMainTab); };
+    fxControls.panel().onClose = [this] { selectTab (lastMainTab); };
+    fxControls.onRelayout = [this] {
+        resized();
+        repaint();
+    };
     setupSubToggle();
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.

@@ -23,10 +23,7 @@
 #include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
-#include "ui/fx/FXPanel.h"
-#include "ui/fx/FXSlot.h"
-#include "ui/fx/FxDisplay.h"
-#include "ui/fx/FxKnob.h"
+#include "ui/fx/FxPageControls.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
@@ -160,7 +157,6 @@ public:
 
     // Pages (EditorPages.cpp).
     void selectTab (int tab);
-    void setFXControlsVisible (bool visible);
     void raiseClipFullscreen();
     // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
     void syncLfoRateMode();
@@ -236,16 +232,10 @@ private:
 private:
     friend struct EditorProbe;   // tests look at the members
 
-    struct ControlRef
-    {
-        juce::Slider* slider;
-        juce::Label* caption;
-    };
+    using ControlRef = nolvui::ControlRef;
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
-    // The seven control slots of an effect unit's page, empty slots null.
-    std::array<ControlRef, 7> fxUnitControls (int unit);
 
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
@@ -259,12 +249,9 @@ private:
     void setupKeyboard();
     void installPageHandlers();
     void bindControls();                    // attachments and the editor's own value texts
-    void setupFxLamps();
     void setupSubToggle();
     void setupEqStrip();
     void installOverlayHooks();   // preset and bassline browsers, about panel
-    void letterFxCaptions();
-    void moveFxControlsIntoPanel();
     void applyPanelStyle();
     void applyStartScale();
     // Applies the UI scale that fits the work area for the one wanted (uiScaleWanted).
@@ -279,15 +266,10 @@ private:
     void refreshUpdateBadge();
     void updateNoEffectCues();
 
-    // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
-    // row's click and drop.
-    void layoutFxPage();
     // Painting (EditorPaint.cpp): the backdrop (wood, grain and panel photograph, Backdrop.h)
     // kept in backdropCache at a device pixel scale; then the plates, bezels and headers.
     void paintPlatesAndGrooves (juce::Graphics&);
     void paintBezels (juce::Graphics&);
-    void showFxUnit (int unit);
-    void swapFxChain (int from, int to);
 
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
@@ -360,38 +342,9 @@ private:
     ModSection mod;
     EnvelopeSection envelopes;
     OutputSection output;
-    // The FX page: each unit's knobs and captions, its switches, the chain rows, their lamps and
-    // the unit screens.
-    struct FxSection
-    {
-        FxSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
-            : fxDisplays { { shared, apvts, 0 }, { shared, apvts, 1 }, { shared, apvts, 2 }, { shared, apvts, 3 },
-                           { shared, apvts, 4 } }
-        {
-        }
-
-        FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
-        juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
-        FxKnob reverbKnob;
-        juce::Label reverbCaption;
-        FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob,
-            chorusDepthKnob, chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
-        juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
-            chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption,
-            distToneCaption, distMixCaption;
-        juce::TextButton pingPongButton { "PP" };
-        FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob,
-            delayLowCutKnob, delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
-        juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
-            delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
-            distOutCaption, compMixCaption;
-        juce::TextButton delaySyncButton { "SYNC" };
-        FxDisplay fxDisplays[5];
-        FXSlot fxSlots[5];
-        juce::TextButton fxLampButtons[5];
-        int shownFxUnit = 0;   // the unit on the faceplate
-    };
-    FxSection fx { processorRef.shared, processorRef.apvts };
+    // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
+    FxPageControls fxControls { processorRef.shared, processorRef.apvts,
+                                [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
@@ -410,7 +363,6 @@ private:
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
-    FXPanel fxPanel;
     struct PageTabs
     {
         TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
