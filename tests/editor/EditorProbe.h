@@ -40,7 +40,8 @@ struct EditorProbe
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
-    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.clipName; }
+    static juce::TextButton& clipKey (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
+    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.haloRing; }
     static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
@@ -68,10 +69,10 @@ struct EditorProbe
             { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
             { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
             { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipKeys.clipOnButton }, { "clipPlayButton", &e.clipKeys.clipPlayButton }, { "clipName", &e.clipKeys.clipName },
-            { "clipPrevButton", &e.clipKeys.clipPrevButton }, { "clipNextButton", &e.clipKeys.clipNextButton },
-            { "clipUndoButton", &e.clipKeys.clipUndoButton }, { "clipRedoButton", &e.clipKeys.clipRedoButton },
-            { "clipCloseButton", &e.clipKeys.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "clipOnButton", &e.clipKeys.onKey }, { "clipPlayButton", &e.clipKeys.playKey }, { "clipName", &e.clipKeys.name },
+            { "clipPrevButton", &e.clipKeys.prevKey }, { "clipNextButton", &e.clipKeys.nextKey },
+            { "clipUndoButton", &e.clipKeys.undoKey }, { "clipRedoButton", &e.clipKeys.redoKey },
+            { "clipCloseButton", &e.clipKeys.closeKey }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
             { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
             { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },

@@ -18,12 +18,12 @@ struct MenuProbe
     static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
     static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
     static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }
-    static juce::TextButton& clipPrev (Editor& e) { return e.clipKeys.clipPrevButton; }
-    static juce::TextButton& clipNext (Editor& e) { return e.clipKeys.clipNextButton; }
-    static juce::TextButton& clipPlay (Editor& e) { return e.clipKeys.clipPlayButton; }
+    static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::clipKey (e, "clipPrevButton"); }
+    static juce::TextButton& clipNext (Editor& e) { return EditorProbe::clipKey (e, "clipNextButton"); }
+    static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::clipKey (e, "clipPlayButton"); }
     static juce::Button& clipTab (Editor& e) { return e.tabs.clipTab; }
-    static juce::TextButton& clipUndo (Editor& e) { return e.clipKeys.clipUndoButton; }
-    static juce::TextButton& clipRedo (Editor& e) { return e.clipKeys.clipRedoButton; }
+    static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::clipKey (e, "clipUndoButton"); }
+    static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::clipKey (e, "clipRedoButton"); }
     static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }
     static juce::TextButton& lfoBeat (Editor& e) { return e.mod.lfoBeatButton; }
     static juce::TextButton& filterLp (Editor& e) { return e.filter.filterLpButton; }

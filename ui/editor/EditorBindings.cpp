@@ -2,7 +2,6 @@
 // control moves and back; the editor then puts its own value texts back on every knob and fader
 // (the attachments replace them with the parameter's text, which is what the host shows).
 #include "ui/editor/PluginEditor.h"
-#include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
@@ -11,25 +10,14 @@ using P = nolvparams::ParamId;
 void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts;
-    const std::initializer_list<juce::Component*> clipControls = { &clipKeys.clipOnButton,   &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                                  &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                                  &clipKeys.clipRedoButton, &clipKeys.clipName };
 
-    addAndMakeVisible (clipKeys.clipName);
+    // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
+    // go into its own panel); the keys show with their page.
+    clipKeys.addTo (*this);
     refreshClipControls();
-
-    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton, &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
-
-    // The clip page's controls and the EQ graph lie above the main panel (the effect page's go
-    // into its own panel).
-    for (auto* c : clipControls)
-        c->toFront (false);
     eqGraph.toFront (false);
 
     fxControls.setShown (false);
-    for (auto* c : clipControls)
-        c->setVisible (false);
 
     // Every knob and fader of the control table, then the switches with keys of their own.
     const auto refs = controlRefs();
@@ -51,7 +39,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipKeys.clipOnButton));
+    buttonAttachments.push_back (clipKeys.linkOnKey());
     fxControls.setUpLamps (buttonAttachments);
 }
 

@@ -209,25 +209,8 @@ void Editor::setupControls()
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipKeys.clipOnButton.setClickingTogglesState (true);
-    clipKeys.clipOnButton.setTooltip ("Enable the clip sequencer");
-    clipKeys.clipPlayButton.setClickingTogglesState (false);
-    clipKeys.clipCloseButton.setTooltip ("Back to the main panel");
-    clipKeys.clipPrevButton.setTooltip ("Previous clip");
-    clipKeys.clipNextButton.setTooltip ("Next clip");
-    clipKeys.clipUndoButton.setTooltip ("Undo the last change to the clip");
-    clipKeys.clipRedoButton.setTooltip ("Redo");
-    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipCloseButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton,
-                     &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
-        addAndMakeVisible (*b);
-    clipKeys.clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
-
-    clipKeys.clipName.setJustificationType (juce::Justification::centred);
-    clipKeys.clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
-    clipKeys.clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
-    clipKeys.clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
-    clipKeys.clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
-    clipKeys.clipName.setTooltip ("Click to browse basslines");
+    clipKeys.setUp();
+    clipKeys.onClose = [this] { selectTab (lastMainTab); };
 }
 
 void Editor::setupKeyboard()

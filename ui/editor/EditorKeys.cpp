@@ -26,11 +26,9 @@ void Editor::installKeyHandlers()
     header.presetPrevButton.onClick = [this] { stepPreset (-1); };
     header.presetNextButton.onClick = [this] { stepPreset (+1); };
 
-    clipKeys.clipPlayButton.onClick = [this] { toggleClipPreview(); };
-    clipKeys.clipPrevButton.onClick = [this] { stepBassline (-1); };
-    clipKeys.clipNextButton.onClick = [this] { stepBassline (+1); };
-    clipKeys.clipUndoButton.onClick = [this] { stepClipHistory (true); };
-    clipKeys.clipRedoButton.onClick = [this] { stepClipHistory (false); };
+    clipKeys.onPlay = [this] { toggleClipPreview(); };
+    clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
+    clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
     header.menuButton.onClick = [this] { showMainMenu(); };
 }

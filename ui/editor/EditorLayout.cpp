@@ -168,15 +168,7 @@ void Editor::resized()
         keyboard.setKeyWidth (keyWidth);
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
-    const int cx = clipPanel.getX(), cy = clipPanel.getY();
-    clipKeys.clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
-    clipKeys.clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
-    clipKeys.clipName.setBounds (cx + 16, cy + 52, 120, 22);
-    clipKeys.clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
-    clipKeys.clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
-    clipKeys.clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
-    clipKeys.clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
-    clipKeys.clipCloseButton.setBounds (W - 96, 16, 80, 30);
+    clipKeys.layOut (clipPanel.getBounds(), W);
 
     fxControls.layOut (getLocalBounds());
 

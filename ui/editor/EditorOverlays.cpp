@@ -44,7 +44,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipKeys.clipName.onClick = [this, open]
+    clipKeys.onBrowse = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();

@@ -21,10 +21,7 @@ void Editor::selectTab (int tab)
     clipPanel.setVisible (tab == clipPage);
     fxControls.setShown (tab == fxPage);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
-        c->setVisible (tab == clipPage);
+    clipKeys.setShown (tab == clipPage);
 
     const bool eq = tab >= eqPage;
     eqGraph.setVisible (eq);
@@ -69,10 +66,7 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
-        c->toFront (false);
+    clipKeys.raise();
 }
 
 void Editor::installPageHandlers()

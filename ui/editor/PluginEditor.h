@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "ui/clip/ClipKeys.h"
 #include "ui/clip/ClipPanel.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/displays/EQ8Display.h"
@@ -369,15 +370,8 @@ private:
     };
     PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
-    // The CLIP page's keys beside the piano roll: the clip on and playing, the bassline stepped
-    // and named, the edit history, closing the full page.
-    struct ClipKeys
-    {
-        juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" },
-            clipNextButton { ">" }, clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
-        ClickableLabel clipName;
-    };
-    ClipKeys clipKeys;
+    // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
+    ClipKeys clipKeys { processorRef.apvts, processorRef.shared, processorRef.clipDocument };
     bool clipPageShown = false;
     UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
