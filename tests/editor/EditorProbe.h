@@ -43,8 +43,8 @@ struct EditorProbe
     static juce::TextButton& clipKey (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
     static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
-    static juce::Component& haloRing (Editor& e) { return e.haloRing; }
-    static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    static juce::Component& haloRing (Editor& e) { return e.halo.ring; }
+    static HaloDisplay& haloDisplay (Editor& e) { return e.halo.screen; }
     // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).
     static juce::Rectangle<int> canvasBounds (Editor& e, juce::Component& c)
     {
@@ -61,9 +61,9 @@ struct EditorProbe
             { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
             { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
             { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
-            { "haloLfoButton", &e.halo.haloLfoButton }, { "haloFilterButton", &e.halo.haloFilterButton },
-            { "haloEnvButton", &e.halo.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },
+            { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },
+            { "haloEnvButton", &e.halo.envKey }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
             { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
             { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },

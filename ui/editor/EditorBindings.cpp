@@ -23,12 +23,7 @@ void Editor::bindControls()
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
-    const std::pair<P, juce::Button*> toggles[] = {
-        { P::haloOn, &halo.haloOnButton },           { P::haloModLfo, &halo.haloLfoButton },
-        { P::haloModFilter, &halo.haloFilterButton }, { P::haloModEnv, &halo.haloEnvButton },
-    };
-    for (const auto& [id, button] : toggles)
-        buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
+    halo.linkKeys (buttonAttachments);
     fxControls.linkDelaySwitches (buttonAttachments);
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text

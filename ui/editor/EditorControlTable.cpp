@@ -118,8 +118,9 @@ const Editor::ControlRow* Editor::controlRowOf (ParamId param) noexcept
 
 std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
 {
-    // The FX page hands out its own knobs; the rest are the KEYS page's, in table order.
-    const ControlRef keysPage[] = {
+    // The sections and pages that are classes hand out their own knobs; the rest are the editor's
+    // members, in table order.
+    const ControlRef members[] = {
         { &osc.osc1WaveKnob, &osc.osc1WaveCaption },  { &osc.octaveKnob, &osc.octaveCaption },
         { &osc.coarse1Knob, &osc.coarse1Caption },  { &osc.detune1Knob, &osc.detune1Caption },
         { &osc.pulseWidthKnob, &osc.pulseWidthCaption },  { &osc.level1Knob, &osc.level1Caption },
@@ -131,9 +132,6 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
         { &osc.unisonVoicesKnob, &osc.unisonVoicesCaption },  { &osc.unisonDetuneKnob, &osc.unisonDetuneCaption },
         { &filter.cutoffKnob, &filter.cutoffCaption },  { &filter.resonanceKnob, &filter.resonanceCaption },
         { &filter.filterEnvAmtKnob, &filter.filterEnvAmtCaption },  { &filter.filterBodyKnob, &filter.filterBodyCaption },
-        { &halo.haloAmountKnob, &halo.haloAmountCaption },  { &halo.haloBloomKnob, &halo.haloBloomCaption },
-        { &halo.haloResKnob, &halo.haloResCaption },  { &halo.haloToneKnob, &halo.haloToneCaption },
-        { &halo.haloWidthKnob, &halo.haloWidthCaption },  { &halo.haloPitchKnob, &halo.haloPitchCaption },
         { &mod.glideKnob, &mod.glideCaption },  { &mod.lfoRateKnob, &mod.lfoRateCaption },
         { &mod.lfoDepthKnob, &mod.lfoDepthCaption },  { &mod.lfoShapeKnob, &mod.lfoShapeCaption },
         { &mod.lfoDestKnob, &mod.lfoDestCaption },  { &mod.lfoDivKnob, &mod.lfoDivCaption },
@@ -150,17 +148,24 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
     size_t next = 0;
     for (size_t row = 0; row < refs.size(); ++row)
     {
-        const auto fxControl = fxControls.control (kControlTable[row].param);
-        refs[row] = fxControl.slider != nullptr ? fxControl : keysPage[next++];
+        const auto owned = sectionControl (kControlTable[row].param);
+        refs[row] = owned.slider != nullptr ? owned : members[next++];
     }
-    jassert (next == std::size (keysPage));
+    jassert (next == std::size (members));
     return refs;
 }
 
 Editor::ControlRef Editor::controlFor (ParamId param)
 {
-    if (const auto fxControl = fxControls.control (param); fxControl.slider != nullptr)
-        return fxControl;
+    if (const auto owned = sectionControl (param); owned.slider != nullptr)
+        return owned;
     const auto* row = controlRowOf (param);
     return row != nullptr ? controlRefs()[(size_t) (row - kControlTable)] : ControlRef { nullptr, nullptr };
+}
+
+Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
+{
+    if (const auto ref = halo.control (param); ref.slider != nullptr)
+        return ref;
+    return fxControls.control (param);
 }

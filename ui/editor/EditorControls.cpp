@@ -22,14 +22,6 @@ void styleCaption (juce::Label& caption, const juce::String& text, const juce::S
     caption.setMinimumHorizontalScale (1.0f);   // a caption is never squeezed to fit
     caption.setBorderSize ({ 0, 0, 0, 0 });
 }
-
-void setKeyColours (juce::TextButton& b, juce::uint32 key, juce::uint32 keyOn, juce::uint32 text, juce::uint32 textOn)
-{
-    b.setColour (juce::TextButton::buttonColourId, juce::Colour (key));
-    b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (keyOn));
-    b.setColour (juce::TextButton::textColourOffId, juce::Colour (text));
-    b.setColour (juce::TextButton::textColourOnId, juce::Colour (textOn));
-}
 } // namespace
 
 void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, ParamId param,
@@ -106,34 +98,7 @@ void Editor::setupControls()
     setupRows (1, 16);
     setupRows (17, 28);
 
-    // The amount ring lies directly under the HALO amount knob.
-    addAndMakeVisible (haloRing);
-    haloRing.toBehind (&halo.haloAmountKnob);
-
-    halo.haloOnButton.setButtonText ("ON");
-    halo.haloOnButton.setClickingTogglesState (true);
-    halo.haloOnButton.setTooltip ("HALO on / off");
-    setKeyColours (halo.haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    halo.haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
-    addAndMakeVisible (halo.haloOnButton);
-    struct AmberKey
-    {
-        juce::TextButton& button;
-        const char *text, *tip;
-        P param;
-    };
-    for (const auto& k : { AmberKey { halo.haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
-                           AmberKey { halo.haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
-                                      P::haloModFilter },
-                           AmberKey { halo.haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
-    {
-        k.button.setButtonText (k.text);
-        k.button.setClickingTogglesState (true);
-        k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
-        k.button.getProperties().set (nolvkeys::amberKey, true);
-        addAndMakeVisible (k.button);
-    }
+    halo.addRingAndKeys (*this);
 
     setupRows (29, 34);
     mod.lfoDivCaption.setVisible (false);
@@ -193,7 +158,7 @@ void Editor::setupControls()
     addAndMakeVisible (ampEnvView);
     addAndMakeVisible (filterEnvView);
     addAndMakeVisible (scope);
-    addAndMakeVisible (haloDisplay);
+    halo.addScreen (*this);
 
     setupKeyboard();
 

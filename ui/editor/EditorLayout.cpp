@@ -89,23 +89,7 @@ void Editor::resized()
     for (int i = 0; i < 4; ++i)
         place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
 
-    // HALO section.
-    halo.haloOnButton.setBounds (44, 524, 42, 16);
-    halo.haloLfoButton.setBounds (44, 544, 42, 13);
-    halo.haloFilterButton.setBounds (44, 560, 42, 13);
-    halo.haloEnvButton.setBounds (44, 576, 42, 13);
-    place (P::haloAmount, { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
-    const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
-    const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
-        34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
-    // The ring glows around the AMOUNT knob but never outside the inset.
-    const auto ring = halo.haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
-    haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
-    haloDisplay.setBounds (226, 506, 444, 72);
-    haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
-    const P haloSmall[] = { P::haloPitch, P::haloBloom, P::haloRes, P::haloTone, P::haloWidth };
-    for (int i = 0; i < 5; ++i)
-        place (haloSmall[i], { 698 + 72 * i, 520, 44, 44 }, { 690 + 72 * i, 579, 60, 14 });
+    halo.layOut (W);
 
     // Filter, modulation, mod wheel and saturator row.
     struct RowKnob

@@ -107,9 +107,9 @@ void Editor::applyPanelStyle()
         f.second->getProperties().set (nolvkeys::engraved, true);
     }
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &filter.filterLpButton,
                      &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &header.presetPrevButton, &header.presetNextButton,
-                     &halo.haloLfoButton, &halo.haloFilterButton, &halo.haloEnvButton, &mod.lfoHzButton, &mod.lfoBeatButton })
+                     &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
     header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);

@@ -17,14 +17,13 @@
 #include "ui/clip/ClipPanel.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/displays/EQ8Display.h"
-#include "ui/displays/HaloDisplay.h"
-#include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
+#include "ui/keys/HaloSection.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
@@ -237,6 +236,8 @@ private:
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
+    // The control of a section or page that hands out its own (null for the others).
+    ControlRef sectionControl (ParamId) noexcept;
 
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
@@ -302,14 +303,6 @@ private:
         juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" },
             slope24Button { "24" };
     };
-    struct HaloSection
-    {
-        juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
-        juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
-        juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-        juce::Slider haloPitchKnob;
-        juce::Label haloPitchCaption;
-    };
     struct ModSection   // glide, LFO, mod wheel and saturator
     {
         juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
@@ -337,9 +330,7 @@ private:
     };
     OscSection osc;
     FilterSection filter;
-    HaloSection halo;
-    HaloRing haloRing { halo.haloAmountKnob, processorRef.shared, processorRef.apvts };
-    HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
+    HaloSection halo { processorRef.shared, processorRef.apvts };   // ui/keys/HaloSection
     ModSection mod;
     EnvelopeSection envelopes;
     OutputSection output;
