@@ -40,7 +40,7 @@ struct EditorProbe
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
-    static juce::TextButton& clipKey (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
+    static juce::TextButton& textButton (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
     static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static juce::Component& haloRing (Editor& e) { return e.halo.ring; }
@@ -65,8 +65,8 @@ struct EditorProbe
             { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },
             { "haloEnvButton", &e.halo.envKey }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
-            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "filterLpButton", &e.filter.lowPassKey }, { "filterHpButton", &e.filter.highPassKey },
+            { "slope12Button", &e.filter.slope12Key }, { "slope24Button", &e.filter.slope24Key }, { "lfoHzButton", &e.mod.lfoHzButton },
             { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
             { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
             { "clipOnButton", &e.clipKeys.onKey }, { "clipPlayButton", &e.clipKeys.playKey }, { "clipName", &e.clipKeys.name },

@@ -18,18 +18,18 @@ struct MenuProbe
     static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
     static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
     static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }
-    static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::clipKey (e, "clipPrevButton"); }
-    static juce::TextButton& clipNext (Editor& e) { return EditorProbe::clipKey (e, "clipNextButton"); }
-    static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::clipKey (e, "clipPlayButton"); }
+    static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::textButton (e, "clipPrevButton"); }
+    static juce::TextButton& clipNext (Editor& e) { return EditorProbe::textButton (e, "clipNextButton"); }
+    static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::textButton (e, "clipPlayButton"); }
     static juce::Button& clipTab (Editor& e) { return e.tabs.clipTab; }
-    static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::clipKey (e, "clipUndoButton"); }
-    static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::clipKey (e, "clipRedoButton"); }
+    static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::textButton (e, "clipUndoButton"); }
+    static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::textButton (e, "clipRedoButton"); }
     static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }
     static juce::TextButton& lfoBeat (Editor& e) { return e.mod.lfoBeatButton; }
-    static juce::TextButton& filterLp (Editor& e) { return e.filter.filterLpButton; }
-    static juce::TextButton& filterHp (Editor& e) { return e.filter.filterHpButton; }
-    static juce::TextButton& slope12 (Editor& e) { return e.filter.slope12Button; }
-    static juce::TextButton& slope24 (Editor& e) { return e.filter.slope24Button; }
+    static juce::TextButton& filterLp (Editor& e) { return EditorProbe::textButton (e, "filterLpButton"); }
+    static juce::TextButton& filterHp (Editor& e) { return EditorProbe::textButton (e, "filterHpButton"); }
+    static juce::TextButton& slope12 (Editor& e) { return EditorProbe::textButton (e, "slope12Button"); }
+    static juce::TextButton& slope24 (Editor& e) { return EditorProbe::textButton (e, "slope24Button"); }
     static juce::TextButton& updateBadge (Editor& e) { return e.updateBadge; }
     static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }

@@ -130,8 +130,6 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
         { &osc.subKnob, &osc.subCaption },  { &osc.subOctKnob, &osc.subOctCaption },
         { &osc.subWaveKnob, &osc.subWaveCaption },  { &osc.noiseKnob, &osc.noiseCaption },
         { &osc.unisonVoicesKnob, &osc.unisonVoicesCaption },  { &osc.unisonDetuneKnob, &osc.unisonDetuneCaption },
-        { &filter.cutoffKnob, &filter.cutoffCaption },  { &filter.resonanceKnob, &filter.resonanceCaption },
-        { &filter.filterEnvAmtKnob, &filter.filterEnvAmtCaption },  { &filter.filterBodyKnob, &filter.filterBodyCaption },
         { &mod.glideKnob, &mod.glideCaption },  { &mod.lfoRateKnob, &mod.lfoRateCaption },
         { &mod.lfoDepthKnob, &mod.lfoDepthCaption },  { &mod.lfoShapeKnob, &mod.lfoShapeCaption },
         { &mod.lfoDestKnob, &mod.lfoDestCaption },  { &mod.lfoDivKnob, &mod.lfoDivCaption },
@@ -165,6 +163,8 @@ Editor::ControlRef Editor::controlFor (ParamId param)
 
 Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
 {
+    if (const auto ref = filter.control (param); ref.slider != nullptr)
+        return ref;
     if (const auto ref = halo.control (param); ref.slider != nullptr)
         return ref;
     return fxControls.control (param);

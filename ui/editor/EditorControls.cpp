@@ -122,18 +122,7 @@ void Editor::setupControls()
 
     setupRows (69, 79);
 
-    for (auto* b : { &filter.filterLpButton, &filter.filterHpButton })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (100);
-        addAndMakeVisible (*b);
-    }
-    for (auto* b : { &filter.slope12Button, &filter.slope24Button })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (101);
-        addAndMakeVisible (*b);
-    }
+    filter.addKeys (*this);
     addAndMakeVisible (header.presetPrevButton);
     addAndMakeVisible (header.presetNextButton);
 

@@ -18,10 +18,6 @@ void Editor::installKeyHandlers()
         setParameterNormalised (P::lfoSync, 1.0f);
         syncLfoRateMode();
     };
-    filter.filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
-    filter.filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
-    filter.slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
-    filter.slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
 
     header.presetPrevButton.onClick = [this] { stepPreset (-1); };
     header.presetNextButton.onClick = [this] { stepPreset (+1); };

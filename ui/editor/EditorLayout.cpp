@@ -98,9 +98,8 @@ void Editor::resized()
         juce::Rectangle<int> knob;
         int captionX;
     };
-    for (const auto& k : { RowKnob { P::cutoff, { 28, 381, 74, 74 }, 27 }, RowKnob { P::resonance, { 105, 387, 62, 62 }, 98 },
-                           RowKnob { P::filterEnvAmt, { 180, 392, 52, 52 }, 168 },
-                           RowKnob { P::filterBody, { 251, 392, 52, 52 }, 239 }, RowKnob { P::glide, { 324, 392, 52, 52 }, 312 },
+    filter.layOut();
+    for (const auto& k : { RowKnob { P::glide, { 324, 392, 52, 52 }, 312 },
                            RowKnob { P::lfoRate, { 399, 392, 52, 52 }, 387 }, RowKnob { P::lfoDiv, { 407, 400, 36, 36 }, -1 },
                            RowKnob { P::lfoDepth, { 474, 392, 52, 52 }, 462 }, RowKnob { P::lfoShape, { 557, 400, 36, 36 }, 537 },
                            RowKnob { P::lfoDest, { 632, 400, 36, 36 }, 612 },
@@ -132,10 +131,6 @@ void Editor::resized()
     place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
     place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
 
-    filter.filterLpButton.setBounds (35, 472, 28, 16);
-    filter.filterHpButton.setBounds (67, 472, 28, 16);
-    filter.slope12Button.setBounds (106, 472, 28, 16);
-    filter.slope24Button.setBounds (138, 472, 28, 16);
     mod.lfoHzButton.setBounds (391, 472, 28, 16);
     mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 

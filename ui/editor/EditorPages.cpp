@@ -107,8 +107,7 @@ void Editor::applyPanelStyle()
         f.second->getProperties().set (nolvkeys::engraved, true);
     }
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &filter.filterLpButton,
-                     &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &header.presetPrevButton, &header.presetNextButton,
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &header.presetPrevButton, &header.presetNextButton,
                      &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 

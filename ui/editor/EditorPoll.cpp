@@ -28,12 +28,7 @@ void Editor::timerCallback()
 
     auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
-    const bool lowPass = raw (P::filterLP) > 0.5f;
-    filter.filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
-    filter.filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
-    const int slope = (int) raw (P::filterSlope);
-    filter.slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
-    filter.slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
+    filter.showChoices();
 
     syncLfoRateMode();
 

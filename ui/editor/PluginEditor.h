@@ -23,6 +23,7 @@
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
+#include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
@@ -296,13 +297,6 @@ private:
         juce::Label unisonVoicesCaption, unisonDetuneCaption;
         juce::TextButton subOnButton;
     };
-    struct FilterSection
-    {
-        juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
-        juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
-        juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" },
-            slope24Button { "24" };
-    };
     struct ModSection   // glide, LFO, mod wheel and saturator
     {
         juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
@@ -329,7 +323,7 @@ private:
         juce::Label outputCaption, panCaption;
     };
     OscSection osc;
-    FilterSection filter;
+    FilterSection filter { processorRef.apvts };   // ui/keys/FilterSection
     HaloSection halo { processorRef.shared, processorRef.apvts };   // ui/keys/HaloSection
     ModSection mod;
     EnvelopeSection envelopes;
