@@ -10,14 +10,16 @@ FilterSection::FilterSection (juce::AudioProcessorValueTreeState& state) : apvts
 
 nolvui::ControlRef FilterSection::control (nolvparams::ParamId param) noexcept
 {
-    switch (param)
-    {
-        case P::cutoff: return { &cutoffKnob, &cutoffCaption };
-        case P::resonance: return { &resonanceKnob, &resonanceCaption };
-        case P::filterEnvAmt: return { &envAmountKnob, &envAmountCaption };
-        case P::filterBody: return { &bodyKnob, &bodyCaption };
-        default: return {};
-    }
+    const std::pair<P, nolvui::ControlRef> owned[] = {
+        { P::cutoff, { &cutoffKnob, &cutoffCaption } },
+        { P::resonance, { &resonanceKnob, &resonanceCaption } },
+        { P::filterEnvAmt, { &envAmountKnob, &envAmountCaption } },
+        { P::filterBody, { &bodyKnob, &bodyCaption } },
+    };
+    for (const auto& [p, ref] : owned)
+        if (p == param)
+            return ref;
+    return {};
 }
 
 void FilterSection::addKeys (juce::Component& editor)

@@ -13,16 +13,15 @@ HaloSection::HaloSection (const EngineShared& shared, juce::AudioProcessorValueT
 
 nolvui::ControlRef HaloSection::control (nolvparams::ParamId param) noexcept
 {
-    switch (param)
-    {
-        case P::haloAmount: return { &amountKnob, &amountCaption };
-        case P::haloBloom: return { &bloomKnob, &bloomCaption };
-        case P::haloRes: return { &resKnob, &resCaption };
-        case P::haloTone: return { &toneKnob, &toneCaption };
-        case P::haloWidth: return { &widthKnob, &widthCaption };
-        case P::haloPitch: return { &pitchKnob, &pitchCaption };
-        default: return {};
-    }
+    const std::pair<P, nolvui::ControlRef> owned[] = {
+        { P::haloAmount, { &amountKnob, &amountCaption } }, { P::haloBloom, { &bloomKnob, &bloomCaption } },
+        { P::haloRes, { &resKnob, &resCaption } },          { P::haloTone, { &toneKnob, &toneCaption } },
+        { P::haloWidth, { &widthKnob, &widthCaption } },    { P::haloPitch, { &pitchKnob, &pitchCaption } },
+    };
+    for (const auto& [p, ref] : owned)
+        if (p == param)
+            return ref;
+    return {};
 }
 
 void HaloSection::addRingAndKeys (juce::Component& editor)
