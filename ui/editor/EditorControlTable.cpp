@@ -135,12 +135,7 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
         { &mod.lfoDestKnob, &mod.lfoDestCaption },  { &mod.lfoDivKnob, &mod.lfoDivCaption },
         { &mod.modwheelDestKnob, &mod.modwheelDestCaption },  { &mod.modwheelAmtKnob, &mod.modwheelAmtCaption },
         { &mod.driveKnob, &mod.driveCaption },  { &mod.satMixKnob, &mod.satMixCaption },
-        { &mod.satModeKnob, &mod.satModeCaption },  { &envelopes.attackFader, &envelopes.attackCaption },
-        { &envelopes.decayFader, &envelopes.decayCaption },  { &envelopes.sustainFader, &envelopes.sustainCaption },
-        { &envelopes.releaseFader, &envelopes.releaseCaption },  { &envelopes.velAmtFader, &envelopes.velAmtCaption },
-        { &envelopes.fAttackFader, &envelopes.fAttackCaption },  { &envelopes.fDecayFader, &envelopes.fDecayCaption },
-        { &envelopes.fSustainFader, &envelopes.fSustainCaption },  { &envelopes.fReleaseFader, &envelopes.fReleaseCaption },
-        { &output.outputKnob, &output.outputCaption },  { &output.panKnob, &output.panCaption },
+        { &mod.satModeKnob, &mod.satModeCaption },  { &output.outputKnob, &output.outputCaption },  { &output.panKnob, &output.panCaption },
     };
     std::array<ControlRef, kNumControls> refs {};
     size_t next = 0;
@@ -164,6 +159,8 @@ Editor::ControlRef Editor::controlFor (ParamId param)
 Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
 {
     if (const auto ref = filter.control (param); ref.slider != nullptr)
+        return ref;
+    if (const auto ref = envelopes.control (param); ref.slider != nullptr)
         return ref;
     if (const auto ref = halo.control (param); ref.slider != nullptr)
         return ref;

@@ -144,8 +144,7 @@ void Editor::setupControls()
     addChildComponent (updateBadge);
     addChildComponent (updateNote);
 
-    addAndMakeVisible (ampEnvView);
-    addAndMakeVisible (filterEnvView);
+    envelopes.addScreens (*this);
     addAndMakeVisible (scope);
     halo.addScreen (*this);
 

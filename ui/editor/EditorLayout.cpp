@@ -68,13 +68,7 @@ void Editor::resized()
     osc.subOnButton.setBounds (976, 112, 42, 16);
 
     // Envelope faders and views.
-    const P ampIds[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt };
-    for (int i = 0; i < 5; ++i)
-        place (ampIds[i], { 44 + 50 * i, 264, 26, 96 }, { 30 + 50 * i, 249, 54, 14 });
-    ampEnvView.setBounds (300, 264, 218, 96);
-    filterEnvView.setBounds (718, 264, 238, 96);
-    ampEnvView.toFront (false);
-    filterEnvView.toFront (false);
+    envelopes.layOut();
     raiseClipFullscreen();
 
     // Overlays cover the whole editor; a shown one stays in front.
@@ -84,10 +78,6 @@ void Editor::resized()
         if (overlay->isVisible())
             overlay->toFront (false);
     }
-
-    const P filterEnvIds[] = { P::fAttack, P::fDecay, P::fSustain, P::fRelease };
-    for (int i = 0; i < 4; ++i)
-        place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
 
     halo.layOut (W);
 

@@ -94,18 +94,7 @@ void Editor::applyPanelStyle()
         ref.caption->getProperties().set (nolvkeys::engraved, true);
     }
 
-    const std::initializer_list<std::pair<juce::Slider*, juce::Label*>> faders = {
-        { &envelopes.attackFader, &envelopes.attackCaption },   { &envelopes.decayFader, &envelopes.decayCaption },     { &envelopes.sustainFader, &envelopes.sustainCaption },
-        { &envelopes.releaseFader, &envelopes.releaseCaption }, { &envelopes.velAmtFader, &envelopes.velAmtCaption },   { &envelopes.fAttackFader, &envelopes.fAttackCaption },
-        { &envelopes.fDecayFader, &envelopes.fDecayCaption },   { &envelopes.fSustainFader, &envelopes.fSustainCaption }, { &envelopes.fReleaseFader, &envelopes.fReleaseCaption }
-    };
-    for (const auto& f : faders)
-        f.first->getProperties().set (nolvkeys::panelSlider, true);
-    for (const auto& f : faders)
-    {
-        f.second->setColour (juce::Label::textColourId, kPanelCaptionInk);
-        f.second->getProperties().set (nolvkeys::engraved, true);
-    }
+    envelopes.styleForPanel();
 
     for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &header.presetPrevButton, &header.presetNextButton,
                      &mod.lfoHzButton, &mod.lfoBeatButton })

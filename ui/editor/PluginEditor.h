@@ -15,7 +15,6 @@
 #include "processor/PluginProcessor.h"
 #include "ui/clip/ClipKeys.h"
 #include "ui/clip/ClipPanel.h"
-#include "ui/displays/ADSRViewer.h"
 #include "ui/displays/EQ8Display.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
@@ -23,6 +22,7 @@
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
+#include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
 #include "ui/eq/EqStrip.h"
@@ -310,13 +310,6 @@ private:
         juce::Slider driveKnob, satMixKnob, satModeKnob;
         juce::Label driveCaption, satMixCaption, satModeCaption;
     };
-    struct EnvelopeSection   // the amplifier's and the filter's envelope faders
-    {
-        juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
-        juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
-        juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
-        juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
-    };
     struct OutputSection   // MASTER and PAN
     {
         juce::Slider outputKnob, panKnob;
@@ -326,7 +319,7 @@ private:
     FilterSection filter { processorRef.apvts };   // ui/keys/FilterSection
     HaloSection halo { processorRef.shared, processorRef.apvts };   // ui/keys/HaloSection
     ModSection mod;
-    EnvelopeSection envelopes;
+    EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };   // ui/keys/EnvelopeSection
     OutputSection output;
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
     FxPageControls fxControls { processorRef.shared, processorRef.apvts,
@@ -344,8 +337,6 @@ private:
         juce::TextButton menuButton { "MENU" };
     };
     HeaderKeys header;
-    ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
-        filterEnvView { processorRef.shared, processorRef.apvts, true };
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
