@@ -59,7 +59,7 @@ struct EditorProbe
             { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
             { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
             { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.envelopes.ampView },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnKey }, { "ampEnvView", &e.envelopes.ampView },
             { "filterEnvView", &e.envelopes.filterView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
             { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },
             { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },

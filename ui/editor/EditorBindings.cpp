@@ -38,18 +38,6 @@ void Editor::bindControls()
     fxControls.setUpLamps (buttonAttachments);
 }
 
-void Editor::setupSubToggle()
-{
-    osc.subOnButton.setClickingTogglesState (true);
-    osc.subOnButton.setButtonText ("SUB");
-    osc.subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
-    osc.subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
-    osc.subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
-    osc.subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    addAndMakeVisible (osc.subOnButton);
-    buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (P::subOn), osc.subOnButton));
-}
-
 void Editor::syncLfoRateMode()
 {
     // Read without a lock: a learned controller may move it at any time; the next poll catches up.

@@ -121,15 +121,6 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
     // The sections and pages that are classes hand out their own knobs; the rest are the editor's
     // members, in table order.
     const ControlRef members[] = {
-        { &osc.osc1WaveKnob, &osc.osc1WaveCaption },  { &osc.octaveKnob, &osc.octaveCaption },
-        { &osc.coarse1Knob, &osc.coarse1Caption },  { &osc.detune1Knob, &osc.detune1Caption },
-        { &osc.pulseWidthKnob, &osc.pulseWidthCaption },  { &osc.level1Knob, &osc.level1Caption },
-        { &osc.osc2WaveKnob, &osc.osc2WaveCaption },  { &osc.octave2Knob, &osc.octave2Caption },
-        { &osc.coarseKnob, &osc.coarseCaption },  { &osc.detuneKnob, &osc.detuneCaption },
-        { &osc.pulseWidth2Knob, &osc.pulseWidth2Caption },  { &osc.level2Knob, &osc.level2Caption },
-        { &osc.subKnob, &osc.subCaption },  { &osc.subOctKnob, &osc.subOctCaption },
-        { &osc.subWaveKnob, &osc.subWaveCaption },  { &osc.noiseKnob, &osc.noiseCaption },
-        { &osc.unisonVoicesKnob, &osc.unisonVoicesCaption },  { &osc.unisonDetuneKnob, &osc.unisonDetuneCaption },
         { &mod.glideKnob, &mod.glideCaption },  { &mod.lfoRateKnob, &mod.lfoRateCaption },
         { &mod.lfoDepthKnob, &mod.lfoDepthCaption },  { &mod.lfoShapeKnob, &mod.lfoShapeCaption },
         { &mod.lfoDestKnob, &mod.lfoDestCaption },  { &mod.lfoDivKnob, &mod.lfoDivCaption },
@@ -158,6 +149,8 @@ Editor::ControlRef Editor::controlFor (ParamId param)
 
 Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
 {
+    if (const auto ref = osc.control (param); ref.slider != nullptr)
+        return ref;
     if (const auto ref = filter.control (param); ref.slider != nullptr)
         return ref;
     if (const auto ref = envelopes.control (param); ref.slider != nullptr)

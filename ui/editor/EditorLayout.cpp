@@ -40,32 +40,8 @@ void Editor::resized()
     header.menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
-    // Oscillator rows.
-    struct OscColumn
-    {
-        P row1, row2;
-        int x, size, captionX;
-    };
-    for (const auto& c : { OscColumn { P::osc1Wave, P::osc2Wave, 40, 44, 24 }, OscColumn { P::octave, P::octave2, 100, 36, 80 },
-                           OscColumn { P::coarse1, P::coarse, 152, 44, 136 }, OscColumn { P::detune1, P::detune, 208, 44, 192 },
-                           OscColumn { P::pulseWidth, P::pulseWidth2, 264, 44, 248 },
-                           OscColumn { P::level1, P::level2, 320, 44, 304 } })
-    {
-        const int inset = c.size == 36 ? 4 : 0;
-        place (c.row1, { c.x, 98 + inset, c.size, c.size }, { c.captionX, 143, 76, 14 });
-        place (c.row2, { c.x, 172 + inset, c.size, c.size }, { c.captionX, 217, 76, 14 });
-    }
-
+    osc.layOut();
     scope.setBounds (390, 92, 340, 130);
-
-    // Common section.
-    place (P::unisonVoices, { 824, 94, 52, 52 }, { 812, 143, 76, 14 });
-    place (P::sub, { 920, 94, 52, 52 }, { 908, 143, 76, 14 });
-    place (P::unisonDetune, { 824, 168, 52, 52 }, { 812, 217, 76, 14 });
-    place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
-    place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
-    place (P::subWave, { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
-    osc.subOnButton.setBounds (976, 112, 42, 16);
 
     // Envelope faders and views.
     envelopes.layOut();
@@ -98,8 +74,6 @@ void Editor::resized()
                            RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
         place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
 
-    osc.subWaveKnob.setBounds (osc.subWaveKnob.getBounds().translated (0, -9));
-
     // Value tags under the list knobs.
     for (auto& tag : panelTags)
     {
@@ -108,9 +82,9 @@ void Editor::resized()
             continue;
         const auto s = slider->getBounds();
         int y = s.getBottom() + 4;
-        if (slider == &osc.osc1WaveKnob || slider == &osc.osc2WaveKnob)
+        if (slider == osc.control (P::osc1Wave).slider || slider == osc.control (P::osc2Wave).slider)
             y = s.getBottom() - 13;
-        else if (slider == &osc.subWaveKnob)
+        else if (slider == osc.control (P::subWave).slider)
             y = s.getBottom() + 1;
         tag->setBounds (s.getX() + s.getWidth() / 2 - 32, y, 64, 13);
         tag->refresh();

@@ -7,6 +7,7 @@
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 void Editor::selectTab (int tab)
 {
@@ -96,19 +97,17 @@ void Editor::applyPanelStyle()
 
     envelopes.styleForPanel();
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &header.presetPrevButton, &header.presetNextButton,
+    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &header.presetPrevButton, &header.presetNextButton,
                      &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
     header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 
-    // The wave selectors sweep just under 200 degrees centred on the top.
-    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob })
-        s->setRotaryParameters (4.5381856f, 8.0281858f, true);
+    osc.styleForPanel();
 
     // Value tags under the knobs whose value is a name from a list.
     panelTags.clear();
-    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob, &osc.subWaveKnob, &mod.lfoShapeKnob, &mod.lfoDestKnob, &mod.modwheelDestKnob,
+    for (auto* s : { osc.control (P::osc1Wave).slider, osc.control (P::osc2Wave).slider, osc.control (P::subWave).slider, &mod.lfoShapeKnob, &mod.lfoDestKnob, &mod.modwheelDestKnob,
                      &mod.satModeKnob, &mod.lfoDivKnob })
     {
         panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));

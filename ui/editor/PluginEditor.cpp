@@ -32,7 +32,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
         resized();
         repaint();
     };
-    setupSubToggle();
+    osc.addSubKey (*this, buttonAttachments);
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
     setupAbComparison();

@@ -25,6 +25,7 @@
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
+#include "ui/keys/OscSection.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
@@ -252,7 +253,6 @@ private:
     void setupKeyboard();
     void installPageHandlers();
     void bindControls();                    // attachments and the editor's own value texts
-    void setupSubToggle();
     void setupEqStrip();
     void installOverlayHooks();   // preset and bassline browsers, about panel
     void applyPanelStyle();
@@ -284,19 +284,8 @@ private:
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
-    // The KEYS page's sections, each the knobs, captions and keys of one part of the instrument.
-    struct OscSection   // oscillators, sub, noise and unison
-    {
-        juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob,
-            detuneKnob, pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob,
-            subWaveKnob;
-        juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
-            detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption,
-            subCaption, noiseCaption, subOctCaption, subWaveCaption;
-        juce::Slider unisonVoicesKnob, unisonDetuneKnob;
-        juce::Label unisonVoicesCaption, unisonDetuneCaption;
-        juce::TextButton subOnButton;
-    };
+    // The KEYS page's sections: oscillators, filter, HALO and envelopes are classes of their own
+    // (ui/keys/); modulation and output are plain groups of the editor's members.
     struct ModSection   // glide, LFO, mod wheel and saturator
     {
         juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
@@ -315,11 +304,11 @@ private:
         juce::Slider outputKnob, panKnob;
         juce::Label outputCaption, panCaption;
     };
-    OscSection osc;
-    FilterSection filter { processorRef.apvts };   // ui/keys/FilterSection
-    HaloSection halo { processorRef.shared, processorRef.apvts };   // ui/keys/HaloSection
+    OscSection osc { processorRef.apvts };
+    FilterSection filter { processorRef.apvts };
+    HaloSection halo { processorRef.shared, processorRef.apvts };
     ModSection mod;
-    EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };   // ui/keys/EnvelopeSection
+    EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };
     OutputSection output;
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
     FxPageControls fxControls { processorRef.shared, processorRef.apvts,
