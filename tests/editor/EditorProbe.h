@@ -13,6 +13,9 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 struct EditorProbe
 {
     static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
+    static AbComparison& ab (Editor& e) { return e.ab; }
+    static juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
+    static bool abActiveIsA (Editor& e) { return e.ab.activeIsA; }
     static int& shownFxUnit (Editor& e) { return e.fxControls.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
@@ -57,8 +60,8 @@ struct EditorProbe
     {
         const std::pair<const char*, juce::Component*> members[] = {
             { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
-            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
-            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.keyA }, { "abButtonB", &e.ab.keyB },
+            { "abCopyButton", &e.ab.copyKey }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
             { "scope", &e.scope }, { "subOnButton", &e.osc.subOnKey }, { "ampEnvView", &e.envelopes.ampView },
             { "filterEnvView", &e.envelopes.filterView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
             { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },

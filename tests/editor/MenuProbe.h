@@ -9,12 +9,13 @@
 
 struct MenuProbe
 {
-    static juce::ValueTree& slotA (Editor& e) { return e.ab.abSlotA; }
-    static juce::ValueTree& slotB (Editor& e) { return e.ab.abSlotB; }
-    static bool activeIsA (Editor& e) { return e.ab.abActiveIsA; }
-    static juce::TextButton& buttonA (Editor& e) { return e.ab.abButtonA; }
-    static juce::TextButton& buttonB (Editor& e) { return e.ab.abButtonB; }
-    static juce::TextButton& copyButton (Editor& e) { return e.ab.abCopyButton; }
+    static AbComparison& ab (Editor& e) { return EditorProbe::ab (e); }
+    static juce::ValueTree& slotA (Editor& e) { return EditorProbe::abSlot (e, true); }
+    static juce::ValueTree& slotB (Editor& e) { return EditorProbe::abSlot (e, false); }
+    static bool activeIsA (Editor& e) { return EditorProbe::abActiveIsA (e); }
+    static juce::TextButton& buttonA (Editor& e) { return EditorProbe::textButton (e, "abButtonA"); }
+    static juce::TextButton& buttonB (Editor& e) { return EditorProbe::textButton (e, "abButtonB"); }
+    static juce::TextButton& copyButton (Editor& e) { return EditorProbe::textButton (e, "abCopyButton"); }
     static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
     static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
     static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }

@@ -34,9 +34,7 @@ void Editor::resized()
     header.presetPrevButton.setBounds (L, 32, 28, 26);
     place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
     place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
-    ab.abButtonA.setBounds (430, 34, 30, 22);
-    ab.abButtonB.setBounds (464, 34, 30, 22);
-    ab.abCopyButton.setBounds (498, 34, 52, 22);
+    ab.layOut();
     header.menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 

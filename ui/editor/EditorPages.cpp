@@ -97,8 +97,9 @@ void Editor::applyPanelStyle()
 
     envelopes.styleForPanel();
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &header.presetPrevButton, &header.presetNextButton,
-                     &mod.lfoHzButton, &mod.lfoBeatButton })
+    for (auto* b : ab.keys())
+        b->getProperties().set (nolvkeys::panelKey, true);
+    for (auto* b : { &header.menuButton, &header.presetPrevButton, &header.presetNextButton, &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
 
     header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);

@@ -89,8 +89,7 @@ bool Editor::pastePatch()
         return false;
 
     // The pasted sound is the live state of the active slot; the slots themselves are not touched.
-    ab.abButtonA.setToggleState (ab.abActiveIsA, juce::dontSendNotification);
-    ab.abButtonB.setToggleState (! ab.abActiveIsA, juce::dontSendNotification);
+    ab.showActive();
     updatePresetName();
     repaint();
     return true;

@@ -35,7 +35,11 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     osc.addSubKey (*this, buttonAttachments);
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
-    setupAbComparison();
+    ab.onRecalled = [this] {
+        updatePresetName();
+        repaint();
+    };
+    ab.setUp (*this);
 
     processorRef.updateChecker->addChangeListener (this);
     refreshUpdateBadge();

@@ -22,6 +22,7 @@
 #include "ui/editor/KeyMirror.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
+#include "ui/header/AbComparison.h"
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
@@ -165,7 +166,7 @@ public:
 
     float getUiScale() const noexcept { return scaling.uiScale; }
 
-    //== Menus, dialogs, key handlers and A/B comparison ========================================
+    //== Menus, dialogs and key handlers ===============================================
     // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
     enum ParamMenuId
     {
@@ -211,10 +212,6 @@ public:
     void copyPatch();
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
-    // A/B comparison (EditorAB.cpp).
-    void recallSlot (bool slotA);
-    void copyToInactiveSlot();
-
 private:
     friend struct MenuProbe;   // the menu and key tests look at these members
 
@@ -225,11 +222,10 @@ private:
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
     void toggleClipPreview();
-    void setupAbComparison();
     void runSaveSteps (const juce::String& name);
     void chooseUiScale (int index);
     void showNotice (const juce::String& title, const juce::String& message);
-    //== End of menus, dialogs, key handlers and A/B comparison =================================
+    //== End of menus, dialogs and key handlers ========================================
 
 private:
     friend struct EditorProbe;   // tests look at the members
@@ -353,14 +349,8 @@ private:
     ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    // A/B comparison: its keys and the two snapshots of the parameter state (EditorAB.cpp).
-    struct AbComparison
-    {
-        juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
-        juce::ValueTree abSlotA, abSlotB;
-        bool abActiveIsA = true;   // the live sound belongs to slot A
-    };
-    AbComparison ab;
+    // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
+    AbComparison ab { processorRef.apvts };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
