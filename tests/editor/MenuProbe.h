@@ -16,9 +16,9 @@ struct MenuProbe
     static juce::TextButton& buttonA (Editor& e) { return EditorProbe::textButton (e, "abButtonA"); }
     static juce::TextButton& buttonB (Editor& e) { return EditorProbe::textButton (e, "abButtonB"); }
     static juce::TextButton& copyButton (Editor& e) { return EditorProbe::textButton (e, "abCopyButton"); }
-    static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
-    static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
-    static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }
+    static juce::TextButton& menuButton (Editor& e) { return EditorProbe::textButton (e, "menuButton"); }
+    static juce::TextButton& presetPrev (Editor& e) { return EditorProbe::textButton (e, "presetPrevButton"); }
+    static juce::TextButton& presetNext (Editor& e) { return EditorProbe::textButton (e, "presetNextButton"); }
     static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::textButton (e, "clipPrevButton"); }
     static juce::TextButton& clipNext (Editor& e) { return EditorProbe::textButton (e, "clipNextButton"); }
     static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::textButton (e, "clipPlayButton"); }

@@ -123,21 +123,7 @@ void Editor::setupControls()
     setupRows (69, 79);
 
     filter.addKeys (*this);
-    addAndMakeVisible (header.presetPrevButton);
-    addAndMakeVisible (header.presetNextButton);
-
-    header.presetName.setJustificationType (juce::Justification::centred);
-    header.presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    header.presetName.setColour (juce::Label::textColourId, kText);
-    header.presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
-    header.presetName.setFont (nolvFont (12.0f, false));
-    header.presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    addAndMakeVisible (header.presetName);
-    updatePresetName();
-
-    header.menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
-    header.menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
-    addAndMakeVisible (header.menuButton);
+    header.setUp (*this);
 
     // The badge sets itself up as a lit panel key that opens the download page; it shows only
     // while the checker knows a newer version.

@@ -1,6 +1,6 @@
-// The keys that are not bound to a parameter: LFO rate mode, filter type and slope, the preset
-// and bassline arrows, the effect-chain rows, the clip page's transport, undo and redo, and the
-// MENU key. Each handler captures only the editor, which owns every component that calls it.
+// What the keys the editor wires do: the LFO's Hz and BEAT keys, the clip page's bassline arrows,
+// PLAY, UNDO and REDO, and MENU. Each handler captures only the editor, which owns every component
+// that calls it.
 // Message thread; what the render thread reads is written in single steps (parameters through
 // the host, the preview flags by atomic exchange, the chain order as one word).
 #include "ui/editor/PluginEditor.h"
@@ -19,14 +19,11 @@ void Editor::installKeyHandlers()
         syncLfoRateMode();
     };
 
-    header.presetPrevButton.onClick = [this] { stepPreset (-1); };
-    header.presetNextButton.onClick = [this] { stepPreset (+1); };
-
     clipKeys.onPlay = [this] { toggleClipPreview(); };
     clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
     clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
-    header.menuButton.onClick = [this] { showMainMenu(); };
+    header.onMenu = [this] { showMainMenu(); };
 }
 
 void Editor::setParameterNormalised (ParamId id, float normalised)
@@ -34,17 +31,6 @@ void Editor::setParameterNormalised (ParamId id, float normalised)
     // One step, without a gesture, like a switch the host flips.
     if (auto* param = nolvui::parameterOf (processorRef.apvts, id))
         param->setValueNotifyingHost (normalised);
-}
-
-void Editor::stepPreset (int delta)
-{
-    const auto shown = processorRef.shownPreset();
-    const int n = shown.count;
-    if (n == 0)
-        return;
-    // Wraps both ways; with no current preset (-1) ">" gives the first and "<" the second-to-last.
-    processorRef.selectPreset (((shown.index + delta) % n + n) % n);
-    updatePresetName();
 }
 
 void Editor::stepBassline (int delta)

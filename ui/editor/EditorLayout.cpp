@@ -28,14 +28,10 @@ void Editor::resized()
     };
 
     // Header strip.
-    header.presetNextButton.setBounds (W - 68, 32, 28, 26);
-    header.presetName.setBounds (W - 284, 32, 212, 26);
-    const int L = header.presetName.getX() - 32;
-    header.presetPrevButton.setBounds (L, 32, 28, 26);
+    const int L = header.layOut (W);
     place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
     place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
     ab.layOut();
-    header.menuButton.setBounds (558, 34, 60, 22);
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     osc.layOut();

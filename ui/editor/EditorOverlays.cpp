@@ -26,7 +26,7 @@ void Editor::installOverlayHooks()
         overlay.toFront (true);
     };
 
-    header.presetName.onClick = [this, open]
+    header.onBrowse = [this, open]
     {
         // A search left from the last visit is cleared: the browser opens on its category.
         if (presetBrowser.search.getText().isNotEmpty())
@@ -39,7 +39,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onLoaded = [this]
     {
-        updatePresetName();
+        header.showPreset();
         repaint();
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };

@@ -99,10 +99,9 @@ void Editor::applyPanelStyle()
 
     for (auto* b : ab.keys())
         b->getProperties().set (nolvkeys::panelKey, true);
-    for (auto* b : { &header.menuButton, &header.presetPrevButton, &header.presetNextButton, &mod.lfoHzButton, &mod.lfoBeatButton })
+    header.styleForPanel();
+    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
         b->getProperties().set (nolvkeys::panelKey, true);
-
-    header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 
     osc.styleForPanel();
 

@@ -170,7 +170,7 @@ void Editor::paintBezels (juce::Graphics& g)
                                juce::roundToInt (font.getStringWidthFloat (h.title) + 6.0f), 15 });
 
     const std::pair<juce::Component*, float> framed[] = { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
-                                                          { &header.presetName, 0.0f }, { &eqGraph, 0.0f } };
+                                                          { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } };
     for (const auto& [child, p] : framed)
     {
         if (! child->isVisible() || child->getBounds().isEmpty())

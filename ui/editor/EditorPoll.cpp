@@ -58,7 +58,7 @@ void Editor::timerCallback()
     }
 
     updateNoEffectCues();
-    updatePresetName();
+    header.showPreset();
 }
 
 void Editor::refreshClipControls()
@@ -66,26 +66,4 @@ void Editor::refreshClipControls()
     // A clip of another length is shown whole.
     clipPanel.showClipOfLength (clipKeys.showState());
     clipPanel.refreshToolbar();
-}
-
-void Editor::updatePresetName()
-{
-    // The selection is written by host threads too (restoring a state, changing the program):
-    // read as one snapshot. The list itself changes only on this thread.
-    const auto shown = processorRef.shownPreset();
-    const int n = shown.count, c = shown.index, f = shown.factoryCount;
-
-    // The factory presets are counted without INIT; user presets on their own.
-    juce::String counter;
-    if (c < 0)
-        counter = juce::String::fromUTF8 ("\xe2\x80\x94");
-    else if (c > 0 && c < f)
-        counter = juce::String (c) + " / " + juce::String (f - 1);
-    else if (c >= f)
-        counter = "USER " + juce::String (c - f + 1) + " / " + juce::String (n - f);
-
-    const auto name = shown.name.toUpperCase();
-    const auto text = counter.isEmpty() ? name : counter + "   " + name;
-    if (header.presetName.getText() != text)
-        header.presetName.setText (text, juce::dontSendNotification);
 }

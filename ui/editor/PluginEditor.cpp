@@ -36,7 +36,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
     ab.onRecalled = [this] {
-        updatePresetName();
+        header.showPreset();
         repaint();
     };
     ab.setUp (*this);

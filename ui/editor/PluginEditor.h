@@ -23,6 +23,7 @@
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
+#include "ui/header/HeaderKeys.h"
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
@@ -218,7 +219,6 @@ private:
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
     void setParameterNormalised (ParamId, float normalised);
-    void stepPreset (int delta);
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
     void toggleClipPreview();
@@ -260,7 +260,6 @@ private:
     void keepOwnWindowInWorkArea();
 
     // Filled in as the later parts of the editor land: read-outs, cues, badge.
-    void updatePresetName();
     void refreshClipControls();
     void refreshUpdateBadge();
     void updateNoEffectCues();
@@ -314,14 +313,8 @@ private:
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
     // Header, screens, keyboard and pages.
-    // The header's preset keys and window, and the MENU key.
-    struct HeaderKeys
-    {
-        juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-        PresetWindow presetName;
-        juce::TextButton menuButton { "MENU" };
-    };
-    HeaderKeys header;
+    // The header's preset keys and window, and the MENU key (ui/header/).
+    HeaderKeys header { processorRef };
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
