@@ -118,33 +118,43 @@ const Editor::ControlRow* Editor::controlRowOf (ParamId param) noexcept
 
 std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
 {
-    // The sections and pages that are classes hand out their own knobs; the rest are the editor's
-    // members, in table order.
-    const ControlRef members[] = {
-        { &mod.glideKnob, &mod.glideCaption },  { &mod.lfoRateKnob, &mod.lfoRateCaption },
-        { &mod.lfoDepthKnob, &mod.lfoDepthCaption },  { &mod.lfoShapeKnob, &mod.lfoShapeCaption },
-        { &mod.lfoDestKnob, &mod.lfoDestCaption },  { &mod.lfoDivKnob, &mod.lfoDivCaption },
-        { &mod.modwheelDestKnob, &mod.modwheelDestCaption },  { &mod.modwheelAmtKnob, &mod.modwheelAmtCaption },
-        { &mod.driveKnob, &mod.driveCaption },  { &mod.satMixKnob, &mod.satMixCaption },
-        { &mod.satModeKnob, &mod.satModeCaption },  { &output.outputKnob, &output.outputCaption },  { &output.panKnob, &output.panCaption },
-    };
     std::array<ControlRef, kNumControls> refs {};
-    size_t next = 0;
     for (size_t row = 0; row < refs.size(); ++row)
     {
-        const auto owned = sectionControl (kControlTable[row].param);
-        refs[row] = owned.slider != nullptr ? owned : members[next++];
+        refs[row] = controlFor (kControlTable[row].param);
+        jassert (refs[row].slider != nullptr);   // every row has its knob
     }
-    jassert (next == std::size (members));
     return refs;
 }
 
 Editor::ControlRef Editor::controlFor (ParamId param)
 {
+    // The sections and pages that are classes hand out their own knobs; the rest are the editor's
+    // members.
     if (const auto owned = sectionControl (param); owned.slider != nullptr)
         return owned;
-    const auto* row = controlRowOf (param);
-    return row != nullptr ? controlRefs()[(size_t) (row - kControlTable)] : ControlRef { nullptr, nullptr };
+    return memberControl (param);
+}
+
+Editor::ControlRef Editor::memberControl (ParamId param) noexcept
+{
+    const std::pair<ParamId, ControlRef> members[] = {
+        { ParamId::glide, { &mod.glideKnob, &mod.glideCaption } },
+        { ParamId::lfoRate, { &mod.lfoRateKnob, &mod.lfoRateCaption } },
+        { ParamId::lfoDepth, { &mod.lfoDepthKnob, &mod.lfoDepthCaption } },
+        { ParamId::lfoShape, { &mod.lfoShapeKnob, &mod.lfoShapeCaption } },
+        { ParamId::lfoDest, { &mod.lfoDestKnob, &mod.lfoDestCaption } },
+        { ParamId::lfoDiv, { &mod.lfoDivKnob, &mod.lfoDivCaption } },
+        { ParamId::modwheelDest, { &mod.modwheelDestKnob, &mod.modwheelDestCaption } },
+        { ParamId::modwheelAmt, { &mod.modwheelAmtKnob, &mod.modwheelAmtCaption } },
+        { ParamId::drive, { &mod.driveKnob, &mod.driveCaption } },
+        { ParamId::satMix, { &mod.satMixKnob, &mod.satMixCaption } },
+        { ParamId::satMode, { &mod.satModeKnob, &mod.satModeCaption } },
+    };
+    for (const auto& [p, ref] : members)
+        if (p == param)
+            return ref;
+    return {};
 }
 
 Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
@@ -156,6 +166,8 @@ Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
     if (const auto ref = envelopes.control (param); ref.slider != nullptr)
         return ref;
     if (const auto ref = halo.control (param); ref.slider != nullptr)
+        return ref;
+    if (const auto ref = output.control (param); ref.slider != nullptr)
         return ref;
     return fxControls.control (param);
 }

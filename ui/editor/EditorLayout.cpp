@@ -29,8 +29,7 @@ void Editor::resized()
 
     // Header strip.
     const int L = header.layOut (W);
-    place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
-    place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
+    output.layOut (L);
     ab.layOut();
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 

@@ -24,6 +24,7 @@
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
 #include "ui/header/HeaderKeys.h"
+#include "ui/header/OutputKnobs.h"
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
@@ -234,6 +235,8 @@ private:
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
+    // The knob of a parameter the editor keeps as its own member (null for the others).
+    ControlRef memberControl (ParamId) noexcept;
     // The control of a section or page that hands out its own (null for the others).
     ControlRef sectionControl (ParamId) noexcept;
 
@@ -280,7 +283,7 @@ private:
     NolvLookAndFeel lnf;
 
     // The KEYS page's sections: oscillators, filter, HALO and envelopes are classes of their own
-    // (ui/keys/); modulation and output are plain groups of the editor's members.
+    // (ui/keys/); modulation is a plain group of the editor's members.
     struct ModSection   // glide, LFO, mod wheel and saturator
     {
         juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
@@ -294,17 +297,12 @@ private:
         juce::Slider driveKnob, satMixKnob, satModeKnob;
         juce::Label driveCaption, satMixCaption, satModeCaption;
     };
-    struct OutputSection   // MASTER and PAN
-    {
-        juce::Slider outputKnob, panKnob;
-        juce::Label outputCaption, panCaption;
-    };
     OscSection osc { processorRef.apvts };
     FilterSection filter { processorRef.apvts };
     HaloSection halo { processorRef.shared, processorRef.apvts };
     ModSection mod;
     EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };
-    OutputSection output;
+    OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
     FxPageControls fxControls { processorRef.shared, processorRef.apvts,
                                 [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
