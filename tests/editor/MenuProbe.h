@@ -22,7 +22,7 @@ struct MenuProbe
     static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::textButton (e, "clipPrevButton"); }
     static juce::TextButton& clipNext (Editor& e) { return EditorProbe::textButton (e, "clipNextButton"); }
     static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::textButton (e, "clipPlayButton"); }
-    static juce::Button& clipTab (Editor& e) { return e.tabs.clipTab; }
+    static juce::Button& clipTab (Editor& e) { return EditorProbe::textButton (e, "clipTab"); }
     static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::textButton (e, "clipUndoButton"); }
     static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::textButton (e, "clipRedoButton"); }
     static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }

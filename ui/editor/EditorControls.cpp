@@ -136,12 +136,7 @@ void Editor::setupControls()
 
     setupKeyboard();
 
-    for (auto* tab : { &tabs.keysTab, &tabs.fxTab, &tabs.clipTab, &tabs.eqTab })
-    {
-        tab->setClickingTogglesState (true);
-        tab->setRadioGroupId (200);
-        addAndMakeVisible (*tab);
-    }
+    tabs.setUp (*this);
 
     addAndMakeVisible (fxControls.panel());
     fxControls.panel().setVisible (false);

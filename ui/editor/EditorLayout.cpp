@@ -92,11 +92,7 @@ void Editor::resized()
     mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 
     // Page tabs and the lower band.
-    const int x0 = (W - 376) / 2;
-    tabs.keysTab.setBounds (x0, 604, 88, 28);
-    tabs.fxTab.setBounds (x0 + 96, 604, 88, 28);
-    tabs.clipTab.setBounds (x0 + 192, 604, 88, 28);
-    tabs.eqTab.setBounds (x0 + 288, 604, 88, 28);
+    tabs.layOut (W);
 
     keyboard.setBounds (24, 663, W - 48, 205);
     const auto keyWidth = juce::jmax ((float) keyboard.getWidth() / 43.0f, 12.0f);

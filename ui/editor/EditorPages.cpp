@@ -30,10 +30,7 @@ void Editor::selectTab (int tab)
 
     repaint();
 
-    tabs.keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
-    tabs.fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
-    tabs.clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
-    tabs.eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
+    tabs.show (tab);
 
     processorRef.uiTab = page;
 
@@ -68,14 +65,6 @@ void Editor::raiseClipFullscreen()
         return;
     clipPanel.toFront (false);
     clipKeys.raise();
-}
-
-void Editor::installPageHandlers()
-{
-    tabs.keysTab.onClick = [this] { selectTab (keysPage); };
-    tabs.fxTab.onClick = [this] { selectTab (fxPage); };
-    tabs.clipTab.onClick = [this] { selectTab (clipPage); };
-    tabs.eqTab.onClick = [this] { selectTab (eqPage); };
 }
 
 void Editor::applyPanelStyle()

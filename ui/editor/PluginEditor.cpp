@@ -16,7 +16,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
 
     setupControls();
 
-    installPageHandlers();
+    tabs.onSelect = [this] (int page) { selectTab (page); };
     installKeyHandlers();
     fxControls.setShown (false);
     bindControls();

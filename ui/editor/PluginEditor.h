@@ -20,6 +20,7 @@
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
+#include "ui/editor/PageTabs.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
@@ -44,7 +45,6 @@
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PresetWindow.h"
-#include "ui/toolkit/TabButton.h"
 #include "ui/toolkit/TooltipHost.h"
 
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -250,7 +250,6 @@ private:
     void setupRows (int first, int last);   // control table rows first..last (1-based)
     void setupControls();                   // every control, key and panel, added in order
     void setupKeyboard();
-    void installPageHandlers();
     void bindControls();                    // attachments and the editor's own value texts
     void setupEqStrip();
     void installOverlayHooks();   // preset and bassline browsers, about panel
@@ -316,10 +315,6 @@ private:
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
-    struct PageTabs
-    {
-        TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
-    };
     PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
     // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
