@@ -25,8 +25,8 @@ struct MenuProbe
     static juce::Button& clipTab (Editor& e) { return EditorProbe::textButton (e, "clipTab"); }
     static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::textButton (e, "clipUndoButton"); }
     static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::textButton (e, "clipRedoButton"); }
-    static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }
-    static juce::TextButton& lfoBeat (Editor& e) { return e.mod.lfoBeatButton; }
+    static juce::TextButton& lfoHz (Editor& e) { return EditorProbe::textButton (e, "lfoHzButton"); }
+    static juce::TextButton& lfoBeat (Editor& e) { return EditorProbe::textButton (e, "lfoBeatButton"); }
     static juce::TextButton& filterLp (Editor& e) { return EditorProbe::textButton (e, "filterLpButton"); }
     static juce::TextButton& filterHp (Editor& e) { return EditorProbe::textButton (e, "filterHpButton"); }
     static juce::TextButton& slope12 (Editor& e) { return EditorProbe::textButton (e, "slope12Button"); }

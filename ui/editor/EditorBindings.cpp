@@ -37,26 +37,3 @@ void Editor::bindControls()
     buttonAttachments.push_back (clipKeys.linkOnKey());
     fxControls.setUpLamps (buttonAttachments);
 }
-
-void Editor::syncLfoRateMode()
-{
-    // Read without a lock: a learned controller may move it at any time; the next poll catches up.
-    const auto* raw = nolvui::rawValueOf (processorRef.apvts, P::lfoSync);
-    const bool sync = raw != nullptr && raw->load() > 0.5f;
-    mod.lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
-    mod.lfoBeatButton.setToggleState (sync, juce::dontSendNotification);
-    if ((int) sync == mod.lfoRateModeShown)
-        return;
-
-    mod.lfoRateModeShown = (int) sync;
-    mod.lfoRateKnob.setVisible (! sync);
-    mod.lfoDivKnob.setVisible (sync);
-    for (auto& tag : panelTags)
-    {
-        if (tag->getSlider() == &mod.lfoDivKnob)
-        {
-            tag->setVisible (sync);
-            tag->refresh();
-        }
-    }
-}

@@ -129,32 +129,8 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
 
 Editor::ControlRef Editor::controlFor (ParamId param)
 {
-    // The sections and pages that are classes hand out their own knobs; the rest are the editor's
-    // members.
-    if (const auto owned = sectionControl (param); owned.slider != nullptr)
-        return owned;
-    return memberControl (param);
-}
-
-Editor::ControlRef Editor::memberControl (ParamId param) noexcept
-{
-    const std::pair<ParamId, ControlRef> members[] = {
-        { ParamId::glide, { &mod.glideKnob, &mod.glideCaption } },
-        { ParamId::lfoRate, { &mod.lfoRateKnob, &mod.lfoRateCaption } },
-        { ParamId::lfoDepth, { &mod.lfoDepthKnob, &mod.lfoDepthCaption } },
-        { ParamId::lfoShape, { &mod.lfoShapeKnob, &mod.lfoShapeCaption } },
-        { ParamId::lfoDest, { &mod.lfoDestKnob, &mod.lfoDestCaption } },
-        { ParamId::lfoDiv, { &mod.lfoDivKnob, &mod.lfoDivCaption } },
-        { ParamId::modwheelDest, { &mod.modwheelDestKnob, &mod.modwheelDestCaption } },
-        { ParamId::modwheelAmt, { &mod.modwheelAmtKnob, &mod.modwheelAmtCaption } },
-        { ParamId::drive, { &mod.driveKnob, &mod.driveCaption } },
-        { ParamId::satMix, { &mod.satMixKnob, &mod.satMixCaption } },
-        { ParamId::satMode, { &mod.satModeKnob, &mod.satModeCaption } },
-    };
-    for (const auto& [p, ref] : members)
-        if (p == param)
-            return ref;
-    return {};
+    // Every knob and fader belongs to a section or page class that hands it out.
+    return sectionControl (param);
 }
 
 Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
@@ -166,6 +142,8 @@ Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
     if (const auto ref = envelopes.control (param); ref.slider != nullptr)
         return ref;
     if (const auto ref = halo.control (param); ref.slider != nullptr)
+        return ref;
+    if (const auto ref = mod.control (param); ref.slider != nullptr)
         return ref;
     if (const auto ref = output.control (param); ref.slider != nullptr)
         return ref;

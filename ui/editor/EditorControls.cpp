@@ -101,17 +101,7 @@ void Editor::setupControls()
     halo.addRingAndKeys (*this);
 
     setupRows (29, 34);
-    mod.lfoDivCaption.setVisible (false);
-    mod.lfoDivKnob.setVisible (false);
-
-    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (102);
-        addAndMakeVisible (*b);
-    }
-    mod.lfoHzButton.setTooltip ("LFO RATE in Hz");
-    mod.lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
+    mod.addRateKeys (*this);
 
     setupRows (35, 68);
 

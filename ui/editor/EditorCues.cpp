@@ -134,7 +134,7 @@ void Editor::updateNoEffectCues()
     for (auto& tag : panelTags)
     {
         const auto* slider = tag->getSlider();
-        if (slider != &mod.lfoShapeKnob && slider != &mod.lfoDestKnob && slider != &mod.lfoDivKnob)
+        if (slider != mod.control (P::lfoShape).slider && slider != mod.control (P::lfoDest).slider && slider != mod.control (P::lfoDiv).slider)
             continue;
         if (tag->findColour (juce::Label::textColourId) != tagInk)
         {

@@ -1,36 +1,17 @@
-// What the keys the editor wires do: the LFO's Hz and BEAT keys, the clip page's bassline arrows,
-// PLAY, UNDO and REDO, and MENU. Each handler captures only the editor, which owns every component
-// that calls it.
-// Message thread; what the render thread reads is written in single steps (parameters through
-// the host, the preview flags by atomic exchange, the chain order as one word).
+// What the keys the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
+// MENU. Each handler captures only the editor, which owns every component that calls it. Message
+// thread; the preview flags the render thread reads are written by atomic exchange.
 #include "ui/editor/PluginEditor.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
-using P = nolvparams::ParamId;
 
 void Editor::installKeyHandlers()
 {
-    mod.lfoHzButton.onClick = [this] {
-        setParameterNormalised (P::lfoSync, 0.0f);
-        syncLfoRateMode();
-    };
-    mod.lfoBeatButton.onClick = [this] {
-        setParameterNormalised (P::lfoSync, 1.0f);
-        syncLfoRateMode();
-    };
-
     clipKeys.onPlay = [this] { toggleClipPreview(); };
     clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
     clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
     header.onMenu = [this] { showMainMenu(); };
-}
-
-void Editor::setParameterNormalised (ParamId id, float normalised)
-{
-    // One step, without a gesture, like a switch the host flips.
-    if (auto* param = nolvui::parameterOf (processorRef.apvts, id))
-        param->setValueNotifyingHost (normalised);
 }
 
 void Editor::stepBassline (int delta)

@@ -20,13 +20,6 @@ void Editor::resized()
         return;
     }
     const int W = getWidth(), H = getHeight();
-    auto place = [this] (P param, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
-        const auto ref = controlFor (param);
-        ref.slider->setBounds (knob);
-        if (! caption.isEmpty())
-            ref.caption->setBounds (caption);
-    };
-
     // Header strip.
     const int L = header.layOut (W);
     output.layOut (L);
@@ -50,22 +43,9 @@ void Editor::resized()
 
     halo.layOut (W);
 
-    // Filter, modulation, mod wheel and saturator row.
-    struct RowKnob
-    {
-        P id;
-        juce::Rectangle<int> knob;
-        int captionX;
-    };
+    // Filter, modulation, mod wheel and saturator row (the value tags below read its bounds).
     filter.layOut();
-    for (const auto& k : { RowKnob { P::glide, { 324, 392, 52, 52 }, 312 },
-                           RowKnob { P::lfoRate, { 399, 392, 52, 52 }, 387 }, RowKnob { P::lfoDiv, { 407, 400, 36, 36 }, -1 },
-                           RowKnob { P::lfoDepth, { 474, 392, 52, 52 }, 462 }, RowKnob { P::lfoShape, { 557, 400, 36, 36 }, 537 },
-                           RowKnob { P::lfoDest, { 632, 400, 36, 36 }, 612 },
-                           RowKnob { P::modwheelDest, { 706, 400, 36, 36 }, 686 },
-                           RowKnob { P::modwheelAmt, { 771, 392, 52, 52 }, 759 },
-                           RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
-        place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
+    mod.layOut();
 
     // Value tags under the list knobs.
     for (auto& tag : panelTags)
@@ -85,11 +65,6 @@ void Editor::resized()
 
     wheelCaption.setBounds (693, 475, 50, 15);
     modWheelMeter.setBounds (747, 475, 80, 15);
-    place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
-    place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
-
-    mod.lfoHzButton.setBounds (391, 472, 28, 16);
-    mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 
     // Page tabs and the lower band.
     tabs.layOut (W);

@@ -89,22 +89,23 @@ void Editor::applyPanelStyle()
     for (auto* b : ab.keys())
         b->getProperties().set (nolvkeys::panelKey, true);
     header.styleForPanel();
-    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
+    mod.styleKeysForPanel();
 
     osc.styleForPanel();
 
     // Value tags under the knobs whose value is a name from a list.
     panelTags.clear();
-    for (auto* s : { osc.control (P::osc1Wave).slider, osc.control (P::osc2Wave).slider, osc.control (P::subWave).slider, &mod.lfoShapeKnob, &mod.lfoDestKnob, &mod.modwheelDestKnob,
-                     &mod.satModeKnob, &mod.lfoDivKnob })
+    for (auto* s : { osc.control (P::osc1Wave).slider, osc.control (P::osc2Wave).slider, osc.control (P::subWave).slider, mod.control (P::lfoShape).slider,
+                     mod.control (P::lfoDest).slider, mod.control (P::modwheelDest).slider, mod.control (P::satMode).slider,
+                     mod.control (P::lfoDiv).slider })
     {
         panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));
         addAndMakeVisible (*panelTags.back());
     }
 
-    mod.lfoRateModeShown = -1;
-    syncLfoRateMode();
+    for (auto& tag : panelTags)
+        if (tag->getSlider() == mod.control (P::lfoDiv).slider)
+            mod.setDivisionTag (tag.get());
 
     addAndMakeVisible (modWheelMeter);
 

@@ -30,7 +30,7 @@ void Editor::timerCallback()
 
     filter.showChoices();
 
-    syncLfoRateMode();
+    mod.showRateMode();
 
     if (clipKeys.isShown())
         refreshClipControls();

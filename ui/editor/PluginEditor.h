@@ -29,6 +29,7 @@
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
 #include "ui/keys/HaloSection.h"
+#include "ui/keys/ModSection.h"
 #include "ui/keys/OscSection.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
@@ -163,8 +164,6 @@ public:
     // Pages (EditorPages.cpp).
     void selectTab (int tab);
     void raiseClipFullscreen();
-    // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
-    void syncLfoRateMode();
 
     float getUiScale() const noexcept { return scaling.uiScale; }
 
@@ -219,7 +218,6 @@ private:
 
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
-    void setParameterNormalised (ParamId, float normalised);
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
     void toggleClipPreview();
@@ -235,8 +233,6 @@ private:
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
-    // The knob of a parameter the editor keeps as its own member (null for the others).
-    ControlRef memberControl (ParamId) noexcept;
     // The control of a section or page that hands out its own (null for the others).
     ControlRef sectionControl (ParamId) noexcept;
 
@@ -281,25 +277,11 @@ private:
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
-    // The KEYS page's sections: oscillators, filter, HALO and envelopes are classes of their own
-    // (ui/keys/); modulation is a plain group of the editor's members.
-    struct ModSection   // glide, LFO, mod wheel and saturator
-    {
-        juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
-        juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
-        juce::Slider lfoDivKnob;
-        juce::Label lfoDivCaption;
-        juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
-        int lfoRateModeShown = -1;   // the sync state the Hz/BEAT keys last showed, -1 none yet
-        juce::Slider modwheelDestKnob, modwheelAmtKnob;
-        juce::Label modwheelDestCaption, modwheelAmtCaption;
-        juce::Slider driveKnob, satMixKnob, satModeKnob;
-        juce::Label driveCaption, satMixCaption, satModeCaption;
-    };
+    // The KEYS page's sections (ui/keys/).
     OscSection osc { processorRef.apvts };
     FilterSection filter { processorRef.apvts };
     HaloSection halo { processorRef.shared, processorRef.apvts };
-    ModSection mod;
+    ModSection mod { processorRef.apvts };
     EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };
     OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
