@@ -129,23 +129,10 @@ std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
 
 Editor::ControlRef Editor::controlFor (ParamId param)
 {
-    // Every knob and fader belongs to a section or page class that hands it out.
-    return sectionControl (param);
-}
-
-Editor::ControlRef Editor::sectionControl (ParamId param) noexcept
-{
-    if (const auto ref = osc.control (param); ref.slider != nullptr)
-        return ref;
-    if (const auto ref = filter.control (param); ref.slider != nullptr)
-        return ref;
-    if (const auto ref = envelopes.control (param); ref.slider != nullptr)
-        return ref;
-    if (const auto ref = halo.control (param); ref.slider != nullptr)
-        return ref;
-    if (const auto ref = mod.control (param); ref.slider != nullptr)
-        return ref;
-    if (const auto ref = output.control (param); ref.slider != nullptr)
-        return ref;
-    return fxControls.control (param);
+    // Every knob and fader belongs to a section or page class that hands it out by parameter.
+    for (const auto& ref : { osc.control (param), filter.control (param), envelopes.control (param), halo.control (param),
+                             mod.control (param), output.control (param), fxControls.control (param) })
+        if (ref.slider != nullptr)
+            return ref;
+    return {};
 }

@@ -233,8 +233,6 @@ private:
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
-    // The control of a section or page that hands out its own (null for the others).
-    ControlRef sectionControl (ParamId) noexcept;
 
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
