@@ -170,7 +170,7 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
             EXPECT_TRUE (children[i]->isAlwaysOnTop());
     }
 
-    e.setFXControlsVisible (false);
+    EditorProbe::fxPage (e).setShown (false);
     for (const auto& ids : kUnitIds)
         for (const auto* id : ids)
             EXPECT_FALSE (editortest::sliderFor (e, id)->isVisible()) << id;

@@ -12,11 +12,15 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    static int& shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
+    static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
+    static AbComparison& ab (Editor& e) { return e.ab; }
+    static juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
+    static bool abActiveIsA (Editor& e) { return e.ab.activeIsA; }
+    static int& shownFxUnit (Editor& e) { return e.fxControls.shownFxUnit; }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
+    static FXPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
     static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
     static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
@@ -30,19 +34,20 @@ struct EditorProbe
     static size_t formatterCount (Editor& e) { return e.valueFormatters.size(); }
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
-    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fx.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fx.fxDisplays[unit]; }
-    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fx.delaySyncButton : e.fx.pingPongButton; }
+    static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxControls.fxLampButtons[unit]; }
+    static FXSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[unit]; }
+    static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fxControls.delaySyncButton : e.fxControls.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
     static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
-    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.clipName; }
+    static juce::TextButton& textButton (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
+    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
-    static juce::Component& haloRing (Editor& e) { return e.haloRing; }
-    static HaloDisplay& haloDisplay (Editor& e) { return e.haloDisplay; }
+    static juce::Component& haloRing (Editor& e) { return e.halo.ring; }
+    static HaloDisplay& haloDisplay (Editor& e) { return e.halo.screen; }
     // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).
     static juce::Rectangle<int> canvasBounds (Editor& e, juce::Component& c)
     {
@@ -55,22 +60,22 @@ struct EditorProbe
     {
         const std::pair<const char*, juce::Component*> members[] = {
             { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
-            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.abButtonA }, { "abButtonB", &e.ab.abButtonB },
-            { "abCopyButton", &e.ab.abCopyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.ampEnvView },
-            { "filterEnvView", &e.filterEnvView }, { "fxPanel", &e.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.haloOnButton },
-            { "haloLfoButton", &e.halo.haloLfoButton }, { "haloFilterButton", &e.halo.haloFilterButton },
-            { "haloEnvButton", &e.halo.haloEnvButton }, { "haloRing", &e.haloRing }, { "haloDisplay", &e.haloDisplay },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.keyA }, { "abButtonB", &e.ab.keyB },
+            { "abCopyButton", &e.ab.copyKey }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnKey }, { "ampEnvView", &e.envelopes.ampView },
+            { "filterEnvView", &e.envelopes.filterView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },
+            { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },
+            { "haloEnvButton", &e.halo.envKey }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filter.filterLpButton }, { "filterHpButton", &e.filter.filterHpButton },
-            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "filterLpButton", &e.filter.lowPassKey }, { "filterHpButton", &e.filter.highPassKey },
+            { "slope12Button", &e.filter.slope12Key }, { "slope24Button", &e.filter.slope24Key }, { "lfoHzButton", &e.mod.lfoHzButton },
             { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
             { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipKeys.clipOnButton }, { "clipPlayButton", &e.clipKeys.clipPlayButton }, { "clipName", &e.clipKeys.clipName },
-            { "clipPrevButton", &e.clipKeys.clipPrevButton }, { "clipNextButton", &e.clipKeys.clipNextButton },
-            { "clipUndoButton", &e.clipKeys.clipUndoButton }, { "clipRedoButton", &e.clipKeys.clipRedoButton },
-            { "clipCloseButton", &e.clipKeys.clipCloseButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "clipOnButton", &e.clipKeys.onKey }, { "clipPlayButton", &e.clipKeys.playKey }, { "clipName", &e.clipKeys.name },
+            { "clipPrevButton", &e.clipKeys.prevKey }, { "clipNextButton", &e.clipKeys.nextKey },
+            { "clipUndoButton", &e.clipKeys.undoKey }, { "clipRedoButton", &e.clipKeys.redoKey },
+            { "clipCloseButton", &e.clipKeys.closeKey }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
             { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
             { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
@@ -79,7 +84,7 @@ struct EditorProbe
             if (name == n)
                 return c;
         if (name.startsWith ("fxSlots"))
-            return &e.fx.fxSlots[name.getTrailingIntValue()];
+            return &e.fxControls.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
             return &e.eqStrip.bandKey (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))

@@ -9,34 +9,35 @@
 
 struct MenuProbe
 {
-    static juce::ValueTree& slotA (Editor& e) { return e.ab.abSlotA; }
-    static juce::ValueTree& slotB (Editor& e) { return e.ab.abSlotB; }
-    static bool activeIsA (Editor& e) { return e.ab.abActiveIsA; }
-    static juce::TextButton& buttonA (Editor& e) { return e.ab.abButtonA; }
-    static juce::TextButton& buttonB (Editor& e) { return e.ab.abButtonB; }
-    static juce::TextButton& copyButton (Editor& e) { return e.ab.abCopyButton; }
-    static juce::TextButton& menuButton (Editor& e) { return e.header.menuButton; }
-    static juce::TextButton& presetPrev (Editor& e) { return e.header.presetPrevButton; }
-    static juce::TextButton& presetNext (Editor& e) { return e.header.presetNextButton; }
-    static juce::TextButton& clipPrev (Editor& e) { return e.clipKeys.clipPrevButton; }
-    static juce::TextButton& clipNext (Editor& e) { return e.clipKeys.clipNextButton; }
-    static juce::TextButton& clipPlay (Editor& e) { return e.clipKeys.clipPlayButton; }
-    static juce::Button& clipTab (Editor& e) { return e.tabs.clipTab; }
-    static juce::TextButton& clipUndo (Editor& e) { return e.clipKeys.clipUndoButton; }
-    static juce::TextButton& clipRedo (Editor& e) { return e.clipKeys.clipRedoButton; }
-    static juce::TextButton& lfoHz (Editor& e) { return e.mod.lfoHzButton; }
-    static juce::TextButton& lfoBeat (Editor& e) { return e.mod.lfoBeatButton; }
-    static juce::TextButton& filterLp (Editor& e) { return e.filter.filterLpButton; }
-    static juce::TextButton& filterHp (Editor& e) { return e.filter.filterHpButton; }
-    static juce::TextButton& slope12 (Editor& e) { return e.filter.slope12Button; }
-    static juce::TextButton& slope24 (Editor& e) { return e.filter.slope24Button; }
+    static AbComparison& ab (Editor& e) { return EditorProbe::ab (e); }
+    static juce::ValueTree& slotA (Editor& e) { return EditorProbe::abSlot (e, true); }
+    static juce::ValueTree& slotB (Editor& e) { return EditorProbe::abSlot (e, false); }
+    static bool activeIsA (Editor& e) { return EditorProbe::abActiveIsA (e); }
+    static juce::TextButton& buttonA (Editor& e) { return EditorProbe::textButton (e, "abButtonA"); }
+    static juce::TextButton& buttonB (Editor& e) { return EditorProbe::textButton (e, "abButtonB"); }
+    static juce::TextButton& copyButton (Editor& e) { return EditorProbe::textButton (e, "abCopyButton"); }
+    static juce::TextButton& menuButton (Editor& e) { return EditorProbe::textButton (e, "menuButton"); }
+    static juce::TextButton& presetPrev (Editor& e) { return EditorProbe::textButton (e, "presetPrevButton"); }
+    static juce::TextButton& presetNext (Editor& e) { return EditorProbe::textButton (e, "presetNextButton"); }
+    static juce::TextButton& clipPrev (Editor& e) { return EditorProbe::textButton (e, "clipPrevButton"); }
+    static juce::TextButton& clipNext (Editor& e) { return EditorProbe::textButton (e, "clipNextButton"); }
+    static juce::TextButton& clipPlay (Editor& e) { return EditorProbe::textButton (e, "clipPlayButton"); }
+    static juce::Button& clipTab (Editor& e) { return EditorProbe::textButton (e, "clipTab"); }
+    static juce::TextButton& clipUndo (Editor& e) { return EditorProbe::textButton (e, "clipUndoButton"); }
+    static juce::TextButton& clipRedo (Editor& e) { return EditorProbe::textButton (e, "clipRedoButton"); }
+    static juce::TextButton& lfoHz (Editor& e) { return EditorProbe::textButton (e, "lfoHzButton"); }
+    static juce::TextButton& lfoBeat (Editor& e) { return EditorProbe::textButton (e, "lfoBeatButton"); }
+    static juce::TextButton& filterLp (Editor& e) { return EditorProbe::textButton (e, "filterLpButton"); }
+    static juce::TextButton& filterHp (Editor& e) { return EditorProbe::textButton (e, "filterHpButton"); }
+    static juce::TextButton& slope12 (Editor& e) { return EditorProbe::textButton (e, "slope12Button"); }
+    static juce::TextButton& slope24 (Editor& e) { return EditorProbe::textButton (e, "slope24Button"); }
     static juce::TextButton& updateBadge (Editor& e) { return e.updateBadge; }
     static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxPanel; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fx.fxSlots[k]; }
-    static int shownFxUnit (Editor& e) { return e.fx.shownFxUnit; }
+    static FXPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
+    static FXSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
+    static int shownFxUnit (Editor& e) { return EditorProbe::shownFxUnit (e); }
 };
 
 namespace menutest

@@ -162,7 +162,7 @@ TEST (PatchClipboard, APasteIsTheLiveSoundOfTheActiveSlot)
     auto& p = *plugin;
     OpenEditor editor (p);
     auto& e = *editor;
-    e.recallSlot (false);   // B live
+    MenuProbe::ab (e).recall (false);   // B live
     const auto slotA = MenuProbe::slotA (e).createCopy(), slotB = MenuProbe::slotB (e).createCopy();
 
     juce::SystemClipboard::copyTextToClipboard (patch ("NolvBassSynth", "<PARAM id=\"cutoff\" value=\"5000\"/>"));

@@ -2,8 +2,6 @@
 // control moves and back; the editor then puts its own value texts back on every knob and fader
 // (the attachments replace them with the parameter's text, which is what the host shows).
 #include "ui/editor/PluginEditor.h"
-#include "ui/fx/FxPage.h"
-#include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
@@ -12,54 +10,21 @@ using P = nolvparams::ParamId;
 void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts;
-    const std::initializer_list<juce::Component*> clipControls = { &clipKeys.clipOnButton,   &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                                  &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                                  &clipKeys.clipRedoButton, &clipKeys.clipName };
 
-    addAndMakeVisible (clipKeys.clipName);
+    // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
+    // go into its own panel); the keys show with their page.
+    clipKeys.addTo (*this);
     refreshClipControls();
-
-    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton, &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
-
-    // The clip page's and the effect page's controls lie above the main panel.
-    for (auto* c : clipControls)
-        c->toFront (false);
-    for (int u = 0; u < 5; ++u)
-    {
-        const auto slots = fxUnitControls (u);
-        for (const auto& s : slots)
-            if (s.slider != nullptr)
-                s.slider->toFront (false);
-        for (const auto& s : slots)
-            if (s.caption != nullptr)
-                s.caption->toFront (false);
-    }
-    fx.pingPongButton.toFront (false);
-    fx.delaySyncButton.toFront (false);
-    for (auto& d : fx.fxDisplays)
-        d.toFront (false);
     eqGraph.toFront (false);
-    for (auto& s : fx.fxSlots)
-        s.toFront (false);
-    for (auto& b : fx.fxLampButtons)
-        b.toFront (false);
 
-    setFXControlsVisible (false);
-    for (auto* c : clipControls)
-        c->setVisible (false);
+    fxControls.setShown (false);
 
     // Every knob and fader of the control table, then the switches with keys of their own.
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
-    const std::pair<P, juce::Button*> toggles[] = {
-        { P::haloOn, &halo.haloOnButton },           { P::haloModLfo, &halo.haloLfoButton },
-        { P::haloModFilter, &halo.haloFilterButton }, { P::haloModEnv, &halo.haloEnvButton },
-        { P::delayPingPong, &fx.pingPongButton },  { P::delaySync, &fx.delaySyncButton },
-    };
-    for (const auto& [id, button] : toggles)
-        buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
+    halo.linkKeys (buttonAttachments);
+    fxControls.linkDelaySwitches (buttonAttachments);
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
     // still goes through the parameter's own reading.
@@ -69,55 +34,6 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::clipOn), clipKeys.clipOnButton));
-    setupFxLamps();
-}
-
-void Editor::setupFxLamps()
-{
-    for (int k = 0; k < 5; ++k)
-    {
-        auto& lamp = fx.fxLampButtons[k];
-        lamp.setClickingTogglesState (true);
-        lamp.setButtonText ("ON");
-        lamp.getProperties().set (nolvkeys::fxLamp, k);
-        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
-        addChildComponent (lamp);
-        buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
-    }
-}
-
-void Editor::setupSubToggle()
-{
-    osc.subOnButton.setClickingTogglesState (true);
-    osc.subOnButton.setButtonText ("SUB");
-    osc.subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
-    osc.subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
-    osc.subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
-    osc.subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    addAndMakeVisible (osc.subOnButton);
-    buttonAttachments.push_back (nolvui::linkButton (processorRef.apvts, nolvui::paramText (P::subOn), osc.subOnButton));
-}
-
-void Editor::syncLfoRateMode()
-{
-    // Read without a lock: a learned controller may move it at any time; the next poll catches up.
-    const auto* raw = nolvui::rawValueOf (processorRef.apvts, P::lfoSync);
-    const bool sync = raw != nullptr && raw->load() > 0.5f;
-    mod.lfoHzButton.setToggleState (! sync, juce::dontSendNotification);
-    mod.lfoBeatButton.setToggleState (sync, juce::dontSendNotification);
-    if ((int) sync == mod.lfoRateModeShown)
-        return;
-
-    mod.lfoRateModeShown = (int) sync;
-    mod.lfoRateKnob.setVisible (! sync);
-    mod.lfoDivKnob.setVisible (sync);
-    for (auto& tag : panelTags)
-    {
-        if (tag->getSlider() == &mod.lfoDivKnob)
-        {
-            tag->setVisible (sync);
-            tag->refresh();
-        }
-    }
+    buttonAttachments.push_back (clipKeys.linkOnKey());
+    fxControls.setUpLamps (buttonAttachments);
 }

@@ -1,7 +1,6 @@
 // The editor's knobs and faders: one table row per control (caption, parameter, value format, LFO
 // flag, fader or knob, panel look), in the order they are set up, and the members behind the rows.
 #include "ui/editor/PluginEditor.h"
-#include "ui/fx/FxPage.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 using F = Editor::Fmt;
@@ -119,62 +118,21 @@ const Editor::ControlRow* Editor::controlRowOf (ParamId param) noexcept
 
 std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
 {
-    return { {
-        { &osc.osc1WaveKnob, &osc.osc1WaveCaption },          { &osc.octaveKnob, &osc.octaveCaption },
-        { &osc.coarse1Knob, &osc.coarse1Caption },            { &osc.detune1Knob, &osc.detune1Caption },
-        { &osc.pulseWidthKnob, &osc.pulseWidthCaption },      { &osc.level1Knob, &osc.level1Caption },
-        { &osc.osc2WaveKnob, &osc.osc2WaveCaption },          { &osc.octave2Knob, &osc.octave2Caption },
-        { &osc.coarseKnob, &osc.coarseCaption },              { &osc.detuneKnob, &osc.detuneCaption },
-        { &osc.pulseWidth2Knob, &osc.pulseWidth2Caption },    { &osc.level2Knob, &osc.level2Caption },
-        { &osc.subKnob, &osc.subCaption },                    { &osc.subOctKnob, &osc.subOctCaption },
-        { &osc.subWaveKnob, &osc.subWaveCaption },            { &osc.noiseKnob, &osc.noiseCaption },
-        { &osc.unisonVoicesKnob, &osc.unisonVoicesCaption },  { &osc.unisonDetuneKnob, &osc.unisonDetuneCaption },
-        { &filter.cutoffKnob, &filter.cutoffCaption },              { &filter.resonanceKnob, &filter.resonanceCaption },
-        { &filter.filterEnvAmtKnob, &filter.filterEnvAmtCaption },  { &filter.filterBodyKnob, &filter.filterBodyCaption },
-        { &halo.haloAmountKnob, &halo.haloAmountCaption },      { &halo.haloBloomKnob, &halo.haloBloomCaption },
-        { &halo.haloResKnob, &halo.haloResCaption },            { &halo.haloToneKnob, &halo.haloToneCaption },
-        { &halo.haloWidthKnob, &halo.haloWidthCaption },        { &halo.haloPitchKnob, &halo.haloPitchCaption },
-        { &mod.glideKnob, &mod.glideCaption },                { &mod.lfoRateKnob, &mod.lfoRateCaption },
-        { &mod.lfoDepthKnob, &mod.lfoDepthCaption },          { &mod.lfoShapeKnob, &mod.lfoShapeCaption },
-        { &mod.lfoDestKnob, &mod.lfoDestCaption },            { &mod.lfoDivKnob, &mod.lfoDivCaption },
-        { &mod.modwheelDestKnob, &mod.modwheelDestCaption },  { &mod.modwheelAmtKnob, &mod.modwheelAmtCaption },
-        { &mod.driveKnob, &mod.driveCaption },                { &mod.satMixKnob, &mod.satMixCaption },
-        { &mod.satModeKnob, &mod.satModeCaption },            { &fx.compThrKnob, &fx.compThrCaption },
-        { &fx.compRatioKnob, &fx.compRatioCaption },        { &fx.compAtkKnob, &fx.compAtkCaption },
-        { &fx.compRelKnob, &fx.compRelCaption },            { &fx.compMakeupKnob, &fx.compMakeupCaption },
-        { &fx.reverbKnob, &fx.reverbCaption },              { &fx.reverbSizeKnob, &fx.reverbSizeCaption },
-        { &fx.reverbDampKnob, &fx.reverbDampCaption },      { &fx.delayTimeKnob, &fx.delayTimeCaption },
-        { &fx.delayFbKnob, &fx.delayFbCaption },            { &fx.delayMixKnob, &fx.delayMixCaption },
-        { &fx.chorusRateKnob, &fx.chorusRateCaption },      { &fx.chorusDepthKnob, &fx.chorusDepthCaption },
-        { &fx.chorusFbKnob, &fx.chorusFbCaption },          { &fx.chorusMixKnob, &fx.chorusMixCaption },
-        { &fx.distDriveKnob, &fx.distDriveCaption },        { &fx.distToneKnob, &fx.distToneCaption },
-        { &fx.distMixKnob, &fx.distMixCaption },            { &fx.reverbPreDelayKnob, &fx.reverbPreDelayCaption },
-        { &fx.reverbLowCutKnob, &fx.reverbLowCutCaption },  { &fx.reverbHighCutKnob, &fx.reverbHighCutCaption },
-        { &fx.reverbBassMonoKnob, &fx.reverbBassMonoCaption }, { &fx.delayDivKnob, &fx.delayDivCaption },
-        { &fx.delayLowCutKnob, &fx.delayLowCutCaption },    { &fx.delayHighCutKnob, &fx.delayHighCutCaption },
-        { &fx.delayBassMonoKnob, &fx.delayBassMonoCaption }, { &fx.chorusBassMonoKnob, &fx.chorusBassMonoCaption },
-        { &fx.distOutKnob, &fx.distOutCaption },            { &fx.compMixKnob, &fx.compMixCaption },
-        { &envelopes.attackFader, &envelopes.attackCaption },             { &envelopes.decayFader, &envelopes.decayCaption },
-        { &envelopes.sustainFader, &envelopes.sustainCaption },           { &envelopes.releaseFader, &envelopes.releaseCaption },
-        { &envelopes.velAmtFader, &envelopes.velAmtCaption },             { &envelopes.fAttackFader, &envelopes.fAttackCaption },
-        { &envelopes.fDecayFader, &envelopes.fDecayCaption },             { &envelopes.fSustainFader, &envelopes.fSustainCaption },
-        { &envelopes.fReleaseFader, &envelopes.fReleaseCaption },         { &output.outputKnob, &output.outputCaption },
-        { &output.panKnob, &output.panCaption },
-    } };
+    std::array<ControlRef, kNumControls> refs {};
+    for (size_t row = 0; row < refs.size(); ++row)
+    {
+        refs[row] = controlFor (kControlTable[row].param);
+        jassert (refs[row].slider != nullptr);   // every row has its knob
+    }
+    return refs;
 }
 
 Editor::ControlRef Editor::controlFor (ParamId param)
 {
-    const auto* row = controlRowOf (param);
-    return row != nullptr ? controlRefs()[(size_t) (row - kControlTable)] : ControlRef { nullptr, nullptr };
-}
-
-std::array<Editor::ControlRef, 7> Editor::fxUnitControls (int unit)
-{
-    // The controls of each unit in the order of its faceplate row; the rest of the seven is empty.
-    std::array<ControlRef, 7> slots {};
-    const auto& knobs = fxpage::knobsOf (unit);
-    for (size_t s = 0; s < slots.size() && s < knobs.size(); ++s)
-        slots[s] = controlFor (knobs[s]);
-    return slots;
+    // Every knob and fader belongs to a section or page class that hands it out by parameter.
+    for (const auto& ref : { osc.control (param), filter.control (param), envelopes.control (param), halo.control (param),
+                             mod.control (param), output.control (param), fxControls.control (param) })
+        if (ref.slider != nullptr)
+            return ref;
+    return {};
 }

@@ -22,14 +22,6 @@ void styleCaption (juce::Label& caption, const juce::String& text, const juce::S
     caption.setMinimumHorizontalScale (1.0f);   // a caption is never squeezed to fit
     caption.setBorderSize ({ 0, 0, 0, 0 });
 }
-
-void setKeyColours (juce::TextButton& b, juce::uint32 key, juce::uint32 keyOn, juce::uint32 text, juce::uint32 textOn)
-{
-    b.setColour (juce::TextButton::buttonColourId, juce::Colour (key));
-    b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (keyOn));
-    b.setColour (juce::TextButton::textColourOffId, juce::Colour (text));
-    b.setColour (juce::TextButton::textColourOnId, juce::Colour (textOn));
-}
 } // namespace
 
 void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, ParamId param,
@@ -106,148 +98,43 @@ void Editor::setupControls()
     setupRows (1, 16);
     setupRows (17, 28);
 
-    // The amount ring lies directly under the HALO amount knob.
-    addAndMakeVisible (haloRing);
-    haloRing.toBehind (&halo.haloAmountKnob);
-
-    halo.haloOnButton.setButtonText ("ON");
-    halo.haloOnButton.setClickingTogglesState (true);
-    halo.haloOnButton.setTooltip ("HALO on / off");
-    setKeyColours (halo.haloOnButton, 0xff340c0c, 0xff2ad07c, 0xffff2840, 0xff081008);
-    halo.haloOnButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
-    addAndMakeVisible (halo.haloOnButton);
-    struct AmberKey
-    {
-        juce::TextButton& button;
-        const char *text, *tip;
-        P param;
-    };
-    for (const auto& k : { AmberKey { halo.haloLfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
-                           AmberKey { halo.haloFilterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope",
-                                      P::haloModFilter },
-                           AmberKey { halo.haloEnvButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
-    {
-        k.button.setButtonText (k.text);
-        k.button.setClickingTogglesState (true);
-        k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
-        k.button.getProperties().set (nolvkeys::amberKey, true);
-        addAndMakeVisible (k.button);
-    }
+    halo.addRingAndKeys (*this);
 
     setupRows (29, 34);
-    mod.lfoDivCaption.setVisible (false);
-    mod.lfoDivKnob.setVisible (false);
-
-    for (auto* b : { &mod.lfoHzButton, &mod.lfoBeatButton })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (102);
-        addAndMakeVisible (*b);
-    }
-    mod.lfoHzButton.setTooltip ("LFO RATE in Hz");
-    mod.lfoBeatButton.setTooltip ("LFO RATE in beats: a division of the host's tempo, locked to its bars");
+    mod.addRateKeys (*this);
 
     setupRows (35, 68);
 
-    fx.pingPongButton.setClickingTogglesState (true);
-    fx.pingPongButton.setTooltip ("Ping-pong delay");
-    fx.pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
-    fx.pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
-    addAndMakeVisible (fx.pingPongButton);
-    fx.delaySyncButton.setClickingTogglesState (true);
-    fx.delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    fx.delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
-    fx.delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
-    addAndMakeVisible (fx.delaySyncButton);
+    fxControls.setUpSwitchesAndRows();
 
     addAndMakeVisible (eqGraph);
     eqGraph.setVisible (false);
 
-    for (int k = 0; k < 5; ++k)
-    {
-        auto& slot = fx.fxSlots[k];
-        slot.slotIndex = k;
-        slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
-        slot.onSelect = [this] (int unit) { showFxUnit (unit); };
-        slot.onReorder = [this] (int from, int to) { swapFxChain (from, to); };
-        addAndMakeVisible (slot);
-        slot.setVisible (false);
-    }
-
     setupRows (69, 79);
 
-    for (auto* b : { &filter.filterLpButton, &filter.filterHpButton })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (100);
-        addAndMakeVisible (*b);
-    }
-    for (auto* b : { &filter.slope12Button, &filter.slope24Button })
-    {
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (101);
-        addAndMakeVisible (*b);
-    }
-    addAndMakeVisible (header.presetPrevButton);
-    addAndMakeVisible (header.presetNextButton);
-
-    header.presetName.setJustificationType (juce::Justification::centred);
-    header.presetName.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    header.presetName.setColour (juce::Label::textColourId, kText);
-    header.presetName.setColour (juce::Label::outlineColourId, kText.withAlpha ((juce::uint8) 0x66));
-    header.presetName.setFont (nolvFont (12.0f, false));
-    header.presetName.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    addAndMakeVisible (header.presetName);
-    updatePresetName();
-
-    header.menuButton.setColour (juce::TextButton::buttonColourId, kBodyDk);
-    header.menuButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff5050));
-    addAndMakeVisible (header.menuButton);
+    filter.addKeys (*this);
+    header.setUp (*this);
 
     // The badge sets itself up as a lit panel key that opens the download page; it shows only
     // while the checker knows a newer version.
     addChildComponent (updateBadge);
     addChildComponent (updateNote);
 
-    addAndMakeVisible (ampEnvView);
-    addAndMakeVisible (filterEnvView);
+    envelopes.addScreens (*this);
     addAndMakeVisible (scope);
-    addAndMakeVisible (haloDisplay);
+    halo.addScreen (*this);
 
     setupKeyboard();
 
-    for (auto* tab : { &tabs.keysTab, &tabs.fxTab, &tabs.clipTab, &tabs.eqTab })
-    {
-        tab->setClickingTogglesState (true);
-        tab->setRadioGroupId (200);
-        addAndMakeVisible (*tab);
-    }
+    tabs.setUp (*this);
 
-    addAndMakeVisible (fxPanel);
-    fxPanel.setVisible (false);
+    addAndMakeVisible (fxControls.panel());
+    fxControls.panel().setVisible (false);
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipKeys.clipOnButton.setClickingTogglesState (true);
-    clipKeys.clipOnButton.setTooltip ("Enable the clip sequencer");
-    clipKeys.clipPlayButton.setClickingTogglesState (false);
-    clipKeys.clipCloseButton.setTooltip ("Back to the main panel");
-    clipKeys.clipPrevButton.setTooltip ("Previous clip");
-    clipKeys.clipNextButton.setTooltip ("Next clip");
-    clipKeys.clipUndoButton.setTooltip ("Undo the last change to the clip");
-    clipKeys.clipRedoButton.setTooltip ("Redo");
-    for (auto* b : { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipCloseButton, &clipKeys.clipPrevButton, &clipKeys.clipNextButton,
-                     &clipKeys.clipUndoButton, &clipKeys.clipRedoButton })
-        addAndMakeVisible (*b);
-    clipKeys.clipCloseButton.onClick = [this] { selectTab (lastMainTab); };
-
-    clipKeys.clipName.setJustificationType (juce::Justification::centred);
-    clipKeys.clipName.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
-    clipKeys.clipName.setColour (juce::Label::textColourId, juce::Colour (0xffff2840));
-    clipKeys.clipName.setColour (juce::Label::outlineColourId, juce::Colour (0x66ff2840));
-    clipKeys.clipName.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
-    clipKeys.clipName.setTooltip ("Click to browse basslines");
+    clipKeys.setUp();
+    clipKeys.onClose = [this] { selectTab (lastMainTab); };
 }
 
 void Editor::setupKeyboard()

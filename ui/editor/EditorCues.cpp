@@ -134,7 +134,7 @@ void Editor::updateNoEffectCues()
     for (auto& tag : panelTags)
     {
         const auto* slider = tag->getSlider();
-        if (slider != &mod.lfoShapeKnob && slider != &mod.lfoDestKnob && slider != &mod.lfoDivKnob)
+        if (slider != mod.control (P::lfoShape).slider && slider != mod.control (P::lfoDest).slider && slider != mod.control (P::lfoDiv).slider)
             continue;
         if (tag->findColour (juce::Label::textColourId) != tagInk)
         {
@@ -143,11 +143,5 @@ void Editor::updateNoEffectCues()
         }
     }
 
-    // The ping-pong lamp fades while the delay is silent.
-    const auto alpha = delayOff ? 0.55f : 1.0f;
-    if (std::abs (fx.pingPongButton.getAlpha() - alpha) > 0.01f)
-    {
-        fx.pingPongButton.setAlpha (alpha);
-        fx.pingPongButton.setTooltip (delayOff ? juce::String ("PING-PONG ") + kMixDelay : juce::String ("Ping-pong delay"));
-    }
+    fxControls.showDelaySilent (delayOff, juce::String ("PING-PONG ") + kMixDelay);
 }

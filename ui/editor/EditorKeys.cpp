@@ -1,56 +1,17 @@
-// The keys that are not bound to a parameter: LFO rate mode, filter type and slope, the preset
-// and bassline arrows, the effect-chain rows, the clip page's transport, undo and redo, and the
-// MENU key. Each handler captures only the editor, which owns every component that calls it.
-// Message thread; what the render thread reads is written in single steps (parameters through
-// the host, the preview flags by atomic exchange, the chain order as one word).
+// What the keys the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
+// MENU. Each handler captures only the editor, which owns every component that calls it. Message
+// thread; the preview flags the render thread reads are written by atomic exchange.
 #include "ui/editor/PluginEditor.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
-using P = nolvparams::ParamId;
 
 void Editor::installKeyHandlers()
 {
-    mod.lfoHzButton.onClick = [this] {
-        setParameterNormalised (P::lfoSync, 0.0f);
-        syncLfoRateMode();
-    };
-    mod.lfoBeatButton.onClick = [this] {
-        setParameterNormalised (P::lfoSync, 1.0f);
-        syncLfoRateMode();
-    };
-    filter.filterLpButton.onClick = [this] { setParameterNormalised (P::filterLP, 1.0f); };
-    filter.filterHpButton.onClick = [this] { setParameterNormalised (P::filterLP, 0.0f); };
-    filter.slope12Button.onClick = [this] { setParameterNormalised (P::filterSlope, 0.0f); };
-    filter.slope24Button.onClick = [this] { setParameterNormalised (P::filterSlope, 1.0f); };
+    clipKeys.onPlay = [this] { toggleClipPreview(); };
+    clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
+    clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
-    header.presetPrevButton.onClick = [this] { stepPreset (-1); };
-    header.presetNextButton.onClick = [this] { stepPreset (+1); };
-
-    clipKeys.clipPlayButton.onClick = [this] { toggleClipPreview(); };
-    clipKeys.clipPrevButton.onClick = [this] { stepBassline (-1); };
-    clipKeys.clipNextButton.onClick = [this] { stepBassline (+1); };
-    clipKeys.clipUndoButton.onClick = [this] { stepClipHistory (true); };
-    clipKeys.clipRedoButton.onClick = [this] { stepClipHistory (false); };
-
-    header.menuButton.onClick = [this] { showMainMenu(); };
-}
-
-void Editor::setParameterNormalised (ParamId id, float normalised)
-{
-    // One step, without a gesture, like a switch the host flips.
-    if (auto* param = nolvui::parameterOf (processorRef.apvts, id))
-        param->setValueNotifyingHost (normalised);
-}
-
-void Editor::stepPreset (int delta)
-{
-    const auto shown = processorRef.shownPreset();
-    const int n = shown.count;
-    if (n == 0)
-        return;
-    // Wraps both ways; with no current preset (-1) ">" gives the first and "<" the second-to-last.
-    processorRef.selectPreset (((shown.index + delta) % n + n) % n);
-    updatePresetName();
+    header.onMenu = [this] { showMainMenu(); };
 }
 
 void Editor::stepBassline (int delta)

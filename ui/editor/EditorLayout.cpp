@@ -20,112 +20,32 @@ void Editor::resized()
         return;
     }
     const int W = getWidth(), H = getHeight();
-    auto place = [this] (P param, juce::Rectangle<int> knob, juce::Rectangle<int> caption) {
-        const auto ref = controlFor (param);
-        ref.slider->setBounds (knob);
-        if (! caption.isEmpty())
-            ref.caption->setBounds (caption);
-    };
-
     // Header strip.
-    header.presetNextButton.setBounds (W - 68, 32, 28, 26);
-    header.presetName.setBounds (W - 284, 32, 212, 26);
-    const int L = header.presetName.getX() - 32;
-    header.presetPrevButton.setBounds (L, 32, 28, 26);
-    place (P::output, { L - 104, 26, 36, 36 }, { L - 120, 62, 68, 14 });
-    place (P::pan, { L - 54, 26, 36, 36 }, { L - 70, 62, 68, 14 });
-    ab.abButtonA.setBounds (430, 34, 30, 22);
-    ab.abButtonB.setBounds (464, 34, 30, 22);
-    ab.abCopyButton.setBounds (498, 34, 52, 22);
-    header.menuButton.setBounds (558, 34, 60, 22);
+    const int L = header.layOut (W);
+    output.layOut (L);
+    ab.layOut();
     updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
-    // Oscillator rows.
-    struct OscColumn
-    {
-        P row1, row2;
-        int x, size, captionX;
-    };
-    for (const auto& c : { OscColumn { P::osc1Wave, P::osc2Wave, 40, 44, 24 }, OscColumn { P::octave, P::octave2, 100, 36, 80 },
-                           OscColumn { P::coarse1, P::coarse, 152, 44, 136 }, OscColumn { P::detune1, P::detune, 208, 44, 192 },
-                           OscColumn { P::pulseWidth, P::pulseWidth2, 264, 44, 248 },
-                           OscColumn { P::level1, P::level2, 320, 44, 304 } })
-    {
-        const int inset = c.size == 36 ? 4 : 0;
-        place (c.row1, { c.x, 98 + inset, c.size, c.size }, { c.captionX, 143, 76, 14 });
-        place (c.row2, { c.x, 172 + inset, c.size, c.size }, { c.captionX, 217, 76, 14 });
-    }
-
+    osc.layOut();
     scope.setBounds (390, 92, 340, 130);
 
-    // Common section.
-    place (P::unisonVoices, { 824, 94, 52, 52 }, { 812, 143, 76, 14 });
-    place (P::sub, { 920, 94, 52, 52 }, { 908, 143, 76, 14 });
-    place (P::unisonDetune, { 824, 168, 52, 52 }, { 812, 217, 76, 14 });
-    place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
-    place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
-    place (P::subWave, { 758, 176, 36, 36 }, { 738, 217, 76, 14 });
-    osc.subOnButton.setBounds (976, 112, 42, 16);
-
     // Envelope faders and views.
-    const P ampIds[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt };
-    for (int i = 0; i < 5; ++i)
-        place (ampIds[i], { 44 + 50 * i, 264, 26, 96 }, { 30 + 50 * i, 249, 54, 14 });
-    ampEnvView.setBounds (300, 264, 218, 96);
-    filterEnvView.setBounds (718, 264, 238, 96);
-    ampEnvView.toFront (false);
-    filterEnvView.toFront (false);
+    envelopes.layOut();
     raiseClipFullscreen();
 
     // Overlays cover the whole editor; a shown one stays in front.
-    for (auto* overlay : std::initializer_list<juce::Component*> { &fxPanel, &presetBrowser, &clipBrowser, &aboutPanel })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &fxControls.panel(), &presetBrowser, &clipBrowser, &aboutPanel })
     {
         overlay->setBounds (0, 0, W, H);
         if (overlay->isVisible())
             overlay->toFront (false);
     }
 
-    const P filterEnvIds[] = { P::fAttack, P::fDecay, P::fSustain, P::fRelease };
-    for (int i = 0; i < 4; ++i)
-        place (filterEnvIds[i], { 552 + 46 * i, 264, 26, 96 }, { 538 + 46 * i, 249, 54, 14 });
+    halo.layOut (W);
 
-    // HALO section.
-    halo.haloOnButton.setBounds (44, 524, 42, 16);
-    halo.haloLfoButton.setBounds (44, 544, 42, 13);
-    halo.haloFilterButton.setBounds (44, 560, 42, 13);
-    halo.haloEnvButton.setBounds (44, 576, 42, 13);
-    place (P::haloAmount, { 113, 505, 74, 74 }, { 112, 579, 76, 14 });
-    const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
-    const auto insetPixels = juce::Rectangle<int>::leftTopRightBottom (
-        34, 501, 34 + (int) std::ceil (juce::jmax (0.0f, (float) W - 68.0f)), 595);
-    // The ring glows around the AMOUNT knob but never outside the inset.
-    const auto ring = halo.haloAmountKnob.getBounds().expanded (16).getIntersection (insetPixels);
-    haloRing.setBounds (ring.isEmpty() ? juce::Rectangle<int>() : ring);
-    haloDisplay.setBounds (226, 506, 444, 72);
-    haloDisplay.insetArea = inset.translated ((float) -haloDisplay.getX(), (float) -haloDisplay.getY());
-    const P haloSmall[] = { P::haloPitch, P::haloBloom, P::haloRes, P::haloTone, P::haloWidth };
-    for (int i = 0; i < 5; ++i)
-        place (haloSmall[i], { 698 + 72 * i, 520, 44, 44 }, { 690 + 72 * i, 579, 60, 14 });
-
-    // Filter, modulation, mod wheel and saturator row.
-    struct RowKnob
-    {
-        P id;
-        juce::Rectangle<int> knob;
-        int captionX;
-    };
-    for (const auto& k : { RowKnob { P::cutoff, { 28, 381, 74, 74 }, 27 }, RowKnob { P::resonance, { 105, 387, 62, 62 }, 98 },
-                           RowKnob { P::filterEnvAmt, { 180, 392, 52, 52 }, 168 },
-                           RowKnob { P::filterBody, { 251, 392, 52, 52 }, 239 }, RowKnob { P::glide, { 324, 392, 52, 52 }, 312 },
-                           RowKnob { P::lfoRate, { 399, 392, 52, 52 }, 387 }, RowKnob { P::lfoDiv, { 407, 400, 36, 36 }, -1 },
-                           RowKnob { P::lfoDepth, { 474, 392, 52, 52 }, 462 }, RowKnob { P::lfoShape, { 557, 400, 36, 36 }, 537 },
-                           RowKnob { P::lfoDest, { 632, 400, 36, 36 }, 612 },
-                           RowKnob { P::modwheelDest, { 706, 400, 36, 36 }, 686 },
-                           RowKnob { P::modwheelAmt, { 771, 392, 52, 52 }, 759 },
-                           RowKnob { P::satMode, { 851, 400, 36, 36 }, 831 } })
-        place (k.id, k.knob, k.captionX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (k.captionX, 457, 76, 14));
-
-    osc.subWaveKnob.setBounds (osc.subWaveKnob.getBounds().translated (0, -9));
+    // Filter, modulation, mod wheel and saturator row (the value tags below read its bounds).
+    filter.layOut();
+    mod.layOut();
 
     // Value tags under the list knobs.
     for (auto& tag : panelTags)
@@ -135,9 +55,9 @@ void Editor::resized()
             continue;
         const auto s = slider->getBounds();
         int y = s.getBottom() + 4;
-        if (slider == &osc.osc1WaveKnob || slider == &osc.osc2WaveKnob)
+        if (slider == osc.control (P::osc1Wave).slider || slider == osc.control (P::osc2Wave).slider)
             y = s.getBottom() - 13;
-        else if (slider == &osc.subWaveKnob)
+        else if (slider == osc.control (P::subWave).slider)
             y = s.getBottom() + 1;
         tag->setBounds (s.getX() + s.getWidth() / 2 - 32, y, 64, 13);
         tag->refresh();
@@ -145,22 +65,9 @@ void Editor::resized()
 
     wheelCaption.setBounds (693, 475, 50, 15);
     modWheelMeter.setBounds (747, 475, 80, 15);
-    place (P::drive, { 911, 387, 62, 62 }, { 904, 457, 76, 14 });
-    place (P::satMix, { 988, 392, 52, 52 }, { 976, 457, 76, 14 });
-
-    filter.filterLpButton.setBounds (35, 472, 28, 16);
-    filter.filterHpButton.setBounds (67, 472, 28, 16);
-    filter.slope12Button.setBounds (106, 472, 28, 16);
-    filter.slope24Button.setBounds (138, 472, 28, 16);
-    mod.lfoHzButton.setBounds (391, 472, 28, 16);
-    mod.lfoBeatButton.setBounds (423, 472, 36, 16);
 
     // Page tabs and the lower band.
-    const int x0 = (W - 376) / 2;
-    tabs.keysTab.setBounds (x0, 604, 88, 28);
-    tabs.fxTab.setBounds (x0 + 96, 604, 88, 28);
-    tabs.clipTab.setBounds (x0 + 192, 604, 88, 28);
-    tabs.eqTab.setBounds (x0 + 288, 604, 88, 28);
+    tabs.layOut (W);
 
     keyboard.setBounds (24, 663, W - 48, 205);
     const auto keyWidth = juce::jmax ((float) keyboard.getWidth() / 43.0f, 12.0f);
@@ -168,17 +75,9 @@ void Editor::resized()
         keyboard.setKeyWidth (keyWidth);
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
-    const int cx = clipPanel.getX(), cy = clipPanel.getY();
-    clipKeys.clipOnButton.setBounds (cx + 16, cy + 22, 56, 22);
-    clipKeys.clipPlayButton.setBounds (cx + 80, cy + 22, 56, 22);
-    clipKeys.clipName.setBounds (cx + 16, cy + 52, 120, 22);
-    clipKeys.clipPrevButton.setBounds (cx + 16, cy + 82, 56, 22);
-    clipKeys.clipNextButton.setBounds (cx + 80, cy + 82, 56, 22);
-    clipKeys.clipUndoButton.setBounds (cx + 16, cy + 112, 56, 22);
-    clipKeys.clipRedoButton.setBounds (cx + 80, cy + 112, 56, 22);
-    clipKeys.clipCloseButton.setBounds (W - 96, 16, 80, 30);
+    clipKeys.layOut (clipPanel.getBounds(), W);
 
-    layoutFxPage();
+    fxControls.layOut (getLocalBounds());
 
     eqGraph.setBounds (40, 648, 752, 218);
     // The strip lays out its knobs, keys and lamps at their canvas places inside its area.

@@ -58,7 +58,7 @@ juce::PopupMenu Editor::buildMainMenu() const
 
 void Editor::showMainMenu()
 {
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuButton),
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuKey()),
                                    [safe = juce::Component::SafePointer<Editor> (this)] (int result) {
                                        if (safe != nullptr && result != 0)
                                            safe->applyMainMenuChoice (result);
@@ -92,7 +92,7 @@ void Editor::applyMainMenuChoice (int itemId)
             break;
         case menuResetInit:
             processorRef.selectPreset (0);
-            updatePresetName();
+            header.showPreset();
             break;
         case menuSavePreset:
             savePresetPrompt();

@@ -26,7 +26,7 @@ void Editor::installOverlayHooks()
         overlay.toFront (true);
     };
 
-    header.presetName.onClick = [this, open]
+    header.onBrowse = [this, open]
     {
         // A search left from the last visit is cleared: the browser opens on its category.
         if (presetBrowser.search.getText().isNotEmpty())
@@ -39,12 +39,12 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onLoaded = [this]
     {
-        updatePresetName();
+        header.showPreset();
         repaint();
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipKeys.clipName.onClick = [this, open]
+    clipKeys.onBrowse = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();

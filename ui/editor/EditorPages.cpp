@@ -7,6 +7,7 @@
 #include "ui/toolkit/PropertyKeys.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 void Editor::selectTab (int tab)
 {
@@ -17,14 +18,11 @@ void Editor::selectTab (int tab)
         lastMainTab = page;
 
     keyboard.setVisible (tab <= keysPage);
-    fxPanel.setVisible (tab == fxPage);
+    fxControls.panel().setVisible (tab == fxPage);
     clipPanel.setVisible (tab == clipPage);
-    setFXControlsVisible (tab == fxPage);
+    fxControls.setShown (tab == fxPage);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
-        c->setVisible (tab == clipPage);
+    clipKeys.setShown (tab == clipPage);
 
     const bool eq = tab >= eqPage;
     eqGraph.setVisible (eq);
@@ -32,17 +30,14 @@ void Editor::selectTab (int tab)
 
     repaint();
 
-    tabs.keysTab.setToggleState (tab < fxPage, juce::dontSendNotification);
-    tabs.fxTab.setToggleState (tab == fxPage, juce::dontSendNotification);
-    tabs.clipTab.setToggleState (tab == clipPage, juce::dontSendNotification);
-    tabs.eqTab.setToggleState (tab >= eqPage, juce::dontSendNotification);
+    tabs.show (tab);
 
     processorRef.uiTab = page;
 
     if (tab == fxPage)
     {
-        fxPanel.setBounds (0, 0, getWidth(), getHeight());
-        fxPanel.toFront (false);
+        fxControls.panel().setBounds (0, 0, getWidth(), getHeight());
+        fxControls.panel().toFront (false);
     }
 
     const bool showClip = tab == clipPage;
@@ -69,18 +64,7 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    for (auto* c : std::initializer_list<juce::Component*> { &clipKeys.clipOnButton, &clipKeys.clipPlayButton, &clipKeys.clipPrevButton,
-                                                             &clipKeys.clipNextButton, &clipKeys.clipCloseButton, &clipKeys.clipUndoButton,
-                                                             &clipKeys.clipRedoButton, &clipKeys.clipName })
-        c->toFront (false);
-}
-
-void Editor::installPageHandlers()
-{
-    tabs.keysTab.onClick = [this] { selectTab (keysPage); };
-    tabs.fxTab.onClick = [this] { selectTab (fxPage); };
-    tabs.clipTab.onClick = [this] { selectTab (clipPage); };
-    tabs.eqTab.onClick = [this] { selectTab (eqPage); };
+    clipKeys.raise();
 }
 
 void Editor::applyPanelStyle()
@@ -100,41 +84,28 @@ void Editor::applyPanelStyle()
         ref.caption->getProperties().set (nolvkeys::engraved, true);
     }
 
-    const std::initializer_list<std::pair<juce::Slider*, juce::Label*>> faders = {
-        { &envelopes.attackFader, &envelopes.attackCaption },   { &envelopes.decayFader, &envelopes.decayCaption },     { &envelopes.sustainFader, &envelopes.sustainCaption },
-        { &envelopes.releaseFader, &envelopes.releaseCaption }, { &envelopes.velAmtFader, &envelopes.velAmtCaption },   { &envelopes.fAttackFader, &envelopes.fAttackCaption },
-        { &envelopes.fDecayFader, &envelopes.fDecayCaption },   { &envelopes.fSustainFader, &envelopes.fSustainCaption }, { &envelopes.fReleaseFader, &envelopes.fReleaseCaption }
-    };
-    for (const auto& f : faders)
-        f.first->getProperties().set (nolvkeys::panelSlider, true);
-    for (const auto& f : faders)
-    {
-        f.second->setColour (juce::Label::textColourId, kPanelCaptionInk);
-        f.second->getProperties().set (nolvkeys::engraved, true);
-    }
+    envelopes.styleForPanel();
 
-    for (auto* b : { &ab.abButtonA, &ab.abButtonB, &ab.abCopyButton, &header.menuButton, &osc.subOnButton, &halo.haloOnButton, &filter.filterLpButton,
-                     &filter.filterHpButton, &filter.slope12Button, &filter.slope24Button, &header.presetPrevButton, &header.presetNextButton,
-                     &halo.haloLfoButton, &halo.haloFilterButton, &halo.haloEnvButton, &mod.lfoHzButton, &mod.lfoBeatButton })
+    for (auto* b : ab.keys())
         b->getProperties().set (nolvkeys::panelKey, true);
+    header.styleForPanel();
+    mod.styleKeysForPanel();
 
-    header.presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
-
-    // The wave selectors sweep just under 200 degrees centred on the top.
-    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob })
-        s->setRotaryParameters (4.5381856f, 8.0281858f, true);
+    osc.styleForPanel();
 
     // Value tags under the knobs whose value is a name from a list.
     panelTags.clear();
-    for (auto* s : { &osc.osc1WaveKnob, &osc.osc2WaveKnob, &osc.subWaveKnob, &mod.lfoShapeKnob, &mod.lfoDestKnob, &mod.modwheelDestKnob,
-                     &mod.satModeKnob, &mod.lfoDivKnob })
+    for (auto* s : { osc.control (P::osc1Wave).slider, osc.control (P::osc2Wave).slider, osc.control (P::subWave).slider, mod.control (P::lfoShape).slider,
+                     mod.control (P::lfoDest).slider, mod.control (P::modwheelDest).slider, mod.control (P::satMode).slider,
+                     mod.control (P::lfoDiv).slider })
     {
         panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));
         addAndMakeVisible (*panelTags.back());
     }
 
-    mod.lfoRateModeShown = -1;
-    syncLfoRateMode();
+    for (auto& tag : panelTags)
+        if (tag->getSlider() == mod.control (P::lfoDiv).slider)
+            mod.setDivisionTag (tag.get());
 
     addAndMakeVisible (modWheelMeter);
 

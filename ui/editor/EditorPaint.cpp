@@ -169,8 +169,8 @@ void Editor::paintBezels (juce::Graphics& g)
         g.excludeClipRegion ({ juce::roundToInt ((float) h.x - 3.0f), juce::roundToInt ((float) h.y - 1.0f),
                                juce::roundToInt (font.getStringWidthFloat (h.title) + 6.0f), 15 });
 
-    const std::pair<juce::Component*, float> framed[] = { { &scope, 4.0f }, { &ampEnvView, 4.0f }, { &filterEnvView, 4.0f },
-                                                          { &header.presetName, 0.0f }, { &eqGraph, 0.0f } };
+    const std::pair<juce::Component*, float> framed[] = { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
+                                                          { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } };
     for (const auto& [child, p] : framed)
     {
         if (! child->isVisible() || child->getBounds().isEmpty())

@@ -4,27 +4,11 @@
 // component, and repaints it, only when what it shows changed: an idle editor repaints nothing.
 // Message thread only; values shared with the render thread are read with one load each, and
 // what host threads write too (the preset selection, the clip document) as one snapshot each.
-#include "processor/clip/Clip.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/fx/FxPage.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 
-namespace
-{
 using P = nolvparams::ParamId;
-
-// Enabled keys are fully opaque; a key that cannot act now is drawn faded.
-void setKeyEnabled (juce::Button& key, bool enabled)
-{
-    if (key.isEnabled() != enabled)
-        key.setEnabled (enabled);
-    // The component keeps its alpha in 8 bits: compare with a tolerance.
-    const auto alpha = enabled ? 1.0f : 0.62f;
-    if (std::abs (key.getAlpha() - alpha) > 0.01f)
-        key.setAlpha (alpha);
-}
-} // namespace
 
 void Editor::timerCallback()
 {
@@ -44,29 +28,16 @@ void Editor::timerCallback()
 
     auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
 
-    const bool lowPass = raw (P::filterLP) > 0.5f;
-    filter.filterLpButton.setToggleState (lowPass, juce::dontSendNotification);
-    filter.filterHpButton.setToggleState (! lowPass, juce::dontSendNotification);
-    const int slope = (int) raw (P::filterSlope);
-    filter.slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
-    filter.slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
+    filter.showChoices();
 
-    syncLfoRateMode();
+    mod.showRateMode();
 
-    if (clipKeys.clipPlayButton.isVisible())
+    if (clipKeys.isShown())
         refreshClipControls();
 
     keyMirror.poll();
 
-    for (auto& row : fx.fxSlots)
-    {
-        const bool on = raw (fxpage::onSwitchOf (row.unit)) > 0.5f;
-        if (on != row.unitOn)
-        {
-            row.unitOn = on;
-            row.repaint();
-        }
-    }
+    fxControls.showUnitsOn();
 
     auto& bandLamps = eqStrip.lamps();
     for (int b = 0; b < 8; ++b)
@@ -87,78 +58,12 @@ void Editor::timerCallback()
     }
 
     updateNoEffectCues();
-    updatePresetName();
+    header.showPreset();
 }
 
 void Editor::refreshClipControls()
 {
-    const auto* clipOn = nolvui::rawValueOf (processorRef.apvts, P::clipOn);
-    const bool on = clipOn != nullptr && clipOn->load() > 0.5f;
-    const auto& shared = processorRef.shared;
-    const int state = shared.clipPlayState.load();
-    const int transpose = shared.clipTranspose.load();
-    const bool noteTrigger = shared.clipTrigger.load() == 1;
-    const bool hostRunning = shared.hostPlaying.load();
-
-    // What PLAY would do now, or why it cannot.
-    const juce::String idleTip = ! on ? "Switch the clip ON first"
-                                 : noteTrigger && hostRunning ? "Play a note to start the clip"
-                                 : state == 1 ? "Stop the preview"
-                                              : "Preview the clip with the host stopped";
-    juce::String text = "PLAY", tip = idleTip;
-    if (state == 1)
-        text = "STOP";
-    else if (state == 2)
-        text = "SYNC", tip = "Following your host's transport";
-    else if (state == 3)
-        text = juce::String ("NOTE ") + (transpose < 0 ? "-" : "+") + juce::String (std::abs (transpose)),
-        tip = "A held note is playing the clip";
-
-    if (clipKeys.clipPlayButton.getButtonText() != text)
-        clipKeys.clipPlayButton.setButtonText (text);
-    clipKeys.clipPlayButton.setToggleState (state != 0, juce::dontSendNotification);
-    if (clipKeys.clipPlayButton.getTooltip() != tip)
-        clipKeys.clipPlayButton.setTooltip (tip);
-    // Off while the clip is off, and while a note-started clip waits for a note with the host running.
-    setKeyEnabled (clipKeys.clipPlayButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
-
-    // The clip document is written by host threads too (a restored state's clip): one snapshot.
-    const auto doc = processorRef.clipDocument.status();
-    setKeyEnabled (clipKeys.clipUndoButton, doc.canUndo);
-    setKeyEnabled (clipKeys.clipRedoButton, doc.canRedo);
-
-    // The factory bassline's name, marked " *" when the clip is no longer that bassline.
-    const int index = doc.patternIndex;
-    juce::String name;
-    if (index >= 0 && index < nolvclip::kNumClipPatterns && nolvclip::kClipPatterns[index].name != nullptr)
-        name = nolvclip::kClipPatterns[index].name;
-    const auto shown = name + (doc.edited ? " *" : "");
-    if (clipKeys.clipName.getText() != shown)
-        clipKeys.clipName.setText (shown, juce::dontSendNotification);
-
     // A clip of another length is shown whole.
-    clipPanel.showClipOfLength (doc.bars);
+    clipPanel.showClipOfLength (clipKeys.showState());
     clipPanel.refreshToolbar();
-}
-
-void Editor::updatePresetName()
-{
-    // The selection is written by host threads too (restoring a state, changing the program):
-    // read as one snapshot. The list itself changes only on this thread.
-    const auto shown = processorRef.shownPreset();
-    const int n = shown.count, c = shown.index, f = shown.factoryCount;
-
-    // The factory presets are counted without INIT; user presets on their own.
-    juce::String counter;
-    if (c < 0)
-        counter = juce::String::fromUTF8 ("\xe2\x80\x94");
-    else if (c > 0 && c < f)
-        counter = juce::String (c) + " / " + juce::String (f - 1);
-    else if (c >= f)
-        counter = "USER " + juce::String (c - f + 1) + " / " + juce::String (n - f);
-
-    const auto name = shown.name.toUpperCase();
-    const auto text = counter.isEmpty() ? name : counter + "   " + name;
-    if (header.presetName.getText() != text)
-        header.presetName.setText (text, juce::dontSendNotification);
 }

@@ -62,7 +62,7 @@ void Editor::runSaveSteps (const juce::String& name)
         return;
     }
     presetBrowser.refresh();
-    updatePresetName();
+    header.showPreset();
     repaint();
 }
 
@@ -74,7 +74,7 @@ void Editor::deleteCurrentPreset()
         return;
     if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
         showNotice ("Preset Not Deleted", "The file of \"" + name + "\" could not be deleted, so the preset stays.");
-    updatePresetName();
+    header.showPreset();
     repaint();
 }
 
@@ -89,9 +89,8 @@ bool Editor::pastePatch()
         return false;
 
     // The pasted sound is the live state of the active slot; the slots themselves are not touched.
-    ab.abButtonA.setToggleState (ab.abActiveIsA, juce::dontSendNotification);
-    ab.abButtonB.setToggleState (! ab.abActiveIsA, juce::dontSendNotification);
-    updatePresetName();
+    ab.showActive();
+    header.showPreset();
     repaint();
     return true;
 }

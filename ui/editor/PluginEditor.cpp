@@ -16,22 +16,30 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
 
     setupControls();
 
-    installPageHandlers();
+    tabs.onSelect = [this] (int page) { selectTab (page); };
     installKeyHandlers();
-    setFXControlsVisible (false);
+    fxControls.setShown (false);
     bindControls();
 
     setupEqStrip();
 
-    letterFxCaptions();
+    fxControls.letterCaptions();
     applyPanelStyle();
-    moveFxControlsIntoPanel();
+    fxControls.moveIntoPanel();
 
-    fxPanel.onClose = [this] { selectTab (lastMainTab); };
-    setupSubToggle();
+    fxControls.panel().onClose = [this] { selectTab (lastMainTab); };
+    fxControls.onRelayout = [this] {
+        resized();
+        repaint();
+    };
+    osc.addSubKey (*this, buttonAttachments);
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
-    setupAbComparison();
+    ab.onRecalled = [this] {
+        header.showPreset();
+        repaint();
+    };
+    ab.setUp (*this);
 
     processorRef.updateChecker->addChangeListener (this);
     refreshUpdateBadge();

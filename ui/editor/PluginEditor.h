@@ -13,20 +13,24 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
+#include "ui/clip/ClipKeys.h"
 #include "ui/clip/ClipPanel.h"
-#include "ui/displays/ADSRViewer.h"
 #include "ui/displays/EQ8Display.h"
-#include "ui/displays/HaloDisplay.h"
-#include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
 #include "ui/editor/KeyMirror.h"
+#include "ui/editor/PageTabs.h"
 #include "ui/editor/UiScale.h"
-#include "ui/fx/FXPanel.h"
-#include "ui/fx/FXSlot.h"
-#include "ui/fx/FxDisplay.h"
-#include "ui/fx/FxKnob.h"
+#include "ui/fx/FxPageControls.h"
+#include "ui/header/AbComparison.h"
+#include "ui/header/HeaderKeys.h"
+#include "ui/header/OutputKnobs.h"
+#include "ui/keys/EnvelopeSection.h"
+#include "ui/keys/FilterSection.h"
+#include "ui/keys/HaloSection.h"
+#include "ui/keys/ModSection.h"
+#include "ui/keys/OscSection.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
@@ -42,7 +46,6 @@
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PresetWindow.h"
-#include "ui/toolkit/TabButton.h"
 #include "ui/toolkit/TooltipHost.h"
 #include "ui/toolkit/XQueueWake.h"
 
@@ -161,14 +164,11 @@ public:
 
     // Pages (EditorPages.cpp).
     void selectTab (int tab);
-    void setFXControlsVisible (bool visible);
     void raiseClipFullscreen();
-    // The Hz/BEAT keys and the two LFO RATE knobs follow the LFO's sync switch (EditorBindings.cpp).
-    void syncLfoRateMode();
 
     float getUiScale() const noexcept { return scaling.uiScale; }
 
-    //== Menus, dialogs, key handlers and A/B comparison ========================================
+    //== Menus, dialogs and key handlers ===============================================
     // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
     enum ParamMenuId
     {
@@ -214,39 +214,26 @@ public:
     void copyPatch();
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
-    // A/B comparison (EditorAB.cpp).
-    void recallSlot (bool slotA);
-    void copyToInactiveSlot();
-
 private:
     friend struct MenuProbe;   // the menu and key tests look at these members
 
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
-    void setParameterNormalised (ParamId, float normalised);
-    void stepPreset (int delta);
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
     void toggleClipPreview();
-    void setupAbComparison();
     void runSaveSteps (const juce::String& name);
     void chooseUiScale (int index);
     void showNotice (const juce::String& title, const juce::String& message);
-    //== End of menus, dialogs, key handlers and A/B comparison =================================
+    //== End of menus, dialogs and key handlers ========================================
 
 private:
     friend struct EditorProbe;   // tests look at the members
 
-    struct ControlRef
-    {
-        juce::Slider* slider;
-        juce::Label* caption;
-    };
+    using ControlRef = nolvui::ControlRef;
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
-    // The seven control slots of an effect unit's page, empty slots null.
-    std::array<ControlRef, 7> fxUnitControls (int unit);
 
     // Construction steps.
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
@@ -258,14 +245,9 @@ private:
     void setupRows (int first, int last);   // control table rows first..last (1-based)
     void setupControls();                   // every control, key and panel, added in order
     void setupKeyboard();
-    void installPageHandlers();
     void bindControls();                    // attachments and the editor's own value texts
-    void setupFxLamps();
-    void setupSubToggle();
     void setupEqStrip();
     void installOverlayHooks();   // preset and bassline browsers, about panel
-    void letterFxCaptions();
-    void moveFxControlsIntoPanel();
     void applyPanelStyle();
     void applyStartScale();
     // Applies the UI scale that fits the work area for the one wanted (uiScaleWanted).
@@ -275,20 +257,14 @@ private:
     void keepOwnWindowInWorkArea();
 
     // Filled in as the later parts of the editor land: read-outs, cues, badge.
-    void updatePresetName();
     void refreshClipControls();
     void refreshUpdateBadge();
     void updateNoEffectCues();
 
-    // The FX page (EditorFxPage.cpp): the chain rows and each unit on its faceplate; a chain
-    // row's click and drop.
-    void layoutFxPage();
     // Painting (EditorPaint.cpp): the backdrop (wood, grain and panel photograph, Backdrop.h)
     // kept in backdropCache at a device pixel scale; then the plates, bezels and headers.
     void paintPlatesAndGrooves (juce::Graphics&);
     void paintBezels (juce::Graphics&);
-    void showFxUnit (int unit);
-    void swapFxChain (int from, int to);
 
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
@@ -300,133 +276,30 @@ private:
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
-    // The KEYS page's sections, each the knobs, captions and keys of one part of the instrument.
-    struct OscSection   // oscillators, sub, noise and unison
-    {
-        juce::Slider osc1WaveKnob, osc2WaveKnob, octaveKnob, octave2Knob, coarse1Knob, coarseKnob, detune1Knob,
-            detuneKnob, pulseWidthKnob, pulseWidth2Knob, level1Knob, level2Knob, subKnob, noiseKnob, subOctKnob,
-            subWaveKnob;
-        juce::Label osc1WaveCaption, osc2WaveCaption, octaveCaption, octave2Caption, coarse1Caption, coarseCaption,
-            detune1Caption, detuneCaption, pulseWidthCaption, pulseWidth2Caption, level1Caption, level2Caption,
-            subCaption, noiseCaption, subOctCaption, subWaveCaption;
-        juce::Slider unisonVoicesKnob, unisonDetuneKnob;
-        juce::Label unisonVoicesCaption, unisonDetuneCaption;
-        juce::TextButton subOnButton;
-    };
-    struct FilterSection
-    {
-        juce::Slider cutoffKnob, resonanceKnob, filterEnvAmtKnob, filterBodyKnob;
-        juce::Label cutoffCaption, resonanceCaption, filterEnvAmtCaption, filterBodyCaption;
-        juce::TextButton filterLpButton { "LPF" }, filterHpButton { "HPF" }, slope12Button { "12" },
-            slope24Button { "24" };
-    };
-    struct HaloSection
-    {
-        juce::Slider haloAmountKnob, haloBloomKnob, haloResKnob, haloToneKnob, haloWidthKnob;
-        juce::Label haloAmountCaption, haloBloomCaption, haloResCaption, haloToneCaption, haloWidthCaption;
-        juce::TextButton haloOnButton, haloLfoButton, haloFilterButton, haloEnvButton;
-        juce::Slider haloPitchKnob;
-        juce::Label haloPitchCaption;
-    };
-    struct ModSection   // glide, LFO, mod wheel and saturator
-    {
-        juce::Slider glideKnob, lfoRateKnob, lfoDepthKnob, lfoShapeKnob, lfoDestKnob;
-        juce::Label glideCaption, lfoRateCaption, lfoDepthCaption, lfoShapeCaption, lfoDestCaption;
-        juce::Slider lfoDivKnob;
-        juce::Label lfoDivCaption;
-        juce::TextButton lfoHzButton { "Hz" }, lfoBeatButton { "BEAT" };
-        int lfoRateModeShown = -1;   // the sync state the Hz/BEAT keys last showed, -1 none yet
-        juce::Slider modwheelDestKnob, modwheelAmtKnob;
-        juce::Label modwheelDestCaption, modwheelAmtCaption;
-        juce::Slider driveKnob, satMixKnob, satModeKnob;
-        juce::Label driveCaption, satMixCaption, satModeCaption;
-    };
-    struct EnvelopeSection   // the amplifier's and the filter's envelope faders
-    {
-        juce::Slider attackFader, decayFader, sustainFader, releaseFader, velAmtFader;
-        juce::Label attackCaption, decayCaption, sustainCaption, releaseCaption, velAmtCaption;
-        juce::Slider fAttackFader, fDecayFader, fSustainFader, fReleaseFader;
-        juce::Label fAttackCaption, fDecayCaption, fSustainCaption, fReleaseCaption;
-    };
-    struct OutputSection   // MASTER and PAN
-    {
-        juce::Slider outputKnob, panKnob;
-        juce::Label outputCaption, panCaption;
-    };
-    OscSection osc;
-    FilterSection filter;
-    HaloSection halo;
-    HaloRing haloRing { halo.haloAmountKnob, processorRef.shared, processorRef.apvts };
-    HaloDisplay haloDisplay { processorRef.shared, processorRef.apvts };
-    ModSection mod;
-    EnvelopeSection envelopes;
-    OutputSection output;
-    // The FX page: each unit's knobs and captions, its switches, the chain rows, their lamps and
-    // the unit screens.
-    struct FxSection
-    {
-        FxSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
-            : fxDisplays { { shared, apvts, 0 }, { shared, apvts, 1 }, { shared, apvts, 2 }, { shared, apvts, 3 },
-                           { shared, apvts, 4 } }
-        {
-        }
-
-        FxKnob compThrKnob, compRatioKnob, compAtkKnob, compRelKnob, compMakeupKnob;
-        juce::Label compThrCaption, compRatioCaption, compAtkCaption, compRelCaption, compMakeupCaption;
-        FxKnob reverbKnob;
-        juce::Label reverbCaption;
-        FxKnob reverbSizeKnob, reverbDampKnob, delayTimeKnob, delayFbKnob, delayMixKnob, chorusRateKnob,
-            chorusDepthKnob, chorusFbKnob, chorusMixKnob, distDriveKnob, distToneKnob, distMixKnob;
-        juce::Label reverbSizeCaption, reverbDampCaption, delayTimeCaption, delayFbCaption, delayMixCaption,
-            chorusRateCaption, chorusDepthCaption, chorusFbCaption, chorusMixCaption, distDriveCaption,
-            distToneCaption, distMixCaption;
-        juce::TextButton pingPongButton { "PP" };
-        FxKnob reverbPreDelayKnob, reverbLowCutKnob, reverbHighCutKnob, reverbBassMonoKnob, delayDivKnob,
-            delayLowCutKnob, delayHighCutKnob, delayBassMonoKnob, chorusBassMonoKnob, distOutKnob, compMixKnob;
-        juce::Label reverbPreDelayCaption, reverbLowCutCaption, reverbHighCutCaption, reverbBassMonoCaption,
-            delayDivCaption, delayLowCutCaption, delayHighCutCaption, delayBassMonoCaption, chorusBassMonoCaption,
-            distOutCaption, compMixCaption;
-        juce::TextButton delaySyncButton { "SYNC" };
-        FxDisplay fxDisplays[5];
-        FXSlot fxSlots[5];
-        juce::TextButton fxLampButtons[5];
-        int shownFxUnit = 0;   // the unit on the faceplate
-    };
-    FxSection fx { processorRef.shared, processorRef.apvts };
+    // The KEYS page's sections (ui/keys/).
+    OscSection osc { processorRef.apvts };
+    FilterSection filter { processorRef.apvts };
+    HaloSection halo { processorRef.shared, processorRef.apvts };
+    ModSection mod { processorRef.apvts };
+    EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };
+    OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
+    // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
+    FxPageControls fxControls { processorRef.shared, processorRef.apvts,
+                                [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
     EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
     // Header, screens, keyboard and pages.
-    // The header's preset keys and window, and the MENU key.
-    struct HeaderKeys
-    {
-        juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-        PresetWindow presetName;
-        juce::TextButton menuButton { "MENU" };
-    };
-    HeaderKeys header;
-    ADSRViewer ampEnvView { processorRef.shared, processorRef.apvts, false },
-        filterEnvView { processorRef.shared, processorRef.apvts, true };
+    // The header's preset keys and window, and the MENU key (ui/header/).
+    HeaderKeys header { processorRef };
     ScopeDisplay scope { processorRef.shared };
     LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
-    FXPanel fxPanel;
-    struct PageTabs
-    {
-        TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
-    };
     PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
-    // The CLIP page's keys beside the piano roll: the clip on and playing, the bassline stepped
-    // and named, the edit history, closing the full page.
-    struct ClipKeys
-    {
-        juce::TextButton clipOnButton { "ON" }, clipPlayButton { "PLAY" }, clipPrevButton { "<" },
-            clipNextButton { ">" }, clipCloseButton { "CLOSE" }, clipUndoButton { "UNDO" }, clipRedoButton { "REDO" };
-        ClickableLabel clipName;
-    };
-    ClipKeys clipKeys;
+    // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
+    ClipKeys clipKeys { processorRef.apvts, processorRef.shared, processorRef.clipDocument };
     bool clipPageShown = false;
     UpdateBadge updateBadge { processorRef.updateChecker.get() };
     UpdateNote updateNote;
@@ -443,14 +316,8 @@ private:
     ClipBrowser clipBrowser { processorRef.clipDocument };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    // A/B comparison: its keys and the two snapshots of the parameter state (EditorAB.cpp).
-    struct AbComparison
-    {
-        juce::TextButton abButtonA { "A" }, abButtonB { "B" }, abCopyButton { "COPY" };
-        juce::ValueTree abSlotA, abSlotB;
-        bool abActiveIsA = true;   // the live sound belongs to slot A
-    };
-    AbComparison ab;
+    // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
+    AbComparison ab { processorRef.apvts };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;

@@ -1,0 +1,66 @@
+#include "ui/header/AbComparison.h"
+
+AbComparison::AbComparison (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+
+void AbComparison::setUp (juce::Component& editor)
+{
+    slotA = apvts.copyState();
+    slotB = slotA.createCopy();
+
+    for (auto* b : { &keyA, &keyB, &copyKey })
+    {
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1a0808));
+        b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff9e1f14));
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff6070));
+        b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
+    }
+    keyA.setTooltip ("Recall A");
+    keyB.setTooltip ("Recall B");
+    copyKey.setTooltip ("Copy the active slot to the other");
+
+    keyA.onClick = [this] { recall (true); };
+    keyB.onClick = [this] { recall (false); };
+    copyKey.onClick = [this] { copyToInactive(); };
+
+    editor.addAndMakeVisible (keyA);
+    editor.addAndMakeVisible (keyB);
+    editor.addAndMakeVisible (copyKey);
+    // The keys never toggle themselves: only recall and paste set which one is lit.
+    showActive();
+}
+
+void AbComparison::recall (bool toA)
+{
+    // Leaving the other slot: what was changed while it was live stays in it. Recalling the live
+    // slot skips this and so reverts to its snapshot.
+    if (activeIsA != toA)
+        (toA ? slotB : slotA) = apvts.copyState();
+
+    // A deep copy, so later edits of the live state never reach the slot.
+    const auto& slot = toA ? slotA : slotB;
+    if (slot.isValid())
+        apvts.replaceState (slot.createCopy());
+
+    activeIsA = toA;
+    showActive();
+    if (onRecalled != nullptr)
+        onRecalled();
+}
+
+void AbComparison::copyToInactive()
+{
+    (activeIsA ? slotB : slotA) = apvts.copyState();
+}
+
+void AbComparison::showActive()
+{
+    keyA.setToggleState (activeIsA, juce::dontSendNotification);
+    keyB.setToggleState (! activeIsA, juce::dontSendNotification);
+}
+
+void AbComparison::layOut()
+{
+    keyA.setBounds (430, 34, 30, 22);
+    keyB.setBounds (464, 34, 30, 22);
+    copyKey.setBounds (498, 34, 52, 22);
+}

@@ -1,0 +1,61 @@
+// The envelope section's panel look and places on the canvas.
+#include "ui/keys/EnvelopeSection.h"
+
+#include "ui/toolkit/Palette.h"
+#include "ui/toolkit/PropertyKeys.h"
+
+using P = nolvparams::ParamId;
+
+namespace
+{
+constexpr P kFaderParams[] = { P::attack, P::decay, P::sustain, P::release, P::velAmt,
+                               P::fAttack, P::fDecay, P::fSustain, P::fRelease };
+} // namespace
+
+EnvelopeSection::EnvelopeSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
+    : ampView (shared, apvts, false), filterView (shared, apvts, true)
+{
+}
+
+nolvui::ControlRef EnvelopeSection::control (nolvparams::ParamId param) noexcept
+{
+    for (size_t i = 0; i < faders.size(); ++i)
+        if (kFaderParams[i] == param)
+            return { &faders[i], &captions[i] };
+    return {};
+}
+
+void EnvelopeSection::addScreens (juce::Component& editor)
+{
+    editor.addAndMakeVisible (ampView);
+    editor.addAndMakeVisible (filterView);
+}
+
+void EnvelopeSection::styleForPanel()
+{
+    for (auto& f : faders)
+        f.getProperties().set (nolvkeys::panelSlider, true);
+    for (auto& c : captions)
+    {
+        c.setColour (juce::Label::textColourId, kPanelCaptionInk);
+        c.getProperties().set (nolvkeys::engraved, true);
+    }
+}
+
+void EnvelopeSection::layOut()
+{
+    for (int i = 0; i < kAmp; ++i)
+    {
+        faders[(size_t) i].setBounds (44 + 50 * i, 264, 26, 96);
+        captions[(size_t) i].setBounds (30 + 50 * i, 249, 54, 14);
+    }
+    for (int i = 0; i < kFilter; ++i)
+    {
+        faders[(size_t) (kAmp + i)].setBounds (552 + 46 * i, 264, 26, 96);
+        captions[(size_t) (kAmp + i)].setBounds (538 + 46 * i, 249, 54, 14);
+    }
+    ampView.setBounds (300, 264, 218, 96);
+    filterView.setBounds (718, 264, 238, 96);
+    ampView.toFront (false);
+    filterView.toFront (false);
+}
