@@ -59,6 +59,10 @@ void Editor::timerCallback()
 
     updateNoEffectCues();
     header.showPreset();
+
+    // Last: input that this tick's own round trips (or any earlier one) read into the X
+    // connection's queue reaches the window now rather than with the next event.
+    xQueueWake.wakeIfQueued();
 }
 
 void Editor::refreshClipControls()

@@ -2,16 +2,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/toolkit/XQueueWake.h"
 
-XQueueWake::XQueueWake (juce::Component& windowOwner) : owner (windowOwner)
-{
-    startTimer (kIntervalMs);
-}
-
-XQueueWake::~XQueueWake()
-{
-    stopTimer();
-}
-
 bool XQueueWake::wakeIfQueued()
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -8,27 +8,23 @@
 // the next one is typed. On a busy machine the window for this is wide, since the process can
 // lose the processor between sending a request and reading its reply.
 //
-// Every few milliseconds this looks at the length of that queue (no round trip); when events wait
-// there, it sends the window a client message the framework ignores, so the socket turns readable
-// and the framework's own reader takes everything queued, in order. Message thread only; does
-// nothing where there is no X display.
+// The editor's poll asks it, every tick (33 ms), to look at the length of that queue (no round
+// trip); when events wait there, it sends the window a client message the framework ignores, so
+// the socket turns readable and the framework's own reader takes everything queued, in order. It
+// has no timer of its own: one more every 10 ms cost an idle editor half a percent of a core.
+// Message thread only; does nothing where there is no X display.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class XQueueWake : private juce::Timer
+class XQueueWake
 {
 public:
     // The window's own component: its native window receives the wake-up message.
-    explicit XQueueWake (juce::Component& windowOwner);
-    ~XQueueWake() override;
+    explicit XQueueWake (juce::Component& windowOwner) : owner (windowOwner) {}
 
-    // Once now: whether events were waiting in the queue (a wake-up was sent). The timer calls this.
+    // Whether events were waiting in the queue (then a wake-up was sent).
     bool wakeIfQueued();
 
-    static constexpr int kIntervalMs = 10;
-
 private:
-    void timerCallback() override { wakeIfQueued(); }
-
     juce::Component& owner;
     unsigned long wakeAtom = 0;   // the message's type, interned once
 
