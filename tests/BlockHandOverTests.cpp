@@ -352,3 +352,94 @@ TEST (BlockHandOver, SkippingTheCopiesUnchangedTargetsLeavesEverySampleAsItWas)
         expectSame (renderWith (false, 3000, sizeAt, copiesAt), renderWith (true, 3000, sizeAt, copiesAt));
     }
 }
+
+TEST (BlockHandOver, SwitchedOffUnitsAreFedInRunsAndSoundAsIfFedEveryBlock)
+{
+    // A unit switched off (its on amount resting at 0) or mixed fully dry passes its input as it
+    // is, but is still fed, so that switching it on brings in a settled unit. In small blocks it
+    // is fed in runs of many blocks' samples instead of once per block.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> settings;
+        unsigned unitsRunEveryBlock;
+    };
+    const Case cases[] = {
+        { "every unit off", { { "delayOn", 0.0f }, { "chorusOn", 0.0f }, { "distOn", 0.0f }, { "reverbOn", 0.0f }, { "compOn", 0.0f } }, 0 },
+        { "INIT: delay, chorus and distortion on but mixed dry", {}, 2 },
+        { "the compressor mixed dry as well", { { "compMix", 0.0f } }, 1 },
+        { "every unit mixed in", { { "delayMix", 0.3f }, { "chorusMix", 0.3f }, { "distMix", 0.3f } }, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        nolvtest::Host h (kRate, 512);
+        for (const auto& [id, value] : c.settings)
+            h.set (id, value);
+        h.prepare();
+        const auto& fx = NolvEngineAccess::fx (nolvtest::engine (h.p()));
+        renderSplit (h, 1024, [] (int, int) {}, [] (int) { return 1; });
+        const auto before = fx.unitRuns;
+        renderSplit (h, 2048, [] (int, int) {}, [] (int) { return 1; });
+        const unsigned held = 5u - c.unitsRunEveryBlock;
+        EXPECT_LE (fx.unitRuns - before, c.unitsRunEveryBlock * 2048u + held * (2048u / 64u));
+        EXPECT_GE (fx.unitRuns - before, c.unitsRunEveryBlock * 2048u + held * 2u);
+    }
+
+    // The same render twice in the same blocks: once as the engine runs, once with every unit run
+    // in every block. Units rest switched off while their settings move and the host's tempo
+    // moves the synchronised delay; they are switched on, fade out and rest off again, in the
+    // chain's order moved; they rest switched on but mixed fully dry, and are mixed in again; in
+    // blocks of one sample, of odd lengths and as long as a hold.
+    auto renderWith = [] (bool holding, int (*sizeAt) (int))
+    {
+        nolvtest::Host h (kRate, 512);
+        everyUnitOn (h);
+        for (auto* id : { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn" })
+            h.set (id, 0.0f);
+        h.set ("delaySync", 1.0f);
+        h.prepare();
+        NolvEngineAccess::fx (nolvtest::engine (h.p())).holdsInput = holding;
+        // The moves, each made before the first block that starts at or after its sample.
+        constexpr int movesAt[] = { 3000, 5000, 8000, 11000, 15000, 19000, 24000, 30000, 38000, 42000, 45000, 51000, 56000, 62000 };
+        int done = 0;
+        renderSplit (h, 72000, [&] (int, int start)
+        {
+            for (; done < (int) std::size (movesAt) && movesAt[done] <= start; ++done)
+            {
+                switch (done)
+                {
+                    case 0: h.set ("delayFb", 0.8f); h.set ("reverbSize", 0.95f); h.set ("distDrive", 1.0f); break;
+                    case 1: h.set ("chorusRate", 4.0f); h.set ("compThr", -35.0f); h.playHead.bpm = 97.0; break;
+                    case 2: h.set ("reverbOn", 1.0f); h.set ("distOn", 1.0f); break;
+                    case 3: h.set ("delayOn", 1.0f); h.set ("chorusOn", 1.0f); h.set ("compOn", 1.0f); break;
+                    case 4: h.p().swapFxOrder (0, 3); h.playHead.bpm = 133.0; break;
+                    case 5: h.set ("reverbOn", 0.0f); h.set ("delayOn", 0.0f); break;
+                    case 6: h.set ("distOn", 0.0f); h.set ("chorusOn", 0.0f); h.set ("reverbDamp", 0.1f); break;
+                    case 7: h.set ("reverbOn", 1.0f); h.set ("distOn", 1.0f); break;
+                    case 8: h.set ("compOn", 0.0f); h.set ("delayOn", 1.0f); break;
+                    // On, and mixed fully dry: resting there, fading to it and from it.
+                    case 9: h.set ("delayMix", 0.0f); h.set ("chorusOn", 1.0f); h.set ("chorusMix", 0.0f); break;
+                    case 10: h.set ("distMix", 0.0f); h.set ("compOn", 1.0f); h.set ("compMix", 0.0f); break;
+                    case 11: h.set ("delayFb", 0.3f); h.set ("chorusDepth", 0.9f); h.set ("distTone", 0.2f); break;
+                    case 12: h.set ("delayMix", 0.5f); h.set ("distMix", 0.7f); break;
+                    case 13: h.set ("chorusMix", 0.6f); h.set ("compMix", 1.0f); h.set ("distMix", 0.0f); break;
+                    default: break;
+                }
+            }
+        }, sizeAt);
+        return std::make_pair (h.left, h.right);
+    };
+
+    static constexpr int mixed[] = { 1, 7, 16, 1, 33, 64, 3, 100, 1, 128, 158, 512 };
+    const std::pair<const char*, int (*) (int)> patterns[] = {
+        { "single samples", [] (int) { return 1; } },
+        { "mixed sizes", [] (int index) { return mixed[(size_t) index % std::size (mixed)]; } },
+        { "odd sizes around a hold", [] (int index) { return 1 + (index * 37) % 140; } },
+    };
+    for (const auto& [what, sizeAt] : patterns)
+    {
+        SCOPED_TRACE (what);
+        expectSameSamples (renderWith (true, sizeAt), renderWith (false, sizeAt));
+    }
+}

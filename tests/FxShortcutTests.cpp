@@ -2,7 +2,8 @@
 // way: the four-lane tanh beside the distortion's tone filter, the chorus's branch-free taps,
 // the compressor's gain left out while nothing is over the threshold, the block peak taken four
 // samples at a time, the wet signal's three filters in one loop, the chorus LFO's sines two at a
-// time, its test for a resting rate, and the wet meters' sums of squares. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
+// time, its test for a resting rate, the wet meters' sums of squares, and the chain holding the
+// input of a unit that would leave it as it is. (The reverb's combs are held to the framework's reverb in RoomReverbTests;
 // the preset renders and RenderGolden cover them all inside the engine.)
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "processor/dsp/Compressor.h"
+#include "processor/dsp/FxChain.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Simd.h"
 #include "processor/dsp/Memo.h"
@@ -347,5 +349,56 @@ TEST (FxShortcut, AllSameLooksAtEverySample)
         if (c.at >= 0)
             x[(size_t) c.at] = c.other;
         EXPECT_EQ (allSame (x.data(), c.n), c.same) << "n " << c.n << ", sample " << c.at << " set to " << c.other;
+    }
+}
+
+TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
+{
+    // The delay, chorus and distortion switched on but mixed fully dry write d (1 - 0) + w 0,
+    // which is d except for -0 (+0 comes back) and values that are not finite, so single-sample
+    // blocks holding such values must run the units as they come. Each unit alone, and all
+    // five in turn (the reverb and compressor off); the output, bit for bit, as with every unit
+    // run in every block.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = { -0.0f, 0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1.0e-40f };
+    auto render = [&] (bool holding, int wetUnit)
+    {
+        constexpr double rate = 48000.0;
+        FxChain chain;
+        FxChain::Settings s;
+        s.delay.mix = s.chorus.mix = s.distortion.mix = 0.0f;
+        s.reverb.on = s.compressor.on = 0.0f;
+        s.delay.on = wetUnit < 0 || wetUnit == kFxDelay ? 1.0f : 0.0f;
+        s.chorus.on = wetUnit < 0 || wetUnit == kFxChorus ? 1.0f : 0.0f;
+        s.distortion.on = wetUnit < 0 || wetUnit == kFxDistortion ? 1.0f : 0.0f;
+        s.distortion.drive = 1.0f;
+        FxMeterTable meters {};
+        juce::AudioBuffer<float> scratch (2, 8192);
+        chain.prepare (rate, s);
+        chain.take (s, meters, scratch);
+        chain.holdsInput = holding;
+        std::vector<uint32_t> bits;
+        juce::AudioBuffer<float> b (2, 1);
+        for (int i = 0; i < 3000; ++i)
+        {
+            // A tone, with an odd value every 97th sample on one side or the other.
+            const float tone = 0.5f * std::sin (0.03f * (float) i);
+            b.setSample (0, 0, i % 97 == 5 ? odd[(size_t) (i / 97) % std::size (odd)] : tone);
+            b.setSample (1, 0, i % 97 == 50 ? odd[(size_t) (i / 97 + 3) % std::size (odd)] : -tone);
+            chain.process (b, 1, nolvfx::kDefaultFxOrder, meters, scratch);
+            bits.push_back (floatBits (b.getSample (0, 0)));
+            bits.push_back (floatBits (b.getSample (1, 0)));
+        }
+        return bits;
+    };
+    for (int unit : { -1, (int) kFxDelay, (int) kFxChorus, (int) kFxDistortion })
+    {
+        SCOPED_TRACE (unit);
+        const auto held = render (true, unit), everyBlock = render (false, unit);
+        ASSERT_EQ (held.size(), everyBlock.size());
+        int differ = 0;
+        for (size_t i = 0; i < held.size(); ++i)
+            differ += held[i] != everyBlock[i] ? 1 : 0;
+        EXPECT_EQ (differ, 0);
     }
 }

@@ -93,7 +93,7 @@ struct ChainFixture
         take();
     }
 
-    void take() { chain.take (settings); }
+    void take() { chain.take (settings, meters, scratch); }
 
     void setOn (int unit, float on)
     {
@@ -225,7 +225,7 @@ TEST (FxChainSwitch, NoClickWhenSwitchingOnOrOff)
             fx.setOn (unit, 1.0f - target);
             fx.settings.reverb.highCut = 800.0f; // a smooth tail, so a jump in it would stand out
             fx.take();
-            fx.chain.snapSmoothers();
+            fx.chain.snapSmoothers (fx.meters, fx.scratch);
 
             // 70 Hz: the 50 ms echoes fall half a cycle off the dry signal.
             auto b = sine (70.0f, 0.6f, n);
@@ -435,7 +435,7 @@ TEST (FxChainOrder, ReorderingChangesTheSound)
         ChainFixture fx;
         for (int u : { (int) kFxDelay, (int) kFxChorus, (int) kFxReverb })
             fx.setOn (u, 0.0f);
-        fx.chain.snapSmoothers();
+        fx.chain.snapSmoothers (fx.meters, fx.scratch);
 
         auto b = makeBuffer (2, 8192, [] (int, int i) {
             const float env = std::exp (-(float) i / 3000.0f);

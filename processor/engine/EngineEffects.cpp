@@ -141,7 +141,7 @@ void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
     static_assert (sizeof (s) % sizeof (float) == 0 && std::is_trivially_copyable_v<nolvdsp::FxChain::Settings>);
     if (fxHandedOverValid && std::memcmp (&s, &fxHandedOver, sizeof s) == 0)
         return;
-    fx.take (s);
+    fx.take (s, shared.fxMeters, scratchBuffer);
     fxHandedOver = s;
     fxHandedOverValid = true;
     ++handOvers.fx;

@@ -52,7 +52,7 @@ void RenderEngine::snapSmoothersToTargets()
     voice.snapSmoothers();
     filter.snapSmoothers();
     halo.snapSmoothers();
-    fx.snapSmoothers();
+    fx.snapSmoothers (shared.fxMeters, scratchBuffer);
 }
 
 void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
