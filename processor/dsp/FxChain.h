@@ -107,13 +107,6 @@ struct FxChain
     uint64_t unitRuns = 0;
     bool holdsInput = true;
 
-    // Every held sample given to its unit (before anything that changes how a unit works).
-    void giveHeldInput (FxMeterTable& meters, juce::AudioBuffer<float>& scratch) noexcept
-    {
-        for (int unit = 0; unit < kNumFxUnits; ++unit)
-            giveHeld (unit, meters, scratch);
-    }
-
     // One unit over the block, after what it holds; a unit number above 4 does nothing.
     void runUnit (int unit, juce::AudioBuffer<float>& buffer, int numSamples, FxMeterTable& meters,
                   juce::AudioBuffer<float>& scratch) noexcept
@@ -184,6 +177,13 @@ private:
     bool heardUnplain = false;
 
     static bool isUnit (int unit) noexcept { return unit >= 0 && unit < kNumFxUnits; }
+
+    // Every held sample given to its unit (before anything that changes how a unit works).
+    void giveHeldInput (FxMeterTable& meters, juce::AudioBuffer<float>& scratch) noexcept
+    {
+        for (int unit = 0; unit < kNumFxUnits; ++unit)
+            giveHeld (unit, meters, scratch);
+    }
 
     enum class NegativeZero : uint8_t { unknown, none, some };
 
