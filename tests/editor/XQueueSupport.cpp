@@ -14,6 +14,15 @@ int queuedEvents()
     return XEventsQueued (ws->getDisplay(), QueuedAlready);
 }
 
+void roundTrip()
+{
+    auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (ws == nullptr || ws->getDisplay() == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XSync (ws->getDisplay(), False);
+}
+
 bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press)
 {
     auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();

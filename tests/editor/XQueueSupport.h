@@ -11,4 +11,8 @@ bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press);
 
 // Events that wait in the framework's connection's queue (read already, not yet handled).
 int queuedEvents();
+
+// A round trip on the framework's connection (a sync), as a repaint makes one: whatever the
+// server sent before its reply lands in the queue.
+void roundTrip();
 } // namespace xqueue

@@ -2,6 +2,11 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/toolkit/XQueueWake.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ // The run loop's entry for a descriptor's callback (what a plug-in wrapper calls for its host).
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 bool XQueueWake::wakeIfQueued()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -15,23 +20,21 @@ bool XQueueWake::wakeIfQueued()
     if (display == nullptr || x == nullptr)
         return false;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // QueuedAlready: what Xlib holds already, without reading the socket or asking the server.
-    if (x->xEventsQueued (display, QueuedAlready) <= 0)
-        return false;
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // QueuedAlready: what Xlib holds already, without reading the socket or asking the server.
+        if (x->xEventsQueued (display, QueuedAlready) <= 0)
+            return false;
+        connection = x->xConnectionNumber (display);
+    }
 
-    if (wakeAtom == 0)
-        wakeAtom = (unsigned long) x->xInternAtom (display, "_NOLV_WAKE", False);
-
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = (::Window) peer->getNativeHandle();
-    event.xclient.message_type = (Atom) wakeAtom;
-    event.xclient.format = 32;
-    // No event mask: the server hands it to the window's creator, this connection.
-    x->xSendEvent (display, event.xclient.window, False, NoEventMask, &event);
-    x->xFlush (display);
+    // The framework's own reader for the connection, called as the event loop calls it when the
+    // socket turns readable: it takes every event Xlib holds or the socket has, in order. (Making
+    // the socket readable instead, by a message sent to the window, is not enough: a round trip
+    // before the loop looks at the socket reads that message into the queue as well.) Called
+    // last in the tick: the input it hands on may do anything.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
     return true;
 #else
     return false;

@@ -8,11 +8,11 @@
 // the next one is typed. On a busy machine the window for this is wide, since the process can
 // lose the processor between sending a request and reading its reply.
 //
-// The editor's poll asks it, every tick (33 ms), to look at the length of that queue (no round
-// trip); when events wait there, it sends the window a client message the framework ignores, so
-// the socket turns readable and the framework's own reader takes everything queued, in order. It
-// has no timer of its own: one more every 10 ms cost an idle editor half a percent of a core.
-// Message thread only; does nothing where there is no X display.
+// The editor's poll asks it, at the end of every tick (33 ms), to look at the length of that
+// queue (no round trip); when events wait there, it runs the framework's own reader for the
+// connection, which takes everything queued, in order. It has no timer of its own: one more
+// every 10 ms cost an idle editor half a percent of a core. Message thread only; does nothing
+// where there is no X display or the editor has no window.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class XQueueWake
@@ -21,12 +21,12 @@ public:
     // The window's own component: its native window receives the wake-up message.
     explicit XQueueWake (juce::Component& windowOwner) : owner (windowOwner) {}
 
-    // Whether events were waiting in the queue (then a wake-up was sent).
+    // Whether events were waiting in the queue (then they were handed on). Call it last in a
+    // callback: the input it hands on may do anything.
     bool wakeIfQueued();
 
 private:
     juce::Component& owner;
-    unsigned long wakeAtom = 0;   // the message's type, interned once
 
     JUCE_DECLARE_NON_COPYABLE (XQueueWake)
 };
