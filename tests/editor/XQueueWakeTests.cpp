@@ -12,31 +12,53 @@ using editortest::OpenEditor;
 using menutest::pumpUntil;
 
 
+// The editor on the desktop, settled, and where a key of its keyboard is in its window.
+struct ShownEditor
+{
+    std::unique_ptr<NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
+    OpenEditor editor { *plugin };
+    juce::ComponentPeer* peer = nullptr;
+
+    ShownEditor()
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        peer = editor->getPeer();
+    }
+
+    bool settle()
+    {
+        if (peer == nullptr || ! pumpUntil ([this] { return editor->isShowing(); }))
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        return true;
+    }
+
+    juce::Point<int> keyInWindow (int note)
+    {
+        auto& keyboard = EditorProbe::keyboard (*editor);
+        const auto inKeyboard = juce::Point<float> (keyboard.getKeyStartPosition (note) + keyboard.getKeyWidth() * 0.5f,
+                                                    (float) keyboard.getHeight() * 0.8f);
+        return (peer->getComponent().getLocalPoint (&keyboard, inKeyboard) * peer->getPlatformScaleFactor()).roundToInt();
+    }
+
+    bool sounds (int note) { return plugin->keyboardState.isNoteOn (1, note); }
+};
+
 TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
 {
-    auto plugin = editortest::makePlugin();
-    OpenEditor editor (*plugin);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-
-    auto& keyboard = EditorProbe::keyboard (*editor);
+    ShownEditor shown;
+    ASSERT_TRUE (shown.settle());
     const int note = 36;
-    const auto inKeyboard = juce::Point<float> (keyboard.getKeyStartPosition (note) + keyboard.getKeyWidth() * 0.5f,
-                                                (float) keyboard.getHeight() * 0.8f);
-    const auto inWindow = (peer->getComponent().getLocalPoint (&keyboard, inKeyboard) * peer->getPlatformScaleFactor()).roundToInt();
-    auto& state = plugin->keyboardState;
-    ASSERT_FALSE (state.isNoteOn (1, note));
+    const auto at = shown.keyInWindow (note);
+    ASSERT_FALSE (shown.sounds (note));
 
     for (const bool press : { true, false })
     {
         SCOPED_TRACE (press ? "press" : "release");
-        ASSERT_TRUE (xqueue::sendButtonIntoQueue (peer->getNativeHandle(), inWindow.x, inWindow.y, press))
+        ASSERT_TRUE (xqueue::sendButtonIntoQueue (shown.peer->getNativeHandle(), at.x, at.y, press))
             << "the event did not wait in the queue: the test shows nothing";
-        EXPECT_TRUE (pumpUntil ([&] { return state.isNoteOn (1, note) == press; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return shown.sounds (note) == press; }, 3000))
             << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
         EXPECT_EQ (xqueue::queuedEvents(), 0);
     }
@@ -49,31 +71,20 @@ TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
 // no further tick: the press must still arrive.
 TEST (XQueue, AClickStillArrivesWhenARoundTripFollowsThePollsTick)
 {
-    auto plugin = editortest::makePlugin();
-    OpenEditor editor (*plugin);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    editor->stopTimer();   // the ticks are this test's own from here
-
-    auto& keyboard = EditorProbe::keyboard (*editor);
+    ShownEditor shown;
+    ASSERT_TRUE (shown.settle());
+    shown.editor->stopTimer();   // the ticks are this test's own from here
     const int note = 38;
-    const auto inKeyboard = juce::Point<float> (keyboard.getKeyStartPosition (note) + keyboard.getKeyWidth() * 0.5f,
-                                                (float) keyboard.getHeight() * 0.8f);
-    const auto inWindow = (peer->getComponent().getLocalPoint (&keyboard, inKeyboard) * peer->getPlatformScaleFactor()).roundToInt();
-    auto& state = plugin->keyboardState;
+    const auto at = shown.keyInWindow (note);
 
     for (const bool press : { true, false })
     {
         SCOPED_TRACE (press ? "press" : "release");
-        ASSERT_TRUE (xqueue::sendButtonIntoQueue (peer->getNativeHandle(), inWindow.x, inWindow.y, press))
+        ASSERT_TRUE (xqueue::sendButtonIntoQueue (shown.peer->getNativeHandle(), at.x, at.y, press))
             << "the event did not wait in the queue: the test shows nothing";
-        editor->timerCallback();
+        shown.editor->timerCallback();
         xqueue::roundTrip();
-        EXPECT_TRUE (pumpUntil ([&] { return state.isNoteOn (1, note) == press; }, 1000))
+        EXPECT_TRUE (pumpUntil ([&] { return shown.sounds (note) == press; }, 1000))
             << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
         EXPECT_EQ (xqueue::queuedEvents(), 0);
     }
