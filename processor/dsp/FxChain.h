@@ -129,7 +129,7 @@ struct FxChain
         // the chain's input (where a hold may come), and again only after a unit that ran may
         // have changed it.
         NegativeZero negativeZero = NegativeZero::unknown;
-        const auto input = lookAt (block, mayHold);
+        const auto input = lookAt (block);
         heardUnplain = heardUnplain || input.unplain;
         if (mayHold)
             negativeZero = input.negativeZero ? NegativeZero::some : NegativeZero::none;
@@ -201,7 +201,7 @@ private:
             if (! restsAtZero (mix) || heardUnplain)
                 return false;
             if (negativeZero == NegativeZero::unknown)
-                negativeZero = lookAt (block, true).negativeZero ? NegativeZero::some : NegativeZero::none;
+                negativeZero = lookAt (block).negativeZero ? NegativeZero::some : NegativeZero::none;
             return negativeZero == NegativeZero::none;
         };
         switch (unit)
@@ -216,36 +216,24 @@ private:
     }
 
     // Whether a sample is not plain: not finite, or above 1e30 in size, beyond which no unit's
-    // gains (a few tens of dB at most) keep it inside what a float holds. And, if asked, whether
-    // one is -0. (On the bits: without the sign a NaN's exceed the limit's too; ors over the
-    // block, which run in vector registers.)
+    // gains (a few tens of dB at most) keep it inside what a float holds. And whether one is -0.
+    // (On the bits: without the sign a NaN's exceed the limit's too; ors over the block, which
+    // run in vector registers.)
     struct InputLook { bool unplain = false, negativeZero = false; };
 
-    static InputLook lookAt (const StereoBlock& block, bool negativeZeroToo) noexcept
+    static InputLook lookAt (const StereoBlock& block) noexcept
     {
         constexpr int32_t limit = 0x7149f2ca;   // 1e30f
         constexpr int32_t negativeZero = (int32_t) 0x80000000u;
         int32_t beyond = 0, negative = 0;
-        auto look = [n = block.numSamples, &beyond, &negative, negativeZeroToo] (const float* x)
+        auto look = [n = block.numSamples, &beyond, &negative] (const float* x)
         {
-            if (negativeZeroToo)
+            for (int i = 0; i < n; ++i)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    int32_t bits;
-                    std::memcpy (&bits, x + i, sizeof bits);
-                    beyond |= (int32_t) ((bits & 0x7fffffff) > limit);
-                    negative |= (int32_t) (bits == negativeZero);
-                }
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    int32_t bits;
-                    std::memcpy (&bits, x + i, sizeof bits);
-                    beyond |= (int32_t) ((bits & 0x7fffffff) > limit);
-                }
+                int32_t bits;
+                std::memcpy (&bits, x + i, sizeof bits);
+                beyond |= (int32_t) ((bits & 0x7fffffff) > limit);
+                negative |= (int32_t) (bits == negativeZero);
             }
         };
         look (block.left);
