@@ -33,6 +33,19 @@ struct FocusWatch final : juce::FocusChangeListener
     bool lost = false;
 };
 
+// Whether a text field lost the keyboard while it was watched (told at once, unlike FocusWatch).
+struct FieldFocusLoss
+{
+    explicit FieldFocusLoss (juce::TextEditor& f) : field (&f) { f.onFocusLost = [this] { lost = true; }; }
+    ~FieldFocusLoss()
+    {
+        if (field != nullptr)
+            field->onFocusLost = nullptr;
+    }
+    juce::Component::SafePointer<juce::TextEditor> field;
+    bool lost = false;
+};
+
 // Opens a dialog with `open` (after `reset` puts the sound back), waits until its window holds
 // the X keyboard focus (which the dialog takes itself), then types `text`, three Tabs and
 // `lastKey` through the window's peer. Every test process of a run shares one X server and may
@@ -79,11 +92,16 @@ std::optional<Typed> typeInto (Reset&& reset, Open&& open, const juce::String& f
         menutest::pump();
         t.tabCameRound = field->hasKeyboardFocus (false);
 
+        // The desktop's focus callback comes later and once: the focus lost to another process's
+        // window and got back between two looks at it shows nothing there, while keys typed in
+        // between went nowhere. The field is told of the loss at once.
+        FieldFocusLoss fieldLoss (*field);
+
         for (const auto ch : text)
             peer.handleKeyPress (juce::KeyPress (ch, {}, ch));
         menutest::pump();
         t.textBeforeLastKey = field->getText();
-        if (watch.lost || ! peerFocused())
+        if (watch.lost || fieldLoss.lost || ! peerFocused())
             continue;
 
         peer.handleKeyPress (juce::KeyPress (lastKey));

@@ -45,6 +45,33 @@ struct ShownEditor
     bool sounds (int note) { return plugin->keyboardState.isNoteOn (1, note); }
 };
 
+// The keyboard's note-ons as they come. Whether a note sounds now is not enough to tell that a
+// press arrived: the X server is shared with other tests, and a window of theirs taking the focus
+// makes the keyboard let go of what the mouse holds (as it should), perhaps before anyone looks.
+struct NoteOnsHeard : juce::MidiKeyboardState::Listener
+{
+    juce::MidiKeyboardState& state;
+    std::atomic<int> count { 0 };
+    int note;
+
+    NoteOnsHeard (juce::MidiKeyboardState& s, int n) : state (s), note (n) { state.addListener (this); }
+    ~NoteOnsHeard() override { state.removeListener (this); }
+
+    void handleNoteOn (juce::MidiKeyboardState*, int, int n, float) override
+    {
+        if (n == note)
+            ++count;
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+};
+
+// A press has arrived once the note was turned on, a release once the note is off again; and
+// either only once nothing waits in the connection's queue.
+static bool arrived (NoteOnsHeard& heard, ShownEditor& shown, bool press)
+{
+    return (press ? heard.count > 0 : ! shown.sounds (heard.note)) && xqueue::queuedEvents() == 0;
+}
+
 TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
 {
     ShownEditor shown;
@@ -52,13 +79,14 @@ TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
     const int note = 36;
     const auto at = shown.keyInWindow (note);
     ASSERT_FALSE (shown.sounds (note));
+    NoteOnsHeard heard (shown.plugin->keyboardState, note);
 
     for (const bool press : { true, false })
     {
         SCOPED_TRACE (press ? "press" : "release");
         ASSERT_TRUE (xqueue::sendButtonIntoQueue (shown.peer->getNativeHandle(), at.x, at.y, press))
             << "the event did not wait in the queue: the test shows nothing";
-        EXPECT_TRUE (pumpUntil ([&] { return shown.sounds (note) == press; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return arrived (heard, shown, press); }, 3000))
             << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
         EXPECT_EQ (xqueue::queuedEvents(), 0);
     }
@@ -76,6 +104,7 @@ TEST (XQueue, AClickStillArrivesWhenARoundTripFollowsThePollsTick)
     shown.editor->stopTimer();   // the ticks are this test's own from here
     const int note = 38;
     const auto at = shown.keyInWindow (note);
+    NoteOnsHeard heard (shown.plugin->keyboardState, note);
 
     for (const bool press : { true, false })
     {
@@ -84,7 +113,7 @@ TEST (XQueue, AClickStillArrivesWhenARoundTripFollowsThePollsTick)
             << "the event did not wait in the queue: the test shows nothing";
         shown.editor->timerCallback();
         xqueue::roundTrip();
-        EXPECT_TRUE (pumpUntil ([&] { return shown.sounds (note) == press; }, 1000))
+        EXPECT_TRUE (pumpUntil ([&] { return arrived (heard, shown, press); }, 1000))
             << "the " << (press ? "press" : "release") << " stayed in the connection's queue";
         EXPECT_EQ (xqueue::queuedEvents(), 0);
     }
