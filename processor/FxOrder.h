@@ -60,11 +60,11 @@ constexpr int unitAtPosition (int word, int position) noexcept
 // and up always come out 0.
 constexpr int swapFxOrder (int word, int from, int to) noexcept
 {
-    if (from == to || from < 0 || to < 0 || from > 4 || to > 4)
+    if (from == to || from < 0 || to < 0 || from >= kNumFxUnits || to >= kNumFxUnits)
         return word;
 
-    int units[5] {};
-    for (int p = 0; p < 5; ++p)
+    int units[kNumFxUnits] {};
+    for (int p = 0; p < kNumFxUnits; ++p)
         units[p] = unitAtPosition (word, p);
 
     const int t = units[from];
@@ -72,7 +72,7 @@ constexpr int swapFxOrder (int word, int from, int to) noexcept
     units[to] = t;
 
     int out = 0;
-    for (int p = 0; p < 5; ++p)
+    for (int p = 0; p < kNumFxUnits; ++p)
         out |= (units[p] & 7) << (3 * p);
     return out;
 }
