@@ -374,16 +374,11 @@ void unitBlocks (benchmark::State& state, Process&& process)
 nolvfx::FxMeterTable meters;
 
 template <typename Unit>
-void runUnit (benchmark::State& state, Unit& unit, int unitNumber)
+void runUnit (benchmark::State& state, Unit& unit)
 {
-    juce::AudioBuffer<float> scratch (2, 8192);
     unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
     {
-        const auto block = nolvdsp::StereoBlock::of (buffer, kBlock);
-        if constexpr (std::is_same_v<Unit, nolvdsp::ReverbUnit>)
-            unit.process (block, meters[(size_t) unitNumber], scratch);
-        else
-            unit.process (block, meters[(size_t) unitNumber]);
+        unit.process (nolvdsp::StereoBlock::of (buffer, kBlock), meters[(size_t) Unit::kNumber]);
     });
 }
 
@@ -398,14 +393,14 @@ void BM_Unit_Delay (benchmark::State& state)
     {
         s.mix = 0.4f;
         s.feedback = 0.5f;
-        s.lowCut = 120.0f;
-        s.highCut = 8000.0f;
-        s.bassMono = 150.0f;
+        s.cuts.lowCut = 120.0f;
+        s.cuts.highCut = 8000.0f;
+        s.cuts.bassMono = 150.0f;
         s.pingPong = 1.0f;
     }
     unit.prepare (kRate, s);
     unit.take (s);
-    runUnit (state, unit, nolvfx::kFxDelay);
+    runUnit (state, unit);
 }
 
 void BM_Unit_Chorus (benchmark::State& state)
@@ -420,7 +415,7 @@ void BM_Unit_Chorus (benchmark::State& state)
         s.bassMono = 150.0f;
     }
     unit.prepare (kRate, s);
-    runUnit (state, unit, nolvfx::kFxChorus);
+    runUnit (state, unit);
 }
 
 void BM_Unit_Distortion (benchmark::State& state)
@@ -435,7 +430,7 @@ void BM_Unit_Distortion (benchmark::State& state)
     }
     unit.prepare (kRate, s);
     unit.take (s);
-    runUnit (state, unit, nolvfx::kFxDistortion);
+    runUnit (state, unit);
 }
 
 void BM_Unit_Reverb (benchmark::State& state)
@@ -447,13 +442,13 @@ void BM_Unit_Reverb (benchmark::State& state)
     {
         s.amount = 0.5f;
         s.preDelay = 0.03f;
-        s.lowCut = 150.0f;
-        s.highCut = 9000.0f;
-        s.bassMono = 200.0f;
+        s.cuts.lowCut = 150.0f;
+        s.cuts.highCut = 9000.0f;
+        s.cuts.bassMono = 200.0f;
     }
     unit.prepare (kRate, s);
     unit.take (s);
-    runUnit (state, unit, nolvfx::kFxReverb);
+    runUnit (state, unit);
 }
 
 void BM_Unit_Compressor (benchmark::State& state)
@@ -469,7 +464,7 @@ void BM_Unit_Compressor (benchmark::State& state)
     }
     unit.prepare (kRate, s);
     unit.take (s);
-    runUnit (state, unit, nolvfx::kFxCompressor);
+    runUnit (state, unit);
 }
 
 // The EQ with every band on (1) or every band off (0), at the defaults' frequencies and modes.

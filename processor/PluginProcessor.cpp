@@ -60,7 +60,8 @@ NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
 }
 
 //==============================================================================
-void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+// Every stage takes blocks of any length: the largest block a host announces sizes nothing.
+void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int /*samplesPerBlock*/)
 {
     prepared = false;
 
@@ -72,7 +73,7 @@ void NolvBassSynthAudioProcessor::prepareToPlay (double newSampleRate, int sampl
     {
         sampleRate = newSampleRate;
         lv2Position.reset();
-        engine->prepare (sampleRate, samplesPerBlock);
+        engine->prepare (sampleRate);
         prepared = true;
     }
     catch (...)

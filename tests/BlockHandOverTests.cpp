@@ -265,7 +265,7 @@ TEST (BlockHandOver, KeepingRestingEffectValuesLeavesEverySampleAsItWas)
                 default: break;
             }
             if (forgetEveryBlock)
-                NolvEngineAccess::fx (nolvtest::engine (h.p())).forgetValues();
+                NolvEngineAccess::fx (nolvtest::engine (h.p())).forgetKeptValues();
         }, sizeAt);
         return std::make_pair (h.left, h.right);
     };

@@ -21,6 +21,7 @@
 #include "processor/dsp/Simd.h"
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/WetFilters.h"
+#include "tests/FxProbes.h"
 
 using namespace nolvdsp;
 
@@ -174,7 +175,7 @@ TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)
         unit.prepare (48000.0, s);
         unit.take (s);
 
-        const float rc = unit.releaseCoef, ac = unit.attackCoef;
+        const float rc = CompressorProbe { unit }.releaseCoef(), ac = CompressorProbe { unit }.attackCoef();
         const float slope = 1.0f - 1.0f / s.ratio;
         const float makeup = fastExp2 (0.16609640f * c.makeup);
         float env = 0.0f;
@@ -352,6 +353,84 @@ TEST (FxShortcut, AllSameLooksAtEverySample)
     }
 }
 
+// What each unit says of its next block (FxUnit.h) holds for that block; the chain holds a unit's
+// input instead of running it on the strength of it. Switched off and resting, every sample
+// comes back as it was, whatever it is; resting fully dry, every plain sample does (the delay,
+// chorus and distortion) or every sample (the compressor). Fading, or mixed in, a unit says it
+// changes the block.
+TEST (FxShortcut, WhatEachUnitSaysOfItsNextBlockHolds)
+{
+    struct State
+    {
+        const char* name;
+        float on, mix;
+        bool snap;   // the smoothers brought to their targets: resting there
+    };
+    const State states[] = { { "off", 0.0f, 0.5f, true },  { "switching off", 0.0f, 0.5f, false },
+                             { "dry", 1.0f, 0.0f, true },  { "going dry", 1.0f, 0.0f, false },
+                             { "mixed in", 1.0f, 0.5f, true } };
+    using P = FxPassing;
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = { -0.0f, 0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1.0e-40f, -1.0e-40f };
+    auto input = [&] (bool withOdd, int n)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float tone = 0.6f * std::sin (0.05f * (float) i) + (i % 5 == 0 ? 1.0e-40f : 0.0f);
+            b.setSample (0, i, withOdd && i % 11 == 3 ? odd[(size_t) (i / 11) % std::size (odd)] : tone);
+            b.setSample (1, i, withOdd && i % 13 == 7 ? odd[(size_t) (i / 13 + 2) % std::size (odd)] : 0.5f * tone);
+        }
+        return b;
+    };
+
+    auto check = [&] (auto* tag, auto setMix, const std::array<P, std::size (states)>& expected)
+    {
+        using Unit = std::remove_pointer_t<decltype (tag)>;
+        for (size_t k = 0; k < std::size (states); ++k)
+        {
+            const auto& state = states[k];
+            SCOPED_TRACE (std::string ("unit ") + std::to_string ((int) Unit::kNumber) + ", " + state.name);
+            typename Unit::Settings s;
+            s.on = 1.0f;
+            setMix (s, 0.5f);
+            Unit unit;
+            unit.prepare (48000.0, s);
+            unit.take (s);
+            nolvfx::FxMeterRow meters {};
+            auto warm = input (false, 2048);
+            unit.process (StereoBlock::of (warm, 2048), meters);
+
+            s.on = state.on;
+            setMix (s, state.mix);
+            unit.take (s);
+            if (state.snap)
+                unit.snapSmoothers();
+            const P said = unit.passesInputThrough();
+            EXPECT_EQ ((int) said, (int) expected[k]);
+            if (said == P::changes)
+                continue;
+
+            const auto before = input (said == P::leavesAsIs, 200);
+            auto b = before;
+            unit.process (StereoBlock::of (b, 200), meters);
+            int differ = 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 200; ++i)
+                    differ += floatBits (b.getSample (ch, i)) != floatBits (before.getSample (ch, i)) ? 1 : 0;
+            EXPECT_EQ (differ, 0);
+        }
+    };
+    auto mixOf = [] (auto& s, float v) { s.mix = v; };
+    check ((DelayUnit*) nullptr, mixOf, { P::leavesAsIs, P::changes, P::leavesPlainAsIs, P::changes, P::changes });
+    check ((ChorusUnit*) nullptr, mixOf, { P::leavesAsIs, P::changes, P::leavesPlainAsIs, P::changes, P::changes });
+    check ((DistortionUnit*) nullptr, mixOf, { P::leavesAsIs, P::changes, P::leavesPlainAsIs, P::changes, P::changes });
+    check ((CompressorUnit*) nullptr, mixOf, { P::leavesAsIs, P::changes, P::leavesAsIs, P::changes, P::changes });
+    // The reverb has no mix: its room is added to the dry signal whenever it is on.
+    check ((ReverbUnit*) nullptr, [] (auto&, float) {}, { P::leavesAsIs, P::changes, P::changes, P::changes, P::changes });
+}
+
 TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
 {
     // The delay, chorus and distortion switched on but mixed fully dry write d (1 - 0) + w 0,
@@ -373,9 +452,8 @@ TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
         s.distortion.on = wetUnit < 0 || wetUnit == kFxDistortion ? 1.0f : 0.0f;
         s.distortion.drive = 1.0f;
         FxMeterTable meters {};
-        juce::AudioBuffer<float> scratch (2, 8192);
         chain.prepare (rate, s);
-        chain.take (s, meters, scratch);
+        chain.take (s, meters);
         chain.holdsInput = holding;
         std::vector<uint32_t> bits;
         juce::AudioBuffer<float> b (2, 1);
@@ -385,7 +463,7 @@ TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
             const float tone = 0.5f * std::sin (0.03f * (float) i);
             b.setSample (0, 0, i % 97 == 5 ? odd[(size_t) (i / 97) % std::size (odd)] : tone);
             b.setSample (1, 0, i % 97 == 50 ? odd[(size_t) (i / 97 + 3) % std::size (odd)] : -tone);
-            chain.process (b, 1, nolvfx::kDefaultFxOrder, meters, scratch);
+            chain.process (b, 1, nolvfx::kDefaultFxOrder, meters);
             bits.push_back (floatBits (b.getSample (0, 0)));
             bits.push_back (floatBits (b.getSample (1, 0)));
         }

@@ -1,6 +1,6 @@
 // The effect chain: order word, on/off crossfade, the five units and their wet filters.
-// Units are driven as classes with synthetic buffers; the processor is used where the order word,
-// the state and the frame's handling of the scratch buffer matter.
+// Units are driven as classes with synthetic buffers; the processor is used where the order word
+// and the state matter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
+#include "tests/FxProbes.h"
 #include "processor/dsp/FxChain.h"
 
 using namespace nolvfx;
@@ -57,7 +58,6 @@ struct ChainFixture
     FxChain chain;
     FxChain::Settings settings;
     FxMeterTable meters {};
-    juce::AudioBuffer<float> scratch { 2, 8192 };
 
     ChainFixture()
     {
@@ -93,7 +93,7 @@ struct ChainFixture
         take();
     }
 
-    void take() { chain.take (settings, meters, scratch); }
+    void take() { chain.take (settings, meters); }
 
     void setOn (int unit, float on)
     {
@@ -115,7 +115,7 @@ struct ChainFixture
         {
             const int n = std::min (blockSize, b.getNumSamples() - start);
             juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
-            chain.runUnit (unit, view, n, meters, scratch);
+            chain.runUnit (unit, view, n, meters);
         }
     }
 };
@@ -223,17 +223,17 @@ TEST (FxChainSwitch, NoClickWhenSwitchingOnOrOff)
         {
             ChainFixture fx;
             fx.setOn (unit, 1.0f - target);
-            fx.settings.reverb.highCut = 800.0f; // a smooth tail, so a jump in it would stand out
+            fx.settings.reverb.cuts.highCut = 800.0f; // a smooth tail, so a jump in it would stand out
             fx.take();
-            fx.chain.snapSmoothers (fx.meters, fx.scratch);
+            fx.chain.snapSmoothers (fx.meters);
 
             // 70 Hz: the 50 ms echoes fall half a cycle off the dry signal.
             auto b = sine (70.0f, 0.6f, n);
             juce::AudioBuffer<float> first (b.getArrayOfWritePointers(), 2, 0, at);
-            fx.chain.runUnit (unit, first, at, fx.meters, fx.scratch);
+            fx.chain.runUnit (unit, first, at, fx.meters);
             fx.setOn (unit, target);
             juce::AudioBuffer<float> second (b.getArrayOfWritePointers(), 2, at, n - at);
-            fx.chain.runUnit (unit, second, n - at, fx.meters, fx.scratch);
+            fx.chain.runUnit (unit, second, n - at, fx.meters);
 
             const float steady = std::max (maxStep (b, 1, at), maxStep (b, fadeEnd, n));
             EXPECT_LE (maxStep (b, at, fadeEnd), steady * 1.2f + 0.002f) << "unit " << unit << " to " << target;
@@ -435,7 +435,7 @@ TEST (FxChainOrder, ReorderingChangesTheSound)
         ChainFixture fx;
         for (int u : { (int) kFxDelay, (int) kFxChorus, (int) kFxReverb })
             fx.setOn (u, 0.0f);
-        fx.chain.snapSmoothers (fx.meters, fx.scratch);
+        fx.chain.snapSmoothers (fx.meters);
 
         auto b = makeBuffer (2, 8192, [] (int, int i) {
             const float env = std::exp (-(float) i / 3000.0f);
@@ -444,7 +444,7 @@ TEST (FxChainOrder, ReorderingChangesTheSound)
         for (int start = 0; start < b.getNumSamples(); start += 512)
         {
             juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, 512);
-            fx.chain.process (view, 512, order, fx.meters, fx.scratch);
+            fx.chain.process (view, 512, order, fx.meters);
         }
         return b;
     };
@@ -483,8 +483,8 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
         s.feedback = 0.95f;
         s.mix = 1.0f;
         s.pingPong = pingPong;
-        s.lowCut = 300.0f;
-        s.highCut = 2000.0f;
+        s.cuts.lowCut = 300.0f;
+        s.cuts.highCut = 2000.0f;
         delay.prepare (kRate, s);
         s.time = 0.01f;
         delay.take (s);
@@ -495,9 +495,9 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
             juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, std::min (512, n - start));
             delay.process (StereoBlock::of (view, view.getNumSamples()), meters);
         }
-        for (float v : delay.line.left)
+        for (float v : DelayProbe { delay }.lineLeft())
             ASSERT_LE (std::abs (v), 1.0f);
-        for (float v : delay.line.right)
+        for (float v : DelayProbe { delay }.lineRight())
             ASSERT_LE (std::abs (v), 1.0f);
         EXPECT_TRUE (allFinite (b));
         EXPECT_LT (b.getMagnitude (0, n), 3.0f) << "ping-pong " << pingPong;
@@ -514,9 +514,9 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
         auto b = loud;
         FxMeterRow meters {};
         chorus.process (StereoBlock::of (b, n), meters);
-        for (float v : chorus.line.left)
+        for (float v : ChorusProbe { chorus }.lineLeft())
             ASSERT_LE (std::abs (v), 1.0f);
-        for (float v : chorus.line.right)
+        for (float v : ChorusProbe { chorus }.lineRight())
             ASSERT_LE (std::abs (v), 1.0f);
         EXPECT_LE (b.getMagnitude (0, n), 1.0f);
     }
@@ -529,13 +529,12 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
         s.damp = 0.0f;
         reverb.prepare (kRate, s);
         reverb.take (s);
-        juce::AudioBuffer<float> scratch (2, 8192);
         auto b = loud;
         FxMeterRow meters {};
         for (int start = 0; start < n; start += 512)
         {
             juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, std::min (512, n - start));
-            reverb.process (StereoBlock::of (view, view.getNumSamples()), meters, scratch);
+            reverb.process (StereoBlock::of (view, view.getNumSamples()), meters);
         }
         EXPECT_TRUE (allFinite (b));
         EXPECT_LT (b.getMagnitude (0, n), 40.0f);
@@ -543,7 +542,7 @@ TEST (FxFeedback, BoundedAtMaximumFeedbackWithLoudInput)
 }
 
 //==============================================================================
-TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
+TEST (FxReverb, AmountZeroPassesInputAndALongBlockSoundsAsShortOnes)
 {
     {
         ReverbUnit reverb;
@@ -553,24 +552,23 @@ TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
         s.damp = 0.2f;
         reverb.prepare (kRate, s);
         reverb.take (s);
-        juce::AudioBuffer<float> scratch (2, 8192);
         const auto input = sine (220.0f, 0.5f, 4096);
         auto b = input;
         FxMeterRow meters {};
-        reverb.process (StereoBlock::of (b, 4096), meters, scratch);
+        reverb.process (StereoBlock::of (b, 4096), meters);
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (b.getSample (0, i), input.getSample (0, i));
     }
 
-    // One block three times the scratch size, against the same signal in ordinary blocks: the
-    // same sound, and the scratch storage is neither resized nor moved.
+    // One block of fifty chunks and more, against the same signal in ordinary blocks: the same
+    // sound.
     const int n = 3 * 1024 + 77;
     juce::Random rng (3);
     const auto input = makeBuffer (2, n, [&] (int, int) { return rng.nextFloat() - 0.5f; });
     ReverbUnit::Settings s;
     s.preDelay = 0.01f;
-    s.lowCut = 120.0f;
-    s.bassMono = 150.0f;
+    s.cuts.lowCut = 120.0f;
+    s.cuts.bassMono = 150.0f;
     s.amount = 0.8f;
     s.size = 0.7f;
     s.damp = 0.4f;
@@ -582,20 +580,15 @@ TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
         unit->take (s);
     }
 
-    juce::AudioBuffer<float> smallScratch (2, 1024);
-    const float* storage = smallScratch.getReadPointer (0);
     auto a = input;
     FxMeterRow meters {};
-    longRun.process (StereoBlock::of (a, n), meters, smallScratch);
-    EXPECT_EQ (smallScratch.getNumSamples(), 1024);
-    EXPECT_EQ (smallScratch.getReadPointer (0), storage);
+    longRun.process (StereoBlock::of (a, n), meters);
 
-    juce::AudioBuffer<float> scratch (2, 8192);
     auto b = input;
     for (int start = 0; start < n; start += 256)
     {
         juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, std::min (256, n - start));
-        shortRun.process (StereoBlock::of (view, view.getNumSamples()), meters, scratch);
+        shortRun.process (StereoBlock::of (view, view.getNumSamples()), meters);
     }
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < n; ++i)
@@ -604,23 +597,6 @@ TEST (FxReverb, AmountZeroPassesInputAndLongBlocksNeedNoLargerScratch)
     for (int ch = 0; ch < 2; ++ch)
         wet.addFrom (ch, 0, input, ch, 0, n, -1.0f);
     EXPECT_GT (rms (wet, 0, n - 1024, n), 0.01f); // the reverb is heard
-}
-
-TEST (FxReverb, ProcessorRendersAnOversizedBlockWithoutGrowingScratch)
-{
-    NolvBassSynthAudioProcessor proc;
-    proc.prepareToPlay (kRate, 512);
-    ASSERT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getNumSamples(), 8192);
-    const float* storage = NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getReadPointer (0);
-
-    juce::AudioBuffer<float> big (2, 20000);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
-    proc.processBlock (big, midi);
-
-    EXPECT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getNumSamples(), 8192);
-    EXPECT_EQ (NolvEngineAccess::scratchBuffer (nolvtest::engine (proc)).getReadPointer (0), storage);
-    EXPECT_TRUE (allFinite (big));
 }
 
 TEST (FxReverb, PreDelayHopsToItsSettingAndDelaysTheWetSignal)
@@ -740,15 +716,17 @@ TEST (FxProcessor, DelayMeterAndFirstBlockSnap)
     EXPECT_FLOAT_EQ (proc.shared.fxMeters[0][4].load(), 0.5f);
     EXPECT_EQ (proc.shared.fxMeters[0][0].load(), 0.0f);
     EXPECT_EQ (proc.shared.fxMeters[0][1].load(), 0.0f);
-    EXPECT_FALSE (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.mix.isSmoothing());
-    EXPECT_FLOAT_EQ (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.mix.getCurrentValue(), 0.6f);
-    EXPECT_FLOAT_EQ (NolvEngineAccess::fx (nolvtest::engine (proc)).compressor.onAmount.getCurrentValue(), 0.0f);
+    FxChainProbe chain { NolvEngineAccess::fx (nolvtest::engine (proc)) };
+    const DelayProbe delay { chain.unit<DelayUnit>() };
+    EXPECT_FALSE (delay.mix().isSmoothing());
+    EXPECT_FLOAT_EQ (delay.mix().getCurrentValue(), 0.6f);
+    EXPECT_FLOAT_EQ (CompressorProbe { chain.unit<CompressorUnit>() }.onAmount().getCurrentValue(), 0.0f);
 
     // Later changes ramp: the delay's on amount takes 15 ms.
     setParam (proc, "delayOn", 0.0f);
     proc.processBlock (b, midi);
-    EXPECT_TRUE (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.onAmount.isSmoothing());
-    EXPECT_NEAR (NolvEngineAccess::fx (nolvtest::engine (proc)).delay.onAmount.getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
+    EXPECT_TRUE (delay.onAmount().isSmoothing());
+    EXPECT_NEAR (delay.onAmount().getCurrentValue(), 1.0f - 256.0f / 661.0f, 1.0e-4f);
 }
 
 //==============================================================================
@@ -786,9 +764,9 @@ TEST (FxChainOrder, DenseMinuteThroughAllUnitsStaysFinite)
             auto& d = fx.settings.delay;
             d.feedback = 0.95f * rng.nextFloat();
             d.mix = rng.nextFloat();
-            d.lowCut = rng.nextBool() ? 20.0f : 20.0f + 980.0f * rng.nextFloat();
-            d.highCut = rng.nextBool() ? 20000.0f : 1000.0f + 19000.0f * rng.nextFloat();
-            d.bassMono = 20.0f + 280.0f * rng.nextFloat();
+            d.cuts.lowCut = rng.nextBool() ? 20.0f : 20.0f + 980.0f * rng.nextFloat();
+            d.cuts.highCut = rng.nextBool() ? 20000.0f : 1000.0f + 19000.0f * rng.nextFloat();
+            d.cuts.bassMono = 20.0f + 280.0f * rng.nextFloat();
             d.time = 0.01f + 1.99f * rng.nextFloat();
             d.pingPong = rng.nextBool() ? 1.0f : 0.0f;
 
@@ -800,7 +778,7 @@ TEST (FxChainOrder, DenseMinuteThroughAllUnitsStaysFinite)
 
             auto& r = fx.settings.reverb;
             r.preDelay = 0.25f * rng.nextFloat();
-            r.highCut = 1000.0f + 19000.0f * rng.nextFloat();
+            r.cuts.highCut = 1000.0f + 19000.0f * rng.nextFloat();
             r.amount = rng.nextFloat();
             r.size = rng.nextFloat();
             r.damp = rng.nextFloat();
@@ -810,7 +788,7 @@ TEST (FxChainOrder, DenseMinuteThroughAllUnitsStaysFinite)
             fx.take();
         }
 
-        fx.chain.process (b, block, order, fx.meters, fx.scratch);
+        fx.chain.process (b, block, order, fx.meters);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
             {

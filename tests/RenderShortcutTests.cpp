@@ -16,6 +16,7 @@
 #include "processor/dsp/Equaliser.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Memo.h"
+#include "tests/FxProbes.h"
 
 using namespace nolvdsp;
 
@@ -276,11 +277,11 @@ TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
                 ASSERT_EQ (a.getSample (ch, i), v);
                 ASSERT_EQ (b.getSample (ch, i), v);
             }
-        EXPECT_TRUE (sameBits (off.envelope, wet.envelope));
-        EXPECT_TRUE (sameBits (dry.envelope, wet.envelope));
+        EXPECT_TRUE (sameBits (CompressorProbe { off }.envelope(), CompressorProbe { wet }.envelope()));
+        EXPECT_TRUE (sameBits (CompressorProbe { dry }.envelope(), CompressorProbe { wet }.envelope()));
     }
     // The loud stretch drives the detector well over the threshold: it really was compressing.
-    EXPECT_GT (wet.gainReductionDb(), 3.0f);
+    EXPECT_GT (nolvfx::loadMeter (meters[2], nolvfx::FxMeter::gainReductionDb), 3.0f);
     EXPECT_EQ (meters[0][4].load(), meters[2][4].load()) << "the meter reads the same reduction";
 }
 

@@ -33,6 +33,12 @@ inline void snap (Smoother& s) noexcept
     s.setCurrentAndTargetValue (s.getTargetValue());
 }
 
+// Resting at 0: an on amount switched off and faded out, or a mix turned fully dry.
+inline bool restsAtZero (const Smoother& s) noexcept
+{
+    return ! s.isSmoothing() && s.getTargetValue() == 0.0f;
+}
+
 inline float onAmountTarget (float onSwitch) noexcept
 {
     return onSwitch > 0.5f ? 1.0f : 0.0f;

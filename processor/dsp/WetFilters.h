@@ -4,7 +4,8 @@
 // then run beside one another (each sample's high cut waits only for its own low cut, not for the
 // low cut of the whole chunk), instead of one chunk-long recursion after the other. Each filter
 // takes the steps its own processChunk takes on the same values, so the samples are the same.
-// Render thread.
+// And the filters with their controls, as the units own them (WetCuts, WetBassMono). Render
+// thread.
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/Simd.h"
@@ -165,4 +166,108 @@ inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const 
         }
     bm.processChunk (bmf, heardL, heardR, m);
 }
+
+// A wet-signal filter's control: its frequency in Hz, ramped over 50 ms and read a chunk at a
+// time (see ChunkValues).
+struct CutoffControl
+{
+    Smoother hz;
+    ChunkValues values;
+
+    void prepare (double sampleRate, float v) noexcept { resetSmoother (hz, sampleRate, 0.050, v); }
+    void take (float v) noexcept { hz.setTargetValue (v); }
+    void snap() noexcept { nolvdsp::snap (hz); }
+
+    template <typename Len>
+    const float* next (Len len) noexcept
+    {
+        return values.next (hz, len);
+    }
+};
+
+// The bass-mono filter of a wet signal and its control (the chorus has it alone; the delay and
+// the reverb have it with their cuts, in WetCuts).
+struct WetBassMono
+{
+    BassMonoFilter filter;
+    CutoffControl hz;
+
+    void prepare (double sampleRate, float v) noexcept
+    {
+        filter.prepare (sampleRate);
+        hz.prepare (sampleRate, v);
+    }
+};
+
+// The low cut, high cut and bass mono of a wet signal (delay, reverb) with their controls: the
+// cuts shape what a delay feeds back, the bass mono only what is heard. Render thread, except
+// prepare.
+class WetCuts
+{
+public:
+    struct Settings
+    {
+        float lowCut = 20.0f;     // Hz; in circuit above 20.5 Hz
+        float highCut = 20000.0f; // Hz; in circuit below 19950 Hz
+        float bassMono = 20.0f;   // Hz; in circuit above 20.5 Hz
+    };
+
+    // A chunk's controls, one value per sample.
+    struct Controls
+    {
+        const float *lowCut, *highCut, *bassMono;
+    };
+
+    void prepare (double sampleRate, const Settings& s) noexcept
+    {
+        lowCut.prepare (sampleRate, true);
+        highCut.prepare (sampleRate, false);
+        lowCutHz.prepare (sampleRate, s.lowCut);
+        highCutHz.prepare (sampleRate, s.highCut);
+        bassMono.prepare (sampleRate, s.bassMono);
+    }
+
+    void take (const Settings& s) noexcept
+    {
+        lowCutHz.take (s.lowCut);
+        highCutHz.take (s.highCut);
+        bassMono.hz.take (s.bassMono);
+    }
+
+    void snapSmoothers() noexcept
+    {
+        lowCutHz.snap();
+        highCutHz.snap();
+        bassMono.hz.snap();
+    }
+
+    // The controls' values for the next chunk (their smoothers move on past it).
+    template <typename Len>
+    Controls next (Len len) noexcept
+    {
+        return { lowCutHz.next (len), highCutHz.next (len), bassMono.hz.next (len) };
+    }
+
+    // l, r through the cuts (in place), and those through the bass mono into heardL, heardR
+    // (which may be l and r themselves, when only the heard signal is wanted).
+    template <typename Len>
+    void process (const Controls& c, float* l, float* r, float* heardL, float* heardR, Len len) noexcept
+    {
+        wetFilters (lowCut, highCut, bassMono.filter, c.lowCut, c.highCut, c.bassMono, l, r, heardL, heardR, len);
+    }
+
+    uint64_t valueFills() const noexcept { return lowCutHz.values.fills + highCutHz.values.fills + bassMono.hz.values.fills; }
+
+    void forgetValues() noexcept
+    {
+        lowCutHz.values.forget();
+        highCutHz.values.forget();
+        bassMono.hz.values.forget();
+    }
+
+private:
+    CutFilter lowCut, highCut;
+    CutoffControl lowCutHz, highCutHz;
+    WetBassMono bassMono;
+};
 } // namespace nolvdsp

@@ -12,7 +12,7 @@ using P = nolvparams::ParamId;
 void RenderEngine::forgetHandedOver() noexcept
 {
     fxHandedOverValid = eqHandedOverValid = eqShownValid = recordValid = false;
-    fx.reverb.forgetGiven();
+    fx.forgetKeptValues();
     voice.forgetRestingValues();
     halo.forgetRestingValues();
 }
@@ -85,9 +85,9 @@ nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
     delay.feedback = p[P::delayFb];
     delay.mix = p[P::delayMix];
     delay.pingPong = p[P::delayPingPong];
-    delay.lowCut = p[P::delayLowCut];
-    delay.highCut = p[P::delayHighCut];
-    delay.bassMono = p[P::delayBassMono];
+    delay.cuts.lowCut = p[P::delayLowCut];
+    delay.cuts.highCut = p[P::delayHighCut];
+    delay.cuts.bassMono = p[P::delayBassMono];
 
     auto& chorus = s.chorus;
     chorus.on = p[P::chorusOn];
@@ -110,9 +110,9 @@ nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
     reverb.size = p[P::reverbSize];
     reverb.damp = p[P::reverbDamp];
     reverb.preDelay = p[P::reverbPreDelay];
-    reverb.lowCut = p[P::reverbLowCut];
-    reverb.highCut = p[P::reverbHighCut];
-    reverb.bassMono = p[P::reverbBassMono];
+    reverb.cuts.lowCut = p[P::reverbLowCut];
+    reverb.cuts.highCut = p[P::reverbHighCut];
+    reverb.cuts.bassMono = p[P::reverbBassMono];
 
     auto& comp = s.compressor;
     comp.on = p[P::compOn];
@@ -141,7 +141,7 @@ void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
     static_assert (sizeof (s) % sizeof (float) == 0 && std::is_trivially_copyable_v<nolvdsp::FxChain::Settings>);
     if (fxHandedOverValid && std::memcmp (&s, &fxHandedOver, sizeof s) == 0)
         return;
-    fx.take (s, shared.fxMeters, scratchBuffer);
+    fx.take (s, shared.fxMeters);
     fxHandedOver = s;
     fxHandedOverValid = true;
     ++handOvers.fx;

@@ -16,16 +16,9 @@ RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineSh
     voice.setGateListener (&halo);
 }
 
-void RenderEngine::prepare (double sr, int maxBlockSize)
+void RenderEngine::prepare (double sr)
 {
     sampleRate = sr;
-    const int blockSize = juce::jmax (0, maxBlockSize);
-    const int scratchSize = juce::jmax (8192, blockSize);
-    if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != scratchSize)
-    {
-        scratchBuffer.setSize (2, scratchSize);
-        scratchBuffer.clear();
-    }
 
     filter.prepare (sr);        // cutoff smoother, ladder, saturator oversampling
     voice.prepare (sr, shared.presetTrim.load (std::memory_order_relaxed));
@@ -52,7 +45,7 @@ void RenderEngine::snapSmoothersToTargets()
     voice.snapSmoothers();
     filter.snapSmoothers();
     halo.snapSmoothers();
-    fx.snapSmoothers (shared.fxMeters, scratchBuffer);
+    fx.snapSmoothers (shared.fxMeters);
 }
 
 void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
@@ -180,7 +173,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         smoothersPrimed = true;
     }
 
-    fx.process (buffer, numSamples, order, shared.fxMeters, scratchBuffer);
+    fx.process (buffer, numSamples, order, shared.fxMeters);
     const bool eqLeftToOutput = runEq (buffer, numSamples);
     runOutputStage (buffer, numSamples, eqLeftToOutput);
 }

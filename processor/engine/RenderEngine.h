@@ -28,7 +28,7 @@ public:
     RenderEngine (const ParamCache& params, EngineShared& shared, MidiLearn& midiLearn);
 
     // Sizes and resets every stage for this rate; may allocate (never called while playing).
-    void prepare (double sampleRate, int maxBlockSize);
+    void prepare (double sampleRate);
 
     // One block: the buffer is cleared first; events act at their sample offsets.
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport);
@@ -48,7 +48,6 @@ private:
     nolvdsp::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
     nolvdsp::EQ8 eq;
     nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
-    juce::AudioBuffer<float> scratchBuffer;
 
     VoiceSample voiceNow;                 // what the voice handed the later stages at the last sample
 

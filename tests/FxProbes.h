@@ -1,0 +1,52 @@
+#pragma once
+// The tests' one way into the effect chain's and the units' state (they keep it private), one
+// probe per class, by the class's own names: what the tests read that a unit's face does not
+// show. They sit in the units' namespace, where the units name them their friends.
+#include "processor/dsp/FxChain.h"
+
+namespace nolvdsp
+{
+// A unit of the chain, by its class.
+struct FxChainProbe
+{
+    FxChain& c;
+
+    template <typename Unit>
+    Unit& unit()
+    {
+        return std::get<Unit> (c.units);
+    }
+};
+
+// The delay's lines (what its feedback wrote) and the smoothers of its on amount and mix.
+struct DelayProbe
+{
+    const DelayUnit& d;
+
+    const std::vector<float>& lineLeft() const { return d.line.left; }
+    const std::vector<float>& lineRight() const { return d.line.right; }
+    const Smoother& onAmount() const { return d.onAmount; }
+    const Smoother& mix() const { return d.mix; }
+};
+
+// The chorus's lines.
+struct ChorusProbe
+{
+    const ChorusUnit& c;
+
+    const std::vector<float>& lineLeft() const { return c.line.left; }
+    const std::vector<float>& lineRight() const { return c.line.right; }
+};
+
+// The compressor's detector: its level and the coefficients the block's times gave, and the on
+// amount's smoother.
+struct CompressorProbe
+{
+    const CompressorUnit& c;
+
+    float envelope() const { return c.envelope; }
+    float attackCoef() const { return c.attackCoef; }
+    float releaseCoef() const { return c.releaseCoef; }
+    const Smoother& onAmount() const { return c.onAmount; }
+};
+} // namespace nolvdsp
