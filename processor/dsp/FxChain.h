@@ -123,14 +123,14 @@ private:
 
     enum class NegativeZero : uint8_t { unknown, none, some };
 
-    // Whether the unit leaves the block's samples as they are: what it says of itself, and for a
-    // unit that gives back only plain samples as they are, what the chain knows of its input.
-    inline bool passesInputThrough (int unit, const StereoBlock& block, NegativeZero& negativeZero) const noexcept;
-
     // The steps of process, defined in FxChain.cpp, the one file that calls them. They are
     // declared inline so that the compiler puts them into process as it did when they were
     // written in this class: called out of line, a one-sample block cost about 160 instructions
     // more (callgrind, INIT). runHeld stays out of line: once per hold, not once per block.
+
+    // Whether the unit leaves the block's samples as they are: what it says of itself, and for a
+    // unit that gives back only plain samples as they are, what the chain knows of its input.
+    inline bool passesInputThrough (int unit, const StereoBlock& block, NegativeZero& negativeZero) const noexcept;
     inline void hold (int unit, const StereoBlock& block, FxMeterTable& meters) noexcept;
     inline void giveHeld (int unit, FxMeterTable& meters) noexcept;
     void runHeld (int unit, FxMeterTable& meters) noexcept;
