@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ThreadStart.h"
 #include "processor/PluginProcessor.h"
 #include "tests/UpdateTestSupport.h"
 #include "update/NameLookup.h"
@@ -95,6 +96,22 @@ protected:
     NameLookup::Resolver previous = nullptr;
 };
 } // namespace
+
+// A process at its thread limit: the lookup answers no addresses at once, asks no resolver and
+// leaves no lookup out, so the next lookup, with a thread to be had, runs as ever.
+TEST_F (UpdateLookup, ALookupThatCannotStartAnswersNothingAndLeavesNoneOut)
+{
+    nolvupdate::CancelSignal cancel;
+    {
+        const nolvplatform::ThreadStartsRefused refused;
+        EXPECT_TRUE (NameLookup::resolve ("tolm.example", cancel).empty());
+    }
+    EXPECT_FALSE (NameLookup::isLookupOut());
+    EXPECT_EQ (calls(), 0);
+
+    openGate ({ "192.0.2.7" });
+    EXPECT_EQ (NameLookup::resolve ("tolm.example", cancel), std::vector<std::string> { "192.0.2.7" });
+}
 
 // The last instance closed while its check waits for a lookup that never answers. The gate stays
 // shut until the close has returned, so a close that waited for the lookup would never return;

@@ -1,29 +1,25 @@
 #include "update/DetachedThread.h"
+#include "platform/ThreadStart.h"
 
 #include <pthread.h>
 
-#include <string>
-#include <system_error>
-#include <thread>
+#include <cstring>
 
 namespace nolvupdate
 {
 bool startDetachedThread (const char* name, std::function<void()> body)
 {
-    try
-    {
-        std::thread thread ([name = std::string (name != nullptr ? name : ""), body = std::move (body)]() mutable
-        {
-            if (! name.empty())
-                pthread_setname_np (pthread_self(), name.substr (0, 15).c_str());
-            body();
-        });
-        thread.detach();
-        return true;
-    }
-    catch (const std::system_error&)
-    {
+    auto thread = nolvplatform::startThread (std::move (body));
+    if (! thread.joinable())
         return false;
+    // Named from here (at most 15 characters), so the thread itself runs nothing but the body.
+    if (name != nullptr && *name != 0)
+    {
+        char shortName[16] = {};
+        std::strncpy (shortName, name, sizeof (shortName) - 1);
+        pthread_setname_np (thread.native_handle(), shortName);
     }
+    thread.detach();
+    return true;
 }
 } // namespace nolvupdate

@@ -12,6 +12,6 @@ namespace nolvupdate
 //
 // The body must touch no static object of ours (a process exit may have destroyed them while the
 // thread still runs) and reach everything it needs through what it owns. False when no thread
-// could be started (body not run).
+// could be started (body not run, and let go before this returns). Never throws.
 bool startDetachedThread (const char* name, std::function<void()> body);
 } // namespace nolvupdate

@@ -34,7 +34,7 @@ private:
 // long as the resolver's time-outs add up to (10 to 30 s or more). So the lookup runs on a
 // detached thread (startDetachedThread), and the caller waits only for its answer or its own
 // cancel, whichever comes first. A cancelled caller walks away; the lookup finishes on its own
-// and its answer is dropped.
+// and its answer is dropped. When no thread can be started the caller gets no addresses at once.
 //
 // At most one lookup is out per process: a caller that finds one still out for the same host
 // waits for that one's answer; for another host it gets no addresses at once.
