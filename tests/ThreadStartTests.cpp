@@ -18,26 +18,19 @@
 namespace
 {
 // Runs body on a thread of the test's own, as a host runs its own threads (not through the
-// plug-in's starter, so the refusal does not touch it), and waits for it. With pumpLoop the
-// message loop runs meanwhile, as a plug-in wrapper's message thread does; without it nothing
-// grants the message lock. False when the body was still running after the guard (60 s): the
-// loop is then run until it ends, so the test can go on and report it.
-bool runOnHostThread (bool pumpLoop, const std::function<void()>& body)
+// plug-in's starter, so the refusal does not touch it), and waits for it without running the
+// message loop: nothing grants the message lock meanwhile. False when the body was still running
+// after the guard (60 s): the loop is then run until it ends, so the test can go on and report it.
+bool runOnHostThread (const std::function<void()>& body)
 {
     std::atomic<bool> finished { false };
     std::thread host ([&] { body(); finished = true; });
-    auto* mm = juce::MessageManager::getInstance();
     const auto guardEnd = juce::Time::getMillisecondCounter() + 60000;
     while (! finished.load() && juce::Time::getMillisecondCounter() < guardEnd)
-    {
-        if (pumpLoop)
-            mm->runDispatchLoopUntil (10);
-        else
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     const bool inTime = finished.load();
     while (! finished.load())
-        mm->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     host.join();
     return inTime;
 }
@@ -50,7 +43,7 @@ TEST (ThreadStartFailure, TheLifetimeLockGoesOnWithoutTheMessageLockAndWithoutWa
 {
     const nolvplatform::ThreadStartsRefused refused;
     bool threw = false, held = false;
-    const bool inTime = runOnHostThread (false, [&]
+    const bool inTime = runOnHostThread ([&]
     {
         try
         {
@@ -67,8 +60,10 @@ TEST (ThreadStartFailure, TheLifetimeLockGoesOnWithoutTheMessageLockAndWithoutWa
     EXPECT_FALSE (held);
 }
 
-// A host builds, plays and frees an instance on its own thread while the message loop runs; no
-// thread can be started while it builds, or while it frees.
+// A host builds, plays and frees an instance on its own thread; no thread can be started while it
+// builds, or while it frees. The message loop does not run meanwhile: an instance built or freed
+// without the message lock would meet the parameter state's timer, which is what the lock is for.
+// (The phase with threads to be had waits out the lock's watchdog, two seconds.)
 TEST (ThreadStartFailure, AProcessorIsBuiltPlayedAndFreedOnAHostThread)
 {
     struct Row { const char* what; bool refusedWhileBuilding, refusedWhileFreeing; };
@@ -82,7 +77,7 @@ TEST (ThreadStartFailure, AProcessorIsBuiltPlayedAndFreedOnAHostThread)
         bool threw = false;
         double level = 0.0;
         int parameters = 0;
-        const bool inTime = runOnHostThread (true, [&]
+        const bool inTime = runOnHostThread ([&]
         {
             std::optional<nolvplatform::ThreadStartsRefused> refused;
             if (r.refusedWhileBuilding)
