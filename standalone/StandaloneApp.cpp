@@ -1,15 +1,19 @@
-// The Standalone application: the framework's own, with one step first. Before the framework's
-// properties class reads the settings file (with the framework's XML parser, which spins for
-// ever on some damaged files and waits for ever on a FIFO), the file is looked at through the
-// careful reader and anything unreadable is moved aside (SettingsCheck.h), so the application
-// always starts; and the file is written by the careful writer (SettingsFile.h), so a link, a
-// second name and the file's permissions survive a run. Compiled into the Standalone only; the
-// framework's entry point is told that a custom application exists (CMakeLists.txt) and creates
-// this one.
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
+// The Standalone application: the framework's own, with a few steps of ours. Before the
+// framework's properties class reads the settings file (with the framework's XML parser, which
+// spins for ever on some damaged files and waits for ever on a FIFO), the file is looked at
+// through the careful reader and anything unreadable, or another user's, is moved aside
+// (SettingsCheck.h), so the application always starts; the file is written by the careful writer
+// (SettingsFile.h), so a link, a second name and the file's permissions survive a run, and a
+// file that cannot be written is shown to the user once in a window of its own
+// (SettingsNotice.h). Compiled into the Standalone only; the framework's entry point is told
+// that a custom application exists (CMakeLists.txt) and creates this one.
 
+// (Ours first: the framework's file defines Component as a macro for what follows it.)
 #include "standalone/SettingsCheck.h"
 #include "standalone/SettingsFile.h"
+#include "standalone/SettingsNotice.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp>
 
 #include <cstdio>
 
@@ -25,8 +29,21 @@ public:
         appProperties.setStorageParameters (nolvstandalone::settingsOptions (appProperties.getStorageParameters()));
     }
 
+    void initialise (const juce::String& commandLine) override
+    {
+        StandaloneFilterApp::initialise (commandLine);
+        // A file the saves will be refused is shown now, while the user can still put it right.
+        if (saver != nullptr)
+            saver->checkWritable();
+    }
+
     void shutdown() override
     {
+        notice.reset();
+        // Every way of ending keeps the sound: the framework saves it on its window's close button
+        // and on the system's request to quit, but not on a quit from a keyboard break (Ctrl+C).
+        if (mainWindow != nullptr)
+            mainWindow->getPluginHolder()->savePluginState();
         StandaloneFilterApp::shutdown();   // the window's last settings go into the properties
         if (saver != nullptr)
             saver->saveIfNeeded();
@@ -39,13 +56,15 @@ public:
         // (A file that is stuck must not be opened at all: the framework's parser would read it.)
         if (! stuck && saver == nullptr)
             if (auto* settings = appProperties.getUserSettings())
-                saver = std::make_unique<nolvstandalone::SettingsSaver> (*settings, kMillisecondsBeforeSaving);
+                saver = std::make_unique<nolvstandalone::SettingsSaver> (*settings, kMillisecondsBeforeSaving,
+                                                                         [this] (const juce::String& why) { tellSaveRefused (why); });
         return window;
     }
 
 private:
     static constexpr int kMillisecondsBeforeSaving = 3000;   // the framework's own delay
     std::unique_ptr<nolvstandalone::SettingsSaver> saver;
+    std::unique_ptr<nolvstandalone::SettingsNotice> notice;
     bool stuck = false;
 
     juce::StandaloneFilterWindow* makeWindow()
@@ -56,6 +75,10 @@ private:
 
         if (check.outcome == Outcome::setAside)
             std::fprintf (stderr, "%s: the settings file %s %s; it was kept as %s and the settings start afresh\n",
+                          getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(),
+                          check.why.toRawUTF8(), check.keptAs.getFullPathName().toRawUTF8());
+        if (check.outcome == Outcome::takenOver)
+            std::fprintf (stderr, "%s: the settings file %s %s; it was kept as %s and its settings go on in a new file of yours\n",
                           getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(),
                           check.why.toRawUTF8(), check.keptAs.getFullPathName().toRawUTF8());
 
@@ -69,6 +92,15 @@ private:
         return new juce::StandaloneFilterWindow (getApplicationName(),
                                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                  new juce::PropertySet(), true);
+    }
+
+    // Once a run, and only while the window is there (a save refused at quit is said on stderr).
+    void tellSaveRefused (const juce::String& why)
+    {
+        if (mainWindow == nullptr || saver == nullptr)
+            return;
+        notice = std::make_unique<nolvstandalone::SettingsNotice> (getApplicationName(), appProperties.getUserSettings()->getFile(), why);
+        notice->showOver (*mainWindow);
     }
 };
 } // namespace
