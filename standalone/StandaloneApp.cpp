@@ -1,4 +1,5 @@
-// The Standalone application: the framework's own, with a few steps of ours. Before the
+// The Standalone application: the framework's own, with a few steps of ours. Before anything is
+// built it makes sure there is an X display to show a window on (DisplayConnection.h); before the
 // framework's properties class reads the settings file (with the framework's XML parser, which
 // spins for ever on some damaged files and waits for ever on a FIFO), the file is looked at
 // through the careful reader and anything unreadable, or another user's, is moved aside
@@ -9,6 +10,7 @@
 // that a custom application exists (CMakeLists.txt) and creates this one.
 
 // (Ours first: the framework's file defines Component as a macro for what follows it.)
+#include "standalone/DisplayConnection.h"
 #include "standalone/SettingsCheck.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/SettingsNotice.h"
@@ -31,6 +33,21 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
+        // The framework's window constructor crashes without a screen: nothing is built then.
+        if (const auto problem = nolvstandalone::displayProblem(); problem.isNotEmpty())
+        {
+            std::fprintf (stderr, "%s: %s. It needs a graphical session (over SSH, one with X forwarding: ssh -X).\n",
+                          getApplicationName().toRawUTF8(), problem.toRawUTF8());
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        running = this;
+        nolvstandalone::whenDisplayLost ([] {
+            if (running != nullptr)
+                running->keepSettingsWithoutDisplay();
+        });
         StandaloneFilterApp::initialise (commandLine);
         // A file the saves will be refused is shown now, while the user can still put it right.
         if (saver != nullptr)
@@ -48,6 +65,7 @@ public:
         if (saver != nullptr)
             saver->saveIfNeeded();
         saver.reset();
+        running = nullptr;
     }
 
     juce::StandaloneFilterWindow* createWindow() override
@@ -63,6 +81,7 @@ public:
 
 private:
     static constexpr int kMillisecondsBeforeSaving = 3000;   // the framework's own delay
+    static inline NolvStandaloneApp* running = nullptr;      // for the display's loss, which has no context
     std::unique_ptr<nolvstandalone::SettingsSaver> saver;
     std::unique_ptr<nolvstandalone::SettingsNotice> notice;
     bool stuck = false;
@@ -101,6 +120,25 @@ private:
             return;
         notice = std::make_unique<nolvstandalone::SettingsNotice> (getApplicationName(), appProperties.getUserSettings()->getFile(), why);
         notice->showOver (*mainWindow);
+    }
+
+    // The display is gone and no X call can be made: what the window and the framework write
+    // into the settings at quit is taken from memory, and the saver writes the file.
+    void keepSettingsWithoutDisplay()
+    {
+        if (mainWindow != nullptr)
+        {
+            auto* holder = mainWindow->getPluginHolder();
+            holder->savePluginState();
+            holder->saveAudioDeviceState();
+            if (auto* props = holder->settings.get())
+            {
+                props->setValue ("windowX", mainWindow->getX());
+                props->setValue ("windowY", mainWindow->getY());
+            }
+        }
+        if (saver != nullptr)
+            saver->saveIfNeeded();
     }
 };
 } // namespace
