@@ -15,6 +15,8 @@ namespace
 struct Connection
 {
     Display* display = XOpenDisplay (nullptr);
+    Connection() = default;
+    explicit Connection (Display* d) : display (d) {}
     ~Connection()
     {
         if (display != nullptr)
@@ -88,10 +90,12 @@ bool button (bool down)
     return true;
 }
 
-std::vector<Window> topLevelWindows()
+namespace
 {
-    std::vector<Window> found;
-    Connection c;
+std::vector<xscreen::Window> listWindows (Display* display)
+{
+    std::vector<xscreen::Window> found;
+    Connection c (display);
     if (c.display == nullptr)
         return found;
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -102,10 +106,33 @@ std::vector<Window> topLevelWindows()
     {
         XWindowAttributes a;
         if (XGetWindowAttributes (c.display, children[i], &a) != 0 && a.map_state == IsViewable)
-            found.push_back ({ a.x, a.y, a.width, a.height });
+        {
+            // The name's bytes as they are (the framework sets it as UTF-8, which XFetchName refuses).
+            XTextProperty name {};
+            std::string text;
+            if (XGetWMName (c.display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                text.assign (reinterpret_cast<const char*> (name.value), name.nitems);
+                XFree (name.value);
+            }
+            found.push_back ({ a.x, a.y, a.width, a.height, text });
+        }
     }
     if (children != nullptr)
         XFree (children);
     return found;
+}
+} // namespace
+
+std::vector<Window> topLevelWindows() { return listWindows (XOpenDisplay (nullptr)); }
+
+std::vector<Window> topLevelWindowsOn (const std::string& display, const unsigned char* cookie)
+{
+    // The cookie stands in for the authority file for this one connection.
+    char protocol[] = "MIT-MAGIC-COOKIE-1";
+    XSetAuthorization (protocol, (int) sizeof (protocol) - 1, reinterpret_cast<char*> (const_cast<unsigned char*> (cookie)), 16);
+    auto* d = XOpenDisplay (display.c_str());
+    XSetAuthorization (nullptr, 0, nullptr, 0);
+    return listWindows (d);
 }
 } // namespace xscreen
