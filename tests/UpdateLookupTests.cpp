@@ -12,6 +12,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/UpdateTestSupport.h"
+#include "update/DetachedThread.h"
 #include "update/NameLookup.h"
 
 using nolvupdate::NameLookup;
@@ -55,13 +56,7 @@ class UpdateLookup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            const std::lock_guard<std::mutex> l (gate().lock);
-            gate().open = false;
-            gate().calls = 0;
-            gate().hosts.clear();
-            gate().answer.clear();
-        }
+        closeGate();
         previous = NameLookup::setResolver (&gatedResolver);
     }
 
@@ -78,6 +73,16 @@ protected:
         gate().answer = std::move (answer);
         gate().open = true;
         gate().changed.notify_all();
+    }
+
+    // Shut, with no calls seen: a table's next row starts where the test did.
+    static void closeGate()
+    {
+        const std::lock_guard<std::mutex> l (gate().lock);
+        gate().open = false;
+        gate().calls = 0;
+        gate().hosts.clear();
+        gate().answer.clear();
     }
 
     static int calls()
@@ -168,63 +173,83 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         EXPECT_FALSE (called);
         EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
         EXPECT_EQ (hosts(), std::vector<std::string> { "tolm.example" });
-
-        const std::lock_guard<std::mutex> l (gate().lock);
-        gate().open = false;
-        gate().calls = 0;
-        gate().hosts.clear();
+        closeGate();
     }
 }
 
 // A time-out fails the check while the lookup is still out; a second check of the same host then
 // waits for that same lookup, and a check of another host fails at once instead of starting a
-// second lookup. When the lookup answers, the waiting check goes on with its addresses.
+// second lookup. When the lookup answers, the waiting check goes on with its addresses. The second
+// check's thread may reach the lookup late (a loaded machine, or made 300 ms late here): the gate
+// opens only once it has joined the lookup out, which is the case under test.
 TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
 {
-    ScratchSettings settings;
-    VersionServer server ("ok");
-    ASSERT_TRUE (server.running());
-    const auto port = juce::String (juce::URL (server.prefix()).getPort());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
-
-    std::optional<bool> first;
+    struct Row { const char* what; int secondThreadLateMs; };
+    const Row rows[] = {
+        { "the second check's thread on time", 0 },
+        { "the second check's thread 300 ms late", 300 },
+    };
+    for (const auto& r : rows)
     {
-        UpdateChecker checker;
-        checker.setTuning (updatetest::testTuning (300));
-        checker.checkNow ([&] (bool ok) { first = ok; });
-        // The time-out's timer cannot fire before the message loop runs again: the lookup is out first.
-        for (int i = 0; i < 2000 && calls() == 0; ++i)
-            juce::Thread::sleep (10);
-        ASSERT_EQ (calls(), 1);
-        ASSERT_TRUE (updatetest::pumpUntil ([&] { return first.has_value(); }));
-        EXPECT_FALSE (checker.isFetching());
+        SCOPED_TRACE (r.what);
+        closeGate();
+        ScratchSettings settings;
+        VersionServer server ("ok");
+        ASSERT_TRUE (server.running());
+        const auto port = juce::String (juce::URL (server.prefix()).getPort());
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+
+        std::optional<bool> first;
+        {
+            UpdateChecker checker;
+            checker.setTuning (updatetest::testTuning (300));
+            checker.checkNow ([&] (bool ok) { first = ok; });
+            // The time-out's timer cannot fire before the message loop runs again: the lookup is out first.
+            for (int i = 0; i < 2000 && calls() == 0; ++i)
+                juce::Thread::sleep (10);
+            ASSERT_EQ (calls(), 1);
+            ASSERT_TRUE (updatetest::pumpUntil ([&] { return first.has_value(); }));
+            EXPECT_FALSE (checker.isFetching());
+        }
+        EXPECT_EQ (first, std::optional<bool> (false));
+        EXPECT_TRUE (NameLookup::isLookupOut());
+
+        UpdateChecker same;
+        auto lateTuning = updatetest::testTuning();
+        lateTuning.startThread = [late = r.secondThreadLateMs] (std::function<void()> body)
+        {
+            return nolvupdate::startDetachedThread ("late fetch", [late, body = std::move (body)]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (late));
+                body();
+            });
+        };
+        same.setTuning (lateTuning);
+        std::optional<bool> second;
+        same.checkNow ([&] (bool ok) { second = ok; });
+
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://other.example"));
+        UpdateChecker other;
+        other.setTuning (updatetest::testTuning());
+        std::optional<bool> third;
+        other.checkNow ([&] (bool ok) { third = ok; });
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return third.has_value(); }));
+        EXPECT_EQ (third, std::optional<bool> (false));
+        EXPECT_FALSE (second.has_value());
+        EXPECT_EQ (calls(), 1);
+
+        // The reply's link is judged against the site as it is when the reply arrives.
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+        ASSERT_TRUE (updatetest::pumpUntil ([] { return NameLookup::callersJoined() == 1; }))
+            << "the second check never joined the lookup out";
+        openGate ({ "127.0.0.1" });
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return second.has_value(); }));
+        EXPECT_EQ (second, std::optional<bool> (true));
+        EXPECT_EQ (calls(), 1);
+        EXPECT_EQ (hosts(), std::vector<std::string> { "localhost" });
+        EXPECT_EQ (server.requests().size(), 1u);
+        ASSERT_TRUE (updatetest::pumpUntil ([] { return ! NameLookup::isLookupOut(); }));
     }
-    EXPECT_EQ (first, std::optional<bool> (false));
-    EXPECT_TRUE (NameLookup::isLookupOut());
-
-    UpdateChecker same;
-    same.setTuning (updatetest::testTuning());
-    std::optional<bool> second;
-    same.checkNow ([&] (bool ok) { second = ok; });
-
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://other.example"));
-    UpdateChecker other;
-    other.setTuning (updatetest::testTuning());
-    std::optional<bool> third;
-    other.checkNow ([&] (bool ok) { third = ok; });
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return third.has_value(); }));
-    EXPECT_EQ (third, std::optional<bool> (false));
-    EXPECT_FALSE (second.has_value());
-    EXPECT_EQ (calls(), 1);
-
-    // The reply's link is judged against the site as it is when the reply arrives.
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
-    openGate ({ "127.0.0.1" });
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return second.has_value(); }));
-    EXPECT_EQ (second, std::optional<bool> (true));
-    EXPECT_EQ (calls(), 1);
-    EXPECT_EQ (hosts(), std::vector<std::string> { "localhost" });
-    EXPECT_EQ (server.requests().size(), 1u);
 }
 
 // The request goes where the lookup says, as the lookup says it: the client looks nothing up
