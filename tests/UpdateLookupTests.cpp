@@ -11,105 +11,30 @@
 #include <thread>
 
 #include "processor/PluginProcessor.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/UpdateLookupGate.h"
 #include "update/DetachedThread.h"
 #include "update/NameLookup.h"
 
 using nolvupdate::NameLookup;
 using updatetest::ScratchSettings;
 using updatetest::VersionServer;
+using updatetest::gate;
 
-namespace
-{
-// A resolver that answers only when the test opens its gate (a name server that stays silent
-// until then). One per process: the resolver is a plain function.
-struct Gate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    int calls = 0;
-    std::vector<std::string> hosts, answer;
-};
+// The gated resolver, closed, for each test (UpdateLookupGate.h).
+class UpdateLookup : public updatetest::GatedLookupTest {};
 
-Gate& gate()
-{
-    static Gate g;
-    return g;
-}
-
-std::vector<std::string> gatedResolver (const std::string& host)
-{
-    auto& g = gate();
-    std::unique_lock<std::mutex> l (g.lock);
-    ++g.calls;
-    g.hosts.push_back (host);
-    g.changed.notify_all();
-    g.changed.wait (l, [&] { return g.open; });
-    return g.answer;
-}
-
-// Installs the gated resolver, closed, for one test; afterwards opens it and waits for the lookup
-// to end, so no lookup of one test is still out in the next.
-class UpdateLookup : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        closeGate();
-        previous = NameLookup::setResolver (&gatedResolver);
-    }
-
-    void TearDown() override
-    {
-        openGate ({});
-        EXPECT_TRUE (updatetest::pumpUntil ([] { return ! NameLookup::isLookupOut(); }));
-        NameLookup::setResolver (previous);
-    }
-
-    static void openGate (std::vector<std::string> answer)
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        gate().answer = std::move (answer);
-        gate().open = true;
-        gate().changed.notify_all();
-    }
-
-    // Shut, with no calls seen: a table's next row starts where the test did.
-    static void closeGate()
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        gate().open = false;
-        gate().calls = 0;
-        gate().hosts.clear();
-        gate().answer.clear();
-    }
-
-    static int calls()
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        return gate().calls;
-    }
-
-    static std::vector<std::string> hosts()
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        return gate().hosts;
-    }
-
-    NameLookup::Resolver previous = nullptr;
-};
-} // namespace
-
-// The last instance closed while its check waits for a lookup that never answers. The gate stays
-// shut until the close has returned, so a close that waited for the lookup would never return;
+// The last instance closed while its check waits for a lookup that never answers, the site's or
+// a proxy's. The gate stays shut until the close has returned, so a close that waited for the lookup would never return;
 // the cap (20 s) only ends such a test.
 TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
 {
-    struct Row { const char* what; bool onHostThreadUnderMessageLock; };
+    // Behind a proxy the environment names, the proxy's name is the one looked up.
+    struct Row { const char* what; bool onHostThreadUnderMessageLock; const char* httpsProxy; const char* lookedUp; };
     const Row rows[] = {
-        { "on the message thread", false },
-        { "on a host thread holding the message lock", true },
+        { "on the message thread", false, "", "tolm.example" },
+        { "on a host thread holding the message lock", true, "", "tolm.example" },
+        { "the proxy's lookup, on the message thread", false, "http://proxy.invalid:3128", "proxy.invalid" },
+        { "the proxy's lookup, on a host thread holding the message lock", true, "proxy.invalid:3128", "proxy.invalid" },
     };
     for (const auto& r : rows)
     {
@@ -117,6 +42,9 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         ScratchSettings settings;   // the shipped site prefix: a name to look up
         auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
         ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);
+        UpdateChecker::Tuning tuning;   // the shipped times
+        tuning.environment = updatetest::environmentOf ({ { "https_proxy", r.httpsProxy } });
+        plugin->updateChecker->setTuning (tuning);
         bool called = false;
         plugin->updateChecker->checkNow ([&] (bool) { called = true; });
         ASSERT_TRUE (updatetest::pumpUntil ([] { return calls() == 1; }));
@@ -172,7 +100,7 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         updatetest::pumpFor (100);   // anything posted would find no checker
         EXPECT_FALSE (called);
         EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
-        EXPECT_EQ (hosts(), std::vector<std::string> { "tolm.example" });
+        EXPECT_EQ (hosts(), std::vector<std::string> { r.lookedUp });
         closeGate();
     }
 }

@@ -288,6 +288,9 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
 
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
     ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);   // the only instance
+    UpdateChecker::Tuning tuning;   // the shipped times, no proxy whatever the machine names
+    tuning.environment = updatetest::environmentOf ({});
+    plugin->updateChecker->setTuning (tuning);
     bool called = false;
     plugin->updateChecker->checkNow ([&] (bool) { called = true; });
     // The request is with the server, which will never answer. The message loop is held still

@@ -1,11 +1,13 @@
 #pragma once
-// Helpers for the update-check tests: a local stand-in for the maker's site (tests/net/, one
-// process per test on a port the system picks), the message loop run until
-// something happened, and a scratch folder for the settings file.
+// Helpers for the update-check tests: local stand-ins for the maker's site and for a web proxy
+// (tests/net/, one process per test on a port the system picks), the message loop run until
+// something happened, an environment naming a proxy, and a scratch folder for the settings file.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,6 +175,14 @@ private:
     bool tls = false;
 };
 
+// The stand-in web proxy (tests/net/connect_proxy.py): takes CONNECT requests and, as `mode`
+// says, tunnels them to this machine, refuses them or never answers.
+class ConnectProxy : public ScriptServer
+{
+public:
+    explicit ConnectProxy (const juce::String& mode) : ScriptServer ("connect_proxy.py", { "--mode", mode }) {}
+};
+
 // A fresh settings folder for one test, and the site prefix back to its default afterwards.
 class ScratchSettings
 {
@@ -212,12 +222,24 @@ private:
     juce::File previous, folder;
 };
 
-// Times short enough for a test. The fetch time-out is long for checks that should end on their
-// own, so a slow machine never turns an answer into a time-out.
+// An environment for the proxy settings holding these variables and nothing else.
+inline std::function<std::string (const char*)> environmentOf (std::map<std::string, std::string> variables)
+{
+    return [variables = std::move (variables)] (const char* name)
+    {
+        const auto found = variables.find (name);
+        return found != variables.end() ? found->second : std::string();
+    };
+}
+
+// Times short enough for a test, and no proxy whatever the machine's environment names. The fetch
+// time-out is long for checks that should end on their own, so a slow machine never turns an
+// answer into a time-out.
 inline UpdateChecker::Tuning testTuning (int fetchTimeoutMs = 20000)
 {
     UpdateChecker::Tuning t;
     t.fetchTimeoutMs = fetchTimeoutMs;
+    t.environment = environmentOf ({});
     return t;
 }
 } // namespace updatetest
