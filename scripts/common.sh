@@ -92,7 +92,7 @@ build_release()
 # that run two threads: engine tests, the editor's poll against a host thread, and the host
 # suite's create-and-destroy tests, where a host builds and frees instances while the plug-in's
 # own message thread runs timers), each in its own build tree. Benchmarks are left out of both.
-TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
+TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters|UpdateLookup|UpdateProxy'
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
 TSAN_TEST_FILTER+='|ClipPageThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'

@@ -58,5 +58,10 @@ public:
 
     // True while a lookup thread is out (still resolving, or finishing after it answered).
     static bool isLookupOut();
+
+    // How many callers found the lookup now out already under way for their host and joined it,
+    // the one that started it not counted; 0 when none is out. Lets a test wait until a caller's
+    // thread has reached the lookup it means to share.
+    static int callersJoined();
 };
 } // namespace nolvupdate
