@@ -280,6 +280,16 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         EXPECT_EQ (::lchown (out.getFullPathName().toRawUTF8(), linkOwner, linkOwner), 0);
     };
     auto precious = [&] (const juce::File& dir) { return dir.getChildFile ("victim/precious.conf"); };
+    // A file another user (or the folder's owner) put in a sticky, world-writable folder.
+    auto plantedFile = [&] (const juce::File& folder, const juce::File& file, uid_t fileOwner, uid_t folderOwner)
+    {
+        EXPECT_TRUE (folder.createDirectory());
+        EXPECT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 01777), 0);
+        EXPECT_EQ (::chown (folder.getFullPathName().toRawUTF8(), folderOwner, folderOwner), 0);
+        oldFile (file, 0666);
+        EXPECT_EQ (::chown (file.getFullPathName().toRawUTF8(), fileOwner, fileOwner), 0);
+    };
+    auto sharedFile = [] (const juce::File& dir) { return dir.getChildFile ("shared/planted.wav"); };
 
     using Step = std::function<void (const juce::File& dir, const juce::File& out)>;
     const struct Row
@@ -351,6 +361,21 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         { "the caller's own link in a sticky shared folder",
           [&] (auto& dir, auto& out) { oldFile (precious (dir), 0644); strangersLink (dir, out, precious (dir).getFullPathName(), 0, 12345); },
           0, "", [&] (auto& dir, auto&) { EXPECT_TRUE (isWav (precious (dir))); }, false, true },
+        { "another user's file in a sticky shared folder",
+          [&] (auto& dir, auto& out) { plantedFile (dir, out, 65534, 0); },
+          2, "another user's file in a shared folder",
+          [&] (auto&, auto& out) { EXPECT_EQ (out.loadFileAsString(), "old"); EXPECT_EQ (statOf (out).st_uid, 65534u); }, false, true },
+        { "the caller's link to another user's file in a sticky shared folder",
+          [&] (auto& dir, auto& out)
+          {
+              plantedFile (sharedFile (dir).getParentDirectory(), sharedFile (dir), 65534, 0);
+              linkAt (out, sharedFile (dir).getFullPathName());
+          },
+          2, "another user's file in a shared folder",
+          [&] (auto& dir, auto& out) { EXPECT_EQ (sharedFile (dir).loadFileAsString(), "old"); EXPECT_EQ (kindOf (out), 'l'); }, false, true },
+        { "the folder owner's file in a sticky shared folder",
+          [&] (auto& dir, auto& out) { plantedFile (dir, out, 65534, 65534); }, 0, "",
+          [&] (auto&, auto& out) { EXPECT_TRUE (isWav (out)); EXPECT_EQ (statOf (out).st_uid, 65534u); }, false, true },
         { "another user's file, as the super-user",
           [&] (auto&, auto& out) { oldFile (out, 0664); EXPECT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0); }, 0, "",
           [&] (auto&, auto& out)
