@@ -461,6 +461,61 @@ TEST (RenderTool, OneFileForTheWavAndTheStateIsRefused)
     dir.deleteRecursively();
 }
 
+// An output that names one of the render's inputs (by its name, through a link or another path to
+// the same file) would replace what the render reads: a state or MIDI file lost under a WAV.
+// Refused before rendering; the input is kept as it was.
+TEST (RenderTool, AnOutputThatIsAnInputIsRefused)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.getChildFile ("sub").createDirectory());
+    const auto state = dir.getChildFile ("in.state");
+    ASSERT_EQ (runTool ({ "--seconds", "0.1", "--set", "cutoff=2500", "--save-state", state.getFullPathName() }).exitCode, 0);
+    const auto midi = dir.getChildFile ("in.mid");
+    ASSERT_TRUE (juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/data/outside-input/stray_clean.mid").copyFileTo (midi));
+    ASSERT_EQ (::symlink ("in.state", dir.getChildFile ("link.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (".", dir.getChildFile ("here").getFullPathName().toRawUTF8()), 0);
+    juce::MemoryBlock stateBytes, midiBytes;
+    ASSERT_TRUE (state.loadFileAsData (stateBytes));
+    ASSERT_TRUE (midi.loadFileAsData (midiBytes));
+
+    const struct { const char* input; const char* inputName; const char* output; const char* outputName; } rows[] = {
+        { "--state", "in.state", "--out", "in.state" },
+        { "--state", "in.state", "--out", "link.state" },        // through a link
+        { "--state", "link.state", "--out", "in.state" },
+        { "--state", "in.state", "--out", "here/in.state" },     // through a linked folder
+        { "--state", "in.state", "--save-state", "sub/../in.state" },
+        { "--midi", "in.mid", "--out", "in.mid" },
+        { "--midi", "in.mid", "--save-state", "here/in.mid" },
+    };
+    for (const auto& r : rows)
+    {
+        const juce::String trace = juce::String (r.input) + " " + r.inputName + " " + r.output + " " + r.outputName;
+        SCOPED_TRACE (trace);
+        ASSERT_TRUE (state.replaceWithData (stateBytes.getData(), stateBytes.getSize()));
+        ASSERT_TRUE (midi.replaceWithData (midiBytes.getData(), midiBytes.getSize()));
+        const auto run = runTool ({ "--seconds", "0.1", r.input, dir.getFullPathName() + "/" + r.inputName,
+                                    r.output, dir.getFullPathName() + "/" + r.outputName }, kBothStreams);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String (r.output) + " names the same file as " + r.input)) << run.output;
+        EXPECT_FALSE (run.output.contains ("\"seconds\"")) << "rendered anyway";
+
+        juce::MemoryBlock stateNow, midiNow;
+        EXPECT_TRUE (state.loadFileAsData (stateNow) && stateNow == stateBytes) << "the state was replaced";
+        EXPECT_TRUE (midi.loadFileAsData (midiNow) && midiNow == midiBytes) << "the MIDI file was replaced";
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, true, ".nolv-saving*").size(), 0);
+    }
+
+    // Reading one file and writing others is the ordinary render.
+    const auto wav = dir.getChildFile ("out.wav");
+    const auto run = runTool ({ "--state", state.getFullPathName(), "--midi", midi.getFullPathName(),
+                                "--out", wav.getFullPathName(), "--save-state", dir.getFullPathName() + "/out.state" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (wav.loadFileAsString().startsWith ("RIFF"));
+    dir.deleteRecursively();
+}
+
 // Interrupted during a long render (Ctrl-C, a terminal closed, a service stopped): the hidden
 // temporary file of tens of megabytes was left beside the target. Now it goes, the old file is
 // kept, and the tool ends by the signal, as a shell expects.
