@@ -3,6 +3,9 @@
 
 #include "tests/editor/XQueueSupport.h"
 
+// The run loop's entry for a descriptor's callback, the framework's reader for the connection.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 namespace xqueue
 {
 int queuedEvents()
@@ -21,6 +24,21 @@ void roundTrip()
         return;
     juce::XWindowSystemUtilities::ScopedXLock lock;
     XSync (ws->getDisplay(), False);
+}
+
+void handleEverythingSent()
+{
+    auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (ws == nullptr || ws->getDisplay() == nullptr)
+        return;
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (ws->getDisplay(), False);
+        connection = XConnectionNumber (ws->getDisplay());
+    }
+    for (int rounds = 0; rounds < 100 && queuedEvents() > 0; ++rounds)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
 }
 
 bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press)
