@@ -117,8 +117,8 @@ void runWithOwnFocus (juce::Component& window, Scenario&& scenario)
     int disturbed = 0;
     for (int attempt = 0; attempt == 0 || juce::Time::getMillisecondCounter() < giveUpAt; ++attempt)
     {
-        if (attempt > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // let the other window be
+        if (attempt > 0)   // let the other window be for a while
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (xfocus::backOffMs (disturbed));
         auto* peer = window.getPeer();
         if (peer == nullptr)
         {
@@ -126,6 +126,7 @@ void runWithOwnFocus (juce::Component& window, Scenario&& scenario)
             return;
         }
         peer->grabFocus();
+        xqueue::roundTrip();   // the request is with the server before the watch first looks
         xfocus::Watch watch (peer->getNativeHandle());
         xqueue::handleEverythingSent();
         settle();

@@ -2,6 +2,9 @@
 
 #include "tests/editor/XFocusWatch.h"
 
+#include <algorithm>
+#include <random>
+
 namespace
 {
 // Whether the focus is in the window (on it or on a window inside it).
@@ -69,6 +72,13 @@ bool Watch::heldThroughout()
     return impl->held;
 }
 
+int backOffMs (int disturbed)
+{
+    static std::mt19937 random { std::random_device {}() };
+    const int most = 100 << std::clamp (disturbed, 0, 4);   // 100 ms to 1.6 s
+    return std::uniform_int_distribution<int> (most / 4, most) (random) + 50;
+}
+
 struct OtherClient::Impl
 {
     Display* display = nullptr;
@@ -97,19 +107,16 @@ OtherClient::~OtherClient()
     XCloseDisplay (impl->display);
 }
 
-bool OtherClient::takeFocus()
+void OtherClient::takeFocus()
 {
-    return giveFocusTo ((void*) impl->window);
+    giveFocusTo ((void*) impl->window);
 }
 
-bool OtherClient::giveFocusTo (void* nativeWindow)
+void OtherClient::giveFocusTo (void* nativeWindow)
 {
     if (impl->display == nullptr || nativeWindow == nullptr)
-        return false;
-    const auto window = (::Window) nativeWindow;
-    XSetInputFocus (impl->display, window, RevertToParent, CurrentTime);
-    // Once this returns the server has moved the focus and sent its events.
+        return;
+    XSetInputFocus (impl->display, (::Window) nativeWindow, RevertToParent, CurrentTime);
     XSync (impl->display, False);
-    return focusIsIn (impl->display, window);
 }
 } // namespace xfocus

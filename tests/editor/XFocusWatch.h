@@ -25,6 +25,12 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
+// How long a test should leave the keyboard to others after `disturbed` runs in a row lost it: a
+// random time that grows with each loss (up to about 2 s). Tests that take the focus back at once
+// take it from each other in step and spoil each other's runs for ever; waits of their own
+// length part them.
+int backOffMs (int disturbed);
+
 // Another client of the server with a small window of its own, placed away from the tests'
 // windows, that takes the keyboard focus as another program's window does and can hand it to any
 // window (back to the one it took it from, say).
@@ -34,8 +40,9 @@ public:
     OtherClient();
     ~OtherClient();
 
-    bool takeFocus();
-    bool giveFocusTo (void* nativeWindow);
+    // Each returns once the server has moved the focus (and sent its events).
+    void takeFocus();
+    void giveFocusTo (void* nativeWindow);
 
 private:
     struct Impl;
