@@ -1,5 +1,4 @@
-#include <X11/Xlib.h>
-
+#include "tests/XConnection.h"
 #include "tests/editor/XFocusWatch.h"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ struct Watch::Impl
 Watch::Watch (void* nativeWindow) : impl (std::make_unique<Impl>())
 {
     impl->window = (::Window) nativeWindow;
-    impl->display = XOpenDisplay (nullptr);
+    impl->display = xconnection::open();
     if (impl->display == nullptr || impl->window == None)
         return;
     // Selected before the first look: any change after that look is reported to this connection.
@@ -87,7 +86,7 @@ struct OtherClient::Impl
 
 OtherClient::OtherClient() : impl (std::make_unique<Impl>())
 {
-    impl->display = XOpenDisplay (nullptr);
+    impl->display = xconnection::open();
     if (impl->display == nullptr)
         return;
     const auto root = DefaultRootWindow (impl->display);

@@ -1,6 +1,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/XConnection.h"
 #include "tests/editor/XQueueSupport.h"
 
 // The run loop's entry for a descriptor's callback, the framework's reader for the connection.
@@ -46,7 +47,7 @@ bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press)
     auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
     if (ws == nullptr || ws->getDisplay() == nullptr)
         return false;
-    Display* other = XOpenDisplay (nullptr);
+    Display* other = xconnection::open();
     if (other == nullptr)
         return false;
 

@@ -8,17 +8,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/XConnection.h"
 #include "tests/host/XScreen.h"
 
 namespace
 {
+// One connection for the process, opened when first needed (patiently: see XConnection.h) and
+// kept: a connection per look would ask a busy server for hundreds, each of which it may refuse.
 struct Connection
 {
-    Display* display = XOpenDisplay (nullptr);
-    ~Connection()
+    Display* display = shared();
+
+    static Display* shared()
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
+        static Display* kept = nullptr;
+        if (kept == nullptr)
+            kept = xconnection::open();
+        return kept;
     }
 };
 
