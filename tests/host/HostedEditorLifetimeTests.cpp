@@ -129,13 +129,15 @@ void settle (juce::AudioProcessorEditor& editor, const Format& format)
     }
 }
 
-// Grabs the editor's area until the canvas shows and has finished painting: it looks like the
-// editor in two grabs in a row, a quarter of a second apart, with the same cells painted (a grab
-// taken while a paint is under way has cells missing that the next one shows). A loaded machine
-// can hold up a paint for seconds; 30 s at most, when the last grab is returned as it is.
+// Grabs the editor's area until the canvas shows, for up to 30 s (a loaded machine can hold up a
+// first paint for seconds; the last grab is returned as it is then). With `finished`, until it has
+// also finished painting: it looks like the editor in two grabs in a row, a quarter of a second
+// apart, with the same cells painted (a grab taken while a paint is under way has cells missing
+// that the next one shows). Only for a still picture: with audio running the keys and the scope
+// change between grabs.
 constexpr int kMostFlatCells = 16 * 12 / 5;   // of a 16 x 12 grid: the canvas has detail nearly everywhere
 
-juce::Image waitForCanvas (juce::Rectangle<int> area, float scale)
+juce::Image waitForCanvas (juce::Rectangle<int> area, float scale, bool finished = false)
 {
     auto grab = grabScreen (area);
     int lastFlat = -1;
@@ -143,7 +145,7 @@ juce::Image waitForCanvas (juce::Rectangle<int> area, float scale)
     {
         const int flat = flatCells (grab, 16, 12);
         const bool shows = lookOf (grab, scale).whiteKey && flat <= kMostFlatCells;
-        if (shows && flat == lastFlat)
+        if (shows && (! finished || flat == lastFlat))
             break;
         lastFlat = shows ? flat : -1;
         pump (250);
@@ -239,7 +241,7 @@ TEST_P (HostedEditor, HostScaleFactorsAndResizesKeepTheCanvasWhole)
         const bool looked = GetParam().repaintsOnReopen || s == 1.0f;
         if (! looked)
             pump (1000);
-        const auto grab = looked ? waitForCanvas (area, s) : grabScreen (area);
+        const auto grab = looked ? waitForCanvas (area, s, true) : grabScreen (area);
         if (atOne.isNull())
             atOne = grab;
         EXPECT_TRUE (writePng (grab, juce::String ("scale-") + GetParam().name + "-" + juce::String (s, 1)));
@@ -271,7 +273,7 @@ TEST_P (HostedEditor, HostScaleFactorsAndResizesKeepTheCanvasWhole)
     EXPECT_GT (same, (squeezed.getWidth() / 3) * (squeezed.getHeight() / 3) * 98 / 100);
 
     editor->setSize (kW, kH);
-    const auto grab = waitForCanvas (editor->getScreenBounds(), 1.0f);
+    const auto grab = waitForCanvas (editor->getScreenBounds(), 1.0f, true);
     EXPECT_TRUE (writePng (grab, juce::String ("restored-") + GetParam().name));
     EXPECT_NEAR (flatCells (grab, 16, 12), flatAtOne, 3);
     closeEditor (*plugin, editor);
