@@ -8,19 +8,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/XConnection.h"
 #include "tests/host/XScreen.h"
 
 namespace
 {
+// One connection for the process, opened when first needed (patiently: see XConnection.h) and
+// kept: a connection per look would ask a busy server for hundreds, each of which it may refuse.
 struct Connection
 {
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = shared();
+    bool owned = false;
+
     Connection() = default;
-    explicit Connection (Display* d) : display (d) {}
+    // A display of another server, opened by the caller and closed here; none means the shared one.
+    explicit Connection (Display* d) : display (d != nullptr ? d : shared()), owned (d != nullptr) {}
     ~Connection()
     {
-        if (display != nullptr)
+        if (owned)
             XCloseDisplay (display);
+    }
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    static Display* shared()
+    {
+        static Display* kept = nullptr;
+        if (kept == nullptr)
+            kept = xconnection::open();
+        return kept;
     }
 };
 
@@ -124,7 +140,7 @@ std::vector<xscreen::Window> listWindows (Display* display)
 }
 } // namespace
 
-std::vector<Window> topLevelWindows() { return listWindows (XOpenDisplay (nullptr)); }
+std::vector<Window> topLevelWindows() { return listWindows (nullptr); }
 
 std::vector<Window> topLevelWindowsOn (const std::string& display, const unsigned char* cookie)
 {
@@ -133,6 +149,8 @@ std::vector<Window> topLevelWindowsOn (const std::string& display, const unsigne
     XSetAuthorization (protocol, (int) sizeof (protocol) - 1, reinterpret_cast<char*> (const_cast<unsigned char*> (cookie)), 16);
     auto* d = XOpenDisplay (display.c_str());
     XSetAuthorization (nullptr, 0, nullptr, 0);
+    if (d == nullptr)
+        return {};
     return listWindows (d);
 }
 } // namespace xscreen
