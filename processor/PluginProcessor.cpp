@@ -32,11 +32,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     buildPresets();
     factoryCount = (int) presets.size();
     loadUserPresets();
-    // A new instance is what it reports to hosts from the start, program 0: INIT, values and
-    // trim (not the layout's defaults, which INIT does not all keep). A VST3 host's program
-    // change reaches the plug-in only when the number changes, so INIT chosen first from its
-    // list does nothing: it must already be playing. A restored state replaces all of it.
-    selectPreset (0);
+    startAsFirstProgram();
 
     clipDocument.applyClipPattern (0);
 

@@ -122,7 +122,7 @@ TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
         const auto& range = p->getNormalisableRange();
         EXPECT_FALSE (range.symmetricSkew);
         EXPECT_EQ (range.interval, cls == "F" ? 0.0f : 1.0f);
-        EXPECT_EQ (p->getValue(), initChosen.getParameters()[index]->getValue());
+        EXPECT_FLOAT_EQ (p->getValue(), initChosen.getParameters()[index]->getValue());   // to rounding
     }
 
     EXPECT_EQ (counts["F"], 101);

@@ -119,7 +119,8 @@ float valueIn (const juce::String& stateText, const juce::String& id)
 
 // What differs between two of the plug-in's state texts, named attribute by attribute and
 // parameter by parameter ("release: 0.05, saved 0.126"); empty when they are the same text.
-juce::String stateDifferences (const juce::String& saved, const juce::String& now)
+// With a tolerance, parameter values that agree to that fraction of their size count as the same.
+juce::String stateDifferences (const juce::String& saved, const juce::String& now, double relativeTolerance = 0.0)
 {
     if (saved == now)
         return {};
@@ -135,13 +136,23 @@ juce::String stateDifferences (const juce::String& saved, const juce::String& no
     };
     for (int i = 0; i < a->getNumAttributes(); ++i)
         note (a->getAttributeName (i), a->getAttributeValue (i), b->getStringAttribute (a->getAttributeName (i)));
+    bool tolerated = false;
     for (auto* param : a->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");
         const auto* other = b->getChildByAttribute ("id", id);
-        note (id, param->getStringAttribute ("value"), other != nullptr ? other->getStringAttribute ("value") : "missing");
+        const auto was = param->getStringAttribute ("value"), is = other != nullptr ? other->getStringAttribute ("value") : "missing";
+        if (was != is && other != nullptr
+            && std::abs (was.getDoubleValue() - is.getDoubleValue()) <= relativeTolerance * std::abs (was.getDoubleValue()))
+        {
+            tolerated = true;
+            continue;
+        }
+        note (id, was, is);
     }
-    return found.isEmpty() ? juce::String ("the texts differ") : found.joinIntoString ("; ");
+    if (found.isEmpty())
+        return tolerated ? juce::String() : juce::String ("the texts differ");
+    return found.joinIntoString ("; ");
 }
 
 void runBlocks (juce::AudioPluginInstance& plugin, int count)
@@ -466,7 +477,9 @@ TEST_P (HostedSession, InitChosenFromTheHostsListOrHeldFromTheStartSoundsAsInit)
 
         if (GetParam().vst3)
             EXPECT_EQ (plugin->getCurrentProgram(), programNamed (*plugin, "INIT")) << "the program the host shows";
-        const auto differences = stateDifferences (expected, pluginStateText (*plugin, GetParam()));
+        // A fresh instance holds the defaults INIT keeps as they were built, INIT chosen later
+        // the same values a float rounding away.
+        const auto differences = stateDifferences (expected, pluginStateText (*plugin, GetParam()), 1.0e-6);
         EXPECT_TRUE (differences.isEmpty()) << differences;
         EXPECT_NEAR (noteLevel (*plugin), expectedLevel, 0.05) << "dBFS RMS of a held note";
     }
