@@ -5,7 +5,10 @@
 #    LV2 hosts do not send: they give time:bar and time:barBeat with the metre. Without it the
 #    plug-in never learns where in the bar the host is, and nothing can lock to the host's bars.
 #    The copy derives the quarter-note position and the last bar start from bar, barBeat and the
-#    metre when time:beat is missing.
+#    metre when time:beat is missing. The metre itself (a float count of beats) was cut to whole
+#    beats, so 7.5 eighths became bars of 7 that drift from the host's, and a count beyond int
+#    overflowed the cast: the copy writes it as whole numbers for the same bar
+#    (processor/HostMetre.h) and gives neither metre nor bar start when that cannot be done.
 # 2. Maintainer: foaf:mbox takes a mailto: URI; the wrapper writes the bare address, which RDF
 #    tools read as a relative file path.
 # 3. Automation: parameters whose range is skewed (and lies above 0) carry the logarithmic port
@@ -42,6 +45,31 @@ nolv_lv2_wrapper_change("position: barBeat query"
 [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
                                         { mLV2_TIME__barBeat,           &atomBarBeat },
 ]=])
+nolv_lv2_wrapper_change("position: the metre in whole numbers"
+[=[        const auto numerator   = parser.parseNumericAtom<float>   (atomBeatsPerBar);
+        const auto denominator = parser.parseNumericAtom<int32_t> (atomBeatUnit);
+
+        if (numerator.hasValue() && denominator.hasValue())
+            info->setTimeSignature (TimeSignature { (int) *numerator, (int) *denominator });
+]=]
+[=[        // Read as doubles: an atom of any numeric type converts without overflow.
+        const auto numerator   = parser.parseNumericAtom<double> (atomBeatsPerBar);
+        const auto denominator = parser.parseNumericAtom<double> (atomBeatUnit);
+
+        // The same bar in whole numbers (7.5 eighths as 15 sixteenths), or no metre at all.
+        const auto metre = numerator.hasValue() && denominator.hasValue()
+                         ? nolvhost::wholeMetre (*numerator, *denominator)
+                         : std::nullopt;
+
+        if (metre.has_value())
+            info->setTimeSignature (TimeSignature { metre->numerator, metre->denominator });
+]=])
+nolv_lv2_wrapper_change("position: the metre's header"
+[=[#include <fstream>
+]=]
+[=[#include <fstream>
+#include "processor/HostMetre.h"
+]=])
 nolv_lv2_wrapper_change("position: from bar and barBeat"
 [=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
 ]=]
@@ -53,11 +81,12 @@ nolv_lv2_wrapper_change("position: from bar and barBeat"
             const auto bar     = parser.parseNumericAtom<int64_t> (atomBar);
             const auto barBeat = parser.parseNumericAtom<double>  (atomBarBeat);
 
-            if (bar.hasValue() && barBeat.hasValue() && numerator.hasValue() && denominator.hasValue()
-                && *numerator > 0.0f && *denominator > 0)
+            // Bars as long as the metre given above, which the processor and the position
+            // carried between reports measure too.
+            if (bar.hasValue() && barBeat.hasValue() && metre.has_value())
             {
-                const auto quartersPerBeat = 4.0 / (double) *denominator;
-                const auto barStart = (double) *bar * (double) *numerator * quartersPerBeat;
+                const auto quartersPerBeat = 4.0 / *denominator;
+                const auto barStart = (double) *bar * metre->quartersPerBar();
                 info->setPpqPositionOfLastBarStart (barStart);
                 info->setPpqPosition (barStart + *barBeat * quartersPerBeat);
             }

@@ -126,6 +126,7 @@ public:
     int factoryCount = 0;
     std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
     void buildPresets();                // the factory bank (presets/FactoryPresets.h)
+    void startAsFirstProgram();         // a new instance plays the first entry, INIT (construction)
     void loadUserPresets();             // lists the user preset folder after the factory entries
     // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
     // included) when the file cannot be read as a preset.

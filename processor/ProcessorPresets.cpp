@@ -19,6 +19,28 @@ void NolvBassSynthAudioProcessor::buildPresets()
         presets.push_back (p);
 }
 
+void NolvBassSynthAudioProcessor::startAsFirstProgram()
+{
+    // A new instance is what it reports to hosts from the start, program 0: INIT, its values and
+    // trim, not the layout's defaults (INIT gives both oscillator levels and the trim values of
+    // its own). A VST3 host's program change reaches the plug-in only when the number changes,
+    // so INIT chosen first from its list does nothing: it must already be playing.
+    //
+    // The parameters INIT leaves at their defaults keep them exactly as built. The value-tree
+    // state keeps a restored value bit for bit only when it already holds it; set through the
+    // parameter, a default of a skewed range comes back a rounding away, and a state saved by a
+    // fresh instance of an earlier version (holding the defaults as built) would not reload the
+    // same. Construction: nothing listens yet, and the selection already names entry 0.
+    if (presets.empty())
+        return;
+    const auto& init = presets.front();
+    for (const auto& [id, v] : nolvpresets::valuesToLoad (init, getParameters()))
+        if (auto* param = apvts.getParameter (id))
+            if (v != param->convertFrom0to1 (param->getDefaultValue()))
+                param->setValueNotifyingHost (param->convertTo0to1 (v));
+    shared.presetTrim.store (init.trim);
+}
+
 void NolvBassSynthAudioProcessor::applyPreset (int index)
 {
     if (index < 0 || index >= (int) presets.size())
