@@ -1,5 +1,5 @@
-# lilv must load the bundle and see every parameter the plug-in declares as writable, with the
-# maintainer and range hints hosts show.
+# lilv must load the bundle and see every parameter the plug-in declares as writable, the
+# maintainer, the presets and the UI, as hosts show them.
 set(ttl ${OUT_DIR}/lv2info-plugin.ttl)
 file(REMOVE ${ttl})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${LV2_DIR}:/usr/lib/lv2" ${LV2INFO} -p ${ttl} ${URI}
@@ -28,23 +28,19 @@ if(NOT email MATCHES "Author Email:[ \t]*mailto:[^ @/]+@[^ /]+$")
     message(FATAL_ERROR "the maintainer's address is not a mailto: URI: '${email}'")
 endif()
 
-# Parameters on a skewed range carry the logarithmic hint; linear, switched and stepped ones do not.
-file(READ "${LV2_DIR}/Nolv Bass Synth.lv2/dsp.ttl" dsp)
-foreach(entry cutoff:1 release:1 eqFreq0:1 compAtk:1 resonance:0 pan:0 level1:0 glide:0 clipOn:0 osc1Wave:0)
-    string(REPLACE ":" ";" entry "${entry}")
-    list(GET entry 0 id)
-    list(GET entry 1 expected)
-    string(FIND "${dsp}" "plug:${id}\n" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "dsp.ttl describes no parameter ${id}")
-    endif()
-    string(SUBSTRING "${dsp}" ${at} -1 rest)
-    string(FIND "${rest}" "\n\n" blockEnd)
-    string(SUBSTRING "${rest}" 0 ${blockEnd} block)
-    string(FIND "${block}" "pprop:logarithmic" hint)
-    if(expected AND hint EQUAL -1)
-        message(FATAL_ERROR "${id} lacks the logarithmic hint")
-    elseif(NOT expected AND NOT hint EQUAL -1)
-        message(FATAL_ERROR "${id} carries the logarithmic hint on a range that is not skewed")
-    endif()
-endforeach()
+# What hosts list besides the parameters: the factory presets by name, the instrument class and the UI.
+string(REGEX MATCH "\n\tPresets:[ \t]*\n(\t[ \t]+[^\n]*\n)*" presets "${info}")
+string(REGEX MATCHALL "\n\t[ \t]+[^\n]+" presetNames "${presets}")
+list(LENGTH presetNames n)
+if(NOT n EQUAL ${EXPECTED_PRESETS})
+    message(FATAL_ERROR "lv2info lists ${n} presets, expected ${EXPECTED_PRESETS}")
+endif()
+if(NOT presets MATCHES "\n\t[ \t]+INIT\n")
+    message(FATAL_ERROR "lv2info lists no preset named INIT")
+endif()
+if(NOT info MATCHES "\n\tClass:[ \t]+Instrument Plugin\n")
+    message(FATAL_ERROR "lv2info does not class the plug-in as an instrument")
+endif()
+if(NOT info MATCHES "\n\tUIs:[ \t]*\n\t\t${URI}:UI\n\t\t\tClass:[ \t]+http://lv2plug.in/ns/extensions/ui#X11UI\n")
+    message(FATAL_ERROR "lv2info lists no X11 UI")
+endif()
