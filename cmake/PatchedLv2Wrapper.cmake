@@ -14,6 +14,8 @@
 #    - the plug-in is also a doap:Project, the class that maintainer and release belong to;
 #    - parameters carry no lv2:portProperty (enumeration, toggled), which belongs to ports; hosts
 #      read neither on a parameter, and their scale points stay;
+#    - scale points give the value in the parameter's own range (the one the host sends and the
+#      range and default are written in), not the framework's 0..1 position;
 #    - the UI lists ui:noUserResize only as a feature and opts:interface only as extension data,
 #      the kinds those URIs are.
 #
@@ -110,6 +112,23 @@ nolv_lv2_wrapper_change("description: no port properties on parameters"
 ]=]
 [=[                os << " ;\n"
                       "\tlv2:scalePoint ";
+]=])
+nolv_lv2_wrapper_change("description: scale points in the parameter's range"
+[=[                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << value << " ;\n"
+]=]
+[=[                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+                    const auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param);
+                    const auto hostValue = ranged != nullptr ? ranged->convertFrom0to1 (value) : value;
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << hostValue << " ;\n"
 ]=])
 nolv_lv2_wrapper_change("description: UI extension data"
 [=[              "\t\topts:interface ,\n"
