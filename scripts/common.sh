@@ -1,8 +1,10 @@
 # Shared by run.sh and test.sh: dependency install and the one Release build tree.
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
+# sordi brings sord_validate, which checks the LV2 bundle's description against lv2-dev's schemas
+# (the test is skipped where it is missing).
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev sordi
               python3 libjack-jackd2-dev libxtst-dev)
 
 # libcurl's development files come in flavours that exclude one another (installing one removes
