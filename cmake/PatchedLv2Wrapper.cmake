@@ -1,15 +1,26 @@
-# The LV2 plug-in is built with a copy of the framework's LV2 client wrapper, changed in three
-# places at configure time (the system's file stays as the package installed it):
+# The LV2 plug-in is built with a copy of the framework's LV2 client wrapper, changed at configure
+# time (the system's file stays as the package installed it):
 #
 # 1. Position: the wrapper reads a host's time:Position only through time:beat, which the common
 #    LV2 hosts do not send: they give time:bar and time:barBeat with the metre. Without it the
 #    plug-in never learns where in the bar the host is, and nothing can lock to the host's bars.
 #    The copy derives the quarter-note position and the last bar start from bar, barBeat and the
-#    metre when time:beat is missing.
+#    metre when time:beat is missing. The metre itself (a float count of beats) was cut to whole
+#    beats, so 7.5 eighths became bars of 7 that drift from the host's, and a count beyond int
+#    overflowed the cast: the copy writes it as whole numbers for the same bar
+#    (processor/HostMetre.h) and gives neither metre nor bar start when that cannot be done.
 # 2. Maintainer: foaf:mbox takes a mailto: URI; the wrapper writes the bare address, which RDF
 #    tools read as a relative file path.
-# 3. Automation: parameters whose range is skewed (and lies above 0) carry the logarithmic port
-#    property, so a host that honours it draws and moves them on a curve, not a straight line.
+# 3. The description the wrapper writes (manifest.ttl, dsp.ttl, ui.ttl) is made to validate
+#    against the LV2 schemas, keeping everything hosts read from it:
+#    - the presets' state key (<URI>:Program) is described as a property with a label;
+#    - the plug-in is also a doap:Project, the class that maintainer and release belong to;
+#    - parameters carry no lv2:portProperty (enumeration, toggled), which belongs to ports; hosts
+#      read neither on a parameter, and their scale points stay;
+#    - scale points give the value in the parameter's own range (the one the host sends and the
+#      range and default are written in), not the framework's 0..1 position;
+#    - the UI lists ui:noUserResize only as a feature and opts:interface only as extension data,
+#      the kinds those URIs are.
 #
 # Each change replaces text that must appear exactly once in the installed file: another
 # framework version stops the configure step with the name of the change that no longer fits.
@@ -42,6 +53,31 @@ nolv_lv2_wrapper_change("position: barBeat query"
 [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
                                         { mLV2_TIME__barBeat,           &atomBarBeat },
 ]=])
+nolv_lv2_wrapper_change("position: the metre in whole numbers"
+[=[        const auto numerator   = parser.parseNumericAtom<float>   (atomBeatsPerBar);
+        const auto denominator = parser.parseNumericAtom<int32_t> (atomBeatUnit);
+
+        if (numerator.hasValue() && denominator.hasValue())
+            info->setTimeSignature (TimeSignature { (int) *numerator, (int) *denominator });
+]=]
+[=[        // Read as doubles: an atom of any numeric type converts without overflow.
+        const auto numerator   = parser.parseNumericAtom<double> (atomBeatsPerBar);
+        const auto denominator = parser.parseNumericAtom<double> (atomBeatUnit);
+
+        // The same bar in whole numbers (7.5 eighths as 15 sixteenths), or no metre at all.
+        const auto metre = numerator.hasValue() && denominator.hasValue()
+                         ? nolvhost::wholeMetre (*numerator, *denominator)
+                         : std::nullopt;
+
+        if (metre.has_value())
+            info->setTimeSignature (TimeSignature { metre->numerator, metre->denominator });
+]=])
+nolv_lv2_wrapper_change("position: the metre's header"
+[=[#include <fstream>
+]=]
+[=[#include <fstream>
+#include "processor/HostMetre.h"
+]=])
 nolv_lv2_wrapper_change("position: from bar and barBeat"
 [=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
 ]=]
@@ -53,11 +89,12 @@ nolv_lv2_wrapper_change("position: from bar and barBeat"
             const auto bar     = parser.parseNumericAtom<int64_t> (atomBar);
             const auto barBeat = parser.parseNumericAtom<double>  (atomBarBeat);
 
-            if (bar.hasValue() && barBeat.hasValue() && numerator.hasValue() && denominator.hasValue()
-                && *numerator > 0.0f && *denominator > 0)
+            // Bars as long as the metre given above, which the processor and the position
+            // carried between reports measure too.
+            if (bar.hasValue() && barBeat.hasValue() && metre.has_value())
             {
-                const auto quartersPerBeat = 4.0 / (double) *denominator;
-                const auto barStart = (double) *bar * (double) *numerator * quartersPerBeat;
+                const auto quartersPerBeat = 4.0 / *denominator;
+                const auto barStart = (double) *bar * metre->quartersPerBar();
                 info->setPpqPositionOfLastBarStart (barStart);
                 info->setPpqPosition (barStart + *barBeat * quartersPerBeat);
             }
@@ -72,15 +109,71 @@ nolv_lv2_wrapper_change("position: barBeat URID"
 nolv_lv2_wrapper_change("maintainer: mailto"
 [=["\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
 [=["\t\tfoaf:mbox <mailto:" JucePlugin_ManufacturerEmail "> ;\n"]=])
-nolv_lv2_wrapper_change("automation: logarithmic hint"
-[=[                      "\tlv2:maximum " << rangedParam->getNormalisableRange().end;
+nolv_lv2_wrapper_change("description: program key"
+[=[                  "\tstate:state [ <" << JucePluginLV2UriProgram << "> \"" << i << "\"^^xsd:int ; ] .\n"
+                  "\n";
+        }
 ]=]
-[=[                      "\tlv2:maximum " << rangedParam->getNormalisableRange().end;
+[=[                  "\tstate:state [ <" << JucePluginLV2UriProgram << "> \"" << i << "\"^^xsd:int ; ] .\n"
+                  "\n";
+        }
 
-                const auto& range = rangedParam->getNormalisableRange();
+        if (proc.getNumPrograms() > 0)
+            os << "<" << JucePluginLV2UriProgram << ">\n"
+                  "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
+                  "\trdfs:label \"program\" ;\n"
+                  "\trdfs:comment \"Index of the plug-in's own program that a preset selects.\" ;\n"
+                  "\trdfs:range xsd:int .\n";
+]=])
+nolv_lv2_wrapper_change("description: plug-in is a project"
+[=[             #endif
+              " ;\n"
+              "\tdoap:name \"" JucePlugin_Name "\" ;\n"
+]=]
+[=[             #endif
+              " , doap:Project ;\n"
+              "\tdoap:name \"" JucePlugin_Name "\" ;\n"
+]=])
+nolv_lv2_wrapper_change("description: no port properties on parameters"
+[=[                os << "\t ;\n"
+                      "\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"
+                      "\tlv2:scalePoint ";
+]=]
+[=[                os << " ;\n"
+                      "\tlv2:scalePoint ";
+]=])
+nolv_lv2_wrapper_change("description: scale points in the parameter's range"
+[=[                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
 
-                if (range.skew != 1.0f && range.start > 0.0f && ! param.isDiscrete())
-                    os << " ;\n\tlv2:portProperty pprop:logarithmic";
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << value << " ;\n"
+]=]
+[=[                    const auto value = (float) i / (float) maxIndex;
+                    const auto text = param.getText (value, 1024);
+                    const auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param);
+                    const auto hostValue = ranged != nullptr ? ranged->convertFrom0to1 (value) : value;
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << text << "\" ;\n"
+                          "\t\trdf:value " << hostValue << " ;\n"
+]=])
+nolv_lv2_wrapper_change("description: UI extension data"
+[=[              "\t\topts:interface ,\n"
+              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
+              "\t\tui:resize ;\n"
+]=]
+[=[              "\t\topts:interface ,\n"
+              "\t\tui:resize ;\n"
+]=])
+nolv_lv2_wrapper_change("description: UI optional features"
+[=[              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"
+              "\t\topts:options ;\n\n"
+]=]
+[=[              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:options ;\n\n"
 ]=])
 
 # Written only when it changed, so that a new configure run does not rebuild the LV2 plug-in.

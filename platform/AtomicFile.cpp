@@ -40,24 +40,37 @@ std::string folderOf (const std::string& path)
     return slash == 0 ? std::string ("/") : path.substr (0, slash);
 }
 
-// The kernel's rule for links in shared folders (protected symlinks), applied here because this
-// writer follows links itself and the kernel never sees them: in a sticky world-writable folder
-// (/tmp) a link is followed only when it belongs to the caller or to the folder's owner. Anyone
-// may plant a link there; following a stranger's would let them choose which file the caller
-// replaces or creates.
-bool mayFollow (const std::string& linkPath, const struct stat& link, juce::String& error)
+// Whether what is at the path (owned by owner) may be a stranger's in a shared folder: one sticky
+// and writable by all, as /tmp is, where anyone may put a link or a file under any free name. The
+// kernel trusts only what belongs to the caller or to the folder's owner there (its protected
+// symlinks and protected regular files rules); anything else may have been put there to catch
+// the caller's write. A folder that cannot be looked at gives errno and counts as shared.
+bool strangersInSharedFolder (const std::string& path, uid_t owner, int& lookError)
 {
     struct stat folder {};
-    if (::stat (folderOf (linkPath).c_str(), &folder) != 0)
+    lookError = 0;
+    if (::stat (folderOf (path).c_str(), &folder) != 0)
     {
-        error = "cannot look at the folder of the symbolic link " + juce::String (linkPath) + " (" + errnoText (errno) + ")";
-        return false;
+        lookError = errno;
+        return true;
     }
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    if (! shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid)
+    return shared && owner != ::geteuid() && owner != folder.st_uid;
+}
+
+// The protected-symlinks rule, applied here because this writer follows links itself and the
+// kernel never sees them: following a stranger's link would let them choose which file the
+// caller replaces or creates.
+bool mayFollow (const std::string& linkPath, const struct stat& link, juce::String& error)
+{
+    int lookError = 0;
+    if (! strangersInSharedFolder (linkPath, link.st_uid, lookError))
         return true;
-    error = "is a symbolic link another user put in a shared folder (" + juce::String (linkPath)
-          + "); it was not followed and nothing was written";
+    if (lookError != 0)
+        error = "cannot look at the folder of the symbolic link " + juce::String (linkPath) + " (" + errnoText (lookError) + ")";
+    else
+        error = "is a symbolic link another user put in a shared folder (" + juce::String (linkPath)
+              + "); it was not followed and nothing was written";
     return false;
 }
 
@@ -100,7 +113,10 @@ std::string followLinks (std::string path, juce::String& error)
 // is not ours to turn into a file; a file with other names (hard links) would be parted from
 // them, and writing it in place instead would lose what the replacing is for (a crash or a full
 // disk halfway must never leave a damaged file); a write-protected file is refused as a shell
-// refuses it (for the super-user nothing is write-protected, as for the shell).
+// refuses it (for the super-user nothing is write-protected, as for the shell). A stranger's file
+// in a shared folder is refused by the protected-regular-files rule, which the kernel applies to
+// opening it but never to the rename that replaces it: the new file keeps the old one's owner, so
+// replacing it would hand what is written to whoever put it there.
 juce::String refusal (const std::string& path, struct stat& st, bool& exists)
 {
     exists = ::lstat (path.c_str(), &st) == 0;
@@ -112,6 +128,11 @@ juce::String refusal (const std::string& path, struct stat& st, bool& exists)
         return "was replaced by a symbolic link";
     if (! S_ISREG (st.st_mode))
         return "is not a regular file (a device, a FIFO or a socket); it was not replaced";
+    int lookError = 0;
+    if (strangersInSharedFolder (path, st.st_uid, lookError))
+        return lookError != 0 ? "is in a folder that cannot be looked at (" + errnoText (lookError) + "); it was not replaced"
+                              : juce::String ("is another user's file in a shared folder (sticky and writable by all); "
+                                              "what is written would be theirs, so it was not replaced");
     if (st.st_nlink > 1)
         return "has other names (hard links), which a new file would be parted from; it was not replaced";
     if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)

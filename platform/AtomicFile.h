@@ -14,8 +14,9 @@
 // symbolic link is followed and its file replaced (the link stays), unless another user put it in
 // a sticky world-writable folder (the kernel's protected-symlinks rule), a replaced file keeps its
 // permissions, owner and group. A folder, a device, a FIFO or a socket, a file with other names
-// (hard links), a write-protected file and one whose owner a new file could not keep are refused,
-// and left as they were.
+// (hard links), a write-protected file, one whose owner a new file could not keep and, in a
+// sticky world-writable folder, a file that belongs neither to the caller nor to the folder's
+// owner (the kernel's protected-regular-files rule) are refused, and left as they were.
 namespace nolvplatform
 {
 class AtomicFileWriter

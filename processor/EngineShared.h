@@ -68,7 +68,8 @@ struct EngineShared
     nolvfx::FxMeterTable fxMeters {};                       // five values per effect unit
     std::array<EqBandShown, kNumEqBands> eqBands;
     std::array<std::atomic<float>, kScopeSize> scopeRing {};   // mono sum of the EQ's output
-    std::atomic<int> scopeWrite { 0 };                          // the ring position written next
+    std::atomic<int> scopeWrite { 0 };                          // the ring position written next,
+                                                                // stored after the samples (release)
     std::atomic<int> clipTick { -1 };                           // tick now playing, -1 none
     std::atomic<int> clipPlayState { 0 };   // 0 stopped, 1 preview, 2 host, 3 a held note's run
     std::atomic<int> clipTranspose { 0 };

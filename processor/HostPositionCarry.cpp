@@ -52,7 +52,10 @@ void HostPositionCarry::advance (int numSamples, double sampleRate, double fallb
     if (bars >= 1.0 && bars < 1.0e9)   // a wild report's distance stays out of the integer count
     {
         pos.setPpqPositionOfLastBarStart (*barStart + bars * barLength);
+        // A count the bars cannot be added to within 64 bits is left out, not wrapped round.
         if (const auto count = pos.getBarCount())
-            pos.setBarCount (*count + (juce::int64) bars);
+            pos.setBarCount (*count <= std::numeric_limits<juce::int64>::max() - (juce::int64) bars
+                                 ? juce::Optional<juce::int64> (*count + (juce::int64) bars)
+                                 : juce::nullopt);
     }
 }

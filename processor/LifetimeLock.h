@@ -21,6 +21,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ThreadStart.h"
+
 class LifetimeLock
 {
 public:
@@ -32,7 +34,7 @@ public:
 
     // Waits for the message thread to grant the lock; gives up after two seconds (no loop may be
     // running to grant it, and neither a constructor nor a destructor may hang). Nothing to do on
-    // the message thread, or while this thread already holds the lock.
+    // the message thread, or while this thread already holds the lock. Never throws.
     void take()
     {
         if (held)
@@ -43,12 +45,20 @@ public:
         // A lock of its own for each attempt: a watchdog's late abort must not spoil the next one.
         auto& attempt = lock.emplace();
         std::atomic<bool> done { false };
-        std::thread watchdog ([&attempt, &done] {
+        auto watchdog = nolvplatform::startThread ([&attempt, &done] {
             for (int i = 0; i < 200 && ! done.load(); ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
             if (! done.load())
                 attempt.abort();
         });
+        // No watchdog (the process is at its thread limit): nothing could end the wait should no
+        // loop be running to grant the lock, and a host thread stuck for ever in a constructor or
+        // destructor hangs the host. So this goes on without the lock, as when there is no
+        // message manager: the worst then is what the lock guards against (the parameter state's
+        // timer meeting its table while it is filled or emptied), a narrow chance in a process
+        // already failing, rather than a hang.
+        if (! watchdog.joinable())
+            return;
         held = attempt.tryEnter();
         done = true;
         watchdog.join();

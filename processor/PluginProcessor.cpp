@@ -32,6 +32,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     buildPresets();
     factoryCount = (int) presets.size();
     loadUserPresets();
+    startAsFirstProgram();
 
     clipDocument.applyClipPattern (0);
 

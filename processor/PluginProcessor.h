@@ -126,6 +126,7 @@ public:
     int factoryCount = 0;
     std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
     void buildPresets();                // the factory bank (presets/FactoryPresets.h)
+    void startAsFirstProgram();         // a new instance plays the first entry, INIT (construction)
     void loadUserPresets();             // lists the user preset folder after the factory entries
     // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
     // included) when the file cannot be read as a preset.
@@ -212,12 +213,25 @@ private:
     void restoreSelection (const juce::ValueTree& tree);
     float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
 
-    // How user preset files are written and read: empty members for the careful writer and
-    // reader. Tests give ones that take their time, to see what a host can do meanwhile.
+    // Counts the times the sound was replaced as a whole or another preset was marked current (a
+    // restore, a selection, a pasted patch, a save's or a deletion's mark). Under messageStateLock.
+    // An operation that takes the state under the lock, works on files without it and takes the
+    // lock again to move the mark compares it first: when it moved, someone else (a host thread
+    // restoring a state or changing the program) decided what sounds, and the mark stays on that.
+    std::uint64_t stateGeneration = 0;
+
+    // selectPreset, loading the entry only if stateGeneration still equals onlyIfUnchangedSince
+    // when its values would be applied (no value: always).
+    enum class Selection { made, unreadable, overtaken };
+    Selection selectEntry (int index, std::optional<std::uint64_t> onlyIfUnchangedSince);
+
+    // How user preset files are written, read and removed: empty members for the careful writer,
+    // reader and removal. Tests give ones that take their time, to see what a host can do meanwhile.
     struct PresetFileAccess
     {
         std::function<bool (const juce::File&, const juce::String& text)> write;
         std::function<std::unique_ptr<juce::XmlElement> (const std::string& nativePath)> read;
+        std::function<bool (const std::string& nativePath)> remove;
     };
     PresetFileAccess presetFiles;
 

@@ -19,6 +19,28 @@ void NolvBassSynthAudioProcessor::buildPresets()
         presets.push_back (p);
 }
 
+void NolvBassSynthAudioProcessor::startAsFirstProgram()
+{
+    // A new instance is what it reports to hosts from the start, program 0: INIT, its values and
+    // trim, not the layout's defaults (INIT gives both oscillator levels and the trim values of
+    // its own). A VST3 host's program change reaches the plug-in only when the number changes,
+    // so INIT chosen first from its list does nothing: it must already be playing.
+    //
+    // The parameters INIT leaves at their defaults keep them exactly as built. The value-tree
+    // state keeps a restored value bit for bit only when it already holds it; set through the
+    // parameter, a default of a skewed range comes back a rounding away, and a state saved by a
+    // fresh instance of an earlier version (holding the defaults as built) would not reload the
+    // same. Construction: nothing listens yet, and the selection already names entry 0.
+    if (presets.empty())
+        return;
+    const auto& init = presets.front();
+    for (const auto& [id, v] : nolvpresets::valuesToLoad (init, getParameters()))
+        if (auto* param = apvts.getParameter (id))
+            if (v != param->convertFrom0to1 (param->getDefaultValue()))
+                param->setValueNotifyingHost (param->convertTo0to1 (v));
+    shared.presetTrim.store (init.trim);
+}
+
 void NolvBassSynthAudioProcessor::applyPreset (int index)
 {
     if (index < 0 || index >= (int) presets.size())
@@ -83,6 +105,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
     };
     int current = 0;
     std::string path;
+    std::uint64_t taken = 0;
     {
         const juce::ScopedLock lock (messageStateLock);
         current = currentPreset.index();
@@ -92,8 +115,9 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         const auto& entry = presets[(size_t) current];
         presetName = entry.name;
         path = pathOf (entry);
+        taken = stateGeneration;
     }
-    if (! nolvplatform::removeFile (path))
+    if (! (presetFiles.remove ? presetFiles.remove (path) : nolvplatform::removeFile (path)))
         return PresetDeletion::fileStays;
 
     int next = 0;
@@ -103,16 +127,28 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         if (current >= (int) presets.size() || pathOf (presets[(size_t) current]) != path)
             return PresetDeletion::deleted;
         presets.erase (presets.begin() + current);
-        next = juce::jmin (current, (int) presets.size() - 1);
-        currentPreset.select (next);
-    }
-    // The entry that took its place (or the new last one) becomes current and sounds.
-    if (! selectPreset (next))
-    {
-        // It could not be read: the sound is still the deleted preset's, now unlisted.
-        const juce::ScopedLock lock (messageStateLock);
+
+        if (stateGeneration != taken)
+        {
+            // A host restored a state or changed the program while the file was removed: what it
+            // made sound stays current, found at its place in the shorter list, or named as gone
+            // when it was the deleted preset.
+            const int marked = currentPreset.index();
+            if (marked == current)
+                currentPreset.markMissing (presetName);
+            else if (marked > current)
+                currentPreset.select (marked - 1);
+            return PresetDeletion::deleted;
+        }
+        // Until the next entry's file is read, the deleted preset sounds, unlisted.
         currentPreset.markMissing (presetName);
+        taken = ++stateGeneration;
+        next = juce::jmin (current, (int) presets.size() - 1);
     }
+    // The entry that took its place (or the new last one) becomes current and sounds, unless a
+    // host restored a state or changed the program while its file was read. When it cannot be
+    // read, the deleted preset sounds on, marked as gone.
+    selectEntry (next, taken);
     return PresetDeletion::deleted;
 }
 
@@ -130,8 +166,10 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
     if (! tree.isValid())
         return false;
 
-    // Parameter values only: MIDI learn, the clip and the preset selection stay.
+    // Parameter values only: MIDI learn, the clip and the preset selection stay. The tree is made
+    // from the text alone, so a host's restore before this lock is simply pasted over.
     const juce::ScopedLock lock (messageStateLock);
+    ++stateGeneration;
     apvts.replaceState (tree);
     return true;
 }
@@ -173,12 +211,19 @@ void NolvBassSynthAudioProcessor::loadUserPresets()
 
 bool NolvBassSynthAudioProcessor::selectPreset (int index)
 {
+    return selectEntry (index, std::nullopt) == Selection::made;
+}
+
+NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry (int index, std::optional<std::uint64_t> onlyIfUnchangedSince)
+{
     auto markCurrent = [this] (int i)
     {
         currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
+        ++stateGeneration;
     };
+    auto overtaken = [&] { return onlyIfUnchangedSince.has_value() && *onlyIfUnchangedSince != stateGeneration; };
 
     // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
     // while hosts asking for state or programs wait on that lock); what it changes is done under
@@ -188,8 +233,10 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     {
         const juce::ScopedLock lock (messageStateLock);
 
+        if (overtaken())
+            return Selection::overtaken;
         if (presets.empty())
-            return false;
+            return Selection::unreadable;
 
         i = juce::jlimit (0, (int) presets.size() - 1, index);
         if (! presets[(size_t) i].isUser)
@@ -197,7 +244,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
             markCurrent (i);
             applyPreset (i);
             shared.announceValues.store (true, std::memory_order_release);
-            return true;
+            return Selection::made;
         }
         path = presets[(size_t) i].nativePath;
     }
@@ -206,14 +253,16 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     // sound would stay as it was while a preset it is not was shown and saved as current.
     auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
     if (xml == nullptr)
-        return false;
+        return Selection::unreadable;
     auto tree = nolvuserpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
-        return false;
+        return Selection::unreadable;
 
     const juce::ScopedLock lock (messageStateLock);
+    if (overtaken())
+        return Selection::overtaken;
     if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
-        return false;   // the entry went while its file was read
+        return Selection::unreadable;   // the entry went while its file was read
 
     markCurrent (i);
     apvts.replaceState (tree);
@@ -229,7 +278,7 @@ bool NolvBassSynthAudioProcessor::selectPreset (int index)
     }
     // The file's values that equal the current ones were not announced.
     shared.announceValues.store (true, std::memory_order_release);
-    return true;
+    return Selection::made;
 }
 
 bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
@@ -246,9 +295,11 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     // (two waits for the disk: the file, then its folder) without it, so that a host asking for
     // its state or a program meanwhile does not wait for the disk.
     std::unique_ptr<juce::XmlElement> xml;
+    std::uint64_t taken = 0;
     {
         const juce::ScopedLock lock (messageStateLock);
 
+        taken = stateGeneration;
         auto tree = treeForWriting();
         tree.removeProperty ("presetName", nullptr);
         tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
@@ -277,6 +328,17 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     // The list is the message thread's to change, but host threads read it.
     const juce::ScopedLock lock (messageStateLock);
 
+    // The saved entry becomes current only when it is what sounds: a host that restored a state or
+    // changed the program while the file was written decided the sound, and its preset stays
+    // marked (the new entry is listed all the same).
+    const auto markIfStillSounding = [&] (int i)
+    {
+        if (stateGeneration != taken)
+            return;
+        currentPreset.select (i);
+        ++stateGeneration;
+    };
+
     // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two
     // files and two entries.
     for (size_t i = 0; i < presets.size(); ++i)
@@ -285,7 +347,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         {
             presets[i].name = trimmed;
             presets[i].nativePath = file.getFullPathName().toStdString();
-            currentPreset.select ((int) i);
+            markIfStillSounding ((int) i);
             return true;
         }
     }
@@ -297,6 +359,6 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     entry.nativePath = file.getFullPathName().toStdString();
     entry.category = "User";
     presets.push_back (entry);
-    currentPreset.select ((int) presets.size() - 1);
+    markIfStillSounding ((int) presets.size() - 1);
     return true;
 }

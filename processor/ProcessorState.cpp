@@ -197,6 +197,7 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
         return false;
 
     const juce::ScopedLock lock (messageStateLock);
+    ++stateGeneration;
 
     apvts.replaceState (tree);
     defaultMissingParams (tree);

@@ -1,8 +1,10 @@
 # Shared by run.sh and test.sh: dependency install and the one Release build tree.
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
 
+# sordi brings sord_validate, which checks the LV2 bundle's description against lv2-dev's schemas
+# (the test is skipped where it is missing).
 DEB_PACKAGES=(juce-modules-source cmake ninja-build g++ pkg-config ccache
-              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev
+              libgtest-dev libbenchmark-dev xvfb xauth lilv-utils lv2-dev sordi
               python3 libjack-jackd2-dev libxtst-dev)
 
 # libcurl's development files come in flavours that exclude one another (installing one removes
@@ -92,9 +94,9 @@ build_release()
 # that run two threads: engine tests, the editor's poll against a host thread, and the host
 # suite's create-and-destroy tests, where a host builds and frees instances while the plug-in's
 # own message thread runs timers), each in its own build tree. Benchmarks are left out of both.
-TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters'
+TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters|UpdateLookup|UpdateProxy'
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
-TSAN_TEST_FILTER+='|ClipPageThreads|EditorStateThreads|PresetLocks'
+TSAN_TEST_FILTER+='|ClipPageThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
 
 sanitizer_tests()

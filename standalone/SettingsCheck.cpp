@@ -1,24 +1,27 @@
 #include "standalone/SettingsCheck.h"
+#include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 #include "platform/SafeXml.h"
 #include "presets/UserPresets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace nolvstandalone
 {
 namespace
 {
 // Moves what stands at the path (a link itself, never what it leads to) to the first free name
-// of "<name>.unreadable", "<name>.unreadable-2", ... without replacing anything there.
-juce::File setAside (const juce::File& file)
+// of "<name><suffix>", "<name><suffix>-2", ... without replacing anything there.
+juce::File setAside (const juce::File& file, const char* suffix)
 {
     const auto from = file.getFullPathName();
     for (int n = 1; n <= 100; ++n)
     {
-        const auto to = juce::File (from + ".unreadable" + (n > 1 ? "-" + juce::String (n) : juce::String()));
+        const auto to = juce::File (from + suffix + (n > 1 ? "-" + juce::String (n) : juce::String()));
         if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0)
             return to;
         if (errno != EEXIST)
@@ -46,9 +49,51 @@ juce::String unsafeValue (const juce::XmlElement& properties)
     }
     return {};
 }
+
+// Another user's readable file: moved aside, and its bytes written to a new file of this user's
+// at the path, with the old file's permissions (the user's own reading and writing added). When
+// it cannot be moved the file stays and is read; this user's saves will then be refused.
+SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data, const struct stat& st)
+{
+    SettingsCheck check;
+    check.outcome = SettingsCheck::Outcome::readable;
+    check.why = "belongs to another user or group";
+    check.keptAs = setAside (file, ".other-owner");
+    if (check.keptAs == juce::File())
+        return check;
+
+    nolvplatform::AtomicFileWriter writer (file);
+    bool copied = writer.isOpen();
+    if (copied && ! data.isEmpty())
+        copied = writer.createStream()->write (data.getData(), data.getSize());
+    copied = copied && writer.commit();
+    if (! copied)
+    {
+        check.outcome = SettingsCheck::Outcome::setAside;
+        check.why << ", and its settings could not be copied into a new file (" << writer.error() << ")";
+        return check;
+    }
+    ::chmod (file.getFullPathName().toRawUTF8(), (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
+    check.outcome = SettingsCheck::Outcome::takenOver;
+    return check;
+}
 } // namespace
 
-SettingsCheck checkSettingsFile (const juce::File& file)
+bool belongsToSomeoneElse (const struct stat& st)
+{
+    const auto uid = ::geteuid();
+    if (uid == 0)
+        return false;
+    if (st.st_uid != uid)
+        return true;
+    if (st.st_gid == ::getegid())
+        return false;
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
+    groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
+    return std::find (groups.begin(), groups.end(), st.st_gid) == groups.end();
+}
+
+SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeoneElse)
 {
     SettingsCheck check;
     struct stat st {};
@@ -60,8 +105,12 @@ SettingsCheck checkSettingsFile (const juce::File& file)
     const auto read = nolvplatform::readRegularFile (path, data, nolvxml::kMaxDocumentBytes);
     if (read == nolvplatform::ReadResult::missing)
         return check;   // a link to nothing: the framework sees no file
+    // (The path itself is a file, not a link: a link's file is not this folder's to move.)
+    const bool someoneElses = S_ISREG (st.st_mode) && ownedBySomeoneElse (st);
     if (read == nolvplatform::ReadResult::empty)
     {
+        if (someoneElses)
+            return takeOver (file, data, st);
         check.outcome = SettingsCheck::Outcome::readable;   // the framework reads no settings from it
         return check;
     }
@@ -75,6 +124,8 @@ SettingsCheck checkSettingsFile (const juce::File& file)
         const auto unsafe = xml != nullptr && xml->hasTagName ("PROPERTIES") ? unsafeValue (*xml) : juce::String();
         if (xml != nullptr && xml->hasTagName ("PROPERTIES") && unsafe.isEmpty())
         {
+            if (someoneElses)
+                return takeOver (file, data, st);
             check.outcome = SettingsCheck::Outcome::readable;
             return check;
         }
@@ -83,7 +134,7 @@ SettingsCheck checkSettingsFile (const juce::File& file)
                                         : "is not a settings file";
     }
 
-    check.keptAs = setAside (file);
+    check.keptAs = setAside (file, ".unreadable");
     check.outcome = check.keptAs != juce::File() ? SettingsCheck::Outcome::setAside : SettingsCheck::Outcome::stuck;
     return check;
 }

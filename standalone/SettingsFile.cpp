@@ -67,8 +67,8 @@ bool saveSettings (juce::PropertiesFile& settings, juce::String& error)
     return true;
 }
 
-SettingsSaver::SettingsSaver (juce::PropertiesFile& s, int millisecondsBeforeSaving)
-    : settings (s), delayMs (millisecondsBeforeSaving)
+SettingsSaver::SettingsSaver (juce::PropertiesFile& s, int millisecondsBeforeSaving, Refusal onFirstRefusal)
+    : settings (s), delayMs (millisecondsBeforeSaving), firstRefusal (std::move (onFirstRefusal))
 {
     settings.addChangeListener (this);
 }
@@ -90,12 +90,34 @@ void SettingsSaver::saveIfNeeded()
         lastError.clear();
         return;
     }
+    refused (why);
+}
+
+void SettingsSaver::checkWritable()
+{
+    const auto file = settings.getFile();
+    if (file == juce::File() || ! file.getParentDirectory().isDirectory())
+        return;
+    const nolvplatform::AtomicFileWriter writer (file);   // removes its temporary file
+    if (writer.isOpen())
+        lastError.clear();
+    else
+        refused (writer.error());
+}
+
+void SettingsSaver::refused (const juce::String& why)
+{
     if (why != lastError)
-        std::fprintf (stderr, "%s: the settings file %s was not written: %s\n",
+        std::fprintf (stderr, "%s: the settings file %s cannot be written: %s\n",
                       juce::JUCEApplicationBase::getInstance() != nullptr
                           ? juce::JUCEApplicationBase::getInstance()->getApplicationName().toRawUTF8() : "settings",
                       settings.getFile().getFullPathName().toRawUTF8(), why.toRawUTF8());
     lastError = why;
+    if (! toldOfRefusal && firstRefusal != nullptr)
+    {
+        toldOfRefusal = true;
+        firstRefusal (why);
+    }
 }
 
 void SettingsSaver::changeListenerCallback (juce::ChangeBroadcaster*)

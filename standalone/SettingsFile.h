@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 // Writing the Standalone's own settings file (~/.config/Nolv Bass Synth.settings).
 //
 // The framework's properties class writes by replacing the file with a new one: a symbolic link
@@ -25,22 +27,36 @@ juce::String settingsText (juce::PropertySet& values);
 bool saveSettings (juce::PropertiesFile& settings, juce::String& error);
 
 // Saves the settings a while after they change (as the framework's own timer would have) and
-// whenever asked. A failed save is reported once on stderr and tried again at the next change.
+// whenever asked. A failed save is reported on stderr (again only when the reason changes) and
+// tried again at the next change and when asked, so once the file can be written nothing of the
+// run is lost. The first refusal in the saver's life is also handed to firstRefusal (the
+// application tells the user in its window), whether a save met it or checkWritable.
 class SettingsSaver final : private juce::ChangeListener, private juce::Timer
 {
 public:
-    SettingsSaver (juce::PropertiesFile& settings, int millisecondsBeforeSaving);
+    using Refusal = std::function<void (const juce::String& why)>;
+
+    SettingsSaver (juce::PropertiesFile& settings, int millisecondsBeforeSaving, Refusal firstRefusal = {});
     ~SettingsSaver() override;
 
     // Writes now if anything changed since the last write.
     void saveIfNeeded();
 
+    // Whether the file as it stands now would be written, found by the careful writer's own
+    // checks (a temporary file is made beside it and removed; the file is not touched); a refusal
+    // is reported as a failed save's. Nothing is checked before the folder exists: the first
+    // save makes it.
+    void checkWritable();
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void refused (const juce::String& why);
 
     juce::PropertiesFile& settings;
     const int delayMs;
+    Refusal firstRefusal;
+    bool toldOfRefusal = false;
     juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsSaver)

@@ -57,7 +57,7 @@ protected:
     bool playing = false;
     bool looping = false;
     double loopStart = 0.0, loopEnd = 0.0;
-    int numerator = 4;
+    int numerator = 4, denominator = 4;
 
     void SetUp() override
     {
@@ -91,13 +91,13 @@ protected:
     {
         head.info = {};
         head.info.setBpm (120.0);
-        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, 4 });
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, denominator });
         head.info.setIsPlaying (playing);
         if (playing)
         {
-            const double ppq = ppqNow();
+            const double ppq = ppqNow(), bar = numerator * 4.0 / denominator;
             head.info.setPpqPosition (ppq);
-            head.info.setPpqPositionOfLastBarStart (std::floor (ppq / numerator + 1.0e-9) * numerator);
+            head.info.setPpqPositionOfLastBarStart (std::floor (ppq / bar + 1.0e-9) * bar);
         }
         if (looping)
         {
@@ -226,6 +226,37 @@ TEST_F (ClipPlayback, APositionJumpCatchesUpOnlyAFreshNote)
     locate (2.99);
     render (480);   // to ppq 3.01: the new bar
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 40);
+}
+
+TEST_F (ClipPlayback, AHostBarShorterThanTheClipsEndsItWhateverTheRounding)
+{
+    // A bar of 3/4 ends where the clip's sixteenth 12 would start, 7/8 where 14 would, 15/16 (an
+    // LV2 host's 7.5 eighths) where 15 would: those sixteenths are not in the host's bar, and the
+    // next bar starts with the clip's first. A host whose position runs a rounding error behind
+    // (1e-12 quarters here) puts the sample at the bar's end a hair short of it; that sample must
+    // not start the cut sixteenth, which would then sound for its whole gate.
+    struct Metre { int numerator, denominator, cutStep; };
+    for (const auto& m : { Metre { 3, 4, 12 }, Metre { 7, 8, 14 }, Metre { 15, 16, 15 } })
+    {
+        for (const double hostError : { -1.0e-12, 0.0, 1.0e-12 })
+        {
+            SCOPED_TRACE (std::to_string (m.numerator) + "/" + std::to_string (m.denominator) + ", host "
+                          + std::to_string (hostError * 1.0e12) + "e-12 quarters off");
+            SetUp();
+            samplePos = 0;
+            numerator = m.numerator;
+            denominator = m.denominator;
+            load ({ note (m.cutStep * 24, 24, 50) });
+            playing = true;
+            ppqAtZero = hostError;
+            const auto barEnd = (long long) std::llround (m.numerator * 4.0 / m.denominator * kSamplesPerQuarter);
+            renderTo (barEnd);
+            render (200);
+            EXPECT_NE (nolvtest::voiceProbeOf (proc).voiceNote(), 50) << "the cut sixteenth played";
+            EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
+            EXPECT_EQ (proc.shared.clipTick.load(), 0) << "the next bar's first tick";
+        }
+    }
 }
 
 TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)

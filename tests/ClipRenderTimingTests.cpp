@@ -11,11 +11,12 @@ TEST (ClipRenderTiming, FactoryBassline0OnsetsSitOnTheGrid)
     juce::TemporaryFile wav (".wav");
 
     // Short attack and release, effects and halo off: every note is a burst out of silence, so its
-    // first audible sample is its onset.
+    // first audible sample is its onset. Both oscillators at full level: at INIT's halves the sub
+    // an octave down leaves stretches inside a note that the detector below takes for silence.
     juce::StringArray command { tool.getFullPathName(), "--set", "clipOn=1", "--bpm", "124", "--seconds", "8",
                                 "--float", "--out", wav.getFile().getFullPathName() };
     for (auto* setting : { "attack=0.001", "release=0.001", "reverbOn=0", "delayOn=0", "chorusOn=0", "distOn=0",
-                           "compOn=0", "haloOn=0", "glide=0" })
+                           "compOn=0", "haloOn=0", "glide=0", "level1=1", "level2=1" })
         command.addArray ({ "--set", setting });
 
     juce::ChildProcess child;

@@ -111,7 +111,7 @@ TEST (FxDcOffset, ClipPhraseHasNoOffsetFromBeatToBeat)
         float outDb;
     };
     const Case cases[] = {
-        { "INIT", false, 0.0f },
+        { "the layout's defaults", false, 0.0f },
         { "distortion at full drive and mix", true, -12.0f },
         { "distortion at full drive and mix, into the clipper", true, 0.0f },
     };

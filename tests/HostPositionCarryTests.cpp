@@ -1,14 +1,16 @@
-// The transport of a host that reports its position only when it changes (an LV2 host): the
-// carry on its own, and the clip of a processor made as an LV2 instance, rendered against a host
-// that reports every block.
+// The transport of a host that reports its position only when it changes (an LV2 host): its metre
+// in whole numbers, the carry on its own, and the clip of a processor made as an LV2 instance,
+// rendered against a host that reports every block.
 #include <gtest/gtest.h>
 
+#include "processor/HostMetre.h"
 #include "processor/HostPositionCarry.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -100,16 +102,28 @@ TEST (HostPositionCarry, ANewReportReplacesTheCarriedOneAndResetForgetsIt)
 
 TEST (HostPositionCarry, WildReportsStayFiniteAndLeaveTheBarCountAlone)
 {
-    // A host's garbage must not reach an overflowing integer conversion or turn into NaN.
+    // A host's garbage must not reach an overflowing integer conversion or turn into NaN. A bar
+    // count that cannot move on within 64 bits is left out of the carried position rather than
+    // wrapped round to a negative one.
     constexpr auto lastFrame = std::numeric_limits<juce::int64>::max();
-    struct Case { const char* what; double ppq, barStart, bpm; juce::int64 frame, frameAfter; };
+    constexpr auto lastBar = std::numeric_limits<juce::int64>::max();
+    struct Case
+    {
+        const char* what;
+        double ppq, barStart, bpm;
+        juce::int64 frame, frameAfter, bars;
+        juce::Optional<juce::int64> barsAfter;
+    };
     const Case cases[] = {
-        { "far ahead of its bar start", 1.0e300, 0.0, 120.0, 1000, 1512 },
-        { "bar start ahead of the position", 0.0, 1.0e12, 120.0, 1000, 1512 },
-        { "infinite tempo", 1.0, 0.0, HUGE_VAL, 1000, 1512 },
-        { "negative tempo", 1.0, 0.0, -120.0, 1000, 1512 },
-        { "NaN position", std::nan (""), 0.0, 120.0, 1000, 1512 },
-        { "the last frame count", 1.0, 0.0, 120.0, lastFrame - 100, lastFrame - 100 },
+        { "far ahead of its bar start", 1.0e300, 0.0, 120.0, 1000, 1512, 0, 0 },
+        { "bar start ahead of the position", 0.0, 1.0e12, 120.0, 1000, 1512, 0, 0 },
+        { "infinite tempo", 1.0, 0.0, HUGE_VAL, 1000, 1512, 0, 0 },
+        { "negative tempo", 1.0, 0.0, -120.0, 1000, 1512, 0, 0 },
+        { "NaN position", std::nan (""), 0.0, 120.0, 1000, 1512, 0, 0 },
+        { "the last frame count", 1.0, 0.0, 120.0, lastFrame - 100, lastFrame - 100, 0, 0 },
+        { "a bar into the last bar count", 3.999, 0.0, 120.0, 1000, 1512, lastBar - 1, lastBar },
+        { "a bar past the last bar count", 3.999, 0.0, 120.0, 1000, 1512, lastBar, {} },
+        { "many bars past it", 1.0e6, 0.0, 120.0, 1000, 1512, lastBar - 3, {} },
     };
     for (const auto& c : cases)
     {
@@ -117,11 +131,52 @@ TEST (HostPositionCarry, WildReportsStayFiniteAndLeaveTheBarCountAlone)
         HostPositionCarry carry;
         auto first = report (true, c.ppq, c.bpm, c.barStart);
         first.setTimeInSamples (c.frame);
+        first.setBarCount (c.bars);
         carry.positionForRun (first, 512, 48000.0, 120.0);
         const auto pos = carry.positionForRun ({}, 512, 48000.0, 120.0);
         ASSERT_TRUE (pos.hasValue());
-        EXPECT_EQ (pos->getBarCount(), juce::Optional<juce::int64> (0));
+        EXPECT_EQ (pos->getBarCount(), c.barsAfter);
         EXPECT_EQ (pos->getTimeInSamples(), juce::Optional<juce::int64> (c.frameAfter));
+    }
+}
+
+TEST (HostMetre, AnLv2HostsMetreIsTheSameBarInWholeNumbersOrNone)
+{
+    // beatsPerBar is a float in a time:Position, the beat unit an integer; the play head carries
+    // two integers. The bar must stay exactly as long as the host's.
+    struct Case
+    {
+        const char* what;
+        double beatsPerBar, beatUnit;
+        std::optional<nolvhost::WholeMetre> metre;
+    };
+    const Case cases[] = {
+        { "4/4", 4.0, 4.0, nolvhost::WholeMetre { 4, 4 } },
+        { "7/8", 7.0, 8.0, nolvhost::WholeMetre { 7, 8 } },
+        { "7.5 eighths", 7.5, 8.0, nolvhost::WholeMetre { 15, 16 } },
+        { "half a quarter", 0.5, 4.0, nolvhost::WholeMetre { 1, 8 } },
+        { "a float count (7.3)", (double) 7.3f, 8.0, nolvhost::WholeMetre { 7654605, 8388608 } },
+        { "no beats", 0.0, 4.0, std::nullopt },
+        { "negative beats", -3.0, 4.0, std::nullopt },
+        { "NaN beats", std::nan (""), 4.0, std::nullopt },
+        { "infinite beats", HUGE_VAL, 4.0, std::nullopt },
+        { "more beats than an int holds", 1.0e30, 4.0, std::nullopt },
+        { "too small a count to make whole", 1.0e-30, 4.0, std::nullopt },
+        { "no beat unit", 3.0, 0.0, std::nullopt },
+        { "a negative beat unit", 3.0, -4.0, std::nullopt },
+        { "a fractional beat unit", 3.0, 4.5, std::nullopt },
+        { "a beat unit beyond int", 3.0, 1.0e30, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto metre = nolvhost::wholeMetre (c.beatsPerBar, c.beatUnit);
+        ASSERT_EQ (metre.has_value(), c.metre.has_value());
+        if (! metre.has_value())
+            continue;
+        EXPECT_EQ (metre->numerator, c.metre->numerator);
+        EXPECT_EQ (metre->denominator, c.metre->denominator);
+        EXPECT_EQ (metre->quartersPerBar(), c.beatsPerBar * 4.0 / c.beatUnit);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace statetest;
@@ -317,6 +318,51 @@ TEST (OutsideInput, ASaveThatCannotCompleteKeepsTheOldPresetAndSaysSo)
     // With room again the same save goes through.
     EXPECT_TRUE (p.saveUserPreset ("Keeper"));
     EXPECT_NE (file.loadFileAsString(), good);
+}
+
+// In a sticky folder anyone may write (as /tmp), a file another user puts at the target stays
+// theirs: replaced keeping its owner, as a replaced file is, it would hand them what is written.
+// One planted after the writer opened, while the new content was being written, is refused when
+// the writer commits; the folder owner's file is replaced.
+TEST (OutsideInput, AtomicWriterLeavesAFilePlantedInAStickySharedFolderAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can give a file to another user";
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto folderPath = dir.getFullPathName().toStdString();
+    ASSERT_EQ (::chmod (folderPath.c_str(), 01777), 0);
+    const auto target = dir.getChildFile ("out.txt");
+    const auto targetPath = target.getFullPathName().toStdString();
+    auto ownerOf = [&]
+    {
+        struct stat st {};
+        ::lstat (targetPath.c_str(), &st);
+        return st.st_uid;
+    };
+
+    {
+        nolvplatform::AtomicFileWriter writer (target);
+        ASSERT_TRUE (writer.isOpen());
+        ASSERT_TRUE (writer.createStream()->write ("for root only", 13));
+        // Another user (uid 65534) plants a file open to them at the name.
+        ASSERT_TRUE (target.replaceWithText ("planted"));
+        ASSERT_EQ (::chmod (targetPath.c_str(), 0666), 0);
+        ASSERT_EQ (::chown (targetPath.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE (writer.commit());
+        EXPECT_TRUE (writer.error().contains ("another user's file in a shared folder")) << writer.error();
+    }
+    EXPECT_EQ (target.loadFileAsString(), "planted");
+    EXPECT_EQ (ownerOf(), 65534u);
+    EXPECT_EQ (hiddenFiles (dir).joinIntoString (","), "");
+
+    // The folder is theirs: so is what lies in it.
+    ASSERT_EQ (::chown (folderPath.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE (nolvplatform::replaceFileAtomically (target, "new", 3));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (ownerOf(), 65534u);
+    dir.deleteRecursively();
 }
 
 TEST (OutsideInput, AtomicWriterRefusesFoldersAndLeavesNothingBehind)

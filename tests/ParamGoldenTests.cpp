@@ -73,13 +73,17 @@ TEST (ParameterGolden, InProcessLayoutMatchesTheGoldenList)
 }
 
 // What the list cannot show in text: every row's parameter is found by its ID, sits at its index,
-// has the class the parameter table gives it, starts at its default, offers its short name to a
-// host with a length limit, and rests on an unskewed, continuous or whole-number range.
+// has the class the parameter table gives it, starts where INIT puts it (a new instance is INIT,
+// as it tells hosts: the same values as INIT chosen after another preset), offers its short name
+// to a host with a length limit, and rests on an unskewed, continuous or whole-number range.
 TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
 {
-    NolvBassSynthAudioProcessor proc;
+    NolvBassSynthAudioProcessor proc, initChosen;
     const auto& params = proc.getParameters();
     ASSERT_EQ (params.size(), nolvparams::kNumParameters);
+    ASSERT_TRUE (initChosen.selectPreset (1) && initChosen.selectPreset (0));
+    EXPECT_EQ (proc.getCurrentProgram(), 0);
+    EXPECT_EQ (proc.shared.presetTrim.load(), initChosen.shared.presetTrim.load());
 
     juce::StringArray lines;
     lines.addLines (goldenFile().loadFileAsString());
@@ -118,7 +122,7 @@ TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
         const auto& range = p->getNormalisableRange();
         EXPECT_FALSE (range.symmetricSkew);
         EXPECT_EQ (range.interval, cls == "F" ? 0.0f : 1.0f);
-        EXPECT_EQ (p->getValue(), p->getDefaultValue());   // every parameter starts at its default
+        EXPECT_FLOAT_EQ (p->getValue(), initChosen.getParameters()[index]->getValue());   // to rounding
     }
 
     EXPECT_EQ (counts["F"], 101);

@@ -6,9 +6,11 @@
 #include "tests/StateTestSupport.h"
 #include "tests/EngineAccess.h"
 #include "platform/AtomicFile.h"
+#include "platform/NativeFiles.h"
 #include "presets/UserPresets.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -24,6 +26,38 @@ juce::File writeNamedPreset (const juce::File& folder, const juce::String& fileN
     const auto f = folder.getChildFile (fileName);
     EXPECT_TRUE (f.replaceWithText ("<NolvBassSynth presetName=\"" + presetName + "\"/>"));
     return f;
+}
+
+// A host call made on a thread of the host's own, while the message thread waits for it.
+void onHostThread (const std::function<void()>& call)
+{
+    std::thread host (call);
+    host.join();
+}
+
+// Factory program 5 as a host restores it: its state, and the parameter values it sounds with.
+struct HostProgram
+{
+    HostProgram()
+    {
+        Proc reference;
+        reference.setCurrentProgram (kProgram);
+        state = save (reference);
+        values = pictureOf (reference).params;
+        name = reference.presets[(size_t) kProgram].name;
+    }
+    static constexpr int kProgram = 5;
+    juce::MemoryBlock state;
+    std::vector<std::pair<juce::String, float>> values;
+    juce::String name;
+};
+
+int userEntriesNamed (const Proc& p, const juce::String& name)
+{
+    int n = 0;
+    for (const auto& entry : p.presets)
+        n += entry.isUser && entry.name == name ? 1 : 0;
+    return n;
 }
 } // namespace
 
@@ -76,6 +110,138 @@ TEST (PresetLocks, ARefusedWriteAddsNoEntry)
     const auto after = p.shownPreset();
     EXPECT_EQ (after.count, before.count);
     EXPECT_EQ (after.index, before.index);
+}
+
+// A host restores a session or changes the program while a user preset is on its way to the disk
+// (as a new entry, or replacing one): the preset is written with the state taken before and
+// listed, but the host's preset sounds and stays marked current. Marking the saved preset would
+// show and save its name over the host's sound.
+TEST (PresetLocks, AHostRestoreDuringASaveLeavesTheMarkOnWhatSounds)
+{
+    ScratchDataFolder scratch;
+    const HostProgram drone;
+    const struct { const char* what; std::function<void (Proc&)> host; } hosts[] = {
+        { "a state restored", [&] (Proc& p) { restore (p, drone.state); } },
+        { "a program change", [] (Proc& p) { p.setCurrentProgram (HostProgram::kProgram); } },
+    };
+    for (const bool replacing : { false, true })
+    {
+        for (const auto& h : hosts)
+        {
+            SCOPED_TRACE (juce::String (h.what) + (replacing ? ", replacing the preset" : ", a new preset"));
+            Proc p;
+            makeVaried (p);
+            if (replacing)
+                ASSERT_TRUE (p.saveUserPreset ("Mine"));
+            NolvEngineAccess::presetFiles (p).write = [&] (const juce::File& file, const juce::String& text)
+            {
+                onHostThread ([&] { h.host (p); });
+                return nolvplatform::replaceFileAtomically (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+            };
+
+            ASSERT_TRUE (p.saveUserPreset ("Mine"));
+            NolvEngineAccess::presetFiles (p).write = nullptr;
+
+            const auto shown = p.shownPreset();
+            EXPECT_EQ (shown.name, drone.name);
+            EXPECT_EQ (shown.index, HostProgram::kProgram);
+            EXPECT_EQ (treeOf (save (p)).getProperty ("selPresetName").toString(), drone.name);
+            EXPECT_TRUE (pictureOf (p).params == drone.values) << "the host's values sound";
+            EXPECT_EQ (userEntriesNamed (p, "Mine"), 1);
+
+            // The file holds the sound as it was when the save began.
+            ASSERT_TRUE (p.selectPreset ((int) p.presets.size() - 1));
+            EXPECT_EQ (p.shownPreset().name, "Mine");
+            EXPECT_FLOAT_EQ (plain (p, "cutoff"), 1234.0f);
+            scratch.presetFolder().deleteRecursively();
+        }
+    }
+}
+
+// A host restores a session or changes the program while the current user preset is deleted:
+// while its file is removed, or while the next entry's file is read to take its place. What the
+// host made sound stays, and the mark names it: by its place in the shortened list, or as gone
+// when it is the deleted preset itself. Loading the next entry (or marking the deleted preset
+// gone when the next cannot be read) would cover the host's sound or misname it.
+TEST (PresetLocks, AHostRestoreDuringADeletionKeepsWhatItMadeSound)
+{
+    ScratchDataFolder scratch;
+    const HostProgram drone;
+    enum class Seam { removing, readingNext, readingNextFails };
+    struct Row
+    {
+        const char* what;
+        Seam seam;
+        int host;                // 0: program 5, 1: a state naming "Two", 2: a state naming "One"
+        juce::String shownName;  // empty: the host's program
+        int shownIndex;          // -1: none (gone), -2: the host's program, else after the factory entries
+        float cutoff;            // 0: the host's program's values
+    };
+    const Row rows[] = {
+        { "program change while the file is removed", Seam::removing, 0, {}, -2, 0.0f },
+        { "a state naming the next preset while the file is removed", Seam::removing, 1, "Two", 0, 321.0f },
+        { "a state naming the deleted preset while the file is removed", Seam::removing, 2, "One", -1, 500.0f },
+        { "program change while the next file is read", Seam::readingNext, 0, {}, -2, 0.0f },
+        { "program change while the next file is read, which fails", Seam::readingNextFails, 0, {}, -2, 0.0f },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        Proc p;
+        makeVaried (p);
+        setPlain (p, "cutoff", 500.0f);
+        ASSERT_TRUE (p.saveUserPreset ("One"));
+        setPlain (p, "cutoff", 321.0f);
+        ASSERT_TRUE (p.saveUserPreset ("Two"));
+        const auto namingTwo = save (p);
+        ASSERT_TRUE (p.selectPreset (p.factoryCount));
+        ASSERT_EQ (p.shownPreset().name, "One");
+        const auto namingOne = save (p);
+
+        auto host = [&]
+        {
+            onHostThread ([&]
+            {
+                if (r.host == 0)
+                    p.setCurrentProgram (HostProgram::kProgram);
+                else
+                    restore (p, r.host == 1 ? namingTwo : namingOne);
+            });
+        };
+        auto& files = NolvEngineAccess::presetFiles (p);
+        if (r.seam == Seam::removing)
+            files.remove = [&] (const std::string& path) { host(); return nolvplatform::removeFile (path); };
+        else
+            files.read = [&] (const std::string& path)
+            {
+                host();
+                return r.seam == Seam::readingNext ? nolvuserpresets::readXmlFile (path) : nullptr;
+            };
+
+        juce::String gone;
+        EXPECT_EQ (p.deleteCurrentUserPreset (gone), Proc::PresetDeletion::deleted);
+        files = {};
+        EXPECT_EQ (gone, "One");
+        EXPECT_EQ (userEntriesNamed (p, "One"), 0);
+        EXPECT_EQ (userEntriesNamed (p, "Two"), 1);
+        EXPECT_FALSE (scratch.presetFolder().getChildFile ("One.nolvpreset").exists());
+
+        const auto shown = p.shownPreset();
+        if (r.shownIndex == -2)
+        {
+            EXPECT_EQ (shown.name, drone.name);
+            EXPECT_EQ (shown.index, HostProgram::kProgram);
+            EXPECT_TRUE (pictureOf (p).params == drone.values) << "the host's values sound";
+        }
+        else
+        {
+            EXPECT_EQ (shown.name, r.shownName);
+            EXPECT_EQ (shown.index, r.shownIndex < 0 ? -1 : p.factoryCount + r.shownIndex);
+            EXPECT_FLOAT_EQ (plain (p, "cutoff"), r.cutoff);
+        }
+        EXPECT_EQ (treeOf (save (p)).getProperty ("selPresetName").toString(), shown.name);
+        scratch.presetFolder().deleteRecursively();
+    }
 }
 
 // A user preset's file is read and parsed when it is selected, and when deleting the current one

@@ -1,9 +1,10 @@
 // A golden render: a fixed one-second phrase (glide, pitch bend, mod wheel, a legato line and a
 // note from silence, parameters moved between blocks so that every smoother, crossfade and table
-// rebuild is crossed) played through the INIT sound and through a heavy patch with every stage
-// working. The result is compared with tests/data/render-golden.txt: an RMS envelope of each
-// channel in 256-sample windows, a few hundred exact sample values, and a hash of the whole
-// render. Work done to make the render cheaper must leave all of it where it was.
+// rebuild is crossed) played through the layout's defaults (where the test host starts; "init"
+// below) and through a heavy patch with every stage working. The result is compared with
+// tests/data/render-golden.txt: an RMS envelope of each channel in 256-sample windows, a few
+// hundred exact sample values, and a hash of the whole render. Work done to make the render
+// cheaper must leave all of it where it was.
 //
 // Samples and window levels must agree within kTolerance (1e-5, 100 dB below full scale: far
 // below anything audible, far above float rounding; a changed coefficient, a lost filter state

@@ -280,6 +280,16 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         EXPECT_EQ (::lchown (out.getFullPathName().toRawUTF8(), linkOwner, linkOwner), 0);
     };
     auto precious = [&] (const juce::File& dir) { return dir.getChildFile ("victim/precious.conf"); };
+    // A file another user (or the folder's owner) put in a sticky, world-writable folder.
+    auto plantedFile = [&] (const juce::File& folder, const juce::File& file, uid_t fileOwner, uid_t folderOwner)
+    {
+        EXPECT_TRUE (folder.createDirectory());
+        EXPECT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 01777), 0);
+        EXPECT_EQ (::chown (folder.getFullPathName().toRawUTF8(), folderOwner, folderOwner), 0);
+        oldFile (file, 0666);
+        EXPECT_EQ (::chown (file.getFullPathName().toRawUTF8(), fileOwner, fileOwner), 0);
+    };
+    auto sharedFile = [] (const juce::File& dir) { return dir.getChildFile ("shared/planted.wav"); };
 
     using Step = std::function<void (const juce::File& dir, const juce::File& out)>;
     const struct Row
@@ -351,6 +361,21 @@ TEST (RenderTool, OutReplacesOnlyWhatAShellWouldWriteThroughAnyLinks)
         { "the caller's own link in a sticky shared folder",
           [&] (auto& dir, auto& out) { oldFile (precious (dir), 0644); strangersLink (dir, out, precious (dir).getFullPathName(), 0, 12345); },
           0, "", [&] (auto& dir, auto&) { EXPECT_TRUE (isWav (precious (dir))); }, false, true },
+        { "another user's file in a sticky shared folder",
+          [&] (auto& dir, auto& out) { plantedFile (dir, out, 65534, 0); },
+          2, "another user's file in a shared folder",
+          [&] (auto&, auto& out) { EXPECT_EQ (out.loadFileAsString(), "old"); EXPECT_EQ (statOf (out).st_uid, 65534u); }, false, true },
+        { "the caller's link to another user's file in a sticky shared folder",
+          [&] (auto& dir, auto& out)
+          {
+              plantedFile (sharedFile (dir).getParentDirectory(), sharedFile (dir), 65534, 0);
+              linkAt (out, sharedFile (dir).getFullPathName());
+          },
+          2, "another user's file in a shared folder",
+          [&] (auto& dir, auto& out) { EXPECT_EQ (sharedFile (dir).loadFileAsString(), "old"); EXPECT_EQ (kindOf (out), 'l'); }, false, true },
+        { "the folder owner's file in a sticky shared folder",
+          [&] (auto& dir, auto& out) { plantedFile (dir, out, 65534, 65534); }, 0, "",
+          [&] (auto&, auto& out) { EXPECT_TRUE (isWav (out)); EXPECT_EQ (statOf (out).st_uid, 65534u); }, false, true },
         { "another user's file, as the super-user",
           [&] (auto&, auto& out) { oldFile (out, 0664); EXPECT_EQ (::chown (out.getFullPathName().toRawUTF8(), 65534, 65534), 0); }, 0, "",
           [&] (auto&, auto& out)
@@ -433,6 +458,61 @@ TEST (RenderTool, OneFileForTheWavAndTheStateIsRefused)
     const auto r = runTool ({ "--seconds", "0.1", "--out", dir.getFullPathName() + "/a.wav", "--save-state", dir.getFullPathName() + "/a.state" });
     EXPECT_EQ (r.exitCode, 0);
     EXPECT_TRUE (dir.getChildFile ("a.wav").loadFileAsString().startsWith ("RIFF"));
+    dir.deleteRecursively();
+}
+
+// An output that names one of the render's inputs (by its name, through a link or another path to
+// the same file) would replace what the render reads: a state or MIDI file lost under a WAV.
+// Refused before rendering; the input is kept as it was.
+TEST (RenderTool, AnOutputThatIsAnInputIsRefused)
+{
+    ASSERT_TRUE (renderTool().existsAsFile());
+    juce::TemporaryFile scratchDir;
+    const auto dir = scratchDir.getFile();
+    ASSERT_TRUE (dir.getChildFile ("sub").createDirectory());
+    const auto state = dir.getChildFile ("in.state");
+    ASSERT_EQ (runTool ({ "--seconds", "0.1", "--set", "cutoff=2500", "--save-state", state.getFullPathName() }).exitCode, 0);
+    const auto midi = dir.getChildFile ("in.mid");
+    ASSERT_TRUE (juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/data/outside-input/stray_clean.mid").copyFileTo (midi));
+    ASSERT_EQ (::symlink ("in.state", dir.getChildFile ("link.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (".", dir.getChildFile ("here").getFullPathName().toRawUTF8()), 0);
+    juce::MemoryBlock stateBytes, midiBytes;
+    ASSERT_TRUE (state.loadFileAsData (stateBytes));
+    ASSERT_TRUE (midi.loadFileAsData (midiBytes));
+
+    const struct { const char* input; const char* inputName; const char* output; const char* outputName; } rows[] = {
+        { "--state", "in.state", "--out", "in.state" },
+        { "--state", "in.state", "--out", "link.state" },        // through a link
+        { "--state", "link.state", "--out", "in.state" },
+        { "--state", "in.state", "--out", "here/in.state" },     // through a linked folder
+        { "--state", "in.state", "--save-state", "sub/../in.state" },
+        { "--midi", "in.mid", "--out", "in.mid" },
+        { "--midi", "in.mid", "--save-state", "here/in.mid" },
+    };
+    for (const auto& r : rows)
+    {
+        const juce::String trace = juce::String (r.input) + " " + r.inputName + " " + r.output + " " + r.outputName;
+        SCOPED_TRACE (trace);
+        ASSERT_TRUE (state.replaceWithData (stateBytes.getData(), stateBytes.getSize()));
+        ASSERT_TRUE (midi.replaceWithData (midiBytes.getData(), midiBytes.getSize()));
+        const auto run = runTool ({ "--seconds", "0.1", r.input, dir.getFullPathName() + "/" + r.inputName,
+                                    r.output, dir.getFullPathName() + "/" + r.outputName }, kBothStreams);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (juce::String (r.output) + " names the same file as " + r.input)) << run.output;
+        EXPECT_FALSE (run.output.contains ("\"seconds\"")) << "rendered anyway";
+
+        juce::MemoryBlock stateNow, midiNow;
+        EXPECT_TRUE (state.loadFileAsData (stateNow) && stateNow == stateBytes) << "the state was replaced";
+        EXPECT_TRUE (midi.loadFileAsData (midiNow) && midiNow == midiBytes) << "the MIDI file was replaced";
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, true, ".nolv-saving*").size(), 0);
+    }
+
+    // Reading one file and writing others is the ordinary render.
+    const auto wav = dir.getChildFile ("out.wav");
+    const auto run = runTool ({ "--state", state.getFullPathName(), "--midi", midi.getFullPathName(),
+                                "--out", wav.getFullPathName(), "--save-state", dir.getFullPathName() + "/out.state" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (wav.loadFileAsString().startsWith ("RIFF"));
     dir.deleteRecursively();
 }
 

@@ -298,3 +298,129 @@ TEST (StandaloneSettings, TheSaverWritesAfterAChangeAndTheFrameworkNever)
     EXPECT_EQ (kindOf (file), 'l');
     dir.deleteRecursively();
 }
+
+// A file another user left in the folder (a run with sudo): the careful writer could never
+// replace it, so every later save was refused. It is moved aside whole and, when it was
+// readable, its bytes go on in a new file of this user's in its place (the old permissions, with
+// the user's own reading and writing), so the settings are read and written as before. (Another
+// user is stood in for by the owner check: tests run as the super-user. The built Standalone run
+// as another user: tests/host/StandaloneSettingsFileTests.cpp.)
+TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
+{
+    const auto someoneElses = [] (const struct stat&) { return true; };
+    using Setup = std::function<void (const juce::File& file)>;
+    auto text = [] (const char* t, int mode) -> Setup {
+        return [t, mode] (const juce::File& f) {
+            ASSERT_TRUE (f.replaceWithText (t));
+            ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+        };
+    };
+    const struct { const char* what; Setup setup; Outcome outcome; const char* keptAs; int newMode; } rows[] = {
+        { "written by the framework, mode 640", [] (const juce::File& f) { writeAsTheFrameworkDoes (f); ::chmod (f.getFullPathName().toRawUTF8(), 0640); },
+          Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0640 },
+        { "write-protected", text ("<PROPERTIES/>", 0444), Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
+        { "empty", text ("", 0644), Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
+        // What cannot be read safely goes aside as before, and the settings start afresh.
+        { "not XML", text ("settings", 0644), Outcome::setAside, "Nolv Bass Synth.settings.unreadable", -1 },
+        // A link's file lies elsewhere (a dotfiles folder): neither it nor the link is moved.
+        { "a link to another user's file",
+          [] (const juce::File& f) { ASSERT_TRUE (f.getSiblingFile ("elsewhere").replaceWithText ("<PROPERTIES/>"));
+                                     ASSERT_EQ (::symlink ("elsewhere", f.getFullPathName().toRawUTF8()), 0); },
+          Outcome::readable, nullptr, 0644 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        juce::TemporaryFile scratch;
+        const auto dir = scratch.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+        const struct Gone { juce::File d; ~Gone() { d.deleteRecursively(); } } gone { dir };
+        const auto file = dir.getChildFile ("Nolv Bass Synth.settings");
+        r.setup (file);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        struct stat old {};
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &old), 0);
+
+        const auto check = nolvstandalone::checkSettingsFile (file, someoneElses);
+
+        EXPECT_EQ (check.outcome, r.outcome);
+        if (r.keptAs == nullptr)
+        {
+            EXPECT_EQ (check.keptAs, juce::File());
+            EXPECT_EQ (kindOf (file), 'l');
+            continue;
+        }
+        EXPECT_EQ (check.keptAs, dir.getChildFile (r.keptAs));
+        juce::MemoryBlock kept, now;
+        EXPECT_TRUE (check.keptAs.loadFileAsData (kept) && sameBytes (kept, before));
+        struct stat st {};
+        ASSERT_EQ (::lstat (check.keptAs.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (st.st_ino, old.st_ino) << "not the old file itself";
+        if (r.newMode < 0)
+        {
+            EXPECT_EQ (kindOf (file), '-');
+            continue;
+        }
+        // The copy: a new file with the same bytes, which the framework reads and the saver writes.
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_TRUE (S_ISREG (st.st_mode));
+        EXPECT_NE (st.st_ino, old.st_ino);
+        EXPECT_EQ ((int) (st.st_mode & 0777), r.newMode);
+        EXPECT_TRUE (file.loadFileAsData (now) && sameBytes (now, before));
+        EXPECT_EQ (nolvstandalone::checkSettingsFile (file).outcome, Outcome::readable);
+        juce::PropertiesFile props (file, nolvstandalone::settingsOptions ({}));
+        props.setValue ("windowX", 5);
+        juce::String why;
+        EXPECT_TRUE (nolvstandalone::saveSettings (props, why)) << why;
+    }
+}
+
+// A file the careful writer must refuse (a second hard link) is told once in the saver's life,
+// whether a check at start or a save meets it first, however often saves are refused after;
+// once it is put right, the next save writes everything the refused ones held.
+TEST (StandaloneSettings, ARefusedSaveIsToldOnceAndPuttingItRightLosesNothing)
+{
+    juce::TemporaryFile scratch;
+    const auto dir = scratch.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto file = dir.getChildFile ("link.settings"), other = dir.getChildFile ("other.settings");
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES/>"));
+    ASSERT_EQ (::link (file.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+    {
+        juce::PropertiesFile props (file, nolvstandalone::settingsOptions ({}));
+        juce::StringArray told;
+        nolvstandalone::SettingsSaver saver (props, 60000, [&] (const juce::String& why) { told.add (why); });
+
+        saver.checkWritable();
+        ASSERT_EQ (told.size(), 1);
+        EXPECT_TRUE (told[0].contains ("hard links")) << told[0];
+        props.setValue ("windowX", 17);
+        saver.saveIfNeeded();
+        props.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+        saver.saveIfNeeded();
+        saver.checkWritable();
+        EXPECT_EQ (told.size(), 1);
+        EXPECT_EQ (textOf (file), "<PROPERTIES/>") << "a refused file was changed";
+        EXPECT_TRUE (sameFile (file, other));
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, ".nolv-saving*").size(), 0);
+
+        ASSERT_TRUE (other.deleteFile());
+        props.setValue ("windowY", 23);
+        saver.saveIfNeeded();
+        EXPECT_EQ (told.size(), 1);
+    }
+    juce::PropertiesFile back (file, nolvstandalone::settingsOptions ({}));
+    EXPECT_EQ (back.getIntValue ("windowX"), 17);
+    EXPECT_EQ (back.getIntValue ("windowY"), 23);
+    ASSERT_NE (back.getXmlValue ("audioSetup"), nullptr);
+
+    // Before the folder exists there is nothing to check (the first save makes it).
+    juce::PropertiesFile fresh (dir.getChildFile ("new/fresh.settings"), nolvstandalone::settingsOptions ({}));
+    int freshTold = 0;
+    nolvstandalone::SettingsSaver freshSaver (fresh, 60000, [&] (const juce::String&) { ++freshTold; });
+    freshSaver.checkWritable();
+    EXPECT_EQ (freshTold, 0);
+    EXPECT_FALSE (dir.getChildFile ("new").exists());
+    dir.deleteRecursively();
+}

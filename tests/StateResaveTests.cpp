@@ -1,6 +1,7 @@
 // States that once lost or changed values when loaded and saved again (tests/data/resave): a
 // preset trim that is no number, a clip text of a newer version, parameter children spelled in
-// lower case, and an exponent beyond an int. Each is loaded into a fresh instance as a host would,
+// lower case, an exponent beyond an int, and a new instance's state from before new instances
+// played INIT. Each is loaded into a fresh instance as a host would,
 // listened to where it matters, and saved again; what it carried must still be there.
 #include "tests/StateTestSupport.h"
 
@@ -95,6 +96,22 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
               EXPECT_GT (awayFromDefault, 50) << "the state should be far from the defaults";
               EXPECT_TRUE (notLoaded.isEmpty()) << "values not loaded: " << notLoaded.joinIntoString (" ");
               EXPECT_TRUE (notSaved.isEmpty()) << "values not saved again: " << notSaved.joinIntoString (" ");
+          } },
+        { "fresh_before_init.state", [] (Proc&, const juce::ValueTree& source, const juce::ValueTree& resaved)
+          {
+              // Saved by a host from a new instance, clip switched on, when new instances still
+              // held the layout's defaults: a session reopened now plays and saves exactly that,
+              // not INIT, and no default comes back a rounding away.
+              ASSERT_GT (source.getNumChildren(), 100);
+              EXPECT_EQ (resaved["presetTrim"].toString(), source["presetTrim"].toString());
+              juce::StringArray changed;
+              for (const auto& child : source)
+              {
+                  const auto saved = resaved.getChildWithProperty ("id", child["id"]);
+                  if (! saved.isValid() || saved["value"].toString() != child["value"].toString())
+                      changed.add (child["id"].toString() + " " + child["value"].toString() + " -> " + saved["value"].toString());
+              }
+              EXPECT_TRUE (changed.isEmpty()) << changed.joinIntoString ("; ");
           } },
         { "exponent_overflow.state", [] (Proc& p, const juce::ValueTree&, const juce::ValueTree& resaved)
           {

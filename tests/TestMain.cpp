@@ -5,6 +5,9 @@
 #include "tests/TestSupport.h"
 
 void nolvInstallQuietXErrorHandler();
+#if NOLV_TESTS_USE_X
+void nolvConnectFrameworkToX();
+#endif
 
 namespace
 {
@@ -29,6 +32,9 @@ public:
         nolvplatform::setApplicationDataDirectoryOverride (dataDir->getFile());
         juce::Logger::setCurrentLogger (&logger);
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+#if NOLV_TESTS_USE_X
+        nolvConnectFrameworkToX();
+#endif
     }
 
     void TearDown() override

@@ -13,6 +13,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/LayoutDefaults.h"
 
 namespace nolvtest
 {
@@ -106,6 +107,7 @@ public:
         : sampleRate (sampleRateIn), blockSize (blockSizeIn)
     {
         proc = std::make_unique<NolvBassSynthAudioProcessor>();
+        toLayoutDefaults (*proc);
         if (withPlayHead)
             proc->setPlayHead (&playHead);
         prepare();

@@ -5,6 +5,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "platform/ThreadStart.h"
 #include "tests/FifoWatch.h"
 #include "tests/UpdateTestSupport.h"
 
@@ -26,14 +27,16 @@ public:
 };
 
 // A checker on a scratch settings folder with a fixed clock. Its fetch threads either fail to
-// start or only pretend to (no network is touched either way).
+// start or only pretend to (no network is touched either way); with ownStarter they go to the
+// plug-in's own starter, which the test makes fail.
 struct Bench
 {
-    explicit Bench (bool threadsStart = false)
+    explicit Bench (bool threadsStart = false, bool ownStarter = false)
     {
         auto t = updatetest::testTuning();
         t.clock = [] { return kNow; };
-        t.startThread = [this, threadsStart] (std::function<void()>) { ++threadStarts; return threadsStart; };
+        if (! ownStarter)
+            t.startThread = [this, threadsStart] (std::function<void()>) { ++threadStarts; return threadsStart; };
         checker.setTuning (std::move (t));
         checker.addChangeListener (&counter);
     }
@@ -213,23 +216,35 @@ TEST (UpdateBootstrap, AnUnwritableSettingsFileStillChecksOnceADay)
 
 TEST (UpdateWaiters, AThreadThatCannotStartTellsTheWaitersBeforeStartReturns)
 {
-    Bench b;
-    b.settings.write ({ { UpdateChecker::kKeyLatest, "1.2.0" },
-                        { UpdateChecker::kKeyUrl, juce::String (UpdateChecker::kSiteUrlPrefix) + "/d" } });
+    struct Row { const char* what; bool noThreadToBeHad; };
+    const Row rows[] = {
+        { "the starter refuses", false },
+        { "the process is at its thread limit", true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        std::optional<nolvplatform::ThreadStartsRefused> refused;
+        if (r.noThreadToBeHad)
+            refused.emplace();
+        Bench b (false, r.noThreadToBeHad);
+        b.settings.write ({ { UpdateChecker::kKeyLatest, "1.2.0" },
+                            { UpdateChecker::kKeyUrl, juce::String (UpdateChecker::kSiteUrlPrefix) + "/d" } });
 
-    std::vector<juce::String> calls;
-    b.checker.addWaiter ([&] (bool ok) { calls.push_back (juce::String ("first ") + (ok ? "true" : "false")); });
-    b.checker.checkNow ([&] (bool ok) { calls.push_back (juce::String ("second ") + (ok ? "true" : "false")); });
+        std::vector<juce::String> calls;
+        b.checker.addWaiter ([&] (bool ok) { calls.push_back (juce::String ("first ") + (ok ? "true" : "false")); });
+        b.checker.checkNow ([&] (bool ok) { calls.push_back (juce::String ("second ") + (ok ? "true" : "false")); });
 
-    EXPECT_EQ (calls, (std::vector<juce::String> { "first false", "second false" }));
-    EXPECT_FALSE (b.checker.isFetching());
-    EXPECT_FALSE (b.checker.isAvailable());
-    // A failed check still counts as one, and leaves no cached result.
-    const auto s = b.settings.read();
-    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (kNow));
-    for (auto* key : { UpdateChecker::kKeyLatest, UpdateChecker::kKeyUrl, UpdateChecker::kKeyNotes })
-        EXPECT_FALSE (s.containsKey (key)) << key;
-    EXPECT_TRUE (updatetest::pumpUntil ([&] { return b.counter.changes == 1; }));
+        EXPECT_EQ (calls, (std::vector<juce::String> { "first false", "second false" }));
+        EXPECT_FALSE (b.checker.isFetching());
+        EXPECT_FALSE (b.checker.isAvailable());
+        // A failed check still counts as one, and leaves no cached result.
+        const auto s = b.settings.read();
+        EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (kNow));
+        for (auto* key : { UpdateChecker::kKeyLatest, UpdateChecker::kKeyUrl, UpdateChecker::kKeyNotes })
+            EXPECT_FALSE (s.containsKey (key)) << key;
+        EXPECT_TRUE (updatetest::pumpUntil ([&] { return b.counter.changes == 1; }));
+    }
 }
 
 TEST (UpdateWaiters, AWaiterThatChecksAgainBeginsANewCycle)

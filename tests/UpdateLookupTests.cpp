@@ -10,101 +10,49 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ThreadStart.h"
 #include "processor/PluginProcessor.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/UpdateLookupGate.h"
+#include "update/DetachedThread.h"
 #include "update/NameLookup.h"
 
 using nolvupdate::NameLookup;
 using updatetest::ScratchSettings;
 using updatetest::VersionServer;
+using updatetest::gate;
 
-namespace
-{
-// A resolver that answers only when the test opens its gate (a name server that stays silent
-// until then). One per process: the resolver is a plain function.
-struct Gate
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    int calls = 0;
-    std::vector<std::string> hosts, answer;
-};
+// The gated resolver, closed, for each test (UpdateLookupGate.h).
+class UpdateLookup : public updatetest::GatedLookupTest {};
 
-Gate& gate()
+// A process at its thread limit: the lookup answers no addresses at once, asks no resolver and
+// leaves no lookup out, so the next lookup, with a thread to be had, runs as ever.
+TEST_F (UpdateLookup, ALookupThatCannotStartAnswersNothingAndLeavesNoneOut)
 {
-    static Gate g;
-    return g;
+    nolvupdate::CancelSignal cancel;
+    {
+        const nolvplatform::ThreadStartsRefused refused;
+        EXPECT_TRUE (NameLookup::resolve ("tolm.example", cancel).empty());
+    }
+    EXPECT_FALSE (NameLookup::isLookupOut());
+    EXPECT_EQ (calls(), 0);
+
+    openGate ({ "192.0.2.7" });
+    EXPECT_EQ (NameLookup::resolve ("tolm.example", cancel), std::vector<std::string> { "192.0.2.7" });
 }
 
-std::vector<std::string> gatedResolver (const std::string& host)
-{
-    auto& g = gate();
-    std::unique_lock<std::mutex> l (g.lock);
-    ++g.calls;
-    g.hosts.push_back (host);
-    g.changed.notify_all();
-    g.changed.wait (l, [&] { return g.open; });
-    return g.answer;
-}
-
-// Installs the gated resolver, closed, for one test; afterwards opens it and waits for the lookup
-// to end, so no lookup of one test is still out in the next.
-class UpdateLookup : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        {
-            const std::lock_guard<std::mutex> l (gate().lock);
-            gate().open = false;
-            gate().calls = 0;
-            gate().hosts.clear();
-            gate().answer.clear();
-        }
-        previous = NameLookup::setResolver (&gatedResolver);
-    }
-
-    void TearDown() override
-    {
-        openGate ({});
-        EXPECT_TRUE (updatetest::pumpUntil ([] { return ! NameLookup::isLookupOut(); }));
-        NameLookup::setResolver (previous);
-    }
-
-    static void openGate (std::vector<std::string> answer)
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        gate().answer = std::move (answer);
-        gate().open = true;
-        gate().changed.notify_all();
-    }
-
-    static int calls()
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        return gate().calls;
-    }
-
-    static std::vector<std::string> hosts()
-    {
-        const std::lock_guard<std::mutex> l (gate().lock);
-        return gate().hosts;
-    }
-
-    NameLookup::Resolver previous = nullptr;
-};
-} // namespace
-
-// The last instance closed while its check waits for a lookup that never answers. The gate stays
-// shut until the close has returned, so a close that waited for the lookup would never return;
+// The last instance closed while its check waits for a lookup that never answers, the site's or
+// a proxy's. The gate stays shut until the close has returned, so a close that waited for the lookup
+// would never return;
 // the cap (20 s) only ends such a test.
 TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
 {
-    struct Row { const char* what; bool onHostThreadUnderMessageLock; };
+    // Behind a proxy the environment names, the proxy's name is the one looked up.
+    struct Row { const char* what; bool onHostThreadUnderMessageLock; const char* httpsProxy; const char* lookedUp; };
     const Row rows[] = {
-        { "on the message thread", false },
-        { "on a host thread holding the message lock", true },
+        { "on the message thread", false, "", "tolm.example" },
+        { "on a host thread holding the message lock", true, "", "tolm.example" },
+        { "the proxy's lookup, on the message thread", false, "http://proxy.invalid:3128", "proxy.invalid" },
+        { "the proxy's lookup, on a host thread holding the message lock", true, "proxy.invalid:3128", "proxy.invalid" },
     };
     for (const auto& r : rows)
     {
@@ -112,6 +60,9 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         ScratchSettings settings;   // the shipped site prefix: a name to look up
         auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
         ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);
+        UpdateChecker::Tuning tuning;   // the shipped times
+        tuning.environment = updatetest::environmentOf ({ { "https_proxy", r.httpsProxy } });
+        plugin->updateChecker->setTuning (tuning);
         bool called = false;
         plugin->updateChecker->checkNow ([&] (bool) { called = true; });
         ASSERT_TRUE (updatetest::pumpUntil ([] { return calls() == 1; }));
@@ -167,64 +118,84 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         updatetest::pumpFor (100);   // anything posted would find no checker
         EXPECT_FALSE (called);
         EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
-        EXPECT_EQ (hosts(), std::vector<std::string> { "tolm.example" });
-
-        const std::lock_guard<std::mutex> l (gate().lock);
-        gate().open = false;
-        gate().calls = 0;
-        gate().hosts.clear();
+        EXPECT_EQ (hosts(), std::vector<std::string> { r.lookedUp });
+        closeGate();
     }
 }
 
 // A time-out fails the check while the lookup is still out; a second check of the same host then
 // waits for that same lookup, and a check of another host fails at once instead of starting a
-// second lookup. When the lookup answers, the waiting check goes on with its addresses.
+// second lookup. When the lookup answers, the waiting check goes on with its addresses. The second
+// check's thread may reach the lookup late (a loaded machine, or made 300 ms late here): the gate
+// opens only once it has joined the lookup out, which is the case under test.
 TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
 {
-    ScratchSettings settings;
-    VersionServer server ("ok");
-    ASSERT_TRUE (server.running());
-    const auto port = juce::String (juce::URL (server.prefix()).getPort());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
-
-    std::optional<bool> first;
+    struct Row { const char* what; int secondThreadLateMs; };
+    const Row rows[] = {
+        { "the second check's thread on time", 0 },
+        { "the second check's thread 300 ms late", 300 },
+    };
+    for (const auto& r : rows)
     {
-        UpdateChecker checker;
-        checker.setTuning (updatetest::testTuning (300));
-        checker.checkNow ([&] (bool ok) { first = ok; });
-        // The time-out's timer cannot fire before the message loop runs again: the lookup is out first.
-        for (int i = 0; i < 2000 && calls() == 0; ++i)
-            juce::Thread::sleep (10);
-        ASSERT_EQ (calls(), 1);
-        ASSERT_TRUE (updatetest::pumpUntil ([&] { return first.has_value(); }));
-        EXPECT_FALSE (checker.isFetching());
+        SCOPED_TRACE (r.what);
+        closeGate();
+        ScratchSettings settings;
+        VersionServer server ("ok");
+        ASSERT_TRUE (server.running());
+        const auto port = juce::String (juce::URL (server.prefix()).getPort());
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+
+        std::optional<bool> first;
+        {
+            UpdateChecker checker;
+            checker.setTuning (updatetest::testTuning (300));
+            checker.checkNow ([&] (bool ok) { first = ok; });
+            // The time-out's timer cannot fire before the message loop runs again: the lookup is out first.
+            for (int i = 0; i < 2000 && calls() == 0; ++i)
+                juce::Thread::sleep (10);
+            ASSERT_EQ (calls(), 1);
+            ASSERT_TRUE (updatetest::pumpUntil ([&] { return first.has_value(); }));
+            EXPECT_FALSE (checker.isFetching());
+        }
+        EXPECT_EQ (first, std::optional<bool> (false));
+        EXPECT_TRUE (NameLookup::isLookupOut());
+
+        UpdateChecker same;
+        auto lateTuning = updatetest::testTuning();
+        lateTuning.startThread = [late = r.secondThreadLateMs] (std::function<void()> body)
+        {
+            return nolvupdate::startDetachedThread ("late fetch", [late, body = std::move (body)]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (late));
+                body();
+            });
+        };
+        same.setTuning (lateTuning);
+        std::optional<bool> second;
+        same.checkNow ([&] (bool ok) { second = ok; });
+
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://other.example"));
+        UpdateChecker other;
+        other.setTuning (updatetest::testTuning());
+        std::optional<bool> third;
+        other.checkNow ([&] (bool ok) { third = ok; });
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return third.has_value(); }));
+        EXPECT_EQ (third, std::optional<bool> (false));
+        EXPECT_FALSE (second.has_value());
+        EXPECT_EQ (calls(), 1);
+
+        // The reply's link is judged against the site as it is when the reply arrives.
+        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+        ASSERT_TRUE (updatetest::pumpUntil ([] { return NameLookup::callersJoined() == 1; }))
+            << "the second check never joined the lookup out";
+        openGate ({ "127.0.0.1" });
+        ASSERT_TRUE (updatetest::pumpUntil ([&] { return second.has_value(); }));
+        EXPECT_EQ (second, std::optional<bool> (true));
+        EXPECT_EQ (calls(), 1);
+        EXPECT_EQ (hosts(), std::vector<std::string> { "localhost" });
+        EXPECT_EQ (server.requests().size(), 1u);
+        ASSERT_TRUE (updatetest::pumpUntil ([] { return ! NameLookup::isLookupOut(); }));
     }
-    EXPECT_EQ (first, std::optional<bool> (false));
-    EXPECT_TRUE (NameLookup::isLookupOut());
-
-    UpdateChecker same;
-    same.setTuning (updatetest::testTuning());
-    std::optional<bool> second;
-    same.checkNow ([&] (bool ok) { second = ok; });
-
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://other.example"));
-    UpdateChecker other;
-    other.setTuning (updatetest::testTuning());
-    std::optional<bool> third;
-    other.checkNow ([&] (bool ok) { third = ok; });
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return third.has_value(); }));
-    EXPECT_EQ (third, std::optional<bool> (false));
-    EXPECT_FALSE (second.has_value());
-    EXPECT_EQ (calls(), 1);
-
-    // The reply's link is judged against the site as it is when the reply arrives.
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
-    openGate ({ "127.0.0.1" });
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return second.has_value(); }));
-    EXPECT_EQ (second, std::optional<bool> (true));
-    EXPECT_EQ (calls(), 1);
-    EXPECT_EQ (hosts(), std::vector<std::string> { "localhost" });
-    EXPECT_EQ (server.requests().size(), 1u);
 }
 
 // The request goes where the lookup says, as the lookup says it: the client looks nothing up

@@ -3,6 +3,11 @@
 // and the last plug-in instance closed during a fetch.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -170,16 +175,36 @@ TEST (UpdateNetwork, AnOpenEditorHearsTheResult)
     site.checker.removeChangeListener (&counter);
 }
 
+namespace
+{
+// A port on 127.0.0.1 held by a socket bound and never listening: connections to it are refused,
+// and no server of a test running beside this one can take it meanwhile.
+struct RefusingPort
+{
+    RefusingPort()
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+    ~RefusingPort() { if (fd >= 0) ::close (fd); }
+
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+};
+} // namespace
+
 TEST (UpdateNetwork, ASiteThatIsDownFailsTheCheck)
 {
     ScratchSettings settings;
-    juce::String prefix;
-    {
-        VersionServer gone ("ok");
-        ASSERT_TRUE (gone.running());
-        prefix = gone.prefix();
-    }
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (prefix));
+    const RefusingPort down;
+    ASSERT_GT (down.port, 0);
+    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://127.0.0.1:" + juce::String (down.port)));
+
     UpdateChecker checker;
     checker.setTuning (updatetest::testTuning());
     std::optional<bool> answer;
@@ -207,16 +232,24 @@ TEST (UpdateNetwork, AnHttpsPeerWithAnUntrustedCertificateFailsTheCheck)
 }
 
 // A server that never answers, and one that answers a byte at a time for ever: the fetch's
-// time-out cancels the request and the check fails.
+// time-out cancels the request and the check fails. The time-out is handled on the message loop,
+// which is held still until the server has the request: on a loaded machine the fetch's thread may
+// take longer than the time-out to get it there, and a check that ended before it was sent would
+// not be this case.
 class UpdateTimeOut : public ::testing::TestWithParam<const char*> {};
 
 TEST_P (UpdateTimeOut, CancelsTheFetchAndFailsTheCheck)
 {
     Site site (GetParam(), 1500);
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (site.check(), std::optional<bool> (false));
+    std::optional<bool> answer;
+    site.checker.checkNow ([&] (bool ok) { answer = ok; });
+    ASSERT_TRUE (updatetest::waitWithoutPumping ([&] { return site.server.requests().size() == 1; }))
+        << "the request never reached the server";
+    ASSERT_TRUE (updatetest::pumpUntil ([&] { return answer.has_value(); }));
     RecordProperty ("check_ms", juce::String (juce::Time::getMillisecondCounterHiRes() - started, 0).toStdString());
 
+    EXPECT_EQ (answer, std::optional<bool> (false));
     EXPECT_FALSE (site.checker.isAvailable());
     EXPECT_FALSE (site.checker.isFetching());
     EXPECT_FALSE (site.settings.read().containsKey (UpdateChecker::kKeyLatest));
@@ -255,10 +288,14 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
 
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
     ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);   // the only instance
+    UpdateChecker::Tuning tuning;   // the shipped times, no proxy whatever the machine names
+    tuning.environment = updatetest::environmentOf ({});
+    plugin->updateChecker->setTuning (tuning);
     bool called = false;
     plugin->updateChecker->checkNow ([&] (bool) { called = true; });
-    // The request is with the server, which will never answer.
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.requests().size() == 1; }));
+    // The request is with the server, which will never answer. The message loop is held still
+    // meanwhile, so the fetch's own time-out cannot end it first on a slow machine.
+    ASSERT_TRUE (updatetest::waitWithoutPumping ([&] { return server.requests().size() == 1; }));
 
     double closeMs = 0;
     bool killed = false;
@@ -329,8 +366,8 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     plugin->updateChecker->setTuning (tuning);
     bool called = false;
     plugin->updateChecker->checkNow ([&] (bool) { called = true; });
-    ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.connections() == 1; }));
-    updatetest::pumpFor (300);   // the client's hello is out; it waits for the answer
+    // The client's hello has reached the server: the client now waits for the answer.
+    ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.events ("hello") == 1; }));
 
     std::promise<void> closed;
     std::future<bool> closedInTime = std::async (std::launch::async, [done = closed.get_future()]

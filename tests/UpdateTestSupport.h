@@ -1,11 +1,13 @@
 #pragma once
-// Helpers for the update-check tests: a local stand-in for the maker's site (tests/net/
-// version_server.py, one process per test on a port the system picks), the message loop run
-// until something happened, and a scratch folder for the settings file.
+// Helpers for the update-check tests: local stand-ins for the maker's site and for a web proxy
+// (tests/net/, one process per test on a port the system picks), the message loop run until
+// something happened, an environment naming a proxy, and a scratch folder for the settings file.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,21 @@ inline void pumpFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+// Waits until the condition holds with the message loop held still, so no time-out of a checker
+// (a timer, handled on the message loop) can fire meanwhile. The guard only ends a test that
+// would hang.
+inline bool waitWithoutPumping (const std::function<bool()>& condition, int guardMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
 // One request as the server saw it.
 struct Request
 {
@@ -57,20 +74,20 @@ struct Request
     }
 };
 
-// The stand-in site, answering every request as `mode` says (see the script for the modes).
-class VersionServer
+// A stand-in server from tests/net: one Python process per test on a port the system picks, which
+// logs what it saw as one JSON object per line (a request, or an {"event": ...}).
+class ScriptServer
 {
 public:
-    explicit VersionServer (const juce::String& mode, bool https = false) : tls (https)
+    ScriptServer (const char* scriptName, juce::StringArray options)
     {
-        const juce::File script (juce::String (NOLV_SOURCE_DIR) + "/tests/net/version_server.py");
+        const juce::File script (juce::String (NOLV_SOURCE_DIR) + "/tests/net/" + scriptName);
         // Debian's own interpreter (scripts/common.sh installs it) when there is one: a wrapper
         // found first on PATH may take a second to start.
         const juce::File debianPython ("/usr/bin/python3");
         const juce::String python = debianPython.existsAsFile() ? debianPython.getFullPathName() : "python3";
-        juce::StringArray args { python, script.getFullPathName(), "--mode", mode, "--log", log.getFile().getFullPathName() };
-        if (https)
-            args.add ("--tls");
+        juce::StringArray args { python, script.getFullPathName(), "--log", log.getFile().getFullPathName() };
+        args.addArray (options);
         if (! process.start (args, juce::ChildProcess::wantStdOut))
             return;
 
@@ -82,14 +99,14 @@ public:
         port = line.trim().getIntValue();
     }
 
-    ~VersionServer()
+    ~ScriptServer()
     {
         process.kill();
         process.waitForProcessToFinish (5000);
     }
 
     bool running() const { return port > 0; }
-    juce::String prefix() const { return (tls ? "https" : "http") + juce::String ("://127.0.0.1:") + juce::String (port); }
+    int getPort() const { return port; }
 
     // Every request so far, in arrival order.
     std::vector<Request> requests() const
@@ -108,31 +125,62 @@ public:
         return result;
     }
 
-    // Connections accepted in the mode "stall" (which sees no request).
-    int connections() const
+    // How many times the event was logged ("connect": a connection accepted in the mode "stall",
+    // which sees no request; "hello": the first bytes a client sent on such a connection).
+    int events (const juce::String& name) const
     {
         int n = 0;
         for (const auto& json : entries())
-            n += json["event"].toString() == "connect" ? 1 : 0;
+            n += json["event"].toString() == name ? 1 : 0;
         return n;
     }
 
 private:
+    // The complete lines only: the server may be writing the last one while the test reads.
     std::vector<juce::var> entries() const
     {
         std::vector<juce::var> result;
+        const auto text = log.getFile().loadFileAsString();
         juce::StringArray lines;
-        lines.addLines (log.getFile().loadFileAsString());
+        lines.addLines (text.upToLastOccurrenceOf ("\n", false, false));
         for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
-                result.push_back (juce::JSON::parse (line));
+        {
+            const auto json = juce::JSON::parse (line);
+            if (json.isObject())
+                result.push_back (json);
+        }
         return result;
     }
 
     juce::TemporaryFile log { ".jsonl" };
     juce::ChildProcess process;
-    bool tls = false;
     int port = 0;
+};
+
+// The stand-in site (tests/net/version_server.py), answering every request as `mode` says (see
+// the script for the modes).
+class VersionServer : public ScriptServer
+{
+public:
+    explicit VersionServer (const juce::String& mode, bool https = false)
+        : ScriptServer ("version_server.py", https ? juce::StringArray { "--mode", mode, "--tls" }
+                                                   : juce::StringArray { "--mode", mode }),
+          tls (https)
+    {
+    }
+
+    juce::String prefix() const { return (tls ? "https" : "http") + juce::String ("://127.0.0.1:") + juce::String (getPort()); }
+
+private:
+    bool tls = false;
+};
+
+// The stand-in web proxy (tests/net/connect_proxy.py): takes CONNECT requests and, as `mode`
+// says, tunnels them to this machine, refuses them or never answers.
+class ConnectProxy : public ScriptServer
+{
+public:
+    explicit ConnectProxy (const juce::String& mode) : ScriptServer ("connect_proxy.py", { "--mode", mode }) {}
 };
 
 // A fresh settings folder for one test, and the site prefix back to its default afterwards.
@@ -174,12 +222,24 @@ private:
     juce::File previous, folder;
 };
 
-// Times short enough for a test. The fetch time-out is long for checks that should end on their
-// own, so a slow machine never turns an answer into a time-out.
+// An environment for the proxy settings holding these variables and nothing else.
+inline std::function<std::string (const char*)> environmentOf (std::map<std::string, std::string> variables)
+{
+    return [variables = std::move (variables)] (const char* name)
+    {
+        const auto found = variables.find (name);
+        return found != variables.end() ? found->second : std::string();
+    };
+}
+
+// Times short enough for a test, and no proxy whatever the machine's environment names. The fetch
+// time-out is long for checks that should end on their own, so a slow machine never turns an
+// answer into a time-out.
 inline UpdateChecker::Tuning testTuning (int fetchTimeoutMs = 20000)
 {
     UpdateChecker::Tuning t;
     t.fetchTimeoutMs = fetchTimeoutMs;
+    t.environment = environmentOf ({});
     return t;
 }
 } // namespace updatetest

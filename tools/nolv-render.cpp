@@ -42,8 +42,8 @@ int writeFailed (const juce::File& file, const juce::String& why)
     return 1;
 }
 
-// Two destinations (links already followed) are one file: the same file where both exist, else
-// the same name in the same folder.
+// Two paths are one file: the same file (device and inode, links followed) where both exist,
+// else the same name in the same folder.
 bool sameDestination (const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
@@ -107,6 +107,13 @@ int run (const juce::StringArray& args)
     // One file for both would get the state over the WAV.
     if (wavFile != nullptr && stateFile != nullptr && sameDestination (wavFile->destination(), stateFile->destination()))
         return badOptions ("--out and --save-state name the same file (" + o.out.getFullPathName() + ")");
+    // An output over an input would replace what the render reads (a state or MIDI file lost
+    // under a WAV), whatever the names, links or folders that lead to it.
+    for (const auto& [output, writer] : { std::pair ("--out", wavFile.get()), std::pair ("--save-state", stateFile.get()) })
+        for (const auto& [input, file] : { std::pair ("--state", o.stateIn), std::pair ("--midi", o.midiFile) })
+            if (writer != nullptr && file != juce::File() && sameDestination (writer->destination(), file.getFullPathName().toStdString()))
+                return badOptions (juce::String (output) + " names the same file as " + input + " ("
+                                   + file.getFullPathName() + "); the render would replace its own input");
 
     auto processor = std::make_unique<NolvBassSynthAudioProcessor>();
 

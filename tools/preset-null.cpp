@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformPaths.h"
 #include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
@@ -229,18 +230,24 @@ juce::File fileFor (const juce::File& dir, int index)
     return dir.getChildFile (juce::String::formatted ("preset-%03d.wav", index));
 }
 
+// Through the careful writer: a reference file is replaced only once the new one is complete, so
+// a full disk fails the run and leaves the reference that was there.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
+    nolvplatform::AtomicFileWriter out (file);
+    if (! out.isOpen())
         return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    {
+        auto stream = out.createStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();   // the writer owns it, and finishes the header when it goes
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return false;
+    }
+    return out.commit();
 }
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio)
@@ -334,10 +341,18 @@ int run (const juce::StringArray& args)
         forPresets (from, to, threads, [&] (int i)
         {
             if (! writeWav (fileFor (dir, i), render (i, s), s.sampleRate))
+            {
+                std::fprintf (stderr, "preset-null: writing %s failed\n", fileFor (dir, i).getFullPathName().toRawUTF8());
                 ok = false;
+            }
         });
-        manifest.replaceWithText (juce::String (s.sampleRate) + " " + juce::String (s.blockSize) + " "
-                                  + juce::String (s.phraseSeconds) + " " + juce::String (s.tailSeconds) + "\n");
+        const auto settings = juce::String (s.sampleRate) + " " + juce::String (s.blockSize) + " "
+                            + juce::String (s.phraseSeconds) + " " + juce::String (s.tailSeconds) + "\n";
+        if (! nolvplatform::replaceFileAtomically (manifest, settings.toRawUTF8(), settings.getNumBytesAsUTF8()))
+        {
+            std::fprintf (stderr, "preset-null: writing %s failed\n", manifest.getFullPathName().toRawUTF8());
+            ok = false;
+        }
         std::printf ("wrote presets %d..%d to %s\n", from, to - 1, dir.getFullPathName().toRawUTF8());
         return ok ? 0 : 1;
     }

@@ -1,46 +1,25 @@
 #include "update/DetachedThread.h"
+#include "platform/ThreadStart.h"
 
 #include <pthread.h>
 
-#include <string>
-#include <system_error>
-#include <thread>
+#include <cstring>
 
 namespace nolvupdate
 {
-namespace
-{
-// A thread-local object with a destructor makes the C library count a pending destructor against
-// the shared object that defines it, and the dynamic loader does not unmap a shared object with
-// pending thread-local destructors. The count falls only after the destructor has returned, when
-// the thread runs nothing but the C library's own exit path. Touching the object on each detached
-// thread first thing therefore holds this code in memory for exactly the thread's life.
-struct HoldsLibraryLoaded
-{
-    bool touched = false;
-    ~HoldsLibraryLoaded() { touched = false; }
-};
-thread_local HoldsLibraryLoaded holdsLibraryLoaded;
-} // namespace
-
 bool startDetachedThread (const char* name, std::function<void()> body)
 {
-    try
-    {
-        std::thread thread ([name = std::string (name != nullptr ? name : ""), body = std::move (body)]() mutable
-        {
-            holdsLibraryLoaded.touched = true;
-            if (! name.empty())
-                pthread_setname_np (pthread_self(), name.substr (0, 15).c_str());
-            body();
-            body = nullptr;   // its captures go while the library is still held
-        });
-        thread.detach();
-        return true;
-    }
-    catch (const std::system_error&)
-    {
+    auto thread = nolvplatform::startThread (std::move (body));
+    if (! thread.joinable())
         return false;
+    // Named from here (at most 15 characters), so the thread itself runs nothing but the body.
+    if (name != nullptr && *name != 0)
+    {
+        char shortName[16] = {};
+        std::strncpy (shortName, name, sizeof (shortName) - 1);
+        pthread_setname_np (thread.native_handle(), shortName);
     }
+    thread.detach();
+    return true;
 }
 } // namespace nolvupdate

@@ -17,8 +17,8 @@ bool curlReady()
     return ready;
 }
 
-// A transfer that ends before its name lookup did (a proxy named in the environment, which
-// libcurl resolves itself) leaves libcurl's resolver thread to end alone (CURLOPT_QUICK_EXIT),
+// A transfer that ends before a name lookup of libcurl's own did (none is expected: every name
+// comes with its addresses) leaves libcurl's resolver thread to end alone (CURLOPT_QUICK_EXIT),
 // running libcurl's code. libcurl is then kept loaded for the rest of the process, so a host
 // unloading the plug-in (maybe libcurl's last user) cannot pull that code from under the thread.
 void keepLibcurlLoaded()
@@ -86,6 +86,17 @@ HttpGet::HttpGet (Request r) : request (std::move (r))
                  && set (e, CURLOPT_BUFFERSIZE, (long) request.readChunkBytes)
                  && (list == nullptr || set (e, CURLOPT_HTTPHEADER, list))
                  && (addresses == nullptr || set (e, CURLOPT_RESOLVE, addresses))
+                 // The proxy named here or none ("" turns the environment's off); no exemptions of
+                 // libcurl's own ("" reads no no_proxy variable): the route is decided already.
+                 && set (e, CURLOPT_PROXY, request.proxy.toRawUTF8())
+                 && set (e, CURLOPT_NOPROXY, "")
+                 && (request.proxy.isEmpty()
+                     || (set (e, CURLOPT_PROXYTYPE, (long) CURLPROXY_HTTP)
+                         && set (e, CURLOPT_HTTPPROXYTUNNEL, 1L)))
+                 && (request.proxy.isEmpty() || ! request.proxyCredentials
+                     || (set (e, CURLOPT_PROXYAUTH, (long) CURLAUTH_BASIC)
+                         && set (e, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str())
+                         && set (e, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str())))
                 #if LIBCURL_VERSION_NUM >= 0x075700
                  // A resolver thread of libcurl's still running at clean-up is left to end alone.
                  && set (e, CURLOPT_QUICK_EXIT, 1L)

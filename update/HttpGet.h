@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // One GET of a small file over http or https, run on the calling thread through libcurl's multi
 // interface, and cancellable from any other thread at once.
@@ -14,14 +15,16 @@
 // last plug-in instance closing, on the message thread) waited as long. Here the transfer sleeps
 // in curl_multi_poll, which cancel() wakes through curl_multi_wakeup; the transfer then ends
 // without waiting for the network. Host names are looked up by the caller (update/NameLookup,
-// which never holds it up) and handed over in `resolve`, so libcurl starts no resolver thread
-// for them; one it starts anyway (a proxy named in the environment) is left to finish on its own
-// rather than waited for when the request is destroyed, and libcurl then stays loaded for the
-// rest of the process.
+// which never holds it up) and handed over in `resolve`, and the proxy is the caller's choice
+// too (libcurl reads no proxy or no_proxy variable of its own), so libcurl starts no resolver
+// thread; should one be left running all the same, it finishes on its own rather than being
+// waited for when the request is destroyed, and libcurl then stays loaded for the rest of the
+// process.
 //
 // The request: no redirect followed, no cookie engine (nothing stored, nothing sent), the peer's
-// certificate and host name verified, http and https only. The answer counts only with status
-// 200, an announced length and a body within the limits, and a transfer that ended cleanly.
+// certificate and host name verified, http and https only; through a proxy, always in a CONNECT
+// tunnel, so the certificate checked is the site's. The answer counts only with status 200, an
+// announced length and a body within the limits, and a transfer that ended cleanly.
 class HttpGet
 {
 public:
@@ -30,6 +33,9 @@ public:
         juce::String url;
         juce::StringArray headers;         // "Name: value" lines sent as given
         juce::StringArray resolve;         // "host:port:address[,address...]": no lookup for these
+        juce::String proxy;                // "http://host:port", tunnelled through; empty: straight to the site
+        bool proxyCredentials = false;     // send proxyUser and proxyPassword to the proxy (Basic)
+        std::string proxyUser, proxyPassword;   // bytes as decoded, any encoding
         int connectTimeoutMs = 5000;       // the connection, TLS handshake included
         int64_t maxAnnouncedBytes = 0;     // Content-Length the server may announce
         int64_t maxBodyBytes = 0;

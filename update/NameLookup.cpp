@@ -34,6 +34,7 @@ struct Pending
 {
     explicit Pending (std::string h) : host (std::move (h)) {}
     const std::string host;
+    int joined = 0;                         // guarded by the registry's lock
     std::mutex lock;
     std::condition_variable answered;
     bool finished = false;                  // guarded by lock
@@ -91,6 +92,13 @@ bool NameLookup::isLookupOut()
     return reg.out != nullptr;
 }
 
+int NameLookup::callersJoined()
+{
+    auto& reg = registry();
+    const std::lock_guard<std::mutex> guard (reg.lock);
+    return reg.out != nullptr ? reg.out->joined : 0;
+}
+
 std::vector<std::string> NameLookup::resolve (const std::string& host, CancelSignal& cancel)
 {
     if (host.empty() || cancel.isCancelled())
@@ -105,6 +113,7 @@ std::vector<std::string> NameLookup::resolve (const std::string& host, CancelSig
             if (reg.out->host != host)
                 return {};   // one lookup out per process
             pending = reg.out;
+            ++pending->joined;
         }
         else
         {

@@ -32,9 +32,9 @@ private:
 //
 // The system resolver cannot be interrupted: with name servers that stay silent a lookup takes as
 // long as the resolver's time-outs add up to (10 to 30 s or more). So the lookup runs on a
-// detached thread (startDetachedThread: it keeps this code loaded while it is out), and the
-// caller waits only for its answer or its own cancel, whichever comes first. A cancelled caller
-// walks away; the lookup finishes on its own and its answer is dropped.
+// detached thread (startDetachedThread), and the caller waits only for its answer or its own
+// cancel, whichever comes first. A cancelled caller walks away; the lookup finishes on its own
+// and its answer is dropped. When no thread can be started the caller gets no addresses at once.
 //
 // At most one lookup is out per process: a caller that finds one still out for the same host
 // waits for that one's answer; for another host it gets no addresses at once.
@@ -58,5 +58,10 @@ public:
 
     // True while a lookup thread is out (still resolving, or finishing after it answered).
     static bool isLookupOut();
+
+    // How many callers found the lookup now out already under way for their host and joined it,
+    // the one that started it not counted; 0 when none is out. Lets a test wait until a caller's
+    // thread has reached the lookup it means to share.
+    static int callersJoined();
 };
 } // namespace nolvupdate

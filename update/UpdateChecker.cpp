@@ -126,7 +126,7 @@ void UpdateChecker::start()
     }
 
     fetch = std::make_shared<Fetch> (juce::WeakReference<UpdateChecker> (this), versionFileUrl(),
-                                     tuning.connectTimeoutMs, tuning.resultPosted);
+                                     tuning.environment, tuning.connectTimeoutMs, tuning.resultPosted);
     if (Fetch::start (fetch, tuning.startThread))
     {
         startTimer (tuning.fetchTimeoutMs);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "update/ProductVersion.h"
@@ -88,6 +89,9 @@ public:
         std::function<bool (std::function<void()> body)> startThread;
         // Called on the fetch thread right after it posted its result to the message thread.
         std::function<void()> resultPosted;
+        // Reads the proxy settings' variables (an empty value: unset) when a fetch is made.
+        // Empty: the process's environment.
+        std::function<std::string (const char* name)> environment;
     };
 
     UpdateChecker();

@@ -27,6 +27,13 @@ bool isNumericAddress (const std::string& host)
     return inet_pton (AF_INET, host.c_str(), buffer) == 1 || inet_pton (AF_INET6, host.c_str(), buffer) == 1;
 }
 
+nolvupdate::ProxyRoute routeFor (const juce::String& url, const nolvupdate::ProxyRoute::Environment& environment)
+{
+    const juce::URL u (url);
+    return nolvupdate::ProxyRoute::forSite (u.getScheme().toStdString(), u.getDomain().toStdString(),
+                                            environment ? environment : &nolvupdate::ProxyRoute::processEnvironment);
+}
+
 // "host:port:addr,[v6addr]": libcurl then connects to these addresses and resolves nothing itself.
 juce::String resolveEntry (const Endpoint& e, const std::vector<std::string>& addresses)
 {
@@ -38,9 +45,11 @@ juce::String resolveEntry (const Endpoint& e, const std::vector<std::string>& ad
 } // namespace
 
 UpdateChecker::Fetch::Fetch (const juce::WeakReference<UpdateChecker>& checker, juce::String address,
-                             int connectTimeout, std::function<void()> postedHook)
+                             const nolvupdate::ProxyRoute::Environment& environment, int connectTimeout,
+                             std::function<void()> postedHook)
     : owner (checker),
       url (std::move (address)),
+      route (routeFor (url, environment)),
       connectTimeoutMs (connectTimeout),
       posted (std::move (postedHook))
 {
@@ -106,8 +115,14 @@ void UpdateChecker::Fetch::run()
 
 std::optional<juce::String> UpdateChecker::Fetch::download()
 {
-    // The name is looked up here, where giving up on it costs nothing; libcurl gets the addresses.
-    const auto endpoint = endpointOf (url);
+    using Kind = nolvupdate::ProxyRoute::Kind;
+    if (route.kind == Kind::refused)
+        return std::nullopt;   // a proxy is set that this cannot use: neither it nor straight past it
+
+    // The one name looked up, here, where giving up on it costs nothing: through a proxy the
+    // proxy's (it looks up the site's), else the site's. libcurl gets the addresses.
+    const bool viaProxy = route.kind == Kind::proxy;
+    const auto endpoint = viaProxy ? Endpoint { route.host, route.port } : endpointOf (url);
     juce::StringArray resolve;
     if (! isNumericAddress (endpoint.host))
     {
@@ -123,6 +138,13 @@ std::optional<juce::String> UpdateChecker::Fetch::download()
     request.url = url;
     request.headers = { "User-Agent: " + userAgent(), "Accept-Language: en" };
     request.resolve = resolve;
+    if (viaProxy)
+    {
+        request.proxy = route.proxyUrl();
+        request.proxyCredentials = route.hasCredentials;
+        request.proxyUser = route.user;
+        request.proxyPassword = route.password;
+    }
     request.connectTimeoutMs = connectTimeoutMs;
     request.maxAnnouncedBytes = kMaxAnnouncedBytes;
     request.maxBodyBytes = kMaxBodyBytes;

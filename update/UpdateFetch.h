@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "update/NameLookup.h"
+#include "update/ProxyRoute.h"
 #include "update/UpdateChecker.h"
 
 // One fetch of the version file, on a detached thread (DetachedThread.h) that shares this object
@@ -14,17 +15,23 @@
 // close the fetch and walk away, so closing the last instance (on a host thread, maybe under the
 // framework's message lock) takes no time whatever the name servers, the TLS peer or the server do.
 //
+// The route (straight, or through the proxy the environment names: ProxyRoute.h) is taken when the
+// fetch is made. One name is looked up: the site's, or through a proxy the proxy's alone.
+//
 // Every wait of the thread wakes on close: the host name lookup (NameLookup: the thread stops
-// waiting, the lookup finishes on its own), the connection, the TLS handshake and the reads
-// (HttpGet: curl_multi_wakeup). The thread hands its result to the checker through a message that
-// carries a weak reference; once close() has returned it posts nothing at all, so a closed
-// fetch's thread never touches the message loop (which may be going away with the process).
+// waiting, the lookup finishes on its own), the connection (a proxy's too, and its answer to
+// CONNECT), the TLS handshake and the reads (HttpGet: curl_multi_wakeup). The thread hands its
+// result to the checker through a message that carries a weak reference; once close() has
+// returned it posts nothing at all, so a closed fetch's thread never touches the message loop
+// (which may be going away with the process).
 class UpdateChecker::Fetch : public std::enable_shared_from_this<UpdateChecker::Fetch>
 {
 public:
-    // url: the version file's address, taken on the message thread when the fetch was made.
+    // Message thread. url: the version file's address, taken when the fetch was made.
+    // environment: where the proxy settings are read (empty: the process's environment).
     // posted: a test hook, called on the fetch thread just after the result was posted.
-    Fetch (const juce::WeakReference<UpdateChecker>& owner, juce::String url, int connectTimeoutMs,
+    Fetch (const juce::WeakReference<UpdateChecker>& owner, juce::String url,
+           const nolvupdate::ProxyRoute::Environment& environment, int connectTimeoutMs,
            std::function<void()> posted);
 
     // Starts the thread through `starter` (empty: startDetachedThread). False when no thread ran.
@@ -42,6 +49,7 @@ private:
 
     const juce::WeakReference<UpdateChecker> owner;
     const juce::String url;
+    const nolvupdate::ProxyRoute route;
     const int connectTimeoutMs;
     const std::function<void()> posted;
     nolvupdate::CancelSignal cancel;

@@ -286,7 +286,13 @@ void ClipPlayer::hostClock (int i)
     // The clip's bar is always four quarters: a shorter host bar cuts it, a longer one repeats
     // its start.
     const double q = std::fmod (pos, 4.0);
-    const int step = juce::jlimit (0, 15, (int) std::floor (4.0 * q + 1.0e-7));
+    int step = juce::jlimit (0, 15, (int) std::floor (4.0 * q + 1.0e-7));
+    // The allowance rounds a position a hair short of a sixteenth up to it. A sixteenth that
+    // would start where the host's bar ends (a bar of 3/4 ends where step 12 begins, 7.5/8 where
+    // step 15 does) is not in this bar: the position is still in the step before, and the next
+    // bar's first step follows on the next sample.
+    if (step > 0 && pos - q + step / 4.0 >= b.quartersPerBar)
+        --step;
     const double f = juce::jmax (0.0, q - step / 4.0);
     const bool half = (int) std::floor (8.0 * f + 1.0e-7) > 0;
     const double g = half ? f - 0.125 : f;

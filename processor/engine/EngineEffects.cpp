@@ -52,7 +52,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
             nolvdsp::OutputStage::monoBass (highPass, l, r, left[i], right[i], mid);
             shared.scopeRing[(size_t) w].store (mid, std::memory_order_relaxed);
             w = (w + 1) & 2047;
-            shared.scopeWrite.store (w, std::memory_order_relaxed);
+            shared.scopeWrite.store (w, std::memory_order_release);
         });
         outputStage.bassMono = highPass;
         outputStage.clip (left, right, numSamples);
@@ -60,14 +60,15 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
     }
 
     // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block). The
-    // write position is published after each sample's value, as the editor reads it.
+    // write position is published after each sample's value (release), and the editor reads it
+    // first (acquire): the samples behind it are the ones written.
     int w = shared.scopeWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {
         const float v = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
         shared.scopeRing[(size_t) w].store (v, std::memory_order_relaxed);
         w = (w + 1) & 2047;
-        shared.scopeWrite.store (w, std::memory_order_relaxed);
+        shared.scopeWrite.store (w, std::memory_order_release);
     }
 
     outputStage.process (left, right, numSamples);

@@ -116,3 +116,34 @@ TEST (BrowserKeys, ReturnLoadsTheSelectedRowAndEscapeClosesInBothBrowsers)
     returnLoadsAndEscapeCloses<PresetSide>();
     returnLoadsAndEscapeCloses<BasslineSide>();
 }
+
+// The runs' watch itself. In the first run another client takes the keyboard and the framework
+// sees the loss; the keys typed then go nowhere; the field taking the focus again (as the
+// scenarios do midway) takes the X focus back before the framework has told anyone of the loss,
+// so nothing in the framework shows it. That run is run again and its failures are not reported.
+TEST (BrowserKeys, ARunThatLostTheKeyboardMidwayIsRunAgainNotCounted)
+{
+    auto proc = editortest::makePlugin();
+    OverlayWindow<PresetBrowser> window (*proc);
+    auto& field = window.overlay.search;
+    window.put();
+    int runs = 0;
+    browsertest::runWithOwnFocus (window, [&] (browsertest::Checks& c)
+    {
+        field.clear();
+        field.grabKeyboardFocus();
+        if (runs++ == 0)
+        {
+            xqueue::handleEverythingSent();   // the framework counts the window focused
+            xfocus::OtherClient other;
+            other.takeFocus();
+            xqueue::handleEverythingSent();
+        }
+        for (const auto ch : juce::String ("acid"))
+            window.key (juce::KeyPress (ch, {}, ch));
+        field.grabKeyboardFocus();
+        browsertest::settle();
+        c.expect (field.getText() == "acid", "typed: '" + field.getText() + "'");
+    });
+    EXPECT_GE (runs, 2) << "the run that lost the keyboard was counted";
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/StateTestSupport.h"
+#include "tests/editor/XFocusWatch.h"
+#include "tests/editor/XQueueSupport.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 
 namespace browsertest
@@ -100,48 +102,54 @@ struct Checks
 };
 
 // Every test process of a run shares one X server, and any of them may take the keyboard focus
-// at any moment (a click on a key, a window brought to the front) or hold it for a while. Each
-// run of a keyboard scenario starts with the window taking the X focus back (JUCE does not ask
-// again while it still counts one of its components as focused); a run is repeated when the
-// window could not take it, or lost it to another client midway. The first undisturbed run's
-// failures are reported.
+// at any moment (a click on a key, a window brought to the front) or hold it for a while; keys
+// sent while the framework counts the focus lost go nowhere, and the framework, which tells its
+// listeners of focus changes later and once for several, may show no trace of it afterwards.
+// Each run of a keyboard scenario starts with the window taking the X focus back (JUCE does not
+// ask again while it still counts one of its components as focused) and the framework handling
+// every focus change sent before; from then on the server is watched, and a run in which the
+// focus left the window at all is repeated. The first undisturbed run's failures are reported;
+// when none comes in 30 s, that is the failure.
 template <typename Scenario>
 void runWithOwnFocus (juce::Component& window, Scenario&& scenario)
 {
-    struct Watch final : juce::FocusChangeListener
-    {
-        explicit Watch (juce::Component& w) : window (w) { juce::Desktop::getInstance().addFocusChangeListener (this); }
-        ~Watch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-        void globalFocusChanged (juce::Component* c) override { lost = lost || c == nullptr || ! window.isParentOf (c); }
-        juce::Component& window;
-        bool lost = false;
-    };
-
-    // Another window can hold the focus for seconds; the scenario is tried for up to 20 s.
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    int disturbed = 0;
     for (int attempt = 0; attempt == 0 || juce::Time::getMillisecondCounter() < giveUpAt; ++attempt)
     {
-        if (attempt > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // let the other window be
+        if (attempt > 0)   // let the other window be for a while
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (xfocus::backOffMs (disturbed));
         auto* peer = window.getPeer();
         if (peer == nullptr)
-            break;
+        {
+            ADD_FAILURE() << "the window is not on the desktop";
+            return;
+        }
         peer->grabFocus();
+        xqueue::roundTrip();   // the request is with the server before the watch first looks
+        xfocus::Watch watch (peer->getNativeHandle());
+        xqueue::handleEverythingSent();
         settle();
-        if (! peer->isFocused())
+        if (! watch.heldThroughout())
+        {
+            ++disturbed;
             continue;
+        }
 
         Checks checks;
-        Watch watch (window);
         scenario (checks);
-        settle();   // a focus change reaches the listener asynchronously
-        if (watch.lost)
+        settle();
+        if (! watch.heldThroughout())
+        {
+            ++disturbed;
             continue;
+        }
         for (const auto& f : checks.failures)
             ADD_FAILURE() << f;
         return;
     }
-    GTEST_SKIP() << "another process kept the keyboard focus";
+    ADD_FAILURE() << "the window never kept the keyboard focus through a run in 30 s (" << disturbed
+                  << " runs lost it to another client)";
 }
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)

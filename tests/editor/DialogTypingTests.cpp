@@ -5,12 +5,14 @@
 // Tab goes round the field and the buttons.
 #include "tests/StateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "tests/editor/XFocusWatch.h"
+#include "tests/editor/XQueueSupport.h"
 
 using editortest::OpenEditor;
 
 namespace
 {
-// What one run of typing into a dialog saw.
+// What one run of typing into a dialog saw, and how many runs before it lost the keyboard.
 struct Typed
 {
     bool fieldHadKeysOnShow = false;
@@ -18,43 +20,32 @@ struct Typed
     bool tabCameRound = false;
     juce::String textBeforeLastKey;
     bool closedByLastKey = false;
+    int disturbedRuns = 0;
 };
 
-// Whether the keyboard focus left the dialog while it watched.
-struct FocusWatch final : juce::FocusChangeListener
+// Where a run stands when the seam below is called: the dialog's window holds the keyboard and
+// the run begins, or every key but the last has been typed.
+enum class RunStep
 {
-    explicit FocusWatch (juce::Component& d) : dialog (&d) { juce::Desktop::getInstance().addFocusChangeListener (this); }
-    ~FocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-    void globalFocusChanged (juce::Component* c) override
-    {
-        lost = lost || c == nullptr || dialog == nullptr || ! (dialog == c || dialog->isParentOf (c));
-    }
-    juce::Component::SafePointer<juce::Component> dialog;
-    bool lost = false;
+    begins,
+    keysTyped
 };
-
-// Whether a text field lost the keyboard while it was watched (told at once, unlike FocusWatch).
-struct FieldFocusLoss
-{
-    explicit FieldFocusLoss (juce::TextEditor& f) : field (&f) { f.onFocusLost = [this] { lost = true; }; }
-    ~FieldFocusLoss()
-    {
-        if (field != nullptr)
-            field->onFocusLost = nullptr;
-    }
-    juce::Component::SafePointer<juce::TextEditor> field;
-    bool lost = false;
-};
+using RunSeam = std::function<void (juce::AlertWindow&, RunStep)>;
 
 // Opens a dialog with `open` (after `reset` puts the sound back), waits until its window holds
-// the X keyboard focus (which the dialog takes itself), then types `text`, three Tabs and
+// the X keyboard focus (which the dialog takes itself), then types three Tabs, `text` and
 // `lastKey` through the window's peer. Every test process of a run shares one X server and may
-// take the focus at any moment: a run that did not keep the focus is repeated, for up to 20 s.
-// Nothing when no run kept it (or the dialog was missing: then a failure is recorded).
+// take the focus at any moment; keys sent while the framework counts the focus lost go nowhere.
+// The server is watched from the moment the run begins (the framework having handled every
+// focus change before it): a run in which the focus left the window at all is repeated, for up
+// to 30 s, and never counted. Nothing when the dialog is missing or no run kept the keyboard;
+// a failure is recorded then.
 template <typename Reset, typename Open>
-std::optional<Typed> typeInto (Reset&& reset, Open&& open, const juce::String& fieldName, const juce::String& text, int lastKey)
+std::optional<Typed> typeInto (Reset&& reset, Open&& open, const juce::String& fieldName, const juce::String& text, int lastKey,
+                               const RunSeam& seam = {})
 {
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    int disturbed = 0;
     while (juce::Time::getMillisecondCounter() < giveUpAt)
     {
         menutest::closeDialogs();
@@ -75,12 +66,15 @@ std::optional<Typed> typeInto (Reset&& reset, Open&& open, const juce::String& f
         const auto peerFocused = [&] { return dialog != nullptr && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); };
         if (! menutest::pumpUntil (peerFocused, 2000))
         {
-            menutest::pump (100);   // another window holds the X focus: let it be, then try again
+            menutest::pump (xfocus::backOffMs (++disturbed));   // another window holds the X focus: let it be
             continue;
         }
-        menutest::pump();
         auto& peer = *dialog->getPeer();
-        FocusWatch watch (*dialog);
+        xfocus::Watch watch (peer.getNativeHandle());
+        xqueue::handleEverythingSent();
+        menutest::pump();
+        if (seam)
+            seam (*dialog, RunStep::begins);
 
         Typed t;
         t.fieldHadKeysOnShow = field->hasKeyboardFocus (false);
@@ -92,23 +86,32 @@ std::optional<Typed> typeInto (Reset&& reset, Open&& open, const juce::String& f
         menutest::pump();
         t.tabCameRound = field->hasKeyboardFocus (false);
 
-        // The desktop's focus callback comes later and once: the focus lost to another process's
-        // window and got back between two looks at it shows nothing there, while keys typed in
-        // between went nowhere. The field is told of the loss at once.
-        FieldFocusLoss fieldLoss (*field);
-
         for (const auto ch : text)
             peer.handleKeyPress (juce::KeyPress (ch, {}, ch));
         menutest::pump();
         t.textBeforeLastKey = field->getText();
-        if (watch.lost || fieldLoss.lost || ! peerFocused())
+        if (seam)
+            seam (*dialog, RunStep::keysTyped);
+        if (dialog == nullptr)
+        {
+            ADD_FAILURE() << "the dialog closed before its last key";
+            return std::nullopt;
+        }
+        if (! watch.heldThroughout())
+        {
+            menutest::closeDialogs();
+            menutest::pump (xfocus::backOffMs (++disturbed));
             continue;
+        }
 
         peer.handleKeyPress (juce::KeyPress (lastKey));
         t.closedByLastKey = menutest::pumpUntil ([&] { return dialog == nullptr; }, 3000);
+        t.disturbedRuns = disturbed;
         return t;
     }
-    return std::nullopt;   // another process kept the keyboard focus
+    ADD_FAILURE() << "the dialog's window never kept the keyboard focus through a run in 30 s (" << disturbed
+                  << " runs lost it to another client)";
+    return std::nullopt;
 }
 
 void expectTypedInto (const Typed& t, const juce::String& text)
@@ -152,11 +155,7 @@ TEST (DialogTyping, EnterValueTakesTypedDigitsReturnAppliesEscapeCancels)
         const auto typed = typeInto ([&] { statetest::setPlain (p, "cutoff", 800.0f); },
                                      [&] { w.editor->enterValuePrompt ("cutoff"); }, "v", "440", c.lastKey);
         if (! typed.has_value())
-        {
-            if (! HasFailure())
-                GTEST_SKIP() << "another process kept the keyboard focus";
             return;
-        }
         expectTypedInto (*typed, "440");
         EXPECT_NEAR (statetest::plain (p, "cutoff"), c.cutoffAfter, 0.05f);
     }
@@ -175,14 +174,43 @@ TEST (DialogTyping, SavePresetAsSavesUnderTheTypedNameOnReturnAndNothingOnEscape
         const auto typed = typeInto ([&] { folder.deleteRecursively(); },
                                      [&] { w.editor->applyMainMenuChoice (Editor::menuSavePreset); }, "name", "Night Bass", lastKey);
         if (! typed.has_value())
-        {
-            if (! HasFailure())
-                GTEST_SKIP() << "another process kept the keyboard focus";
             return;
-        }
         expectTypedInto (*typed, "Night Bass");
         const bool saved = lastKey == juce::KeyPress::returnKey;
         EXPECT_EQ (folder.getChildFile ("Night Bass.nolvpreset").existsAsFile(), saved);
         EXPECT_FALSE (folder.getChildFile (offered + ".nolvpreset").existsAsFile()) << "nothing under the offered name";
     }
+}
+
+// The watch itself: another client takes the focus as the run begins, the framework sees the
+// loss, and the focus comes back only once the keys are typed, so the framework sees nothing
+// amiss by then. The keys went nowhere; that run must be run again, never counted.
+TEST (DialogTyping, ARunThatLostTheKeyboardIsRunAgainNotCounted)
+{
+    DesktopEditor w;
+    auto& p = *w.plugin;
+    int runs = 0;
+    std::unique_ptr<xfocus::OtherClient> other;
+    const auto typed = typeInto ([&] { statetest::setPlain (p, "cutoff", 800.0f); },
+                                 [&] { w.editor->enterValuePrompt ("cutoff"); }, "v", "440", juce::KeyPress::returnKey,
+                                 [&] (juce::AlertWindow& dialog, RunStep step)
+                                 {
+                                     if (step == RunStep::begins && runs++ == 0)
+                                     {
+                                         other = std::make_unique<xfocus::OtherClient>();
+                                         other->takeFocus();
+                                         xqueue::handleEverythingSent();
+                                         menutest::pump();
+                                     }
+                                     if (step == RunStep::keysTyped && other != nullptr)
+                                     {
+                                         other->giveFocusTo (dialog.getPeer()->getNativeHandle());
+                                         other.reset();
+                                     }
+                                 });
+    ASSERT_TRUE (typed.has_value());
+    EXPECT_GE (runs, 2) << "the run that lost the keyboard was counted";
+    EXPECT_GE (typed->disturbedRuns, 1);
+    expectTypedInto (*typed, "440");
+    EXPECT_NEAR (statetest::plain (p, "cutoff"), 440.0f, 0.05f);
 }

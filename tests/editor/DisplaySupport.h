@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/editor/EditorSupport.h"
+#include "tests/LayoutDefaults.h"
 
 namespace displaytest
 {
@@ -17,7 +18,11 @@ struct LivePlugin
     std::unique_ptr<NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
     juce::AudioBuffer<float> buffer { 2, kBlock };
 
-    LivePlugin() { plugin->prepareToPlay (kRate, kBlock); }
+    LivePlugin()
+    {
+        nolvtest::toLayoutDefaults (*plugin);
+        plugin->prepareToPlay (kRate, kBlock);
+    }
     ~LivePlugin() { plugin->releaseResources(); }
 
     NolvBassSynthAudioProcessor& operator*() { return *plugin; }

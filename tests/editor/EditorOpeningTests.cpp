@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ThreadStart.h"
 #include "tests/editor/EditorProbe.h"
 #include "ui/editor/Backdrop.h"
 #include "ui/toolkit/EmbeddedPictures.h"
@@ -170,6 +171,32 @@ TEST (EditorOpening, ABackdropDrawnAheadIsTakenOnceAndOnlyForItsSizeAndPhotograp
     {
         nolvbackdrop::Ahead dropped (1080.0f, 2.0f, photo);
     }
+}
+
+// A process at its thread limit: no worker draws the backdrop ahead, and the first paint draws it
+// itself, the very same picture.
+TEST (EditorOpening, WithNoThreadToBeHadTheFirstPaintDrawsTheBackdropItself)
+{
+    const auto photo = nolvbackdrop::embeddedPhoto();
+    {
+        const nolvplatform::ThreadStartsRefused refused;
+        nolvbackdrop::Ahead ahead (1080.0f, 1.0f, photo);
+        EXPECT_FALSE (ahead.take (nolvbackdrop::pixelSize (1080.0f, 1.0f), photo).isValid());
+    }
+
+    auto plugin = editortest::makePlugin();
+    auto paintOpened = [&]
+    {
+        OpenEditor editor (*plugin);
+        editor->selectTab (0);
+        return editortest::snapshot (*editor);
+    };
+    const auto withWorker = paintOpened();
+    const nolvplatform::ThreadStartsRefused refused;
+    const Decodes decodes;
+    const auto withoutWorker = paintOpened();
+    EXPECT_EQ (decodes.onMessageThreadSince(), 1) << "the paint decodes the photograph itself";
+    EXPECT_EQ (differingPixels (withoutWorker, withWorker), 0);
 }
 
 TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)

@@ -133,6 +133,10 @@ TEST (EditorPaint, SnapshotsOfEveryPageWhileANotePlays)
         if (page.tab == 1)
             EditorProbe::fxSlot (e, page.unit).onSelect (page.unit);
         play();
+        // The poll runs on its own timer, which a loaded machine can hold up past the blocks
+        // above: the first page waits until it has shown the wheel (30 s at most).
+        for (int waited = 0; page.tab == 0 && EditorProbe::modWheelMeter (e).value <= 0.5f && waited < 30000; waited += 40)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
         const auto image = editortest::snapshot (e);
         editortest::writeSnapshot (image, juce::String ("editor-live-") + page.name);
         ASSERT_EQ (image.getWidth(), 1080);

@@ -407,6 +407,7 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
 
     std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
     std::thread host ([&]
     {
         for (int i = 0; ! stop.load(); ++i)
@@ -415,11 +416,16 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
                 p.setStateInformation (goneBlob.getData(), (int) goneBlob.getSize());
             else
                 p.setCurrentProgram (1 + i % 9);
+            ++changes;
         }
     });
 
+    // Polled until both kinds of selection have been shown a number of times while the host
+    // changes them: on a loaded machine the host thread may start late, and polls before it acts
+    // show INIT only (30 s at most).
     int sawGone = 0, sawListed = 0;
-    for (int i = 0; i < 3000 && (sawGone < 10 || sawListed < 10); ++i)
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    while ((sawGone < 10 || sawListed < 10 || changes.load() < 20) && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         editor->timerCallback();
         const auto text = shown.getText();
@@ -430,14 +436,17 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
         }
         else
         {
-            ++sawListed;
             EXPECT_TRUE (text == "INIT" || text.contains (" / 105   ")) << text;   // INIT until the host acts
+            sawListed += text == "INIT" ? 0 : 1;
         }
         std::this_thread::yield();
     }
     stop = true;
     host.join();
     EXPECT_GT (sawGone + sawListed, 0);
+    EXPECT_TRUE (sawGone >= 10 && sawListed >= 10)
+        << "the polls never overlapped the host's changes: " << sawGone << " gone, " << sawListed << " listed, "
+        << changes.load() << " changes";
 }
 
 TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)

@@ -56,8 +56,12 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
         }
     });
 
+    // Painted until both clips have been seen a number of times and the host has restored many
+    // times: on a loaded machine the host thread may start late or run in bursts, and frames
+    // painted before it runs show nothing (30 s at most).
     int sawA = 0, sawB = 0, torn = 0;
-    for (int frame = 0; frame < 400 && (sawA < 10 || sawB < 10 || restores.load() < 40); ++frame)
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    while ((sawA < 10 || sawB < 10 || restores.load() < 40) && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         const auto picture = paint();
         if (displaytest::samePixels (picture, pictureA))
@@ -73,6 +77,9 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     EXPECT_EQ (torn, 0) << "frames mixing two clips (the first is written as clip-restored-torn)";
     EXPECT_GT (sawA + sawB, 0);
     EXPECT_GT (restores.load(), 0);
+    EXPECT_TRUE (sawA >= 10 && sawB >= 10 && restores.load() >= 40)
+        << "the frames never overlapped the host's restores: " << sawA << " and " << sawB << " frames of each clip, "
+        << restores.load() << " restores";
 }
 
 // The editor changes pages and scales while a host thread saves and restores the state: every

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "platform/ThreadStart.h"
 #include "tests/editor/EditorProbe.h"
 #include "ui/fx/FaceShadows.h"
 #include "ui/toolkit/EmbeddedPictures.h"
@@ -264,6 +265,26 @@ TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
         EXPECT_EQ (ArtState::now().faceplateCount(), 0);
         EXPECT_FALSE (ArtState::now().knobs);
     }
+}
+
+// A process at its thread limit: no worker decodes ahead, and the FX page decodes a unit's art
+// on the message thread when it first shows it.
+TEST (FxArtAhead, WithNoThreadToBeHadAUnitsArtIsDecodedWhenItShows)
+{
+    startWithNoArt();
+    auto plugin = editortest::makePlugin();
+    const nolvplatform::ThreadStartsRefused refused;
+    OpenEditor editor (*plugin);
+    auto& panel = EditorProbe::fxPanel (*editor);
+    panel.prepareEveryUnitAhead();
+    panel.waitForWorkAhead();
+    EXPECT_EQ (ArtState::now().faceplateCount(), 0) << "nothing is decoded ahead";
+
+    editor->selectTab (1);
+    EditorProbe::fxSlot (*editor, 2).onSelect (2);
+    editortest::snapshot (*editor);
+    EXPECT_TRUE (FXArt::get().faceplate.isDecoded (2));
+    EXPECT_TRUE (FXArt::get().knobMain.isDecoded (2));
 }
 
 TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)

@@ -1,7 +1,11 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/XConnection.h"
 #include "tests/editor/XQueueSupport.h"
+
+// The run loop's entry for a descriptor's callback, the framework's reader for the connection.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace xqueue
 {
@@ -23,12 +27,27 @@ void roundTrip()
     XSync (ws->getDisplay(), False);
 }
 
+void handleEverythingSent()
+{
+    auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (ws == nullptr || ws->getDisplay() == nullptr)
+        return;
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (ws->getDisplay(), False);
+        connection = XConnectionNumber (ws->getDisplay());
+    }
+    for (int rounds = 0; rounds < 100 && queuedEvents() > 0; ++rounds)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+}
+
 bool sendButtonIntoQueue (void* nativeWindow, int x, int y, bool press)
 {
     auto* ws = juce::XWindowSystem::getInstanceWithoutCreating();
     if (ws == nullptr || ws->getDisplay() == nullptr)
         return false;
-    Display* other = XOpenDisplay (nullptr);
+    Display* other = xconnection::open();
     if (other == nullptr)
         return false;
 

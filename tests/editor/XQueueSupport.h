@@ -15,4 +15,8 @@ int queuedEvents();
 // A round trip on the framework's connection (a sync), as a repaint makes one: whatever the
 // server sent before its reply lands in the queue.
 void roundTrip();
+
+// A round trip, then the framework's own reader for the connection until nothing waits: every
+// event the server sent before now has been handled (a focus change included). Message thread.
+void handleEverythingSent();
 } // namespace xqueue

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 void nolvInstallQuietXErrorHandler();
+void nolvConnectFrameworkToX();
 
 namespace
 {
@@ -17,6 +18,7 @@ public:
         setenv ("HOME", home->getFile().getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", home->getFile().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        nolvConnectFrameworkToX();
     }
 
     void TearDown() override

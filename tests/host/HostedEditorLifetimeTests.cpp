@@ -129,20 +129,39 @@ void settle (juce::AudioProcessorEditor& editor, const Format& format)
     }
 }
 
-// Grabs the editor's area until the canvas shows, for up to eight seconds (a loaded machine can
-// hold up a first paint).
+// Grabs the editor's area until the canvas shows, for up to 30 s (a loaded machine can hold up a
+// first paint for seconds; the last grab is returned as it is then). With `finished`, until it has
+// also finished painting: it looks like the editor in two grabs in a row, a quarter of a second
+// apart, with the same cells painted (a grab taken while a paint is under way has cells missing
+// that the next one shows). Only for a still picture: with audio running the keys and the scope
+// change between grabs.
 constexpr int kMostFlatCells = 16 * 12 / 5;   // of a 16 x 12 grid: the canvas has detail nearly everywhere
 
-juce::Image waitForCanvas (juce::Rectangle<int> area, float scale)
+juce::Image waitForCanvas (juce::Rectangle<int> area, float scale, bool finished = false)
 {
     auto grab = grabScreen (area);
-    for (int tries = 0; tries < 32 && ! (lookOf (grab, scale).whiteKey && flatCells (grab, 16, 12) <= kMostFlatCells);
-         ++tries)
+    int lastFlat = -1;
+    for (int waited = 0; waited < 30000; waited += 250)
     {
+        const int flat = flatCells (grab, 16, 12);
+        const bool shows = lookOf (grab, scale).whiteKey && flat <= kMostFlatCells;
+        if (shows && (! finished || flat == lastFlat))
+            break;
+        lastFlat = shows ? flat : -1;
         pump (250);
         grab = grabScreen (area);
     }
     return grab;
+}
+
+// Until the host's window has the size a host scale asks for, as far as 2 px (30 s at most).
+bool waitForSize (juce::Component& editor, float scale)
+{
+    return pumpUntil ([&]
+    {
+        const auto area = editor.getScreenBounds();
+        return std::abs (area.getWidth() - kW * scale) <= 2.0f && std::abs (area.getHeight() - kH * scale) <= 2.0f;
+    }, 30000, 50);
 }
 
 class HostedEditor : public ::testing::TestWithParam<Format>
@@ -213,19 +232,24 @@ TEST_P (HostedEditor, HostScaleFactorsAndResizesKeepTheCanvasWhole)
     {
         SCOPED_TRACE ("scale " + std::to_string (s));
         editor->setScaleFactor (s);
-        pump (1000);
+        waitForSize (*editor, s);
         const auto area = editor->getScreenBounds();
         EXPECT_NEAR (area.getWidth(), kW * s, 2.0);
         EXPECT_NEAR (area.getHeight(), kH * s, 2.0);
-        const auto grab = waitForCanvas (area, s);
+        // The LV2 window's size after a scale change is not reliable (see Format): looked at once,
+        // a second on, and only kept as a picture.
+        const bool looked = GetParam().repaintsOnReopen || s == 1.0f;
+        if (! looked)
+            pump (1000);
+        const auto grab = looked ? waitForCanvas (area, s, true) : grabScreen (area);
         if (atOne.isNull())
             atOne = grab;
         EXPECT_TRUE (writePng (grab, juce::String ("scale-") + GetParam().name + "-" + juce::String (s, 1)));
         const int flat = flatCells (grab, 16, 12);
         if (flatAtOne < 0)
             flatAtOne = flat;
-        if (! GetParam().repaintsOnReopen && s != 1.0f)
-            continue;   // the LV2 window's size after a scale change is not reliable (see Format)
+        if (! looked)
+            continue;
         const auto look = lookOf (grab, s);
         EXPECT_TRUE (look.whiteKey);
         EXPECT_FALSE (look.covered);
@@ -249,7 +273,7 @@ TEST_P (HostedEditor, HostScaleFactorsAndResizesKeepTheCanvasWhole)
     EXPECT_GT (same, (squeezed.getWidth() / 3) * (squeezed.getHeight() / 3) * 98 / 100);
 
     editor->setSize (kW, kH);
-    const auto grab = waitForCanvas (editor->getScreenBounds(), 1.0f);
+    const auto grab = waitForCanvas (editor->getScreenBounds(), 1.0f, true);
     EXPECT_TRUE (writePng (grab, juce::String ("restored-") + GetParam().name));
     EXPECT_NEAR (flatCells (grab, 16, 12), flatAtOne, 3);
     closeEditor (*plugin, editor);

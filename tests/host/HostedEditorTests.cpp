@@ -22,7 +22,7 @@ void clickAt (int x, int y)
 }
 
 // The editor's area, grabbed again and again while the message loop runs until it shows the page
-// look (or 20 s have passed: the cap only bounds a failure, which the caller's checks then report).
+// look (or 60 s have passed: the cap only bounds a failure, which the caller's checks then report).
 juce::Image grabUntilItLooks (PageLook expected)
 {
     juce::Image image;
@@ -31,7 +31,7 @@ juce::Image grabUntilItLooks (PageLook expected)
         image = grabScreen ({ 0, 0, kW, kH });
         const auto look = lookOf (image, 1.0f);
         return look.whiteKey == expected.whiteKey && look.covered == expected.covered;
-    }, 20000, 50);
+    }, 60000, 50);
     return image;
 }
 } // namespace
@@ -101,19 +101,18 @@ TEST (HostedStandalone, StartsAndShowsTheEditorScaledToFitTheScreen)
     const auto window = waitForAppWindow (process, w, h);
     ASSERT_TRUE (process.isRunning()) << "the Standalone ended";
     ASSERT_TRUE (window.has_value()) << "no window of " << w << " x " << h << " among " << before << "+ windows";
-    pump (1500);
 
     EXPECT_LE (window->y + window->height, screen.height);
     EXPECT_GE (window->y, 0);
     // The editor fills the bottom of the window inside a one-pixel border. Its first paint can
-    // take a while on a slow machine (or an instrumented build): grabbed until it shows, 10 s at most.
+    // take a while on a loaded machine (or an instrumented build): grabbed until it shows.
     const auto editorArea = juce::Rectangle<int> ((window->width - w) / 2, window->height - h - (window->width - w) / 2, w, h);
-    auto image = grabScreen ({ window->x, window->y, window->width, window->height });
-    for (int tries = 0; tries < 40 && ! lookOf (image.getClippedImage (editorArea), s).whiteKey; ++tries)
+    juce::Image image;
+    pumpUntil ([&]
     {
-        pump (250);
         image = grabScreen ({ window->x, window->y, window->width, window->height });
-    }
+        return lookOf (image.getClippedImage (editorArea), s).whiteKey;
+    }, 60000, 250);
     EXPECT_TRUE (writePng (image, juce::String ("standalone-") + juce::String (screen.width) + "x" + juce::String (screen.height)));
     const auto look = lookOf (image.getClippedImage (editorArea), s);
     EXPECT_TRUE (look.whiteKey);

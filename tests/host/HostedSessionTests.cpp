@@ -6,6 +6,7 @@
 // a preset and after a state restore. And the output bus stays the stereo pair it was made for.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -118,7 +119,8 @@ float valueIn (const juce::String& stateText, const juce::String& id)
 
 // What differs between two of the plug-in's state texts, named attribute by attribute and
 // parameter by parameter ("release: 0.05, saved 0.126"); empty when they are the same text.
-juce::String stateDifferences (const juce::String& saved, const juce::String& now)
+// With a tolerance, parameter values that agree to that fraction of their size count as the same.
+juce::String stateDifferences (const juce::String& saved, const juce::String& now, double relativeTolerance = 0.0)
 {
     if (saved == now)
         return {};
@@ -134,13 +136,23 @@ juce::String stateDifferences (const juce::String& saved, const juce::String& no
     };
     for (int i = 0; i < a->getNumAttributes(); ++i)
         note (a->getAttributeName (i), a->getAttributeValue (i), b->getStringAttribute (a->getAttributeName (i)));
+    bool tolerated = false;
     for (auto* param : a->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");
         const auto* other = b->getChildByAttribute ("id", id);
-        note (id, param->getStringAttribute ("value"), other != nullptr ? other->getStringAttribute ("value") : "missing");
+        const auto was = param->getStringAttribute ("value"), is = other != nullptr ? other->getStringAttribute ("value") : "missing";
+        if (was != is && other != nullptr
+            && std::abs (was.getDoubleValue() - is.getDoubleValue()) <= relativeTolerance * std::abs (was.getDoubleValue()))
+        {
+            tolerated = true;
+            continue;
+        }
+        note (id, was, is);
     }
-    return found.isEmpty() ? juce::String ("the texts differ") : found.joinIntoString ("; ");
+    if (found.isEmpty())
+        return tolerated ? juce::String() : juce::String ("the texts differ");
+    return found.joinIntoString ("; ");
 }
 
 void runBlocks (juce::AudioPluginInstance& plugin, int count)
@@ -367,6 +379,109 @@ TEST_P (HostedSession, APresetChosenByNameGivesItsValuesWhateverCameBefore)
         EXPECT_TRUE (differences.isEmpty()) << differences;
         if (! GetParam().vst3)
             expectHostShowsPluginValues (*plugin, GetParam());
+    }
+}
+
+//==============================================================================
+// INIT as a host offers it. A fresh instance already reports INIT as its program, so it must
+// sound as INIT; and INIT chosen from the host's list gives INIT's values whatever came before:
+// nothing, or another preset. A VST3 host chooses by moving the wrapper's program parameter
+// (Ardour does exactly that) or through the hosting class's program call; an LV2 host loads the
+// preset. Compared with an instance given another preset and then INIT: the same state, and a
+// note as loud.
+namespace
+{
+enum class Choice { none, byProgramParameter, byProgramNumber };
+
+// Half a second: the parameters' smoothers have arrived wherever they started from.
+constexpr int kSettleBlocks = 47;
+
+void chooseProgram (juce::AudioPluginInstance& plugin, Choice how, const juce::String& name)
+{
+    const int index = programNamed (plugin, name);
+    ASSERT_GE (index, 0) << name;
+    if (how == Choice::byProgramNumber)
+    {
+        plugin.setCurrentProgram (index);
+        return;
+    }
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == "Program")
+            program = p;
+    ASSERT_NE (program, nullptr) << "no program parameter";
+    program->setValueNotifyingHost ((float) index / (float) (plugin.getNumPrograms() - 1));
+}
+
+// The RMS level of a held note (dBFS, left channel), one second from the note's start.
+double noteLevel (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 33, (juce::uint8) 100), 0);
+    double sum = 0.0;
+    int count = 0;
+    for (int b = 0; b < 94; ++b)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        midi.clear();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        count += buffer.getNumSamples();
+    }
+    return juce::Decibels::gainToDecibels (std::sqrt (sum / count), -200.0);
+}
+} // namespace
+
+TEST_P (HostedSession, InitChosenFromTheHostsListOrHeldFromTheStartSoundsAsInit)
+{
+    auto reference = open();
+    ASSERT_NE (reference, nullptr);
+    reference->setCurrentProgram (programNamed (*reference, kHostPreset));
+    runBlocks (*reference, 1);
+    reference->setCurrentProgram (programNamed (*reference, "INIT"));
+    runBlocks (*reference, kSettleBlocks);
+    const auto expected = pluginStateText (*reference, GetParam());
+    ASSERT_TRUE (expected.contains ("selPresetName=\"INIT\""));
+    const double expectedLevel = noteLevel (*reference);
+
+    struct Case
+    {
+        const char* what;
+        const char* before;   // a preset chosen first, or none
+        Choice how;
+        bool vst3Only;
+    };
+    const Case cases[] = {
+        { "a fresh instance", nullptr, Choice::none, false },
+        { "INIT first, by the program parameter", nullptr, Choice::byProgramParameter, true },
+        { "INIT first, by program number", nullptr, Choice::byProgramNumber, false },
+        { "INIT after another preset, by the program parameter", kHostPreset, Choice::byProgramParameter, true },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.vst3Only && ! GetParam().vst3)
+            continue;
+        SCOPED_TRACE (c.what);
+        auto plugin = open();
+        ASSERT_NE (plugin, nullptr);
+        if (c.before != nullptr)
+        {
+            chooseProgram (*plugin, Choice::byProgramNumber, c.before);
+            runBlocks (*plugin, 1);
+        }
+        if (c.how != Choice::none)
+            chooseProgram (*plugin, c.how, "INIT");
+        runBlocks (*plugin, kSettleBlocks);
+
+        if (GetParam().vst3)
+            EXPECT_EQ (plugin->getCurrentProgram(), programNamed (*plugin, "INIT")) << "the program the host shows";
+        // A fresh instance holds the defaults INIT keeps as they were built, INIT chosen later
+        // the same values a float rounding away.
+        const auto differences = stateDifferences (expected, pluginStateText (*plugin, GetParam()), 1.0e-6);
+        EXPECT_TRUE (differences.isEmpty()) << differences;
+        EXPECT_NEAR (noteLevel (*plugin), expectedLevel, 0.05) << "dBFS RMS of a held note";
     }
 }
 

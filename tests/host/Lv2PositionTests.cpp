@@ -1,6 +1,8 @@
 // The built LV2 plug-in driven through its C interface by a host that sends a time:Position only
 // when its transport changes, as the common LV2 hosts do: the position at the start, then runs
-// without one until the transport stops. Compared with a host that sends one in every run.
+// without one until the transport stops. Compared with a host that sends one in every run, in 4/4
+// and in a metre of 7.5 eighths (LV2 counts beats in a bar as a float). And reports no host
+// should send, which must leave the plug-in playing.
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -14,7 +16,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,12 +48,26 @@ private:
     std::map<std::string, LV2_URID> ids;
 };
 
+// What a host puts in a time:Position: the bar and the beat in it as a float, and the metre (a
+// float count of beats and a beat unit), no time:beat, as the common hosts send it.
+struct Report
+{
+    int64_t frame = 0;
+    float speed = 0.0f;
+    int64_t bar = 0;
+    float barBeat = 0.0f;
+    float beatsPerBar = 4.0f;
+    int32_t beatUnit = 4;
+};
+
 // Where the host's transport is at the start of a run.
 struct Transport
 {
     bool rolling = false;
     int64_t frame = 0;
-    double quarters = 0.0;   // from bar 0 beat 0, 4/4
+    double quarters = 0.0;   // from bar 0 beat 0
+    float beatsPerBar = 4.0f;
+    int32_t beatUnit = 4;
 
     void advance (int n)
     {
@@ -57,6 +75,14 @@ struct Transport
             return;
         frame += n;
         quarters += n / kSamplesPerQuarter;
+    }
+
+    Report report() const
+    {
+        const double quartersPerBeat = 4.0 / beatUnit, barLength = beatsPerBar * quartersPerBeat;
+        const auto bar = (int64_t) std::floor (quarters / barLength);
+        return { frame, rolling ? 1.0f : 0.0f, bar, (float) ((quarters - (double) bar * barLength) / quartersPerBeat),
+                 beatsPerBar, beatUnit };
     }
 };
 
@@ -105,6 +131,12 @@ public:
     // change when `parameter` names one. The output is appended to `rendered` (left channel).
     void run (int n, const Transport& transport, bool report, const char* parameter = nullptr, float value = 0.0f)
     {
+        const auto position = transport.report();
+        run (n, report ? &position : nullptr, parameter, value);
+    }
+
+    void run (int n, const Report* report, const char* parameter = nullptr, float value = 0.0f)
+    {
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (input.data()), input.size() * sizeof (uint64_t));
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
@@ -121,25 +153,23 @@ public:
             lv2_atom_forge_pop (&forge, &object);
         }
 
-        if (report)
+        if (report != nullptr)
         {
-            // What the common hosts send: the bar and the beat in it as a float, no time:beat.
-            const auto bar = (int64_t) std::floor (transport.quarters / 4.0);
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_frame_time (&forge, 0);
             lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
-            lv2_atom_forge_long (&forge, transport.frame);
+            lv2_atom_forge_long (&forge, report->frame);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
-            lv2_atom_forge_float (&forge, transport.rolling ? 1.0f : 0.0f);
+            lv2_atom_forge_float (&forge, report->speed);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__barBeat));
-            lv2_atom_forge_float (&forge, (float) (transport.quarters - (double) bar * 4.0));
+            lv2_atom_forge_float (&forge, report->barBeat);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__bar));
-            lv2_atom_forge_long (&forge, bar);
+            lv2_atom_forge_long (&forge, report->bar);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatUnit));
-            lv2_atom_forge_int (&forge, 4);
+            lv2_atom_forge_int (&forge, report->beatUnit);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
-            lv2_atom_forge_float (&forge, 4.0f);
+            lv2_atom_forge_float (&forge, report->beatsPerBar);
             lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
             lv2_atom_forge_float (&forge, (float) kBpm);
             lv2_atom_forge_pop (&forge, &object);
@@ -190,6 +220,8 @@ struct Case
 {
     int blockSize;
     double startQuarters;   // where the transport starts rolling
+    float beatsPerBar = 4.0f;
+    int32_t beatUnit = 4;
 };
 
 class Lv2Position : public ::testing::TestWithParam<Case>
@@ -209,7 +241,8 @@ TEST_P (Lv2Position, TheClipPlaysBetweenReportsAsWithOneEveryRunAndStopsWithTheT
     // Two bars and a half rolling with the clip on, then the transport stops and 1.5 s pass.
     const int rollingSamples = (int) (2.5 * 4.0 * kSamplesPerQuarter);
     const int stoppedSamples = (int) (1.5 * kRate);
-    Transport transport { true, (int64_t) std::llround (c.startQuarters * kSamplesPerQuarter), c.startQuarters };
+    Transport transport { true, (int64_t) std::llround (c.startQuarters * kSamplesPerQuarter), c.startQuarters,
+                          c.beatsPerBar, c.beatUnit };
     bool stopReported = false;
     for (int done = 0; done < rollingSamples + stoppedSamples; done += c.blockSize)
     {
@@ -241,9 +274,10 @@ TEST_P (Lv2Position, TheClipPlaysBetweenReportsAsWithOneEveryRunAndStopsWithTheT
     EXPECT_LT (worst, 0.02 * loudest) << "loudest window " << loudest;
 
     // A transport that starts mid-sixteenth on a note catches it at once; one that starts on a
-    // beat starts with the rest there.
+    // beat starts with the rest there (beats counted from the bar's start).
     const double firstSixteenth = rms (onChange.rendered, 0, 2000);
-    const bool onANote = std::fmod (c.startQuarters, 1.0) >= 0.25;
+    const double barLength = c.beatsPerBar * 4.0 / c.beatUnit;
+    const bool onANote = std::fmod (c.startQuarters - std::floor (c.startQuarters / barLength) * barLength, 1.0) >= 0.25;
     if (onANote)
         EXPECT_GT (firstSixteenth, 1.0e-2);
     else
@@ -257,9 +291,59 @@ TEST_P (Lv2Position, TheClipPlaysBetweenReportsAsWithOneEveryRunAndStopsWithTheT
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, Lv2Position,
-                          ::testing::Values (Case { 64, 0.0 }, Case { 512, 0.0 }, Case { 96, 0.0 }, Case { 64, 14.5 }),
+                          ::testing::Values (Case { 64, 0.0 }, Case { 512, 0.0 }, Case { 96, 0.0 }, Case { 64, 14.5 },
+                                             Case { 64, 3.75, 7.5f, 8 }, Case { 512, 0.0, 7.5f, 8 }),
                           [] (const auto& info)
                           {
-                              return "Block" + std::to_string (info.param.blockSize)
-                                     + (info.param.startQuarters > 0.0 ? "FromBar4Beat3AndAHalf" : "FromTheStart");
+                              const auto& c = info.param;
+                              return "Block" + std::to_string (c.blockSize)
+                                     + (c.startQuarters == 14.5 ? "FromBar4Beat3AndAHalf" : c.startQuarters > 0.0 ? "FromBar2" : "FromTheStart")
+                                     + (c.beatsPerBar == 4.0f ? "" : "InSevenAndAHalfEighths");
                           });
+
+// Reports no host should send, each once while the transport rolls, then runs without news:
+// nothing overflows (the sanitizer build stops at a float-to-integer cast or a signed sum that
+// does), the output stays finite, and a sane report afterwards has the clip following the host
+// again.
+TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowed)
+{
+    const auto* descriptor = builtDescriptor();
+    ASSERT_NE (descriptor, nullptr) << dlerror();
+    constexpr auto lastBar = std::numeric_limits<int64_t>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    struct Wild { const char* what; Report report; };
+    const Wild cases[] = {
+        { "beats per bar beyond int", { 0, 1.0f, 0, 0.0f, 1.0e30f, 4 } },
+        { "beats per bar NaN", { 0, 1.0f, 0, 0.0f, nan, 4 } },
+        { "beats per bar infinite", { 0, 1.0f, 0, 0.0f, inf, 4 } },
+        { "no beats per bar", { 0, 1.0f, 0, 0.0f, 0.0f, 4 } },
+        { "negative beats per bar", { 0, 1.0f, 0, 0.0f, -7.5f, 8 } },
+        { "no beat unit", { 0, 1.0f, 0, 0.0f, 4.0f, 0 } },
+        { "negative beat unit", { 0, 1.0f, 0, 0.0f, 4.0f, -8 } },
+        { "the last bar, far into it", { 0, 1.0f, lastBar, 1.0e5f, 7.5f, 8 } },
+        { "the first bar there is", { 0, 1.0f, std::numeric_limits<int64_t>::min(), 0.5f, 4.0f, 4 } },
+        { "beat in the bar NaN", { 0, 1.0f, 3, nan, 4.0f, 4 } },
+        { "the last frame", { std::numeric_limits<int64_t>::max() - 100, 1.0f, 3, 0.5f, 4.0f, 4 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Host host (*descriptor, 256);
+        ASSERT_TRUE (host.valid());
+        host.run (256, &c.report, "clipOn", 1.0f);
+        for (int i = 0; i < 40; ++i)
+            host.run (256, nullptr);
+
+        EXPECT_TRUE (std::all_of (host.rendered.begin(), host.rendered.end(), [] (float x) { return std::isfinite (x); }));
+
+        // The host starts again from its first bar: the clip's second sixteenth sounds on time.
+        host.rendered.clear();
+        const Report sane = Transport { true, 0, 0.0 }.report();
+        host.run (256, &sane);
+        for (int i = 1; i < 47; ++i)
+            host.run (256, nullptr);
+        EXPECT_TRUE (std::all_of (host.rendered.begin(), host.rendered.end(), [] (float x) { return std::isfinite (x); }));
+        EXPECT_GT (rms (host.rendered, 6000, 12000), 1.0e-2) << "the bar's second sixteenth";
+    }
+}

@@ -6,28 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/ScreenSupport.h"
+#include "tests/host/StandaloneHome.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace screentest;
+using standalonetest::makeHome;
 
 namespace
 {
-// A home folder of its own: the application's settings start fresh, and ALSA's default device
-// is the null device (it takes the samples and drops them), so the audio callback runs.
-juce::File makeHome()
-{
-    // The process id as well as the time: ctest runs the Standalone tests in parallel processes,
-    // and two that started in the same millisecond shared a home, which the first to finish deleted.
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("nolv-standalone-tour-" + juce::String ((int) ::getpid()) + "-"
-                                   + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type plug slave.pcm \"null\" }\n");
-    return home;
-}
-
 // The share of the area's pixels that differ between two grabs by more than the tolerance.
 float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {

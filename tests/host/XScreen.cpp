@@ -8,17 +8,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/XConnection.h"
 #include "tests/host/XScreen.h"
 
 namespace
 {
+// One connection for the process, opened when first needed (patiently: see XConnection.h) and
+// kept: a connection per look would ask a busy server for hundreds, each of which it may refuse.
 struct Connection
 {
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = shared();
+    bool owned = false;
+
+    Connection() = default;
+    // A display of another server, opened by the caller and closed here; none means the shared one.
+    explicit Connection (Display* d) : display (d != nullptr ? d : shared()), owned (d != nullptr) {}
     ~Connection()
     {
-        if (display != nullptr)
+        if (owned)
             XCloseDisplay (display);
+    }
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
+
+    static Display* shared()
+    {
+        static Display* kept = nullptr;
+        if (kept == nullptr)
+            kept = xconnection::open();
+        return kept;
     }
 };
 
@@ -88,10 +106,12 @@ bool button (bool down)
     return true;
 }
 
-std::vector<Window> topLevelWindows()
+namespace
 {
-    std::vector<Window> found;
-    Connection c;
+std::vector<xscreen::Window> listWindows (Display* display)
+{
+    std::vector<xscreen::Window> found;
+    Connection c (display);
     if (c.display == nullptr)
         return found;
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -102,10 +122,35 @@ std::vector<Window> topLevelWindows()
     {
         XWindowAttributes a;
         if (XGetWindowAttributes (c.display, children[i], &a) != 0 && a.map_state == IsViewable)
-            found.push_back ({ a.x, a.y, a.width, a.height });
+        {
+            // The name's bytes as they are (the framework sets it as UTF-8, which XFetchName refuses).
+            XTextProperty name {};
+            std::string text;
+            if (XGetWMName (c.display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                text.assign (reinterpret_cast<const char*> (name.value), name.nitems);
+                XFree (name.value);
+            }
+            found.push_back ({ a.x, a.y, a.width, a.height, text });
+        }
     }
     if (children != nullptr)
         XFree (children);
     return found;
+}
+} // namespace
+
+std::vector<Window> topLevelWindows() { return listWindows (nullptr); }
+
+std::vector<Window> topLevelWindowsOn (const std::string& display, const unsigned char* cookie)
+{
+    // The cookie stands in for the authority file for this one connection.
+    char protocol[] = "MIT-MAGIC-COOKIE-1";
+    XSetAuthorization (protocol, (int) sizeof (protocol) - 1, reinterpret_cast<char*> (const_cast<unsigned char*> (cookie)), 16);
+    auto* d = XOpenDisplay (display.c_str());
+    XSetAuthorization (nullptr, 0, nullptr, 0);
+    if (d == nullptr)
+        return {};
+    return listWindows (d);
 }
 } // namespace xscreen

@@ -4,7 +4,8 @@
 Listens on 127.0.0.1 on a port the system picks, prints that port on the first line of stdout,
 and answers every request on any path the way --mode says. Each request's line and headers are
 appended to the --log file as one JSON object per line, before the answer is sent (in the mode
-"stall", each accepted connection, as {"event": "connect"}). It ends by
+"stall", each accepted connection, as {"event": "connect"}, and the first bytes the client sent
+on it, as {"event": "hello"}). It ends by
 itself after --lifetime seconds, so a test that dies leaves no server behind for long.
 """
 import argparse
@@ -82,8 +83,15 @@ class Handler(socketserver.StreamRequestHandler):
     def handle(self):
         if self.server.mode == "stall":
             # Accepts the connection and never says a word: a client's TLS handshake waits for
-            # the server's hello until it gives up. The connection is logged, there is no request.
+            # the server's hello until it gives up. The connection is logged, and then the first
+            # bytes the client sent (its hello); there is no request.
             self.server.log({"event": "connect"})
+            try:
+                first = self.request.recv(4096)
+            except OSError:
+                first = b""
+            if first:
+                self.server.log({"event": "hello", "bytes": len(first)})
             time.sleep(self.server.lifetime)
             return
         request = self.rfile.readline(8192).decode("latin-1").rstrip("\r\n")

@@ -11,24 +11,30 @@
 
 #include <cstdio>
 
+#include "platform/AtomicFile.h"
 #include "tools/art/Pictures.h"
 
 namespace
 {
+// Encoded in memory, then handed to the careful writer: a picture is replaced only once the new
+// one is complete, so a full disk fails the run and leaves the committed picture as it was. (The
+// framework's JPEG encoder cannot take a stream that refuses a write: it crashes.)
 bool writeImage (const juce::Image& image, const juce::File& file, bool jpeg)
 {
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
+    juce::MemoryOutputStream encoded;
+    bool written = false;
     if (jpeg)
     {
         juce::JPEGImageFormat format;
         format.setQuality (0.86f);
-        return format.writeImageToStream (image, out);
+        written = format.writeImageToStream (image, encoded);
     }
-    juce::PNGImageFormat format;
-    return format.writeImageToStream (image, out);
+    else
+    {
+        juce::PNGImageFormat format;
+        written = format.writeImageToStream (image, encoded);
+    }
+    return written && nolvplatform::replaceFileAtomically (file, encoded.getData(), encoded.getDataSize());
 }
 } // namespace
 

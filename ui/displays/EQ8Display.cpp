@@ -171,7 +171,7 @@ void EQ8Display::timerCallback()
     constexpr int mask = EngineShared::kScopeSize - 1;
     static_assert (EngineShared::kScopeSize == kFftSize, "the analyser takes the whole ring");
     const auto& ring = shared.scopeRing;
-    const int w = shared.scopeWrite.load (std::memory_order_relaxed);
+    const int w = shared.scopeWrite.load (std::memory_order_acquire);   // before the samples it publishes
     for (int i = 0; i < kFftSize; ++i)
     {
         const auto s = ring[(size_t) ((w + i) & mask)].load (std::memory_order_relaxed);

@@ -28,7 +28,7 @@ void ScopeDisplay::timerCallback()
 {
     constexpr int mask = EngineShared::kScopeSize - 1;
     const auto& ring = shared.scopeRing;
-    const int w = shared.scopeWrite.load (std::memory_order_relaxed);
+    const int w = shared.scopeWrite.load (std::memory_order_acquire);   // before the samples it publishes
     View next;
     for (int k = 0; k < kViewSize; ++k)
         next[(size_t) k] = ring[(size_t) ((w - kViewSize + k) & mask)].load (std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <future>
+#include <thread>
 
 #include "ui/toolkit/EmbeddedPictures.h"
 
@@ -24,7 +25,8 @@ juce::Image render (float width, float pixelScale, nolvpictures::Source photo);
 // A render running on a worker thread: started by the message thread (the editor's constructor,
 // for the pixel scale it expects to open at), taken by the message thread (the first paint) if
 // the paint wants that size and photograph, waiting for the worker if it is still drawing. A
-// render nobody takes is finished and dropped: the destructor waits for the worker.
+// render nobody takes is finished and dropped: the destructor joins the worker. With no thread
+// to be had there is nothing to take.
 class Ahead
 {
 public:
@@ -36,7 +38,8 @@ public:
     juce::Image take (juce::Point<int> size, nolvpictures::Source photo);
 
 private:
-    std::future<juce::Image> result;
+    std::future<juce::Image> result;   // valid only while a worker draws or has drawn it
+    std::thread worker;
     juce::Point<int> size;
     nolvpictures::Source photo;
 };

@@ -9,8 +9,8 @@
 #include <BinaryData.h>
 
 #include <cmath>
-#include <system_error>
 
+#include "platform/ThreadStart.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/toolkit/Palette.h"
@@ -135,21 +135,19 @@ juce::Image render (float W, float pixelScale, nolvpictures::Source photo)
 
 Ahead::Ahead (float width, float pixelScale, nolvpictures::Source p) : size (pixelSize (width, pixelScale)), photo (p)
 {
-    try
-    {
-        result = std::async (std::launch::async, [width, pixelScale, p] { return render (width, pixelScale, p); });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the paint renders it itself.
-    }
+    std::packaged_task<juce::Image()> task ([width, pixelScale, p] { return render (width, pixelScale, p); });
+    auto drawn = task.get_future();
+    worker = nolvplatform::startThread (std::move (task));
+    // No thread to be had: no result, and the paint renders the backdrop itself.
+    if (worker.joinable())
+        result = std::move (drawn);
 }
 
 Ahead::~Ahead()
 {
-    // The worker holds nothing of the editor's, but its code lives in this module: wait for it.
-    if (result.valid())
-        result.wait();
+    // The worker holds nothing of the editor's; a render nobody took is finished first.
+    if (worker.joinable())
+        worker.join();
 }
 
 juce::Image Ahead::take (juce::Point<int> wanted, nolvpictures::Source wantedPhoto)

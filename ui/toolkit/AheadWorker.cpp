@@ -1,25 +1,20 @@
 #include "ui/toolkit/AheadWorker.h"
 
-#include <system_error>
+#include "platform/ThreadStart.h"
 
 AheadWorker::AheadWorker (std::vector<Step> steps)
 {
-    try
-    {
-        thread = std::thread ([this, steps = std::move (steps)] {
-            for (const auto& step : steps)
-            {
-                if (stopping.load())
-                    break;
-                step();
-            }
-            done = true;
-        });
-    }
-    catch (const std::system_error&)
-    {
+    thread = nolvplatform::startThread ([this, steps = std::move (steps)] {
+        for (const auto& step : steps)
+        {
+            if (stopping.load())
+                break;
+            step();
+        }
         done = true;
-    }
+    });
+    if (! thread.joinable())
+        done = true;   // no thread to be had: nothing runs
 }
 
 AheadWorker::~AheadWorker()

@@ -13,17 +13,25 @@ ParamLink::~ParamLink()
     parameter.removeListener (this);
 }
 
+// The mark hands the value over: another thread stores the value, then marks (release); the poll
+// takes the mark (acquire), then reads the value, and so reads that value or a later one. A
+// plain store of false here could clear a mark without taking the value that came with it.
 void ParamLink::showNow()
 {
-    changedElsewhere.store (false, std::memory_order_relaxed);
-    if (show != nullptr)
-        show (parameter.convertFrom0to1 (parameter.getValue()));
+    changedElsewhere.exchange (false, std::memory_order_acquire);
+    showValue();
 }
 
 void ParamLink::showIfChangedElsewhere()
 {
-    if (changedElsewhere.exchange (false, std::memory_order_relaxed))
-        showNow();
+    if (changedElsewhere.exchange (false, std::memory_order_acquire))
+        showValue();
+}
+
+void ParamLink::showValue()
+{
+    if (show != nullptr)
+        show (parameter.convertFrom0to1 (parameter.getValue()));
 }
 
 void ParamLink::parameterValueChanged (int, float)
@@ -31,7 +39,7 @@ void ParamLink::parameterValueChanged (int, float)
     if (juce::Thread::getCurrentThreadId() == messageThread)
         showNow();
     else
-        changedElsewhere.store (true, std::memory_order_relaxed);
+        changedElsewhere.store (true, std::memory_order_release);
 }
 
 void ParamLink::beginGesture() { parameter.beginChangeGesture(); }

@@ -37,12 +37,13 @@ public:
 private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
+    void showValue();
 
     std::function<void (float)> show;
     // The message thread, which builds the link. Compared by id: asking the framework whether
     // this is the message thread takes a mutex the message thread holds now and then.
     const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
-    std::atomic<bool> changedElsewhere { false };
+    std::atomic<bool> changedElsewhere { false };   // set (release) after the value, taken (acquire) before it
 };
 
 class SliderLink final : private juce::Slider::Listener
