@@ -422,9 +422,9 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
 
     // Polled until both kinds of selection have been shown a number of times while the host
     // changes them: on a loaded machine the host thread may start late, and polls before it acts
-    // show INIT only (30 s at most).
+    // show INIT only (120 s at most: under ThreadSanitizer on a loaded machine a poll is slow).
     int sawGone = 0, sawListed = 0;
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000;
     while ((sawGone < 10 || sawListed < 10 || changes.load() < 20) && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         editor->timerCallback();

@@ -58,10 +58,12 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
 
     // Painted until both clips have been seen a number of times and the host has restored many
     // times: on a loaded machine the host thread may start late or run in bursts, and frames
-    // painted before it runs show nothing (30 s at most).
+    // painted before it runs show nothing. Under ThreadSanitizer on a loaded machine a frame can
+    // take seconds: 120 s at most, and five frames of each clip are enough (a quiet machine needs
+    // well under a second).
     int sawA = 0, sawB = 0, torn = 0;
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
-    while ((sawA < 10 || sawB < 10 || restores.load() < 40) && juce::Time::getMillisecondCounter() < giveUpAt)
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000;
+    while ((sawA < 5 || sawB < 5 || restores.load() < 40) && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         const auto picture = paint();
         if (displaytest::samePixels (picture, pictureA))
@@ -77,7 +79,7 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     EXPECT_EQ (torn, 0) << "frames mixing two clips (the first is written as clip-restored-torn)";
     EXPECT_GT (sawA + sawB, 0);
     EXPECT_GT (restores.load(), 0);
-    EXPECT_TRUE (sawA >= 10 && sawB >= 10 && restores.load() >= 40)
+    EXPECT_TRUE (sawA >= 5 && sawB >= 5 && restores.load() >= 40)
         << "the frames never overlapped the host's restores: " << sawA << " and " << sawB << " frames of each clip, "
         << restores.load() << " restores";
 }

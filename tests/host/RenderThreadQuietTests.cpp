@@ -150,6 +150,19 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
     const int acid = programNamed (*plugin, "Acid Seer"), lead = programNamed (*plugin, "Sovereign Lead");
     ASSERT_GE (acid, 0);
     ASSERT_GE (lead, 0);
+
+    // The framework's LV2 host copies every event the plug-in sends into a buffer of its own for
+    // an editor, on the audio thread, and empties it from a timer on the message thread; the
+    // buffer grows when more waits than it ever held (each change of program sends every value).
+    // How much waits depends on when that timer ran, which a loaded machine moves: so the host's
+    // buffer is first made as large as the passes below can fill it, with no timer running (the
+    // message loop does not run here), and what is counted is then the plug-in's render alone.
+    for (int i = 0; i < 16; ++i)
+    {
+        plugin->setCurrentProgram (i % 2 == 0 ? acid : lead);
+        block (false);
+    }
+
     const struct
     {
         const char* moment;
@@ -190,7 +203,7 @@ TEST_P (RenderThreadQuiet, AtAPresetARestoreAndALearnedControllerWithTheEditorOp
             const auto counts = block (moment.controller);
             if (moment.controller)
                 EXPECT_NE (pluginValue (*plugin, GetParam().vst3, "cutoff"), cutoffBefore) << "the controller moved nothing from " << cutoffBefore << " (" << controllerValue << ")";
-            EXPECT_EQ (counts.allocations, 0);
+            EXPECT_EQ (counts.allocations, 0) << "the first from:\n" << counts.firstAllocationStack;
             EXPECT_EQ (counts.syscalls, 0) << "system calls: " << counts.syscallNumbers;
             // Every block takes the mutexes the format wrapper takes around any block (its
             // callback lock); telling the host every value or a learned controller's value may add

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -29,10 +30,21 @@ thread_local std::array<long, 8> firstSyscalls {};
 thread_local std::array<void*, 256> lockSites {};
 thread_local size_t numLockSites = 0;
 
+// The first allocation's call stack, for the failure message. The unwinder it takes is loaded and
+// warmed before counting starts; while it walks, nothing it does itself is counted.
+thread_local std::array<void*, 24> firstAllocationStack {};
+thread_local int firstAllocationDepth = 0;
+
 inline void noteAllocation() noexcept
 {
-    if (counting)
-        ++allocations;
+    if (! counting)
+        return;
+    if (allocations++ == 0)
+    {
+        counting = false;
+        firstAllocationDepth = backtrace (firstAllocationStack.data(), (int) firstAllocationStack.size());
+        counting = true;
+    }
 }
 inline void noteLock (void* site) noexcept
 {
@@ -178,6 +190,21 @@ bool installHandler()
 
 namespace renderwatch
 {
+namespace
+{
+// "library+0x1234", and the function's name where the library exports it.
+std::string siteName (void* address)
+{
+    Dl_info info {};
+    if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
+        return "?";
+    const std::string file (info.dli_fname);
+    char offset[32];
+    snprintf (offset, sizeof offset, "+0x%lx", (unsigned long) ((const char*) address - (const char*) info.dli_fbase));
+    return file.substr (file.rfind ('/') + 1) + offset + (info.dli_sname != nullptr ? std::string (" ") + info.dli_sname : std::string());
+}
+} // namespace
+
 struct WatchedThread::Impl
 {
     std::mutex mutex;
@@ -189,6 +216,10 @@ struct WatchedThread::Impl
 
     void loop()
     {
+        {
+            void* warm[4];
+            backtrace (warm, 4);   // loads the unwinder now, not inside a counted malloc
+        }
         filtered = installHandler() && installFilterOnThisThread();
         std::unique_lock<std::mutex> lock (mutex);
         for (;;)
@@ -200,6 +231,7 @@ struct WatchedThread::Impl
 
             allocations = locks = syscalls = 0;
             numLockSites = 0;
+            firstAllocationDepth = 0;
             counting = true;
             (*job)();
             counting = false;
@@ -210,6 +242,9 @@ struct WatchedThread::Impl
             c.syscalls = filtered ? syscalls : -1;
             for (int64_t i = 0; i < syscalls && i < (int64_t) firstSyscalls.size(); ++i)
                 c.syscallNumbers += (i > 0 ? " " : "") + std::to_string (firstSyscalls[(size_t) i]);
+
+            for (int i = 1; i < firstAllocationDepth; ++i)
+                c.firstAllocationStack += (i > 1 ? "\n  " : "  ") + siteName (firstAllocationStack[(size_t) i]);
 
             for (size_t i = 0; i < numLockSites; ++i)
             {
@@ -269,6 +304,21 @@ bool available()
 #else
 namespace renderwatch
 {
+namespace
+{
+// "library+0x1234", and the function's name where the library exports it.
+std::string siteName (void* address)
+{
+    Dl_info info {};
+    if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
+        return "?";
+    const std::string file (info.dli_fname);
+    char offset[32];
+    snprintf (offset, sizeof offset, "+0x%lx", (unsigned long) ((const char*) address - (const char*) info.dli_fbase));
+    return file.substr (file.rfind ('/') + 1) + offset + (info.dli_sname != nullptr ? std::string (" ") + info.dli_sname : std::string());
+}
+} // namespace
+
 struct WatchedThread::Impl {};
 WatchedThread::WatchedThread() = default;
 WatchedThread::~WatchedThread() = default;

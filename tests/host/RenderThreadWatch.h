@@ -19,6 +19,7 @@ struct Counts
     int64_t locks = 0;
     int64_t syscalls = 0;
     std::string syscallNumbers;   // the first few, for the failure message ("1 1 202")
+    std::string firstAllocationStack;   // where the first allocation came from, one frame a line
     std::set<std::string> lockSites;   // where each mutex was taken: "library+0x1234"
     std::map<std::string, std::string> lockSiteFiles;   // each site's library, its full path
 };
