@@ -231,6 +231,13 @@ private:
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).
+    // A state's or a user preset's tree applied, in one order, under messageStateLock: the
+    // parameters (those it lacks at their defaults), MIDI learn, the clip and its view settings (a
+    // preset's clip as one undo step), beforeTrim, then the trim against the selection as it then
+    // is, and the host asked to hear every value.
+    enum class TreeSource { state, userPreset };
+    void applyTree (const juce::ValueTree& tree, TreeSource, const std::function<void()>& beforeTrim = {});
+    void restoreInstanceSettings (const juce::ValueTree& tree);  // UI settings, clip trigger, selection
     void defaultMissingParams (const juce::ValueTree& loaded);   // parameters without a PARAM child
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);

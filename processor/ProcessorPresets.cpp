@@ -265,19 +265,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
         return Selection::unreadable;   // the entry went while its file was read
 
     markCurrent (i);
-    parameterState.replaceState (tree);
-    defaultMissingParams (tree);
-    engineShared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
-    learn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
-
-    if (tree.hasProperty ("clipData"))
-    {
-        document.clipCheckpoint();   // the clip as it was can be brought back by undo
-        document.loadClipText (tree.getProperty ("clipData").toString());
-        document.readClipView (tree);
-    }
-    // The file's values that equal the current ones were not announced.
-    engineShared.announceValues.store (true, std::memory_order_release);
+    applyTree (tree, TreeSource::userPreset);
     return Selection::made;
 }
 

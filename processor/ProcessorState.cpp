@@ -198,16 +198,14 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     const juce::ScopedLock lock (messageStateLock);
     ++stateGeneration;
+    applyTree (tree, TreeSource::state, [this, &tree] { restoreInstanceSettings (tree); });
+    return true;
+}
 
-    parameterState.replaceState (tree);
-    defaultMissingParams (tree);
-
-    learn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
-
-    if (tree.hasProperty ("clipData"))
-        document.loadClipText (tree.getProperty ("clipData").toString());
-    document.readClipView (tree);   // a stored grid wins over the one the clip text implies
-
+// What a state holds beyond the sound: the editor's settings, the clip's trigger and sync, and
+// the preset selection (under messageStateLock, from applyTree, before the trim is read).
+void NolvBassSynthAudioProcessor::restoreInstanceSettings (const juce::ValueTree& tree)
+{
     float scale = 1.0f;
     if (readFiniteFloat (tree, "uiScale", scale))
     {
@@ -225,12 +223,34 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
+}
 
-    // After the selection: an unplayable trim falls back to the restored preset's.
+void NolvBassSynthAudioProcessor::applyTree (const juce::ValueTree& tree, TreeSource source,
+                                             const std::function<void()>& beforeTrim)
+{
+    parameterState.replaceState (tree);
+    defaultMissingParams (tree);
+    learn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+
+    const bool fromPreset = source == TreeSource::userPreset;
+    if (tree.hasProperty ("clipData"))
+    {
+        if (fromPreset)
+            document.clipCheckpoint();   // the clip as it was can be brought back by undo
+        document.loadClipText (tree.getProperty ("clipData").toString());
+    }
+    // A stored grid wins over the one the clip text implies. A state's view settings apply with
+    // or without a clip; a preset's only with the clip they were saved with.
+    if (! fromPreset || tree.hasProperty ("clipData"))
+        document.readClipView (tree);
+
+    if (beforeTrim)
+        beforeTrim();
+
+    // After the selection: an unplayable trim falls back to the selected preset's.
     engineShared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
-    // The host heard nothing of this restore (and may still hold values announced before it).
+    // The host heard nothing of the values that changed (and may still hold ones announced before).
     engineShared.announceValues.store (true, std::memory_order_release);
-    return true;
 }
 
 //==============================================================================
