@@ -70,16 +70,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     const float velocityScaleTarget = 1.0f - 0.6f * velAmount * (1.0f - noteVelocity);
     const float slewStep = perSample.slewStep;
 
-    const double det1 = nw.detune1, det2 = nw.detune2;
-    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
-    {
-        perSample.det1 = det1;
-        perSample.det2 = det2;
-        perSample.pitch1 = osc1PitchFactor;
-        perSample.pitch2 = osc2PitchFactor;
-        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
-        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
-    }
+    retune (nw.detune1, nw.detune2);
 
     //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
     // The recursions run in locals (the stores to out[] could otherwise alias the members, which
