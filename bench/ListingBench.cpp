@@ -8,6 +8,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ void BM_ConstructWith10000UserPresets (benchmark::State& state)
     for (auto _ : state)
     {
         NolvBassSynthAudioProcessor p;
-        benchmark::DoNotOptimize (p.presets.size());
+        benchmark::DoNotOptimize (ProcessorProbe::presets (p).size());
     }
     state.counters["first_instance_s"] = coldSeconds;
 }

@@ -57,7 +57,7 @@ using Patch = std::function<void (NolvBassSynthAudioProcessor&)>;
 
 void set (NolvBassSynthAudioProcessor& proc, const juce::String& id, float plainValue)
 {
-    auto* p = proc.apvts.getParameter (id);
+    auto* p = proc.apvts().getParameter (id);
     if (p == nullptr)
     {
         // A misspelt ID would quietly measure a lighter patch than intended.

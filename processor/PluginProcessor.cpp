@@ -22,21 +22,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor:
 
 NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "NolvBassSynth", createParams())
+      parameterState (*this, nullptr, "NolvBassSynth", createParams())
 {
-    params.bind (apvts, getParameters());
-    midiLearn.bind (getParameters());
-    midiLearn.learned.tellWrappersThrough (wrapperListeners, *this);
-    engine = std::make_unique<RenderEngine> (params, shared, midiLearn);
+    params.bind (parameterState, getParameters());
+    learn.bind (getParameters());
+    learn.learned.tellWrappersThrough (wrapperListeners, *this);
+    engine = std::make_unique<RenderEngine> (params, engineShared, learn);
 
     buildPresets();
     factoryCount = (int) presets.size();
     loadUserPresets();
     startAsFirstProgram();
 
-    clipDocument.applyClipPattern (0);
+    document.applyClipPattern (0);
 
-    keyboardState.addListener (this);
+    keyboard.addListener (this);
     learnedValuesPoll.start();
 }
 
@@ -57,7 +57,7 @@ NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
     // A host may free the instance on its own thread while the wrapper's message thread runs
     // the parameter state's timer: that timer must not run while the members go.
     lifetimeLock.take();
-    keyboardState.removeListener (this);
+    keyboard.removeListener (this);
 }
 
 //==============================================================================
@@ -112,7 +112,7 @@ void NolvBassSynthAudioProcessor::announceValuesIfAsked()
     // Only the wrappers are told, straight (they listen to the processor): the parameter state and
     // the editor's controls heard each value when it was set, and the parameters' own notification
     // would take each one's listener lock.
-    if (! shared.announceValues.exchange (false, std::memory_order_acquire))
+    if (! engineShared.announceValues.exchange (false, std::memory_order_acquire))
         return;
     const auto& all = getParameters();
     if (! wrapperListeners.complete())
@@ -127,14 +127,14 @@ void NolvBassSynthAudioProcessor::announceValuesIfAsked()
 
 void NolvBassSynthAudioProcessor::reset()
 {
-    shared.resetRequested.store (true, std::memory_order_relaxed);
+    engineShared.resetRequested.store (true, std::memory_order_relaxed);
 }
 
 void NolvBassSynthAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     announceValuesIfAsked();
     hostPosition (buffer.getNumSamples());
-    shared.resetRequested.store (true, std::memory_order_relaxed);
+    engineShared.resetRequested.store (true, std::memory_order_relaxed);
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
@@ -215,7 +215,7 @@ void NolvBassSynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
 void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 {
-    shared.fxOrder.store (nolvfx::swapFxOrder (shared.fxOrder.load (std::memory_order_relaxed), from, to),
+    engineShared.fxOrder.store (nolvfx::swapFxOrder (engineShared.fxOrder.load (std::memory_order_relaxed), from, to),
                           std::memory_order_relaxed);
 }
 
@@ -224,12 +224,12 @@ void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 
 bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
 {
-    return nolvnotes::queueNote (shared.uiNoteFifo, note, velocity, isOn, audition);
+    return nolvnotes::queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
 }
 
 void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)
 {
-    if (keyMirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
+    if (mirror.mirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
         return;
 
     const float scaled = velocity >= 0.0f ? velocity * 127.0f : 0.0f;   // also catches NaN
@@ -239,7 +239,7 @@ void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, i
 
 void NolvBassSynthAudioProcessor::handleNoteOff (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
-    if (keyMirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
+    if (mirror.mirroring.load (std::memory_order_relaxed) || midiNoteNumber < 0 || midiNoteNumber > 127)
         return;
 
     pushUiNote (midiNoteNumber, 0, false, false);

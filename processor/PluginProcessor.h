@@ -80,19 +80,15 @@ private:
     // destructor and released after those members are gone.
     LifetimeLock lifetimeLock { LifetimeLock::takenNow };
 
-public:
     //== Parameters ======================================================================
-    juce::AudioProcessorValueTreeState apvts;
+    juce::AudioProcessorValueTreeState parameterState;
 
-private:
-    // Releases lifetimeLock once apvts is built: the wrapper's message thread is held no longer
-    // than the parameter table takes to fill. Declared right after apvts.
+    // Releases lifetimeLock once parameterState is built: the wrapper's message thread is held no
+    // longer than the parameter table takes to fill. Declared right after parameterState.
     LifetimeLock::ReleaseOnConstruction stateBuilt { lifetimeLock };
 
-public:
-
     //== Hand-overs between the render thread and the others ==============================
-    EngineShared shared;
+    EngineShared engineShared;
 
     //== Message thread ===================================================================
     // Serialises the message-side state (clip, preset list, current preset, selection) between
@@ -101,14 +97,28 @@ public:
     // edit operations; never by the render thread. Recursive, so those may call each other.
     juce::CriticalSection messageStateLock;
 
-    ClipDocument clipDocument { messageStateLock, shared.clipHandOver };
-    MidiLearn midiLearn;
-    LearnedValuesPoll learnedValuesPoll { midiLearn };   // after lifetimeLock: a member with a timer
+    ClipDocument document { messageStateLock, engineShared.clipHandOver };
+    MidiLearn learn;
+    LearnedValuesPoll learnedValuesPoll { learn };   // after lifetimeLock: a member with a timer
+
+public:
+    //== The face the editor works through =================================================
+    juce::AudioProcessorValueTreeState& apvts() noexcept { return parameterState; }
+    // Every value that crosses between the render thread and the others (atomics, hand-overs).
+    EngineShared& shared() noexcept { return engineShared; }
+    const EngineShared& shared() const noexcept { return engineShared; }
+    ClipDocument& clipDocument() noexcept { return document; }
+    MidiLearn& midiLearn() noexcept { return learn; }
 
     // The on-screen keyboard: its notes reach the render thread through the note queue.
-    juce::MidiKeyboardState keyboardState;
-    std::array<uint64_t, 2> shownKeyBits { { 0, 0 } };   // the masks the editor last mirrored
-    std::atomic<bool> keyMirroring { false };            // the editor is copying midiKeyBits into keyboardState
+    juce::MidiKeyboardState& keyboardState() noexcept { return keyboard; }
+    // The editor's copy of the held notes into keyboardState (message thread).
+    struct KeyboardMirror
+    {
+        std::array<uint64_t, 2> shownKeyBits { { 0, 0 } };   // the masks the editor last mirrored
+        std::atomic<bool> mirroring { false };               // the editor is copying midiKeyBits into keyboardState
+    };
+    KeyboardMirror& keyboardMirror() noexcept { return mirror; }
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
@@ -119,12 +129,7 @@ public:
     // The editor's reorder rule on the effect order word (swaps the units at two chain positions).
     void swapFxOrder (int from, int to);
 
-    // Presets (ProcessorPresets.cpp): the factory bank, then the user's files. The list changes
-    // only on the message thread; host threads read it under messageStateLock.
-    std::vector<Preset> presets;
-    PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
-    int factoryCount = 0;
-    std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
+    // Presets (ProcessorPresets.cpp): the factory bank, then the user's files.
     void buildPresets();                // the factory bank (presets/FactoryPresets.h)
     void startAsFirstProgram();         // a new instance plays the first entry, INIT (construction)
     void loadUserPresets();             // lists the user preset folder after the factory entries
@@ -190,15 +195,33 @@ public:
     // writes scale and page on the message thread while host threads read and restore them in
     // state calls: atomics, so each is read whole without the editor taking messageStateLock. A
     // scale is stored before its chosen flag. The EQ band is the editor's alone.
-    std::atomic<float> uiScale { 1.0f };
-    std::atomic<bool> uiScaleChosen { false };
-    std::atomic<int> uiTab { 0 };
-    int uiEqBand = -1;
+    struct UiSettings
+    {
+        std::atomic<float> scale { 1.0f };
+        std::atomic<bool> scaleChosen { false };
+        std::atomic<int> tab { 0 };
+        int eqBand = -1;
+    };
+    UiSettings& uiSettings() noexcept { return ui; }
 
-    juce::SharedResourcePointer<UpdateChecker> updateChecker;
+    // The update check, one for every instance in the process.
+    UpdateChecker& updateChecker() noexcept { return *updates; }
 
 private:
     friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
+    friend struct ProcessorProbe;     // and the preset list, the lock and the update check through this
+
+    KeyboardMirror mirror;
+    juce::MidiKeyboardState keyboard;
+    UiSettings ui;
+    juce::SharedResourcePointer<UpdateChecker> updates;
+
+    // The preset list changes only on the message thread; host threads read it under
+    // messageStateLock.
+    std::vector<Preset> presets;
+    PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
+    int factoryCount = 0;
+    std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> hostPosition (int numSamples);   // render thread
     BlockTransport readPlayHead (int numSamples);
@@ -208,6 +231,13 @@ private:
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
     // State helpers (ProcessorState.cpp).
+    // A state's or a user preset's tree applied, in one order, under messageStateLock: the
+    // parameters (those it lacks at their defaults), MIDI learn, the clip and its view settings (a
+    // preset's clip as one undo step), beforeTrim, then the trim against the selection as it then
+    // is, and the host asked to hear every value.
+    enum class TreeSource { state, userPreset };
+    void applyTree (const juce::ValueTree& tree, TreeSource, const std::function<void()>& beforeTrim = {});
+    void restoreInstanceSettings (const juce::ValueTree& tree);  // UI settings, clip trigger, selection
     void defaultMissingParams (const juce::ValueTree& loaded);   // parameters without a PARAM child
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);

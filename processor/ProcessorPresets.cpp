@@ -35,10 +35,10 @@ void NolvBassSynthAudioProcessor::startAsFirstProgram()
         return;
     const auto& init = presets.front();
     for (const auto& [id, v] : nolvpresets::valuesToLoad (init, getParameters()))
-        if (auto* param = apvts.getParameter (id))
+        if (auto* param = parameterState.getParameter (id))
             if (v != param->convertFrom0to1 (param->getDefaultValue()))
                 param->setValueNotifyingHost (param->convertTo0to1 (v));
-    shared.presetTrim.store (init.trim);
+    engineShared.presetTrim.store (init.trim);
 }
 
 void NolvBassSynthAudioProcessor::applyPreset (int index)
@@ -53,10 +53,10 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
 
     // The trim goes first, so that the render thread never plays the new sound at the old level
     // for longer than the parameters take to arrive.
-    shared.presetTrim.exchange (p.trim);
+    engineShared.presetTrim.exchange (p.trim);
 
     for (const auto& [id, v] : values)
-        if (auto* param = apvts.getParameter (id))
+        if (auto* param = parameterState.getParameter (id))
             param->setValueNotifyingHost (param->convertTo0to1 (v));   // clamps to the range
 }
 
@@ -155,14 +155,14 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
 juce::String NolvBassSynthAudioProcessor::patchText()
 {
     // JUCE's default XML text: a declaration, lines wrapped at 60 characters, "\r\n" line ends.
-    if (auto xml = apvts.copyState().createXml())
+    if (auto xml = parameterState.copyState().createXml())
         return xml->toString();
     return {};
 }
 
 bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
 {
-    auto tree = nolvpresets::patchTreeFrom (text, apvts);
+    auto tree = nolvpresets::patchTreeFrom (text, parameterState);
     if (! tree.isValid())
         return false;
 
@@ -170,7 +170,7 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
     // from the text alone, so a host's restore before this lock is simply pasted over.
     const juce::ScopedLock lock (messageStateLock);
     ++stateGeneration;
-    apvts.replaceState (tree);
+    parameterState.replaceState (tree);
     return true;
 }
 
@@ -243,7 +243,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
         {
             markCurrent (i);
             applyPreset (i);
-            shared.announceValues.store (true, std::memory_order_release);
+            engineShared.announceValues.store (true, std::memory_order_release);
             return Selection::made;
         }
         path = presets[(size_t) i].nativePath;
@@ -265,19 +265,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
         return Selection::unreadable;   // the entry went while its file was read
 
     markCurrent (i);
-    apvts.replaceState (tree);
-    defaultMissingParams (tree);
-    shared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
-    midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
-
-    if (tree.hasProperty ("clipData"))
-    {
-        clipDocument.clipCheckpoint (true);   // the clip as it was can be brought back by undo
-        clipDocument.loadClipText (tree.getProperty ("clipData").toString());
-        clipDocument.readClipView (tree);
-    }
-    // The file's values that equal the current ones were not announced.
-    shared.announceValues.store (true, std::memory_order_release);
+    applyTree (tree, TreeSource::userPreset);
     return Selection::made;
 }
 
@@ -302,14 +290,14 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         taken = stateGeneration;
         auto tree = treeForWriting();
         tree.removeProperty ("presetName", nullptr);
-        tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-        tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
-        clipDocument.writeClipView (tree);
-        tree.setProperty ("uiScale", (double) uiScale.load(), nullptr);
-        tree.setProperty ("uiTab", uiTab.load(), nullptr);
+        tree.setProperty ("midiLearn", learn.serialiseMidiLearn(), nullptr);
+        tree.setProperty ("clipData", document.clipText(), nullptr);
+        document.writeClipView (tree);
+        tree.setProperty ("uiScale", (double) ui.scale.load(), nullptr);
+        tree.setProperty ("uiTab", ui.tab.load(), nullptr);
         // The trim belongs to the sound: without it the preset would load at 1.0 (or at whatever
         // trim an older tree happened to carry) instead of the level it was saved at.
-        tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
+        tree.setProperty ("presetTrim", (double) engineShared.presetTrim.load (std::memory_order_relaxed), nullptr);
         tree.setProperty ("presetName", trimmed, nullptr);
         xml = tree.createXml();
     }

@@ -1,6 +1,6 @@
 // Plug-in state: the host's state blob, written and restored (the preset selection it carries included).
 //
-// The host's state blob and a user preset file carry the same XML: the parameter tree of apvts
+// The host's state blob and a user preset file carry the same XML: the parameter tree of parameterState
 // with a few extra root attributes (MIDI learn, the clip and its view, UI settings, trim, clip
 // trigger and the preset selection). Both are outside input: they are read leniently, a blob or
 // file that cannot be used changes nothing, and no non-finite number gets through to a parameter,
@@ -66,8 +66,8 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
 //==============================================================================
 juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
 {
-    midiLearn.publishLearnedValues();   // a learned controller's latest value is in what is written
-    auto tree = apvts.copyState();
+    learn.publishLearnedValues();   // a learned controller's latest value is in what is written
+    auto tree = parameterState.copyState();
     for (const auto* key : kOwnKeys)
         tree.removeProperty (key, nullptr);
     return tree;
@@ -153,18 +153,18 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     const juce::ScopedLock lock (messageStateLock);
 
     auto tree = treeForWriting();
-    tree.setProperty ("midiLearn", midiLearn.serialiseMidiLearn(), nullptr);
-    tree.setProperty ("clipData", clipDocument.clipText(), nullptr);
-    clipDocument.writeClipView (tree);
-    const bool scaleChosen = uiScaleChosen.load();
-    tree.setProperty ("uiScale", (double) uiScale.load(), nullptr);
+    tree.setProperty ("midiLearn", learn.serialiseMidiLearn(), nullptr);
+    tree.setProperty ("clipData", document.clipText(), nullptr);
+    document.writeClipView (tree);
+    const bool scaleChosen = ui.scaleChosen.load();
+    tree.setProperty ("uiScale", (double) ui.scale.load(), nullptr);
     if (scaleChosen)
         tree.setProperty ("uiScaleChosen", true, nullptr);
-    tree.setProperty ("uiTab", uiTab.load(), nullptr);
-    tree.setProperty ("presetTrim", (double) shared.presetTrim.load (std::memory_order_relaxed), nullptr);
-    if (shared.clipTrigger.load (std::memory_order_relaxed) == 1)
+    tree.setProperty ("uiTab", ui.tab.load(), nullptr);
+    tree.setProperty ("presetTrim", (double) engineShared.presetTrim.load (std::memory_order_relaxed), nullptr);
+    if (engineShared.clipTrigger.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipTrigger", "note", nullptr);
-    if (shared.clipNoteSync.load (std::memory_order_relaxed) == 1)
+    if (engineShared.clipNoteSync.load (std::memory_order_relaxed) == 1)
         tree.setProperty ("clipNoteSync", "bar", nullptr);
 
     const auto selection = currentPreset.get();
@@ -198,39 +198,59 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
 
     const juce::ScopedLock lock (messageStateLock);
     ++stateGeneration;
+    applyTree (tree, TreeSource::state, [this, &tree] { restoreInstanceSettings (tree); });
+    return true;
+}
 
-    apvts.replaceState (tree);
-    defaultMissingParams (tree);
-
-    midiLearn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
-
-    if (tree.hasProperty ("clipData"))
-        clipDocument.loadClipText (tree.getProperty ("clipData").toString());
-    clipDocument.readClipView (tree);   // a stored grid wins over the one the clip text implies
-
+// What a state holds beyond the sound: the editor's settings, the clip's trigger and sync, and
+// the preset selection (under messageStateLock, from applyTree, before the trim is read).
+void NolvBassSynthAudioProcessor::restoreInstanceSettings (const juce::ValueTree& tree)
+{
     float scale = 1.0f;
     if (readFiniteFloat (tree, "uiScale", scale))
     {
         const float kept = juce::jlimit (0.25f, 5.0f, scale);
-        uiScale.store (kept);
-        uiScaleChosen.store (tree.hasProperty ("uiScaleChosen") || kept != 1.0f);
+        ui.scale.store (kept);
+        ui.scaleChosen.store (tree.hasProperty ("uiScaleChosen") || kept != 1.0f);
     }
 
     float tab = 0.0f;
     if (readFiniteFloat (tree, "uiTab", tab))
-        uiTab.store (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab"))));
+        ui.tab.store (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab"))));
 
-    shared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
-    shared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
+    engineShared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
+    engineShared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
 
     if (tree.hasProperty ("selPresetIndex"))
         restoreSelection (tree);
+}
 
-    // After the selection: an unplayable trim falls back to the restored preset's.
-    shared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
-    // The host heard nothing of this restore (and may still hold values announced before it).
-    shared.announceValues.store (true, std::memory_order_release);
-    return true;
+void NolvBassSynthAudioProcessor::applyTree (const juce::ValueTree& tree, TreeSource source,
+                                             const std::function<void()>& beforeTrim)
+{
+    parameterState.replaceState (tree);
+    defaultMissingParams (tree);
+    learn.deserialiseMidiLearn (tree.getProperty ("midiLearn").toString());
+
+    const bool fromPreset = source == TreeSource::userPreset;
+    if (tree.hasProperty ("clipData"))
+    {
+        if (fromPreset)
+            document.clipCheckpoint();   // the clip as it was can be brought back by undo
+        document.loadClipText (tree.getProperty ("clipData").toString());
+    }
+    // A stored grid wins over the one the clip text implies. A state's view settings apply with
+    // or without a clip; a preset's only with the clip they were saved with.
+    if (! fromPreset || tree.hasProperty ("clipData"))
+        document.readClipView (tree);
+
+    if (beforeTrim)
+        beforeTrim();
+
+    // After the selection: an unplayable trim falls back to the selected preset's.
+    engineShared.presetTrim.exchange (nolvpresets::trimFrom (tree, selectedPresetTrim()));
+    // The host heard nothing of the values that changed (and may still hold ones announced before).
+    engineShared.announceValues.store (true, std::memory_order_release);
 }
 
 //==============================================================================

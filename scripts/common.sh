@@ -96,7 +96,7 @@ build_release()
 # own message thread runs timers), each in its own build tree. Benchmarks are left out of both.
 TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters|UpdateLookup|UpdateProxy'
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
-TSAN_TEST_FILTER+='|ClipPageThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
+TSAN_TEST_FILTER+='|ClipPageThreads|ClipBrowserThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
 
 sanitizer_tests()

@@ -201,7 +201,7 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     EXPECT_EQ (NolvEngineAccess::handOvers (engine).eqShown, shownAfterRamp);
 
     // The graph shows what the bands hold.
-    const auto& shared = h.p().shared;
+    const auto& shared = h.p().shared();
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();

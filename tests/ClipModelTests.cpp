@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <atomic>
 #include <random>
@@ -605,22 +606,22 @@ protected:
     // One edit gesture that draws a note, as the clip editor's pencil does.
     void drawGesture (int tick, int length, int pitch)
     {
-        proc.clipDocument.clipBeforeEdit = { proc.clipDocument.clip, proc.clipDocument.clipPatternIndex };
-        proc.clipDocument.clipDrawNote (tick, length, pitch);
-        proc.clipDocument.endClipEdit();
+        ClipDocument::EditSession gesture (proc.clipDocument());
+        proc.clipDocument().clipDrawNote (tick, length, pitch);
+        gesture.end();
     }
 
     const Clip& played()
     {
         nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-        return proc.shared.clipHandOver.clipSlots[(size_t) proc.shared.clipHandOver.clipSlotFront];
+        return proc.shared().clipHandOver.clipSlots[(size_t) proc.shared().clipHandOver.clipSlotFront];
     }
 };
 
 TEST_F (ClipEditing, ConstructionLoadsBasslineZeroForTheFirstBlock)
 {
-    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 0);
-    EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (0));
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (proc.clipDocument()), 0);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()), nolvclip::patternClip (0));
     EXPECT_EQ (played(), nolvclip::patternClip (0));
 }
 
@@ -629,37 +630,37 @@ TEST_F (ClipEditing, LoadingWrapsTheIndex)
     const std::pair<int, int> cases[] = { { -1, 105 }, { 106, 0 }, { -107, 105 }, { 212, 0 }, { 36, 36 } };
     for (const auto& [asked, loaded] : cases)
     {
-        proc.clipDocument.applyClipPattern (asked);
-        EXPECT_EQ (proc.clipDocument.clipPatternIndex, loaded) << asked;
-        EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (loaded)) << asked;
-        EXPECT_EQ (played(), proc.clipDocument.clip) << asked;
+        proc.clipDocument().applyClipPattern (asked);
+        EXPECT_EQ (ClipDocumentProbe::patternIndex (proc.clipDocument()), loaded) << asked;
+        EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()), nolvclip::patternClip (loaded)) << asked;
+        EXPECT_EQ (played(), ClipDocumentProbe::clip (proc.clipDocument())) << asked;
     }
 }
 
 TEST_F (ClipEditing, PencilTrimsReplacesAndShortens)
 {
-    proc.clipDocument.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31), makeNote (192, 24, 32) });
-    nolvclip::normalise (proc.clipDocument.clip);
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31), makeNote (192, 24, 32) });
+    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
 
     // A note sounding across the tick ends there; the new note ends where the next one starts.
-    proc.clipDocument.clipDrawNote (48, 500, 50);
-    ASSERT_EQ (proc.clipDocument.clip.count, 4);
-    EXPECT_EQ (proc.clipDocument.clip.notes[0], makeNote (0, 48, 30));
-    EXPECT_EQ (proc.clipDocument.clip.notes[1], makeNote (48, 48, 50));
-    EXPECT_EQ (played(), proc.clipDocument.clip);
+    proc.clipDocument().clipDrawNote (48, 500, 50);
+    ASSERT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 4);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[0], makeNote (0, 48, 30));
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], makeNote (48, 48, 50));
+    EXPECT_EQ (played(), ClipDocumentProbe::clip (proc.clipDocument()));
 
     // On an existing start the note is replaced.
-    proc.clipDocument.clipDrawNote (96, 12, 60);
-    EXPECT_EQ (proc.clipDocument.clip.count, 4);
-    EXPECT_EQ (proc.clipDocument.clip.notes[2], makeNote (96, 12, 60));
-    EXPECT_TRUE (isNormalised (proc.clipDocument.clip));
+    proc.clipDocument().clipDrawNote (96, 12, 60);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 4);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[2], makeNote (96, 12, 60));
+    EXPECT_TRUE (isNormalised (ClipDocumentProbe::clip (proc.clipDocument())));
 }
 
 TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
 {
-    proc.clipDocument.clip = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
-    nolvclip::normalise (proc.clipDocument.clip);
-    const auto before = proc.clipDocument.clip;
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
+    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    const auto before = ClipDocumentProbe::clip (proc.clipDocument());
 
     struct Case
     {
@@ -678,9 +679,9 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.what);
-        proc.clipDocument.clipDrawNote (tc.tick, tc.length, tc.pitch);
-        EXPECT_TRUE (sameIncludingTable (proc.clipDocument.clip, before));
-        EXPECT_NE (proc.shared.clipHandOver.clipSlotShared.load() & 4, 0) << "no publish";
+        proc.clipDocument().clipDrawNote (tc.tick, tc.length, tc.pitch);
+        EXPECT_TRUE (sameIncludingTable (ClipDocumentProbe::clip (proc.clipDocument()), before));
+        EXPECT_NE (proc.shared().clipHandOver.clipSlotShared.load() & 4, 0) << "no publish";
         EXPECT_EQ (played(), before);
     }
 
@@ -690,95 +691,95 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     for (int i = 0; i < 256; ++i)
         full.notes[(size_t) full.count++] = makeNote (i * 6, 6, 40);
     nolvclip::normalise (full);
-    proc.clipDocument.clip = full;
-    proc.clipDocument.clipDrawNote (3, 2, 50);
-    EXPECT_TRUE (sameIncludingTable (proc.clipDocument.clip, full));
-    proc.clipDocument.clipDrawNote (6, 2, 50);
-    EXPECT_EQ (proc.clipDocument.clip.count, 256);
-    EXPECT_EQ (proc.clipDocument.clip.notes[1], makeNote (6, 2, 50));
+    ClipDocumentProbe::clip (proc.clipDocument()) = full;
+    proc.clipDocument().clipDrawNote (3, 2, 50);
+    EXPECT_TRUE (sameIncludingTable (ClipDocumentProbe::clip (proc.clipDocument()), full));
+    proc.clipDocument().clipDrawNote (6, 2, 50);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 256);
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], makeNote (6, 2, 50));
 }
 
 TEST_F (ClipEditing, HistoryKeepsTheLatestHundredSteps)
 {
     for (int k = 0; k < 150; ++k)
         drawGesture ((k * 7) % 384, 5, 20 + k % 100);
-    EXPECT_EQ (proc.clipDocument.clipUndo.size(), 100u);
+    EXPECT_EQ (ClipDocumentProbe::undo (proc.clipDocument()).size(), 100u);
 
     for (int k = 0; k < 100; ++k)
-        ASSERT_TRUE (proc.clipDocument.undoClip()) << k;
-    EXPECT_FALSE (proc.clipDocument.undoClip());
-    EXPECT_EQ (proc.clipDocument.clipUndo.size() + proc.clipDocument.clipRedo.size(), 100u);
+        ASSERT_TRUE (proc.clipDocument().undoClip()) << k;
+    EXPECT_FALSE (proc.clipDocument().undoClip());
+    EXPECT_EQ (ClipDocumentProbe::undo (proc.clipDocument()).size() + ClipDocumentProbe::redo (proc.clipDocument()).size(), 100u);
 
     // A new edit after undoing drops what could have been redone.
     drawGesture (0, 5, 99);
-    EXPECT_TRUE (proc.clipDocument.clipRedo.empty());
-    EXPECT_FALSE (proc.clipDocument.redoClip());
+    EXPECT_TRUE (ClipDocumentProbe::redo (proc.clipDocument()).empty());
+    EXPECT_FALSE (proc.clipDocument().redoClip());
 }
 
 TEST_F (ClipEditing, BrowsingIsOneUndoStep)
 {
-    proc.clipDocument.clip = makeClip (2, { makeNote (5, 7, 60) });
-    nolvclip::normalise (proc.clipDocument.clip);
-    proc.clipDocument.clipPatternIndex = 17;
-    const auto original = proc.clipDocument.clip;
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (2, { makeNote (5, 7, 60) });
+    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    ClipDocumentProbe::patternIndex (proc.clipDocument()) = 17;
+    const auto original = ClipDocumentProbe::clip (proc.clipDocument());
 
-    proc.clipDocument.clipCheckpoint (true);
-    proc.clipDocument.applyClipPattern (3);
-    proc.clipDocument.clipCheckpoint (true);
-    proc.clipDocument.applyClipPattern (4);
+    proc.clipDocument().clipCheckpoint();
+    proc.clipDocument().applyClipPattern (3);
+    proc.clipDocument().clipCheckpoint();
+    proc.clipDocument().applyClipPattern (4);
 
-    ASSERT_TRUE (proc.clipDocument.undoClip());
-    EXPECT_EQ (proc.clipDocument.clip, original);
-    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 17);
+    ASSERT_TRUE (proc.clipDocument().undoClip());
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()), original);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (proc.clipDocument()), 17);
     EXPECT_EQ (played(), original);
-    EXPECT_FALSE (proc.clipDocument.undoClip());
+    EXPECT_FALSE (proc.clipDocument().undoClip());
 
-    ASSERT_TRUE (proc.clipDocument.redoClip());
-    EXPECT_EQ (proc.clipDocument.clip, nolvclip::patternClip (4));
-    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 4);
+    ASSERT_TRUE (proc.clipDocument().redoClip());
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()), nolvclip::patternClip (4));
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (proc.clipDocument()), 4);
 
     // After the undo closed the step, the next load records again.
-    proc.clipDocument.clipCheckpoint (true);
-    proc.clipDocument.applyClipPattern (9);
-    ASSERT_TRUE (proc.clipDocument.undoClip());
-    EXPECT_EQ (proc.clipDocument.clipPatternIndex, 4);
+    proc.clipDocument().clipCheckpoint();
+    proc.clipDocument().applyClipPattern (9);
+    ASSERT_TRUE (proc.clipDocument().undoClip());
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (proc.clipDocument()), 4);
 }
 
 TEST_F (ClipEditing, AGestureThatChangesNothingRecordsNothing)
 {
-    proc.clipDocument.clipCheckpoint (true);
-    proc.clipDocument.applyClipPattern (5);
-    const auto undoBefore = proc.clipDocument.clipUndo.size();
+    proc.clipDocument().clipCheckpoint();
+    proc.clipDocument().applyClipPattern (5);
+    const auto undoBefore = ClipDocumentProbe::undo (proc.clipDocument()).size();
 
-    proc.clipDocument.clipBeforeEdit = { proc.clipDocument.clip, proc.clipDocument.clipPatternIndex };
-    proc.clipDocument.clipDrawNote (500, 24, 40);   // outside the clip: no change
-    proc.clipDocument.endClipEdit();
+    ClipDocument::EditSession gesture (proc.clipDocument());
+    proc.clipDocument().clipDrawNote (500, 24, 40);   // outside the clip: no change
+    gesture.end();
 
-    EXPECT_EQ (proc.clipDocument.clipUndo.size(), undoBefore);
-    EXPECT_TRUE (proc.clipDocument.clipCheckpointOpen);
+    EXPECT_EQ (ClipDocumentProbe::undo (proc.clipDocument()).size(), undoBefore);
+    EXPECT_TRUE (ClipDocumentProbe::checkpointOpen (proc.clipDocument()));
 }
 
 // The clip editor's edit funnel: a declined edit changes nothing; a kept one is played, is one
 // undo step, and the status the clip page shows (keys, the bassline's " *") follows it.
 TEST_F (ClipEditing, AnEditIsOneUndoStepAndADeclinedOneChangesNothing)
 {
-    auto& doc = proc.clipDocument;
+    auto& doc = proc.clipDocument();
     doc.applyClipPattern (3);
-    const auto bassline = doc.clip;
+    const auto bassline = ClipDocumentProbe::clip (doc);
     ASSERT_GT (bassline.count, 0);
-    const auto undoBefore = doc.clipUndo.size();
+    const auto undoBefore = ClipDocumentProbe::undo (doc).size();
     EXPECT_FALSE (doc.status().edited);
 
     EXPECT_FALSE (doc.editClip ([] (Clip& c) { c.count = 0; return false; }).has_value());
-    EXPECT_EQ (doc.clip, bassline);
-    EXPECT_EQ (doc.clipUndo.size(), undoBefore);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc), bassline);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoBefore);
 
     const auto now = doc.editClip ([] (Clip& c) { c.count = 0; return true; });
     ASSERT_TRUE (now.has_value());
     EXPECT_EQ (now->count, 0);
-    EXPECT_EQ (doc.clip, *now);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc), *now);
     EXPECT_EQ (played(), *now);
-    EXPECT_EQ (doc.clipUndo.size(), undoBefore + 1);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoBefore + 1);
     const auto edited = doc.status();
     EXPECT_TRUE (edited.edited);
     EXPECT_TRUE (edited.canUndo);
@@ -787,7 +788,7 @@ TEST_F (ClipEditing, AnEditIsOneUndoStepAndADeclinedOneChangesNothing)
     EXPECT_EQ (edited.bars, bassline.bars);
 
     ASSERT_TRUE (doc.undoClip());
-    EXPECT_EQ (doc.clip, bassline);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc), bassline);
     EXPECT_FALSE (doc.status().edited);
     EXPECT_TRUE (doc.status().canRedo);
 }
@@ -796,30 +797,30 @@ TEST_F (ClipEditing, AnEditIsOneUndoStepAndADeclinedOneChangesNothing)
 TEST_F (ClipEditing, ViewSettingsAreWrittenOnlyWhenTheyDifferFromTheClip)
 {
     juce::ValueTree tree ("NolvBassSynth");
-    proc.clipDocument.applyClipPattern (0);
-    proc.clipDocument.clipSnap = 1;
-    proc.clipDocument.writeClipView (tree);
+    proc.clipDocument().applyClipPattern (0);
+    proc.clipDocument().setSnap (1);
+    proc.clipDocument().writeClipView (tree);
     EXPECT_FALSE (tree.hasProperty ("clipSnap"));
     EXPECT_FALSE (tree.hasProperty ("clipTriplet"));
     EXPECT_FALSE (tree.hasProperty ("clipScale"));
 
-    proc.clipDocument.clipSnap = 3;
-    proc.clipDocument.clipTriplet = true;
-    proc.clipDocument.clipScaleRoot = 9;
-    proc.clipDocument.clipScaleType = 4;
-    proc.clipDocument.writeClipView (tree);
+    proc.clipDocument().setSnap (3);
+    proc.clipDocument().setTriplet (true);
+    proc.clipDocument().setScaleRoot (9);
+    proc.clipDocument().setScaleType (4);
+    proc.clipDocument().writeClipView (tree);
     EXPECT_EQ ((int) tree["clipSnap"], 3);
     EXPECT_EQ ((int) tree["clipTriplet"], 1);
     EXPECT_EQ (tree["clipScale"].toString(), "9,4");
 
     // A clip off the sixteenth grid implies thirty-seconds; snapping to those writes no key.
-    proc.clipDocument.clip = makeClip (1, { makeNote (12, 12, 40) });
-    nolvclip::normalise (proc.clipDocument.clip);
-    proc.clipDocument.clipSnap = 2;
-    proc.clipDocument.clipTriplet = false;
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (12, 12, 40) });
+    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    proc.clipDocument().setSnap (2);
+    proc.clipDocument().setTriplet (false);
     juce::ValueTree fresh ("NolvBassSynth");
     fresh.setProperty ("clipTriplet", 1, nullptr);
-    proc.clipDocument.writeClipView (fresh);
+    proc.clipDocument().writeClipView (fresh);
     EXPECT_FALSE (fresh.hasProperty ("clipSnap"));
     EXPECT_TRUE (fresh.hasProperty ("clipTriplet"));   // keys are never removed
 }
@@ -841,35 +842,35 @@ TEST_F (ClipEditing, ViewSettingsAreReadLeniently)
     for (const auto& tc : cases)
     {
         SCOPED_TRACE (tc.scale);
-        proc.clipDocument.clipSnap = 2;
-        proc.clipDocument.clipScaleRoot = 5;
-        proc.clipDocument.clipScaleType = 6;
-        proc.clipDocument.clipTriplet = true;
+        proc.clipDocument().setSnap (2);
+        proc.clipDocument().setScaleRoot (5);
+        proc.clipDocument().setScaleType (6);
+        proc.clipDocument().setTriplet (true);
         juce::ValueTree tree ("NolvBassSynth");
         if (tc.snap != nullptr)
             tree.setProperty ("clipSnap", tc.snap, nullptr);
         tree.setProperty ("clipScale", tc.scale, nullptr);
-        proc.clipDocument.readClipView (tree);
-        EXPECT_EQ (proc.clipDocument.clipSnap.load(), tc.snapOut);
-        EXPECT_EQ (proc.clipDocument.clipScaleRoot.load(), tc.rootOut);
-        EXPECT_EQ (proc.clipDocument.clipScaleType.load(), tc.typeOut);
-        EXPECT_FALSE (proc.clipDocument.clipTriplet.load());
+        proc.clipDocument().readClipView (tree);
+        EXPECT_EQ (proc.clipDocument().snap(), tc.snapOut);
+        EXPECT_EQ (proc.clipDocument().scaleRoot(), tc.rootOut);
+        EXPECT_EQ (proc.clipDocument().scaleType(), tc.typeOut);
+        EXPECT_FALSE (proc.clipDocument().triplet());
     }
 }
 
 //==============================================================================
 TEST_F (ClipEditing, TheRenderThreadTakesOnlyTheNewestClipAtABlockBoundary)
 {
-    proc.clipDocument.applyClipPattern (10);
-    proc.clipDocument.applyClipPattern (21);
+    proc.clipDocument().applyClipPattern (10);
+    proc.clipDocument().applyClipPattern (21);
     EXPECT_EQ (played(), nolvclip::patternClip (21));
 
     // Nothing new: the same slot keeps playing.
-    const int front = proc.shared.clipHandOver.clipSlotFront;
+    const int front = proc.shared().clipHandOver.clipSlotFront;
     nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-    EXPECT_EQ (proc.shared.clipHandOver.clipSlotFront, front);
+    EXPECT_EQ (proc.shared().clipHandOver.clipSlotFront, front);
 
-    const int slots[] = { proc.shared.clipHandOver.clipSlotBack, proc.shared.clipHandOver.clipSlotShared.load() & 3, proc.shared.clipHandOver.clipSlotFront };
+    const int slots[] = { proc.shared().clipHandOver.clipSlotBack, proc.shared().clipHandOver.clipSlotShared.load() & 3, proc.shared().clipHandOver.clipSlotFront };
     EXPECT_EQ (slots[0] + slots[1] + slots[2], 3);
     EXPECT_TRUE (slots[0] != slots[1] && slots[1] != slots[2] && slots[0] != slots[2]);
 }
@@ -908,8 +909,8 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
         return serial;
     };
 
-    proc.clipDocument.clip = clipFor (0);
-    proc.clipDocument.publishClip();
+    ClipDocumentProbe::clip (proc.clipDocument()) = clipFor (0);
+    proc.clipDocument().publishClip();
 
     constexpr int kPublishes = 12000;
     std::atomic<bool> done { false };
@@ -917,8 +918,8 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     {
         for (int k = 1; k < kPublishes; ++k)
         {
-            proc.clipDocument.clip = clipFor (k);
-            proc.clipDocument.publishClip();
+            ClipDocumentProbe::clip (proc.clipDocument()) = clipFor (k);
+            proc.clipDocument().publishClip();
         }
         done.store (true);
     });
@@ -928,7 +929,7 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     {
         const bool finished = done.load();
         nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-        const int serial = whole (proc.shared.clipHandOver.clipSlots[(size_t) proc.shared.clipHandOver.clipSlotFront]);
+        const int serial = whole (proc.shared().clipHandOver.clipSlots[(size_t) proc.shared().clipHandOver.clipSlotFront]);
         ++takes;
         if (serial < 0)
             ++torn;

@@ -4,6 +4,8 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
+#include "tests/ClipDocumentProbe.h"
+#include "tests/StageProbes.h"
 
 #include <cmath>
 #include <optional>
@@ -68,7 +70,7 @@ protected:
 
     void setParam (const char* id, float plain)
     {
-        auto* p = proc.apvts.getParameter (id);
+        auto* p = proc.apvts().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
@@ -80,8 +82,8 @@ protected:
         for (const auto& n : notes)
             c.notes[(size_t) c.count++] = n;
         nolvclip::normalise (c);
-        proc.clipDocument.clip = c;
-        proc.clipDocument.publishClip();
+        ClipDocumentProbe::clip (proc.clipDocument()) = c;
+        proc.clipDocument().publishClip();
     }
 
     double ppqNow() const { return ppqAtZero + (double) samplePos / kSamplesPerQuarter; }
@@ -144,8 +146,8 @@ TEST_F (ClipPlayback, EveryNoteStartsOnItsTickAndEndsOnItsGate)
         playing = host;
         if (! host)
         {
-            proc.shared.clipPreview = true;
-            proc.shared.clipPreviewRestart = true;
+            proc.shared().clipPreview = true;
+            proc.shared().clipPreviewRestart = true;
         }
 
         for (const auto& n : notes)
@@ -158,7 +160,7 @@ TEST_F (ClipPlayback, EveryNoteStartsOnItsTickAndEndsOnItsGate)
             render (1);
             EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), n.pitch) << "tick " << n.start;
             EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen()) << "tick " << n.start;
-            EXPECT_EQ (proc.shared.clipTick.load(), n.start);
+            EXPECT_EQ (proc.shared().clipTick.load(), n.start);
 
             // Released exactly where the gate runs out, also for a note too short for any gate.
             const long long release = start + std::max (1LL, gateSamples (n.length));
@@ -167,7 +169,7 @@ TEST_F (ClipPlayback, EveryNoteStartsOnItsTickAndEndsOnItsGate)
             render (1);
             EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen()) << "not released at tick " << n.start;
         }
-        EXPECT_EQ (proc.shared.clipPlayState.load(), host ? 2 : 1);
+        EXPECT_EQ (proc.shared().clipPlayState.load(), host ? 2 : 1);
     }
 }
 
@@ -187,7 +189,7 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     render (3000);   // the wrap falls at sample 2308 of this block
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45);
     EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (3000 - 2308), 1.0e-6);
+    EXPECT_NEAR (ClipPlayerProbe { nolvtest::clipPlayerOf (proc) }.gateCountdown(), gateLength (24) - (3000 - 2308), 1.0e-6);
 
     // Without one, the wrap only releases the note that gated across it.
     SetUp();
@@ -197,8 +199,8 @@ TEST_F (ClipPlayback, AHostLoopWrapsInsideTheBlockAsAJump)
     EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
     render (3000);
     EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_EQ (nolvtest::clipPlayerOf (proc).clipGateCountdown, 0.0);
-    EXPECT_EQ (proc.shared.clipTick.load(), 98);   // the loop start, moved on by 691 samples
+    EXPECT_EQ (ClipPlayerProbe { nolvtest::clipPlayerOf (proc) }.gateCountdown(), 0.0);
+    EXPECT_EQ (proc.shared().clipTick.load(), 98);   // the loop start, moved on by 691 samples
 }
 
 TEST_F (ClipPlayback, APositionJumpCatchesUpOnlyAFreshNote)
@@ -219,7 +221,7 @@ TEST_F (ClipPlayback, APositionJumpCatchesUpOnlyAFreshNote)
     render (512);
     EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 50);
-    EXPECT_EQ (proc.shared.clipTick.load(), 211 + 2);   // the playhead moves on with the block
+    EXPECT_EQ (proc.shared().clipTick.load(), 211 + 2);   // the playhead moves on with the block
 
     // A one-bar clip under 3/4 starts again after three quarter notes.
     numerator = 3;
@@ -254,26 +256,26 @@ TEST_F (ClipPlayback, AHostBarShorterThanTheClipsEndsItWhateverTheRounding)
             render (200);
             EXPECT_NE (nolvtest::voiceProbeOf (proc).voiceNote(), 50) << "the cut sixteenth played";
             EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
-            EXPECT_EQ (proc.shared.clipTick.load(), 0) << "the next bar's first tick";
+            EXPECT_EQ (proc.shared().clipTick.load(), 0) << "the next bar's first tick";
         }
     }
 }
 
 TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
 {
-    proc.shared.clipTrigger = 1;
+    proc.shared().clipTrigger = 1;
     load ({ note (0, 24, 40), note (30, 12, 45), note (96, 24, 50) });
 
     // Key 45 is a twelve-semitone transposition; the run starts at the key's sample.
     render (512, keys ({ { 100, 45, true } }));
-    EXPECT_TRUE (nolvtest::clipPlayerOf (proc).clipRunActive);
+    EXPECT_TRUE (ClipPlayerProbe { nolvtest::clipPlayerOf (proc) }.runActive());
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 52);
     EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_NEAR (nolvtest::clipPlayerOf (proc).clipGateCountdown, gateLength (24) - (512 - 100), 1.0e-6);
+    EXPECT_NEAR (ClipPlayerProbe { nolvtest::clipPlayerOf (proc) }.gateCountdown(), gateLength (24) - (512 - 100), 1.0e-6);
 
     render (512);
-    EXPECT_EQ (proc.shared.clipPlayState.load(), 3);
-    EXPECT_EQ (proc.shared.clipTranspose.load(), 12);
+    EXPECT_EQ (proc.shared().clipPlayState.load(), 3);
+    EXPECT_EQ (proc.shared().clipTranspose.load(), 12);
 
     // A second key changes the transposition of the notes that follow, without a restart.
     render (512, keys ({ { 0, 47, true } }));
@@ -282,30 +284,30 @@ TEST_F (ClipPlayback, AHeldKeyStartsAndTransposesARun)
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 52);
     render (1);
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 45 + 14);
-    EXPECT_EQ (proc.shared.clipTick.load(), 30);
+    EXPECT_EQ (proc.shared().clipTick.load(), 30);
 
     // Letting go of every key ends the run inside the block.
     render (512, keys ({ { 10, 45, false }, { 20, 47, false } }));
-    EXPECT_FALSE (nolvtest::clipPlayerOf (proc).clipRunActive);
+    EXPECT_FALSE (ClipPlayerProbe { nolvtest::clipPlayerOf (proc) }.runActive());
     EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_EQ (proc.shared.clipTick.load(), -1);
+    EXPECT_EQ (proc.shared().clipTick.load(), -1);
     render (512);
-    EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
+    EXPECT_EQ (proc.shared().clipPlayState.load(), 0);
 
     // The next key starts from the first step again, with its own transposition.
     render (512, keys ({ { 0, 33, true } }));
     EXPECT_EQ (nolvtest::voiceProbeOf (proc).voiceNote(), 40);
-    EXPECT_EQ (proc.shared.clipTick.load(), 2);   // 511 samples into the first sixteenth
+    EXPECT_EQ (proc.shared().clipTick.load(), 2);   // 511 samples into the first sixteenth
 }
 
 TEST_F (ClipPlayback, AccentRaisesTheNoteAndASlideGlidesWithoutARestart)
 {
     load ({ note (0, 24, 40, nolvclip::kFlagAccent | nolvclip::kFlagSlide), note (24, 24, 45), note (48, 24, 47) });
-    proc.shared.clipPreview = true;
-    proc.shared.clipPreviewRestart = true;
+    proc.shared().clipPreview = true;
+    proc.shared().clipPreviewRestart = true;
 
     render (1);
-    const float plainGain = (1.0f + proc.apvts.getRawParameterValue ("velAmt")->load() * (0.9f - 1.0f)) * 0.85f;
+    const float plainGain = (1.0f + proc.apvts().getRawParameterValue ("velAmt")->load() * (0.9f - 1.0f)) * 0.85f;
     EXPECT_NEAR (nolvtest::voiceProbeOf (proc).velocityGain(), plainGain * 1.4125f, 1.0e-5f);
     EXPECT_TRUE (nolvtest::voiceProbeOf (proc).accentActive());
 
@@ -327,16 +329,16 @@ TEST_F (ClipPlayback, AccentRaisesTheNoteAndASlideGlidesWithoutARestart)
 TEST_F (ClipPlayback, StoppingThePreviewReleasesTheVoice)
 {
     load ({ note (0, 200, 40) });
-    proc.shared.clipPreview = true;
-    proc.shared.clipPreviewRestart = true;
+    proc.shared().clipPreview = true;
+    proc.shared().clipPreviewRestart = true;
     render (512);
     EXPECT_TRUE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_EQ (proc.shared.clipPlayState.load(), 1);
+    EXPECT_EQ (proc.shared().clipPlayState.load(), 1);
 
-    proc.shared.clipPreview = false;
+    proc.shared().clipPreview = false;
     render (512);
     EXPECT_FALSE (nolvtest::voiceOf (proc).gateOpen());
-    EXPECT_EQ (proc.shared.clipPlayState.load(), 0);
-    EXPECT_EQ (proc.shared.clipTick.load(), -1);
+    EXPECT_EQ (proc.shared().clipPlayState.load(), 0);
+    EXPECT_EQ (proc.shared().clipTick.load(), -1);
 }
 } // namespace

@@ -13,10 +13,10 @@ namespace
 {
 using nolvtest::Host;
 
-int learnableIndex (const NolvBassSynthAudioProcessor& p, const juce::String& id)
+int learnableIndex (NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
-    for (size_t i = 0; i < p.midiLearn.learnableIds.size(); ++i)
-        if (p.midiLearn.learnableIds[i] == id)
+    for (size_t i = 0; i < p.midiLearn().learnableIds.size(); ++i)
+        if (p.midiLearn().learnableIds[i] == id)
             return (int) i;
     return -1;
 }
@@ -37,38 +37,38 @@ bool readEverythingShown (NolvBassSynthAudioProcessor& p)
     bool ok = true;
     auto finite = [&] (float v) { ok = ok && std::isfinite (v); };
 
-    finite (p.shared.ampEnvLevelShown.load (std::memory_order_relaxed));
-    finite (p.shared.filterEnvLevelShown.load (std::memory_order_relaxed));
-    finite (p.shared.haloLevelShown.load (std::memory_order_relaxed));
-    finite (p.shared.haloFreqShown.load (std::memory_order_relaxed));
-    finite (p.shared.modWheelShown.load (std::memory_order_relaxed));
-    const int ampStage = p.shared.ampEnvStageShown.load (std::memory_order_relaxed);
-    const int filterStage = p.shared.filterEnvStageShown.load (std::memory_order_relaxed);
+    finite (p.shared().ampEnvLevelShown.load (std::memory_order_relaxed));
+    finite (p.shared().filterEnvLevelShown.load (std::memory_order_relaxed));
+    finite (p.shared().haloLevelShown.load (std::memory_order_relaxed));
+    finite (p.shared().haloFreqShown.load (std::memory_order_relaxed));
+    finite (p.shared().modWheelShown.load (std::memory_order_relaxed));
+    const int ampStage = p.shared().ampEnvStageShown.load (std::memory_order_relaxed);
+    const int filterStage = p.shared().filterEnvStageShown.load (std::memory_order_relaxed);
     ok = ok && ampStage >= 0 && ampStage <= 4 && filterStage >= 0 && filterStage <= 4;
-    const int note = p.shared.lastNote.load (std::memory_order_relaxed);
+    const int note = p.shared().lastNote.load (std::memory_order_relaxed);
     ok = ok && note >= -1 && note <= 127;
 
-    for (const auto& unit : p.shared.fxMeters)
+    for (const auto& unit : p.shared().fxMeters)
         for (const auto& v : unit)
             finite (v.load (std::memory_order_relaxed));
-    for (const auto& band : p.shared.eqBands)
+    for (const auto& band : p.shared().eqBands)
         for (float c : band.load())
             finite (c);
 
-    const int write = p.shared.scopeWrite.load (std::memory_order_relaxed);
-    ok = ok && write >= 0 && write < (int) p.shared.scopeRing.size();
-    for (const auto& s : p.shared.scopeRing)
+    const int write = p.shared().scopeWrite.load (std::memory_order_relaxed);
+    ok = ok && write >= 0 && write < (int) p.shared().scopeRing.size();
+    for (const auto& s : p.shared().scopeRing)
         finite (s.load (std::memory_order_relaxed));
 
     uint64_t keys = 0;
-    for (const auto& word : p.shared.midiKeyBits)
+    for (const auto& word : p.shared().midiKeyBits)
         keys |= word.load (std::memory_order_relaxed);
     (void) keys;
 
-    for (const auto& entry : p.midiLearn.ccMap)
+    for (const auto& entry : p.midiLearn().ccMap)
     {
         const int index = entry.load (std::memory_order_relaxed);
-        ok = ok && index >= -1 && index < (int) p.midiLearn.learnableIds.size();
+        ok = ok && index >= -1 && index < (int) p.midiLearn().learnableIds.size();
     }
     return ok;
 }
@@ -86,7 +86,7 @@ TEST (Concurrency, EditorReadsMetersAndLearnsWhileTheRenderThreadPlays)
     h.set ("delayMix", 30.0f);
     h.set ("chorusMix", 30.0f);
     h.set ("eqOn0", 1.0f);
-    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74,resonance:71");
     const int driveIndex = learnableIndex (p, "drive");
     ASSERT_GE (driveIndex, 0);
 
@@ -125,22 +125,22 @@ TEST (Concurrency, EditorReadsMetersAndLearnsWhileTheRenderThreadPlays)
     while (blocks.load() < 150)
     {
         shownOk = shownOk && readEverythingShown (p);
-        p.midiLearn.deserialiseMidiLearn (p.midiLearn.serialiseMidiLearn());
+        p.midiLearn().deserialiseMidiLearn (p.midiLearn().serialiseMidiLearn());
         std::this_thread::yield();
     }
     // Phase 2: arm learning once the render thread sends only controller 20; the next such
     // message binds it to "drive" and is not applied itself.
-    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74,resonance:71");
     onlyController20 = true;
     const int quietFrom = blocks.load();
     while (blocks.load() < quietFrom + 2)
         shownOk = shownOk && readEverythingShown (p);
-    p.midiLearn.learnArmed.store (driveIndex);
+    p.midiLearn().learnArmed.store (driveIndex);
     const auto armedAt = juce::Time::getMillisecondCounter();
-    while (p.midiLearn.ccMap[20].load() != driveIndex && juce::Time::getMillisecondCounter() - armedAt < 20000)
+    while (p.midiLearn().ccMap[20].load() != driveIndex && juce::Time::getMillisecondCounter() - armedAt < 20000)
     {
         shownOk = shownOk && readEverythingShown (p);
-        (void) p.midiLearn.serialiseMidiLearn();
+        (void) p.midiLearn().serialiseMidiLearn();
         std::this_thread::yield();
     }
     const int boundAt = blocks.load();
@@ -152,11 +152,11 @@ TEST (Concurrency, EditorReadsMetersAndLearnsWhileTheRenderThreadPlays)
 
     EXPECT_TRUE (shownOk);
     EXPECT_TRUE (renderFinite.load());
-    EXPECT_EQ (p.midiLearn.ccMap[20].load(), driveIndex);
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), -1);
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "drive:20,resonance:71,cutoff:74");
+    EXPECT_EQ (p.midiLearn().ccMap[20].load(), driveIndex);
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "drive:20,resonance:71,cutoff:74");
     // The bound controller moves "drive" on later blocks (it sends 64..127).
-    EXPECT_GE (p.apvts.getParameter ("drive")->getValue(), 64.0f / 127.0f - 1.0e-4f);
+    EXPECT_GE (p.apvts().getParameter ("drive")->getValue(), 64.0f / 127.0f - 1.0e-4f);
 }
 
 //==============================================================================
@@ -181,7 +181,7 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
             p.processBlock (buffer, midi);
             if (! blockIsFinite (buffer))
                 renderFinite = false;
-            if (producerDone.load() && p.shared.uiNoteFifo.numReady() == 0)
+            if (producerDone.load() && p.shared().uiNoteFifo.numReady() == 0)
                 ++quietBlocks;
             std::this_thread::yield();
         }
@@ -210,7 +210,7 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
     render.join();
 
     EXPECT_TRUE (renderFinite.load());
-    EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
+    EXPECT_EQ (p.shared().uiNoteFifo.numReady(), 0);
     EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
     EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
     (void) refused;

@@ -334,7 +334,7 @@ TEST (EqProcessor, PublishesEachBandsCoefficientsOncePerBlock)
 {
     NolvBassSynthAudioProcessor proc;
     // Before any block the graph sees flat bands.
-    for (const auto& b : proc.shared.eqBands)
+    for (const auto& b : proc.shared().eqBands)
     {
         const auto c = b.load();
         EXPECT_EQ (c[0], 1.0f);
@@ -344,7 +344,7 @@ TEST (EqProcessor, PublishesEachBandsCoefficientsOncePerBlock)
 
     auto set = [&proc] (const char* id, float plain)
     {
-        auto* p = proc.apvts.getParameter (id);
+        auto* p = proc.apvts().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
@@ -360,18 +360,18 @@ TEST (EqProcessor, PublishesEachBandsCoefficientsOncePerBlock)
     juce::MidiBuffer midi;
     proc.processBlock (buffer, midi);
 
-    const auto c = proc.shared.eqBands[3].load();
+    const auto c = proc.shared().eqBands[3].load();
     const auto expected = cookbookBell (1000.0, 6.0, 1.0, sr);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_NEAR (c[i], expected[i], 1.0e-4) << "coefficient " << i;
     EXPECT_NEAR (responseDb ({ c[0], c[1], c[2], c[3], c[4] }, 1000.0, sr), 6.0, 0.01);
 
     // Band 0 defaults to an 80 Hz high-pass: the published record says so.
-    const auto hp = proc.shared.eqBands[0].load();
+    const auto hp = proc.shared().eqBands[0].load();
     EXPECT_LT (responseDb ({ hp[0], hp[1], hp[2], hp[3], hp[4] }, 20.0, sr), -18.0);
     EXPECT_NEAR (responseDb ({ hp[0], hp[1], hp[2], hp[3], hp[4] }, 5000.0, sr), 0.0, 0.1);
 
     // A second prepare keeps the published coefficients.
     proc.prepareToPlay (sr, 256);
-    EXPECT_EQ (proc.shared.eqBands[3].load()[0], c[0]);
+    EXPECT_EQ (proc.shared().eqBands[3].load()[0], c[0]);
 }

@@ -5,6 +5,7 @@
 #include "tests/FifoWatch.h"
 #include "tests/StateTestSupport.h"
 #include "tests/UpdateTestSupport.h"
+#include "tests/ProcessorProbe.h"
 
 #include "platform/NativeFiles.h"
 
@@ -66,9 +67,9 @@ TEST (FilesFromOutside, APresetSwappedForAFifoIsRefusedWhenSelected)
     statetest::ScratchDataFolder scratch;
     statetest::Proc p;
     ASSERT_TRUE (p.saveUserPreset ("Swapped"));
-    const int user = p.currentPreset.index();
+    const int user = ProcessorProbe::currentPreset (p).index();
     p.selectPreset (3);
-    const auto path = p.presets[(size_t) user].nativePath;
+    const auto path = ProcessorProbe::presets (p)[(size_t) user].nativePath;
     ASSERT_TRUE (fifotest::makeFifo (path));
     FifoWatch watch ({ path });
 
@@ -79,7 +80,7 @@ TEST (FilesFromOutside, APresetSwappedForAFifoIsRefusedWhenSelected)
 
     // A new instance lists the folder without it.
     statetest::Proc q;
-    EXPECT_EQ ((int) q.presets.size(), q.factoryCount);
+    EXPECT_EQ ((int) ProcessorProbe::presets (q).size(), ProcessorProbe::factoryCount (q));
     EXPECT_EQ (watch.released(), 0);
 }
 

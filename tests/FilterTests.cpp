@@ -61,7 +61,7 @@ struct Host
 
     void set (const char* id, float plainValue)
     {
-        auto* p = proc.apvts.getParameter (id);
+        auto* p = proc.apvts().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
         p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
     }

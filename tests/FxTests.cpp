@@ -122,7 +122,7 @@ struct ChainFixture
 
 void setParam (NolvBassSynthAudioProcessor& proc, const char* id, float plainValue)
 {
-    auto* param = proc.apvts.getParameter (id);
+    auto* param = proc.apvts().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
@@ -158,15 +158,15 @@ TEST (FxOrder, FreshInstanceAndStateLoadKeepTheOrder)
     source.getStateInformation (state);
 
     NolvBassSynthAudioProcessor proc;
-    EXPECT_EQ (proc.shared.fxOrder.load(), 0x4688);
+    EXPECT_EQ (proc.shared().fxOrder.load(), 0x4688);
 
-    proc.shared.fxOrder.store (swapFxOrder (proc.shared.fxOrder.load(), 0, 4));
+    proc.shared().fxOrder.store (swapFxOrder (proc.shared().fxOrder.load(), 0, 4));
     proc.setStateInformation (state.getData(), (int) state.getSize());
     proc.prepareToPlay (kRate, 512);
-    EXPECT_EQ (proc.shared.fxOrder.load(), 0x068C);
+    EXPECT_EQ (proc.shared().fxOrder.load(), 0x068C);
 
     NolvBassSynthAudioProcessor another;
-    EXPECT_EQ (another.shared.fxOrder.load(), 0x4688);
+    EXPECT_EQ (another.shared().fxOrder.load(), 0x4688);
 }
 
 //==============================================================================
@@ -713,9 +713,9 @@ TEST (FxProcessor, DelayMeterAndFirstBlockSnap)
     juce::MidiBuffer midi;
     proc.processBlock (b, midi);
 
-    EXPECT_FLOAT_EQ (proc.shared.fxMeters[0][4].load(), 0.5f);
-    EXPECT_EQ (proc.shared.fxMeters[0][0].load(), 0.0f);
-    EXPECT_EQ (proc.shared.fxMeters[0][1].load(), 0.0f);
+    EXPECT_FLOAT_EQ (proc.shared().fxMeters[0][4].load(), 0.5f);
+    EXPECT_EQ (proc.shared().fxMeters[0][0].load(), 0.0f);
+    EXPECT_EQ (proc.shared().fxMeters[0][1].load(), 0.0f);
     FxChainProbe chain { NolvEngineAccess::fx (nolvtest::engine (proc)) };
     const DelayProbe delay { chain.unit<DelayUnit>() };
     EXPECT_FALSE (delay.mix().isSmoothing());

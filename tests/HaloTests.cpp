@@ -280,7 +280,7 @@ std::vector<float> levelsPerBlock (nolvtest::Host& host, int blocks, int block, 
             if (meta.samplePosition >= b * block && meta.samplePosition < (b + 1) * block)
                 m.addEvent (meta.data, meta.numBytes, meta.samplePosition - b * block);
         host.p().processBlock (buffer, m);
-        levels.push_back (host.p().shared.haloLevelShown.load());
+        levels.push_back (host.p().shared().haloLevelShown.load());
     }
     return levels;
 }
@@ -360,24 +360,24 @@ TEST (HaloProcessor, BloomRisesHoldsForOneBeatAndFades)
 TEST (HaloProcessor, PublishedFrequencyFollowsNoteAndPitchOffset)
 {
     nolvtest::Host host (48000.0, 256);
-    EXPECT_FLOAT_EQ (host.p().shared.haloFreqShown.load(), 55.0f);
+    EXPECT_FLOAT_EQ (host.p().shared().haloFreqShown.load(), 55.0f);
     haloVoice (host, true, 0.8f);
     host.prepare();
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);   // 110 Hz
     host.render (4800, midi);
-    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 110.0f, 0.05f);
+    EXPECT_NEAR (host.p().shared().haloFreqShown.load(), 110.0f, 0.05f);
 
     // +12 semitones: the halo glides an octave up (60 ms pitch smoothing, 5 ms glide).
     host.set ("haloPitch", 12.0f);
     host.render (4800);
-    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 220.0f, 0.1f);
+    EXPECT_NEAR (host.p().shared().haloFreqShown.load(), 220.0f, 0.1f);
 
     // With the halo off the display still shows the note it would follow.
     host.set ("haloOn", 0.0f);
     host.render (4800);
-    EXPECT_NEAR (host.p().shared.haloFreqShown.load(), 220.0f, 0.1f);
-    EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
+    EXPECT_NEAR (host.p().shared().haloFreqShown.load(), 220.0f, 0.1f);
+    EXPECT_EQ (host.p().shared().haloLevelShown.load(), 0.0f);
 }
 
 TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
@@ -389,7 +389,7 @@ TEST (HaloProcessor, SwitchingOffFadesWithTheSwitchThenResets)
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);
     levelsPerBlock (host, 300, 48, midi);
-    EXPECT_NEAR (host.p().shared.haloLevelShown.load(), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (host.p().shared().haloLevelShown.load(), 1.0f, 1.0e-3f);
     EXPECT_TRUE (HaloProbe { nolvtest::haloOf (host.p()) }.active());
 
     host.set ("haloOn", 0.0f);
@@ -410,13 +410,13 @@ TEST (HaloProcessor, AllSoundOffSilencesTheHaloAtOnce)
     juce::MidiBuffer midi;
     nolvtest::noteOn (midi, 0, 45);
     host.render (24000, midi);
-    ASSERT_GT (host.p().shared.haloLevelShown.load(), 0.9f);
+    ASSERT_GT (host.p().shared().haloLevelShown.load(), 0.9f);
 
     juce::MidiBuffer cc;
     nolvtest::controller (cc, 0, 120, 0);
     host.clearOutput();
     host.render (4800, cc);
-    EXPECT_EQ (host.p().shared.haloLevelShown.load(), 0.0f);
+    EXPECT_EQ (host.p().shared().haloLevelShown.load(), 0.0f);
     EXPECT_EQ (HaloProbe { nolvtest::haloOf (host.p()) }.bloomLevel(), 0.0f);
     // Nothing left ringing after the first 5 ms.
     EXPECT_LT (nolvtest::peak (host.left, 240, host.size()), 1.0e-3);
@@ -509,5 +509,5 @@ TEST (HaloProcessor, ExtremeSettingsStayFinite)
     EXPECT_LE (nolvtest::peak (host.left, 0, host.size()), 1.0);
     EXPECT_TRUE (std::isfinite (nolvtest::haloOf (host.p()).outLeft()) && std::isfinite (nolvtest::haloOf (host.p()).outRight()));
     EXPECT_LT (std::abs (nolvtest::haloOf (host.p()).outLeft()) + std::abs (nolvtest::haloOf (host.p()).outRight()), 100.0f);
-    EXPECT_GT (host.p().shared.haloLevelShown.load(), 0.0f);
+    EXPECT_GT (host.p().shared().haloLevelShown.load(), 0.0f);
 }

@@ -253,8 +253,8 @@ TEST (Lv2Transport, TheClipFollowsTheHostBetweenItsReportsAsWithAReportEveryBloc
         everyBlock->render (rolling, {}, bypassAt);
         bypass = false;
 
-        EXPECT_EQ (lv2->p().shared.clipPlayState.load(), 2) << "following the host";
-        EXPECT_EQ (lv2->p().shared.clipTick.load(), everyBlock->p().shared.clipTick.load());
+        EXPECT_EQ (lv2->p().shared().clipPlayState.load(), 2) << "following the host";
+        EXPECT_EQ (lv2->p().shared().clipTick.load(), everyBlock->p().shared().clipTick.load());
         EXPECT_GT (nolvtest::rms (lv2->left, (size_t) rolling / 2, (size_t) rolling), 1.0e-3) << "the clip sounds";
         ASSERT_EQ (lv2->left, everyBlock->left) << "the same notes at the same samples";
 
@@ -263,8 +263,8 @@ TEST (Lv2Transport, TheClipFollowsTheHostBetweenItsReportsAsWithAReportEveryBloc
         const int stopped = lv2->samples (1.0);
         lv2->render (stopped, {}, [&] (int blockStart) { lv2->playHead.hasPosition = blockStart == 0; });
         everyBlock->render (stopped);
-        EXPECT_EQ (lv2->p().shared.clipPlayState.load(), 0);
-        EXPECT_EQ (lv2->p().shared.clipTick.load(), -1);
+        EXPECT_EQ (lv2->p().shared().clipPlayState.load(), 0);
+        EXPECT_EQ (lv2->p().shared().clipTick.load(), -1);
         EXPECT_EQ (lv2->left, everyBlock->left);
     }
 }
@@ -277,6 +277,6 @@ TEST (Lv2Transport, OtherFormatsTakeABlockWithoutAPositionAsStopped)
         auto h = hostAs (type, 64);
         start (*h, { 120.0, 0.0, 4, 4 });
         h->render (h->samples (0.5), {}, [&] (int blockStart) { h->playHead.hasPosition = blockStart == 0; });
-        EXPECT_EQ (h->p().shared.clipPlayState.load(), 0);
+        EXPECT_EQ (h->p().shared().clipPlayState.load(), 0);
     }
 }

@@ -11,6 +11,6 @@ inline void toLayoutDefaults (NolvBassSynthAudioProcessor& proc)
 {
     for (auto* param : proc.getParameters())
         param->setValueNotifyingHost (param->getDefaultValue());
-    proc.shared.presetTrim.store (1.0f);
+    proc.shared().presetTrim.store (1.0f);
 }
 } // namespace nolvtest

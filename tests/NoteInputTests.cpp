@@ -4,6 +4,7 @@
 
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
+#include "tests/StageProbes.h"
 
 using nolvtest::Host;
 
@@ -11,12 +12,12 @@ namespace
 {
 int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
-    const auto& ids = p.midiLearn.learnableIds;
+    const auto& ids = p.midiLearn().learnableIds;
     const auto it = std::find (ids.begin(), ids.end(), id);
     return it == ids.end() ? -1 : (int) (it - ids.begin());
 }
 
-uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared.midiKeyBits[(size_t) word].load(); }
+uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
 
 // Renders one block with the given events at its start.
 // A block with these events, then what the message thread's poll does between blocks: a learned
@@ -26,7 +27,7 @@ void play (Host& h, const std::function<void (juce::MidiBuffer&)>& events, int s
     juce::MidiBuffer m;
     events (m);
     h.render (samples, m);
-    h.p().midiLearn.publishLearnedValues();
+    h.p().midiLearn().publishLearnedValues();
 }
 } // namespace
 
@@ -51,8 +52,8 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
     EXPECT_EQ (keyBits (p, 0), 0u);
     EXPECT_EQ (keyBits (p, 1), 0u);
     // The members next to the key masks are untouched (an unchecked note would write past them).
-    EXPECT_EQ (p.shared.lastNote.load(), -1);
-    EXPECT_EQ (p.shared.arpStep.load(), -1);
+    EXPECT_EQ (p.shared().lastNote.load(), -1);
+    EXPECT_EQ (p.shared().arpStep.load(), -1);
     EXPECT_LT (nolvtest::peak (h.left, 0, h.size()), 1e-6);
 
     // Ordinary notes still play afterwards.
@@ -189,7 +190,7 @@ TEST (MidiDispatch, ResetAllControllersKeepsHeldNotesSounding)
         nolvtest::controller (m, 3, 64, 127);
     });
     EXPECT_FLOAT_EQ (nolvtest::voiceOf (p).modWheelValue(), 1.0f);
-    EXPECT_FLOAT_EQ (p.shared.modWheelShown.load(), 1.0f);
+    EXPECT_FLOAT_EQ (p.shared().modWheelShown.load(), 1.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 121, 0); });
     EXPECT_EQ (nolvtest::voiceOf (p).modWheelValue(), 0.0f);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).bendSemitones(), 0.0f);
@@ -258,7 +259,7 @@ TEST (UiNoteQueue, HoldsSixtyThreeEventsAndRefusesBadNotes)
     EXPECT_FALSE (p.pushUiNote (40, 100, true, false));
 
     h.render (h.blockSize);   // one drain empties the queue
-    EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
+    EXPECT_EQ (p.shared().uiNoteFifo.numReady(), 0);
     for (int i = 0; i < 63; ++i)
         ASSERT_TRUE (p.pushUiNote (40, 0, false, false)) << i;
 }
@@ -298,10 +299,10 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
             e.velocity = q.on ? 100 : 0;
             e.isOn = q.on ? 1 : 0;
             e.audition = q.audition ? 1 : 0;
-            ASSERT_TRUE (p.shared.uiNoteFifo.push (e));
+            ASSERT_TRUE (p.shared().uiNoteFifo.push (e));
         }
         h.render (h.blockSize);
-        EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0) << "every waiting event is taken or dropped";
+        EXPECT_EQ (p.shared().uiNoteFifo.numReady(), 0) << "every waiting event is taken or dropped";
 
         auto voice = nolvtest::voiceProbeOf (p);
         if (c.sounding < 0)
@@ -317,7 +318,7 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         off.msCounter = now - 5000;
         off.note = (int16_t) c.sounding;
         off.audition = c.sounding == 45 ? 1 : 0;
-        ASSERT_TRUE (p.shared.uiNoteFifo.push (off));
+        ASSERT_TRUE (p.shared().uiNoteFifo.push (off));
         h.render (h.blockSize);
         EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (c.sounding));
     }
@@ -328,7 +329,7 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     Host h;
     h.quiet();
     auto& p = h.p();
-    p.keyboardState.noteOn (1, 60, 0.5f);   // 63.5 rounds to the even 64
+    p.keyboardState().noteOn (1, 60, 0.5f);   // 63.5 rounds to the even 64
     h.render (h.blockSize);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 60);
     EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 64.0f / 127.0f);
@@ -338,16 +339,16 @@ TEST (UiNoteQueue, KeyboardNotesFollowTheKeyAndAreNeverAutoReleased)
     h.renderSeconds (2.0);
     EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen()) << "a held key keeps sounding past the audition limit";
 
-    p.keyboardState.noteOff (1, 60, 0.0f);
+    p.keyboardState().noteOff (1, 60, 0.0f);
     h.render (h.blockSize);
     EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
 
     // While the editor mirrors MIDI-input keys into the keyboard, nothing is queued.
-    p.keyMirroring = true;
-    p.keyboardState.noteOn (1, 62, 1.0f);
-    EXPECT_EQ (p.shared.uiNoteFifo.numReady(), 0);
-    p.keyMirroring = false;
-    p.keyboardState.noteOff (1, 62, 0.0f);
+    p.keyboardMirror().mirroring = true;
+    p.keyboardState().noteOn (1, 62, 1.0f);
+    EXPECT_EQ (p.shared().uiNoteFifo.numReady(), 0);
+    p.keyboardMirror().mirroring = false;
+    p.keyboardState().noteOff (1, 62, 0.0f);
 }
 
 TEST (UiNoteQueue, AnAuditionNoteEndsByItselfAfterOneAndAHalfSeconds)
@@ -401,7 +402,7 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     Host h;
     auto& p = h.p();
     h.set ("clipOn", 1.0f);
-    p.shared.clipTrigger = 1;
+    p.shared().clipTrigger = 1;
     h.render (h.blockSize);
 
     // An audition note plays the voice directly, even in note-trigger mode.
@@ -409,16 +410,16 @@ TEST (UiNoteQueue, NoteTriggeredClipTakesKeyboardNotesButNotAuditions)
     h.render (1);
     EXPECT_EQ (nolvtest::voiceProbeOf (p).voiceNote(), 50);
     EXPECT_TRUE (nolvtest::voiceOf (p).gateOpen());
-    EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 0);
+    EXPECT_EQ (ClipPlayerProbe { nolvtest::clipPlayerOf (p) }.triggerKeyCount(), 0);
     p.pushUiNote (50, 0, false);
     h.render (1);
     EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
 
     p.pushUiNote (40, 100, true, false);   // keyboard: drives the clip
     h.render (1);
-    ASSERT_EQ (nolvtest::clipPlayerOf (p).triggerKeyCount, 1);
-    EXPECT_EQ (nolvtest::clipPlayerOf (p).triggerKeys[0], 40);
-    EXPECT_EQ (nolvtest::clipPlayerOf (p).clipRunTranspose, 40 - 33);
+    ASSERT_EQ (ClipPlayerProbe { nolvtest::clipPlayerOf (p) }.triggerKeyCount(), 1);
+    EXPECT_EQ (ClipPlayerProbe { nolvtest::clipPlayerOf (p) }.triggerKey (0), 40);
+    EXPECT_EQ (ClipPlayerProbe { nolvtest::clipPlayerOf (p) }.runTranspose(), 40 - 33);
     EXPECT_FALSE (nolvtest::voiceProbeOf (p).heldNotes().holds (40));
 }
 
@@ -427,10 +428,10 @@ TEST (UiNoteQueue, AuditionNotesAreRefusedWhileTheClipPlays)
     Host h;
     auto& p = h.p();
     h.set ("clipOn", 1.0f);
-    p.shared.clipPreview = true;
-    p.shared.clipPreviewRestart = true;
+    p.shared().clipPreview = true;
+    p.shared().clipPreviewRestart = true;
     h.render (h.blockSize);
-    ASSERT_EQ (p.shared.clipPlayState.load(), 1);
+    ASSERT_EQ (p.shared().clipPlayState.load(), 1);
 
     p.pushUiNote (100, 114, true);
     h.render (h.blockSize);
@@ -449,10 +450,10 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     ASSERT_GE (cutoff, 0);
     const float before = h.get ("cutoff");
 
-    p.midiLearn.learnArmed = cutoff;
+    p.midiLearn().learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 100); });
-    EXPECT_EQ (p.midiLearn.ccMap[74].load(), cutoff);
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn().ccMap[74].load(), cutoff);
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
     EXPECT_EQ (h.get ("cutoff"), before) << "the binding message is not applied";
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 127); });
@@ -461,18 +462,18 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 20.0f);
 
     // A second controller for the same parameter; then controller 74 re-pointed elsewhere.
-    p.midiLearn.learnArmed = cutoff;
+    p.midiLearn().learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 127); });
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    p.midiLearn.learnArmed = learnIndexOf (p, "subOn");
+    p.midiLearn().learnArmed = learnIndexOf (p, "subOn");
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 63); });
     EXPECT_EQ (h.get ("subOn"), 0.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 64); });
     EXPECT_EQ (h.get ("subOn"), 1.0f) << "a switch is on from 64 up";
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    EXPECT_EQ (p.midiLearn.ccMap[71].load(), cutoff);
+    EXPECT_EQ (p.midiLearn().ccMap[71].load(), cutoff);
 }
 
 // A learned controller is played by the render thread at once and told to the format wrappers
@@ -513,11 +514,11 @@ TEST (MidiLearn, ALearnedControllerPlaysAtOnceAndReachesTheHostFromTheMessageThr
     {
         hosts.push_back (std::make_unique<Host> (48000.0, 256));
         hosts.back()->quiet();
-        hosts.back()->p().midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
+        hosts.back()->p().midiLearn().deserialiseMidiLearn ("cutoff:74,resonance:71");
         hosts.back()->render (256);   // the first block tells the host every value (as after a restore)
     }
     auto& watched = hosts[0]->p();
-    auto* cutoff = watched.apvts.getParameter ("cutoff");
+    auto* cutoff = watched.apvts().getParameter ("cutoff");
     Heard heard;
     heard.cutoffIndex = cutoff->getParameterIndex();
     watched.addListener (&heard);
@@ -546,7 +547,7 @@ TEST (MidiLearn, ALearnedControllerPlaysAtOnceAndReachesTheHostFromTheMessageThr
                 EXPECT_EQ (hosts[0]->get ("cutoff"), cutoffBefore) << "the parameter state has it only when published";
             }
             if (k == 0 || (k == 1 && b % 3 == 2))
-                hosts[k]->p().midiLearn.publishLearnedValues();
+                hosts[k]->p().midiLearn().publishLearnedValues();
         }
     }
     EXPECT_EQ (heard.parameter.onRenderThread.load(), 0) << "no parameter listener is called by the render thread";
@@ -568,16 +569,16 @@ TEST (MidiLearn, ALearnedControllerPlaysAtOnceAndReachesTheHostFromTheMessageThr
 
     // A host's value set after the controller and before the publish is the one that stays.
     auto& quiet = *hosts[2];
-    quiet.p().midiLearn.publishLearnedValues();
+    quiet.p().midiLearn().publishLearnedValues();
     play (quiet, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 127); });
     juce::MidiBuffer m;
     nolvtest::controller (m, 0, 74, 0);
     quiet.render (64, m);
     quiet.set ("cutoff", 5000.0f);
-    quiet.p().midiLearn.publishLearnedValues();
+    quiet.p().midiLearn().publishLearnedValues();
     quiet.render (64);
     EXPECT_FLOAT_EQ (quiet.get ("cutoff"), 5000.0f);
-    EXPECT_FALSE (quiet.p().midiLearn.learned.holding());
+    EXPECT_FALSE (quiet.p().midiLearn().learned.holding());
 
     cutoff->removeListener (&heard);
     watched.removeListener (&heard);
@@ -588,15 +589,15 @@ TEST (MidiLearn, FixedControllersAreNeverLearned)
     Host h;
     auto& p = h.p();
     const int cutoff = learnIndexOf (p, "cutoff");
-    p.midiLearn.learnArmed = cutoff;
+    p.midiLearn().learnArmed = cutoff;
     play (h, [] (juce::MidiBuffer& m)
     {
         for (int cc : { 1, 64, 120, 121, 123 })
             nolvtest::controller (m, 0, cc, 100);
     });
     for (int cc = 0; cc < 128; ++cc)
-        EXPECT_EQ (p.midiLearn.ccMap[(size_t) cc].load(), -1) << cc;
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), cutoff);
+        EXPECT_EQ (p.midiLearn().ccMap[(size_t) cc].load(), -1) << cc;
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), cutoff);
 }
 
 TEST (MidiLearn, TextRoundTripsInControllerOrder)
@@ -604,17 +605,17 @@ TEST (MidiLearn, TextRoundTripsInControllerOrder)
     Host h;
     auto& p = h.p();
     // Written in ascending controller order, whatever order the text had.
-    p.midiLearn.deserialiseMidiLearn ("resonance:71,cutoff:74");
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71,cutoff:74");
-    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71,cutoff:74");
-    p.midiLearn.deserialiseMidiLearn ("cutoff:74,cutoff:75,resonance:74");   // later pieces overwrite
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:74,cutoff:75");
+    p.midiLearn().deserialiseMidiLearn ("resonance:71,cutoff:74");
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:71,cutoff:74");
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74,resonance:71");
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:71,cutoff:74");
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74,cutoff:75,resonance:74");   // later pieces overwrite
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:74,cutoff:75");
 
-    p.midiLearn.learnArmed = 3;
-    p.midiLearn.deserialiseMidiLearn ("");
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "");
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), 3) << "reading leaves learning alone";
+    p.midiLearn().learnArmed = 3;
+    p.midiLearn().deserialiseMidiLearn ("");
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "");
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), 3) << "reading leaves learning alone";
 }
 
 TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
@@ -633,12 +634,12 @@ TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
     const int cutoff = learnIndexOf (p, "cutoff");
     for (const auto& c : cases)
     {
-        p.midiLearn.deserialiseMidiLearn (c.text);
+        p.midiLearn().deserialiseMidiLearn (c.text);
         for (int cc = 0; cc < 128; ++cc)
-            EXPECT_EQ (p.midiLearn.ccMap[(size_t) cc].load(), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
+            EXPECT_EQ (p.midiLearn().ccMap[(size_t) cc].load(), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
 
         // Next to a good piece, the bad one does not stop the good one.
-        p.midiLearn.deserialiseMidiLearn (juce::String (c.text) + ",,resonance:71");
-        EXPECT_EQ (p.midiLearn.ccMap[71].load(), learnIndexOf (p, "resonance")) << c.text;
+        p.midiLearn().deserialiseMidiLearn (juce::String (c.text) + ",,resonance:71");
+        EXPECT_EQ (p.midiLearn().ccMap[71].load(), learnIndexOf (p, "resonance")) << c.text;
     }
 }

@@ -22,7 +22,7 @@ struct OutHost
 
     void set (const char* id, float plainValue)
     {
-        auto* p = proc.apvts.getParameter (id);
+        auto* p = proc.apvts().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
         p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
     }
@@ -215,35 +215,35 @@ TEST (OutputStage, ScopeRingWrapsAndIsClearedByPrepare)
     OutHost h;
     h.set ("output", 0.2f);   // quiet: the clipper stays linear
     h.prepare (2047, 2);
-    EXPECT_EQ (h.proc.shared.scopeWrite.load(), 0);
+    EXPECT_EQ (h.proc.shared().scopeWrite.load(), 0);
 
     juce::AudioBuffer<float> b (2, 2047);
     h.block (b, 45);
-    EXPECT_EQ (h.proc.shared.scopeWrite.load(), 2047);
+    EXPECT_EQ (h.proc.shared().scopeWrite.load(), 2047);
 
     // The ring holds the mono sum before the clipper: below the knee the output is 1.15 x that.
     juce::AudioBuffer<float> one (2, 1);
     h.block (one);
-    EXPECT_EQ (h.proc.shared.scopeWrite.load(), 0);
+    EXPECT_EQ (h.proc.shared().scopeWrite.load(), 0);
     h.block (one);
-    EXPECT_EQ (h.proc.shared.scopeWrite.load(), 1);
+    EXPECT_EQ (h.proc.shared().scopeWrite.load(), 1);
 
     juce::AudioBuffer<float> more (2, 300);
     h.block (more);
-    ASSERT_EQ (h.proc.shared.scopeWrite.load(), 301);
+    ASSERT_EQ (h.proc.shared().scopeWrite.load(), 301);
     double energy = 0.0;
     for (int i = 0; i < 300; ++i)
     {
         const float mid = 0.5f * (more.getSample (0, i) + more.getSample (1, i));
-        const float scope = h.proc.shared.scopeRing[(size_t) (1 + i)].load();
+        const float scope = h.proc.shared().scopeRing[(size_t) (1 + i)].load();
         ASSERT_NEAR (mid, 1.15f * scope, 1e-6f) << i;
         energy += (double) scope * scope;
     }
     EXPECT_GT (energy, 1e-4) << "the held note should reach the scope";
 
     h.prepare (2047, 2);
-    EXPECT_EQ (h.proc.shared.scopeWrite.load(), 0);
-    for (const auto& v : h.proc.shared.scopeRing)
+    EXPECT_EQ (h.proc.shared().scopeWrite.load(), 0);
+    for (const auto& v : h.proc.shared().scopeRing)
         ASSERT_EQ (v.load(), 0.0f);
 }
 
@@ -258,7 +258,7 @@ TEST (OutputStage, OneChannelBlockFeedsTheScopeWithTheLeftSample)
     double energy = 0.0;
     for (int i = 0; i < 512; ++i)
     {
-        const float scope = h.proc.shared.scopeRing[(size_t) (512 + i)].load();
+        const float scope = h.proc.shared().scopeRing[(size_t) (512 + i)].load();
         ASSERT_NEAR (b.getSample (0, i), 1.15f * scope, 1e-6f) << i;
         energy += (double) scope * scope;
     }

@@ -4,6 +4,7 @@
 // a clear refusal or failure with nothing lost. (A hang shows as the test's timeout.)
 #include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
+#include "tests/ProcessorProbe.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
@@ -137,14 +138,14 @@ TEST (OutsideInput, HostilePresetFilesDoNotStopAnInstanceAndAreRefusedWhenSelect
 
     // Constructing an instance lists the folder; the instruction file used to hang it for good.
     Proc p;
-    ASSERT_EQ ((int) p.presets.size(), p.factoryCount + 3);
+    ASSERT_EQ ((int) ProcessorProbe::presets (p).size(), ProcessorProbe::factoryCount (p) + 3);
     makeVaried (p);
     const auto before = pictureOf (p);
-    for (int i = p.factoryCount; i < (int) p.presets.size(); ++i)
+    for (int i = ProcessorProbe::factoryCount (p); i < (int) ProcessorProbe::presets (p).size(); ++i)
     {
-        SCOPED_TRACE (p.presets[(size_t) i].file.getFileName().toStdString());
+        SCOPED_TRACE (ProcessorProbe::presets (p)[(size_t) i].file.getFileName().toStdString());
         // Listed under the file name: the file does not read as a preset.
-        EXPECT_EQ (p.presets[(size_t) i].name, p.presets[(size_t) i].file.getFileNameWithoutExtension());
+        EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) i].name, ProcessorProbe::presets (p)[(size_t) i].file.getFileNameWithoutExtension());
         EXPECT_FALSE (p.selectPreset (i));
         EXPECT_EQ (before.differences (pictureOf (p)), "");
     }
@@ -193,18 +194,18 @@ TEST (OutsideInput, PresetFileNamesThatAreNotUtf8AreShownReadablyAndStillLoad)
     ASSERT_TRUE (writeRaw (folder, std::string ("B\xff\xfess \xf0\x8d\x96\x89.nolvpreset"), text));
 
     Proc p;
-    ASSERT_EQ ((int) p.presets.size(), p.factoryCount + 1);
-    const auto& entry = p.presets.back();
+    ASSERT_EQ ((int) ProcessorProbe::presets (p).size(), ProcessorProbe::factoryCount (p) + 1);
+    const auto& entry = ProcessorProbe::presets (p).back();
     const juce::String replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
     EXPECT_EQ (entry.name, "B" + juce::String::repeatedString (replacement, 2) + "ss " + juce::String::repeatedString (replacement, 4));
-    EXPECT_TRUE (p.selectPreset ((int) p.presets.size() - 1));
+    EXPECT_TRUE (p.selectPreset ((int) ProcessorProbe::presets (p).size() - 1));
     EXPECT_NEAR (plain (p, "cutoff"), 4321.0f, 0.5f);
 
     // The state names the selection by its shown file name, and a new instance finds it again.
     const auto blob = save (p);
     Proc q;
     restore (q, blob);
-    EXPECT_EQ (q.currentPreset.index(), (int) q.presets.size() - 1);
+    EXPECT_EQ (ProcessorProbe::currentPreset (q).index(), (int) ProcessorProbe::presets (q).size() - 1);
 }
 
 TEST (OutsideInput, TheSharedListingFollowsChangesToTheFolder)
@@ -301,7 +302,7 @@ TEST (OutsideInput, ASaveThatCannotCompleteKeepsTheOldPresetAndSaysSo)
     const auto file = scratch.presetFolder().getChildFile ("Keeper.nolvpreset");
     const auto good = file.loadFileAsString();
     ASSERT_GT (good.length(), 2000);
-    const auto entries = p.presets.size();
+    const auto entries = ProcessorProbe::presets (p).size();
 
     setPlain (p, "cutoff", 2222.0f);
     {
@@ -311,7 +312,7 @@ TEST (OutsideInput, ASaveThatCannotCompleteKeepsTheOldPresetAndSaysSo)
         EXPECT_FALSE (p.saveUserPreset ("Another"));
     }
     EXPECT_EQ (file.loadFileAsString(), good);
-    EXPECT_EQ (p.presets.size(), entries);
+    EXPECT_EQ (ProcessorProbe::presets (p).size(), entries);
     EXPECT_FALSE (scratch.presetFolder().getChildFile ("Another.nolvpreset").exists());
     EXPECT_EQ (hiddenFiles (scratch.presetFolder()).joinIntoString (","), "");
 

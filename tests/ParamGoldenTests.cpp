@@ -83,7 +83,7 @@ TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
     ASSERT_EQ (params.size(), nolvparams::kNumParameters);
     ASSERT_TRUE (initChosen.selectPreset (1) && initChosen.selectPreset (0));
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.shared.presetTrim.load(), initChosen.shared.presetTrim.load());
+    EXPECT_EQ (proc.shared().presetTrim.load(), initChosen.shared().presetTrim.load());
 
     juce::StringArray lines;
     lines.addLines (goldenFile().loadFileAsString());
@@ -103,7 +103,7 @@ TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getParameterIndex(), index);
-        EXPECT_EQ (proc.apvts.getParameter (cells[1]), p);
+        EXPECT_EQ (proc.apvts().getParameter (cells[1]), p);
         EXPECT_EQ (juce::String (nolvparams::idOf ((nolvparams::ParamId) index)), cells[1]);
         EXPECT_EQ (p->getLabel(), juce::String());
         EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);

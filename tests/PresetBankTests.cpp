@@ -10,6 +10,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
 
 namespace
 {
@@ -298,7 +299,7 @@ protected:
 
     juce::RangedAudioParameter& param (const juce::String& id)
     {
-        auto* p = proc.apvts.getParameter (id);
+        auto* p = proc.apvts().getParameter (id);
         if (p == nullptr)
             throw std::runtime_error (("no parameter " + id).toStdString());
         return *p;
@@ -322,7 +323,7 @@ protected:
     {
         for (auto* p : proc.getParameters())
             p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.83f : 0.17f);
-        proc.shared.presetTrim.store (5.0f);
+        proc.shared().presetTrim.store (5.0f);
     }
 
     std::map<juce::String, float> snapshot()
@@ -416,7 +417,7 @@ TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
     {
         const auto& span = kSpans[k];
         ASSERT_STREQ (span.id, kFactoryParamOrder[k]);
-        auto* param = proc.apvts.getParameter (span.id);
+        auto* param = proc.apvts().getParameter (span.id);
         ASSERT_NE (param, nullptr) << span.id;
         const auto& range = param->getNormalisableRange();
         const bool integral = param->isDiscrete() || range.interval >= 1.0f;
@@ -503,19 +504,19 @@ TEST (PresetBank, NoTwoPresetsAreTheSame)
 //==============================================================================
 TEST_F (PresetLoading, BuildPresetsReplacesTheWholeList)
 {
-    EXPECT_EQ (proc.factoryCount, 106);
+    EXPECT_EQ (ProcessorProbe::factoryCount (proc), 106);
 
     Preset user;
     user.name = "Mine";
     user.isUser = true;
     user.category = "User";
-    proc.presets.push_back (user);
+    ProcessorProbe::presets (proc).push_back (user);
     proc.buildPresets();
 
-    ASSERT_EQ ((int) proc.presets.size(), 106);
-    EXPECT_EQ (proc.presets[1].name, "Sovereign Lead");
-    EXPECT_EQ (proc.presets[105].name, "Halo Wide");
-    EXPECT_EQ (indexOfName (proc.presets, "Mine"), -1);
+    ASSERT_EQ ((int) ProcessorProbe::presets (proc).size(), 106);
+    EXPECT_EQ (ProcessorProbe::presets (proc)[1].name, "Sovereign Lead");
+    EXPECT_EQ (ProcessorProbe::presets (proc)[105].name, "Halo Wide");
+    EXPECT_EQ (indexOfName (ProcessorProbe::presets (proc), "Mine"), -1);
 }
 
 TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
@@ -523,7 +524,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
     scrambleParameters();
     proc.selectPreset (0);
 
-    EXPECT_EQ (proc.shared.presetTrim.load(), 1.1878f);
+    EXPECT_EQ (proc.shared().presetTrim.load(), 1.1878f);
     EXPECT_FLOAT_EQ (plain ("level1"), 0.5f);
     EXPECT_FLOAT_EQ (plain ("level2"), 0.5f);
 
@@ -551,12 +552,12 @@ TEST_F (PresetLoading, NamedPresetLoadsItsRowAndTrim)
     for (const juce::String name : { "Feral Acid", "Silken Soft", "Sovereign Lead", "Halo Wide" })
     {
         scrambleParameters();
-        const int i = indexOfName (proc.presets, name);
+        const int i = indexOfName (ProcessorProbe::presets (proc), name);
         ASSERT_GT (i, 0) << name;
         proc.selectPreset (i);
 
-        const auto& p = proc.presets[(size_t) i];
-        EXPECT_EQ (proc.shared.presetTrim.load(), p.trim) << name;
+        const auto& p = ProcessorProbe::presets (proc)[(size_t) i];
+        EXPECT_EQ (proc.shared().presetTrim.load(), p.trim) << name;
         for (const auto& [typedId, v] : p.overrides)
         {
             const juce::String id = nolvparams::idOf (typedId);
@@ -580,7 +581,7 @@ TEST_F (PresetLoading, NamedPresetLoadsItsRowAndTrim)
         EXPECT_EQ (plain ("eqMode7"), 3.0f);
     }
 
-    EXPECT_EQ (proc.presets[(size_t) indexOfName (proc.presets, "Feral Acid")].trim, 0.29853827f);
+    EXPECT_EQ (ProcessorProbe::presets (proc)[(size_t) indexOfName (ProcessorProbe::presets (proc), "Feral Acid")].trim, 0.29853827f);
 }
 
 TEST_F (PresetLoading, OneHostNotificationPerParameterEveryTime)
@@ -606,11 +607,11 @@ TEST_F (PresetLoading, LoadingTwiceGivesTheSameSound)
 {
     proc.selectPreset (42);
     const auto first = snapshot();
-    const float trim = proc.shared.presetTrim.load();
+    const float trim = proc.shared().presetTrim.load();
     scrambleParameters();
     proc.selectPreset (42);
     EXPECT_EQ (snapshot(), first);
-    EXPECT_EQ (proc.shared.presetTrim.load(), trim);
+    EXPECT_EQ (proc.shared().presetTrim.load(), trim);
 }
 
 TEST_F (PresetLoading, RecordRules)
@@ -623,11 +624,11 @@ TEST_F (PresetLoading, RecordRules)
     p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
     p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
-    proc.presets.push_back (p);
+    ProcessorProbe::presets (proc).push_back (p);
 
     NotificationCounter counter;
     proc.addListener (&counter);
-    proc.selectPreset ((int) proc.presets.size() - 1);
+    proc.selectPreset ((int) ProcessorProbe::presets (proc).size() - 1);
     proc.removeListener (&counter);
 
     EXPECT_EQ (counter.total(), (int) proc.getParameters().size());
@@ -636,7 +637,7 @@ TEST_F (PresetLoading, RecordRules)
     EXPECT_NEAR (plain ("cutoff"), 650.0f, 0.05f);
     EXPECT_FLOAT_EQ (plain ("resonance"), 18.0f);
     EXPECT_FLOAT_EQ (plain ("delayFb"), 0.0f);
-    EXPECT_EQ (proc.shared.presetTrim.load(), 0.5f);
+    EXPECT_EQ (proc.shared().presetTrim.load(), 0.5f);
 }
 
 // An index slipping out of the selection unnoticed (compared, passed on or used as a list index as
@@ -651,27 +652,27 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     EXPECT_EQ (proc.getProgramName (-1), "");
     EXPECT_EQ (proc.getProgramName (106), "");
 
-    proc.currentPreset.markMissing ("Gone");
+    ProcessorProbe::currentPreset (proc).markMissing ("Gone");
     proc.selectPreset (3);
-    EXPECT_EQ (proc.currentPreset.index(), 3);
+    EXPECT_EQ (ProcessorProbe::currentPreset (proc).index(), 3);
     EXPECT_EQ (proc.getCurrentProgram(), 3);
-    EXPECT_TRUE (proc.currentPreset.get().missingName.isEmpty());
+    EXPECT_TRUE (ProcessorProbe::currentPreset (proc).get().missingName.isEmpty());
 
     proc.setCurrentProgram (100000);
     EXPECT_EQ (proc.getCurrentProgram(), 105);
-    EXPECT_EQ (proc.shared.presetTrim.load(), proc.presets[105].trim);
+    EXPECT_EQ (proc.shared().presetTrim.load(), ProcessorProbe::presets (proc)[105].trim);
     proc.setCurrentProgram (-5);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.shared.presetTrim.load(), 1.1878f);
+    EXPECT_EQ (proc.shared().presetTrim.load(), 1.1878f);
 
     // Beyond the end of the list the last entry is taken; a non-factory entry leaves the host's
     // program alone.
     Preset extra;
     extra.name = "Extra";
     extra.trim = 2.0f;
-    proc.presets.push_back (extra);
+    ProcessorProbe::presets (proc).push_back (extra);
     proc.selectPreset (1000);
-    EXPECT_EQ (proc.currentPreset.index(), (int) proc.presets.size() - 1);
+    EXPECT_EQ (ProcessorProbe::currentPreset (proc).index(), (int) ProcessorProbe::presets (proc).size() - 1);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.shared.presetTrim.load(), 2.0f);
+    EXPECT_EQ (proc.shared().presetTrim.load(), 2.0f);
 }

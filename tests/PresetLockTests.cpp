@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 #include "presets/UserPresets.h"
+#include "tests/ProcessorProbe.h"
 
 #include <chrono>
 #include <functional>
@@ -44,7 +45,7 @@ struct HostProgram
         reference.setCurrentProgram (kProgram);
         state = save (reference);
         values = pictureOf (reference).params;
-        name = reference.presets[(size_t) kProgram].name;
+        name = ProcessorProbe::presets (reference)[(size_t) kProgram].name;
     }
     static constexpr int kProgram = 5;
     juce::MemoryBlock state;
@@ -55,7 +56,7 @@ struct HostProgram
 int userEntriesNamed (const Proc& p, const juce::String& name)
 {
     int n = 0;
-    for (const auto& entry : p.presets)
+    for (const auto& entry : ProcessorProbe::presets (p))
         n += entry.isUser && entry.name == name ? 1 : 0;
     return n;
 }
@@ -150,7 +151,7 @@ TEST (PresetLocks, AHostRestoreDuringASaveLeavesTheMarkOnWhatSounds)
             EXPECT_EQ (userEntriesNamed (p, "Mine"), 1);
 
             // The file holds the sound as it was when the save began.
-            ASSERT_TRUE (p.selectPreset ((int) p.presets.size() - 1));
+            ASSERT_TRUE (p.selectPreset ((int) ProcessorProbe::presets (p).size() - 1));
             EXPECT_EQ (p.shownPreset().name, "Mine");
             EXPECT_FLOAT_EQ (plain (p, "cutoff"), 1234.0f);
             scratch.presetFolder().deleteRecursively();
@@ -194,7 +195,7 @@ TEST (PresetLocks, AHostRestoreDuringADeletionKeepsWhatItMadeSound)
         setPlain (p, "cutoff", 321.0f);
         ASSERT_TRUE (p.saveUserPreset ("Two"));
         const auto namingTwo = save (p);
-        ASSERT_TRUE (p.selectPreset (p.factoryCount));
+        ASSERT_TRUE (p.selectPreset (ProcessorProbe::factoryCount (p)));
         ASSERT_EQ (p.shownPreset().name, "One");
         const auto namingOne = save (p);
 
@@ -236,7 +237,7 @@ TEST (PresetLocks, AHostRestoreDuringADeletionKeepsWhatItMadeSound)
         else
         {
             EXPECT_EQ (shown.name, r.shownName);
-            EXPECT_EQ (shown.index, r.shownIndex < 0 ? -1 : p.factoryCount + r.shownIndex);
+            EXPECT_EQ (shown.index, r.shownIndex < 0 ? -1 : ProcessorProbe::factoryCount (p) + r.shownIndex);
             EXPECT_FLOAT_EQ (plain (p, "cutoff"), r.cutoff);
         }
         EXPECT_EQ (treeOf (save (p)).getProperty ("selPresetName").toString(), shown.name);
@@ -258,7 +259,7 @@ TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsRead)
         ASSERT_TRUE (p.saveUserPreset ("One"));
         setPlain (p, "cutoff", 321.0f);
         ASSERT_TRUE (p.saveUserPreset ("Two"));
-        const int one = p.factoryCount, two = p.factoryCount + 1;
+        const int one = ProcessorProbe::factoryCount (p), two = ProcessorProbe::factoryCount (p) + 1;
         ASSERT_TRUE (p.selectPreset (deleting ? one : 0));
         ASSERT_NE (plain (p, "cutoff"), 321.0f);
 

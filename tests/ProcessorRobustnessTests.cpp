@@ -90,11 +90,11 @@ TEST (ProcessorRobustness, ResetAndBypassAtAnyTime)
     host.p().reset();
     host.p().processBlockBypassed (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
-    EXPECT_TRUE (host.p().shared.resetRequested.load());
+    EXPECT_TRUE (host.p().shared().resetRequested.load());
 
     midi.clear();
     host.p().processBlock (buffer, midi);
-    EXPECT_FALSE (host.p().shared.resetRequested.load());
+    EXPECT_FALSE (host.p().shared().resetRequested.load());
     expectFiniteAndInsideFullScale (buffer);
 
     // Release and prepare again at another rate, then play on.

@@ -124,7 +124,7 @@ TEST (RenderTool, FloatOutputAndStateRoundTrip)
     juce::MemoryBlock state;
     ASSERT_TRUE (stateFile.getFile().loadFileAsData (state));
     p.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_NEAR (p.apvts.getRawParameterValue ("cutoff")->load(), 2500.0f, 1.0f);
+    EXPECT_NEAR (p.apvts().getRawParameterValue ("cutoff")->load(), 2500.0f, 1.0f);
 
     r = runTool ({ "--state", stateFile.getFile().getFullPathName(), "--seconds", "0.1" });
     EXPECT_EQ (r.exitCode, 0) << r.output;

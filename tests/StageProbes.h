@@ -1,6 +1,7 @@
 #pragma once
 // The tests' one way into each render stage's state (the stages keep it private), one probe per
 // stage, by the stage's own names. The voice's is tests/VoiceProbe.h.
+#include "processor/engine/ClipPlayer.h"
 #include "processor/engine/FilterStage.h"
 #include "processor/engine/HaloStage.h"
 
@@ -45,4 +46,17 @@ struct HaloProbe
     // One sample through the halo's copy of the voice filter, from a clear start when asked.
     void startPostFilterOver() { h.post.startOver(); }
     void postFilter (float& l, float& r, const FilterView& filter) { h.postFilter (l, r, filter); }
+};
+
+// The clip player's note-triggered run (its keys and transposition) and the gate of the clip note
+// sounding.
+struct ClipPlayerProbe
+{
+    const ClipPlayer& c;
+
+    int triggerKeyCount() const { return c.triggerKeyCount; }
+    int triggerKey (int k) const { return c.triggerKeys[(size_t) k]; }
+    int runTranspose() const { return c.clipRunTranspose; }
+    bool runActive() const { return c.clipRunActive; }
+    double gateCountdown() const { return c.clipGateCountdown; }   // samples; <= 0 none
 };

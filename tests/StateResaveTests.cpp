@@ -4,6 +4,8 @@
 // played INIT. Each is loaded into a fresh instance as a host would,
 // listened to where it matters, and saved again; what it carried must still be there.
 #include "tests/StateTestSupport.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <functional>
 
@@ -52,9 +54,9 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
     // instead of silence, and that level is what the next save writes.
     auto trimFallsBack = [] (Proc& p, const juce::ValueTree&, const juce::ValueTree& resaved)
     {
-        const float expected = p.presets[0].trim;
+        const float expected = ProcessorProbe::presets (p)[0].trim;
         ASSERT_GT (expected, 0.0f);
-        EXPECT_EQ (p.shared.presetTrim.load(), expected);
+        EXPECT_EQ (p.shared().presetTrim.load(), expected);
         EXPECT_EQ ((float) (double) resaved["presetTrim"], expected);
         EXPECT_GT (rms (renderPhrase (p)), 0.01f) << "the instance is silent";
     };
@@ -65,15 +67,15 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
         { "future_clip_v4.state", [] (Proc& p, const juce::ValueTree& source, const juce::ValueTree& resaved)
           {
               // Nothing of a newer form is played as if it were this version's.
-              EXPECT_EQ (p.clipDocument.clip.count, 0);
+              EXPECT_EQ (ClipDocumentProbe::clip (p.clipDocument()).count, 0);
               EXPECT_EQ (clipDataOf (resaved).toString(), clipDataOf (source).toString());
           } },
         { "future_clip_v3_bars8.state", [] (Proc& p, const juce::ValueTree& source, const juce::ValueTree& resaved)
           {
               // Played as far as this version reads it: the note at the start of a four-bar clip.
-              EXPECT_EQ (p.clipDocument.clip.bars, 4);
-              ASSERT_EQ (p.clipDocument.clip.count, 1);
-              EXPECT_EQ (p.clipDocument.clip.notes[0].pitch, 36);
+              EXPECT_EQ (ClipDocumentProbe::clip (p.clipDocument()).bars, 4);
+              ASSERT_EQ (ClipDocumentProbe::clip (p.clipDocument()).count, 1);
+              EXPECT_EQ (ClipDocumentProbe::clip (p.clipDocument()).notes[0].pitch, 36);
               EXPECT_EQ (clipDataOf (resaved).toString(), clipDataOf (source).toString());
           } },
         { "param_lower_tag.state", [] (Proc& p, const juce::ValueTree& source, const juce::ValueTree& resaved)
@@ -117,7 +119,7 @@ TEST (StateResave, WhatAStateCarriesSurvivesLoadingAndSavingAgain)
           {
               // 3e-4294967295 is too small for a double: 0, clamped to the cutoff's minimum as "0"
               // is (the framework's own reader read 30), and saved again as that.
-              const auto minimum = p.apvts.getParameterRange ("cutoff").start;
+              const auto minimum = p.apvts().getParameterRange ("cutoff").start;
               EXPECT_EQ (plain (p, "cutoff"), minimum);
               const auto saved = resaved.getChildWithProperty ("id", "cutoff");
               ASSERT_TRUE (saved.isValid());
@@ -166,29 +168,29 @@ TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
     // A user preset carries it on too, and loads as the state did.
     ASSERT_TRUE (p.saveUserPreset ("Future Clip"));
     Proc reader;
-    reader.selectPreset ((int) reader.presets.size() - 1);
-    EXPECT_EQ (reader.clipDocument.clip.count, 0);
+    reader.selectPreset ((int) ProcessorProbe::presets (reader).size() - 1);
+    EXPECT_EQ (ClipDocumentProbe::clip (reader.clipDocument()).count, 0);
     EXPECT_EQ (savedClip (reader), futureText);
 
     // A note drawn: the new clip is saved. Undone: the clip is again the one read, and so is the text.
     {
-        const juce::ScopedLock lock (p.messageStateLock);   // one edit gesture, as the clip page makes it
-        p.clipDocument.clipBeforeEdit = { p.clipDocument.clip, p.clipDocument.clipPatternIndex };
-        p.clipDocument.clipDrawNote (96, 24, 40);
-        p.clipDocument.endClipEdit();
+        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));   // one edit gesture, as the clip page makes it
+        ClipDocument::EditSession gesture (p.clipDocument());
+        p.clipDocument().clipDrawNote (96, 24, 40);
+        gesture.end();
     }
     const auto drawn = savedClip (p);
-    EXPECT_EQ (drawn, nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex));
+    EXPECT_EQ (drawn, nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument())));
     EXPECT_NE (drawn, futureText);
-    ASSERT_TRUE (p.clipDocument.undoClip());
+    ASSERT_TRUE (p.clipDocument().undoClip());
     EXPECT_EQ (savedClip (p), futureText);
 
     // A bassline chosen, or another state's clip loaded: gone for good.
-    p.clipDocument.applyClipPattern (3);
+    p.clipDocument().applyClipPattern (3);
     EXPECT_EQ (savedClip (p), nolvclip::encode (nolvclip::patternClip (3), 3));
     ASSERT_TRUE (p.restoreState (v4.getData(), (int) v4.getSize()));
     Proc other;
-    other.clipDocument.applyClipPattern (9);
+    other.clipDocument().applyClipPattern (9);
     restore (p, save (other));
     EXPECT_EQ (savedClip (p), nolvclip::encode (nolvclip::patternClip (9), 9));
 
@@ -201,10 +203,10 @@ TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
             SCOPED_TRACE (juce::String (file) + " grid " + juce::String (grid));
             Proc a;
             ASSERT_TRUE (a.restoreState (blob.getData(), (int) blob.getSize()));
-            a.clipDocument.clipSnap = grid;
+            a.clipDocument().setSnap (grid);
             Proc b;
             restore (b, save (a));
-            EXPECT_EQ (b.clipDocument.clipSnap.load(), grid);
+            EXPECT_EQ (b.clipDocument().snap(), grid);
             EXPECT_EQ (save (b), save (a));
         }
     }

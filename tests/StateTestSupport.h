@@ -9,6 +9,8 @@
 
 #include "platform/PlatformPaths.h"
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 namespace statetest
 {
@@ -61,7 +63,7 @@ inline void putLittleEndian (juce::uint32 value, void* dest)
 
 inline juce::RangedAudioParameter& param (Proc& p, const juce::String& id)
 {
-    auto* ranged = p.apvts.getParameter (id);
+    auto* ranged = p.apvts().getParameter (id);
     if (ranged == nullptr)
         throw std::runtime_error (("no parameter " + id).toStdString());
     return *ranged;
@@ -137,24 +139,24 @@ inline Picture pictureOf (Proc& p)
     for (auto* ap : p.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (ap))
             s.params.emplace_back (r->paramID, r->getValue());
-    for (auto& c : p.midiLearn.ccMap)
+    for (auto& c : p.midiLearn().ccMap)
         s.cc.push_back (c.load());
-    s.clipText = nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex);
-    s.clipPatternIndex = p.clipDocument.clipPatternIndex;
-    s.clipSnap = p.clipDocument.clipSnap.load();
-    s.clipScaleRoot = p.clipDocument.clipScaleRoot;
-    s.clipScaleType = p.clipDocument.clipScaleType;
-    s.clipTriplet = p.clipDocument.clipTriplet.load();
-    s.uiScale = p.uiScale;
-    s.uiScaleChosen = p.uiScaleChosen;
-    s.uiTab = p.uiTab;
-    s.presetTrim = p.shared.presetTrim.load();
-    s.clipTrigger = p.shared.clipTrigger.load();
-    s.clipNoteSync = p.shared.clipNoteSync.load();
-    s.currentPreset = p.currentPreset.index();
-    s.currentProgram = p.currentProgram;
-    s.missingPresetName = p.currentPreset.get().missingName;
-    s.presetCount = p.presets.size();
+    s.clipText = nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument()));
+    s.clipPatternIndex = ClipDocumentProbe::patternIndex (p.clipDocument());
+    s.clipSnap = p.clipDocument().snap();
+    s.clipScaleRoot = p.clipDocument().scaleRoot();
+    s.clipScaleType = p.clipDocument().scaleType();
+    s.clipTriplet = p.clipDocument().triplet();
+    s.uiScale = p.uiSettings().scale;
+    s.uiScaleChosen = p.uiSettings().scaleChosen;
+    s.uiTab = p.uiSettings().tab;
+    s.presetTrim = p.shared().presetTrim.load();
+    s.clipTrigger = p.shared().clipTrigger.load();
+    s.clipNoteSync = p.shared().clipNoteSync.load();
+    s.currentPreset = ProcessorProbe::currentPreset (p).index();
+    s.currentProgram = ProcessorProbe::currentProgram (p);
+    s.missingPresetName = ProcessorProbe::currentPreset (p).get().missingName;
+    s.presetCount = ProcessorProbe::presets (p).size();
     return s;
 }
 
@@ -167,19 +169,19 @@ inline void makeVaried (Proc& p)
     setPlain (p, "lfoSync", 1.0f);
     setPlain (p, "delayMix", 0.25f);
     setPlain (p, "osc1Wave", 1.0f);
-    p.midiLearn.deserialiseMidiLearn ("cutoff:74,resonance:71");
-    p.clipDocument.applyClipPattern (12);
-    p.clipDocument.clipDrawNote (24 * 5, 24, 40);
-    p.clipDocument.clipSnap = 3;
-    p.clipDocument.clipTriplet = true;
-    p.clipDocument.clipScaleRoot = 2;
-    p.clipDocument.clipScaleType = 5;
-    p.uiScale = 1.25f;
-    p.uiScaleChosen = true;
-    p.uiTab = 2;
-    p.shared.presetTrim = 0.7f;
-    p.shared.clipTrigger = 1;
-    p.shared.clipNoteSync = 1;
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74,resonance:71");
+    p.clipDocument().applyClipPattern (12);
+    p.clipDocument().clipDrawNote (24 * 5, 24, 40);
+    p.clipDocument().setSnap (3);
+    p.clipDocument().setTriplet (true);
+    p.clipDocument().setScaleRoot (2);
+    p.clipDocument().setScaleType (5);
+    p.uiSettings().scale = 1.25f;
+    p.uiSettings().scaleChosen = true;
+    p.uiSettings().tab = 2;
+    p.shared().presetTrim = 0.7f;
+    p.shared().clipTrigger = 1;
+    p.shared().clipNoteSync = 1;
 }
 
 // A bassline phrase through the whole render path, both channels interleaved.
@@ -226,14 +228,14 @@ inline void expectSane (Proc& p, int caseNumber)
         const float v = ap->getValue();
         ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << "case " << caseNumber;
     }
-    const float trim = p.shared.presetTrim.load();
+    const float trim = p.shared().presetTrim.load();
     ASSERT_TRUE (std::isfinite (trim) && trim >= 0.0f && trim <= 8.0f) << "case " << caseNumber;
-    ASSERT_TRUE (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f) << "case " << caseNumber;
-    ASSERT_TRUE (p.uiTab >= 0 && p.uiTab <= 3) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipDocument.clip.bars == 1 || p.clipDocument.clip.bars == 2 || p.clipDocument.clip.bars == 4) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipDocument.clip.count >= 0 && p.clipDocument.clip.count <= nolvclip::kMaxNotes) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns) << "case " << caseNumber;
-    ASSERT_TRUE (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3) << "case " << caseNumber;
+    ASSERT_TRUE (std::isfinite (p.uiSettings().scale) && p.uiSettings().scale >= 0.25f && p.uiSettings().scale <= 5.0f) << "case " << caseNumber;
+    ASSERT_TRUE (p.uiSettings().tab >= 0 && p.uiSettings().tab <= 3) << "case " << caseNumber;
+    ASSERT_TRUE (ClipDocumentProbe::clip (p.clipDocument()).bars == 1 || ClipDocumentProbe::clip (p.clipDocument()).bars == 2 || ClipDocumentProbe::clip (p.clipDocument()).bars == 4) << "case " << caseNumber;
+    ASSERT_TRUE (ClipDocumentProbe::clip (p.clipDocument()).count >= 0 && ClipDocumentProbe::clip (p.clipDocument()).count <= nolvclip::kMaxNotes) << "case " << caseNumber;
+    ASSERT_TRUE (ClipDocumentProbe::patternIndex (p.clipDocument()) >= 0 && ClipDocumentProbe::patternIndex (p.clipDocument()) < nolvclip::kNumClipPatterns) << "case " << caseNumber;
+    ASSERT_TRUE (p.clipDocument().snap() >= 0 && p.clipDocument().snap() <= 3) << "case " << caseNumber;
 }
 
 inline juce::String randomToken (juce::Random& r)

@@ -1,6 +1,8 @@
 // The host's state blob: round trip, rejected blobs, lenient reading of each key, settings that
 // were turned off, non-finite numbers, and a fuzz run over damaged blobs.
 #include "tests/StateTestSupport.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <functional>
 #include <thread>
@@ -108,8 +110,8 @@ TEST (StateRejects, UnusableBlobsChangeNothingAtAll)
     {
         Proc p;
         makeVaried (p);
-        p.uiTab = 1;
-        p.midiLearn.deserialiseMidiLearn ("drive:20");
+        p.uiSettings().tab = 1;
+        p.midiLearn().deserialiseMidiLearn ("drive:20");
         const auto before = pictureOf (p);
 
         p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
@@ -133,10 +135,10 @@ TEST (StateRestore, TagInOtherLetterCaseIsAcceptedAndWrittenBackInItsOwnCase)
 
     Proc p;
     restore (p, blobOf (lower));
-    EXPECT_EQ (p.uiTab, 3);
-    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 2.0f);
+    EXPECT_EQ (p.uiSettings().tab, 3);
+    EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 2.0f);
     EXPECT_FLOAT_EQ (plain (p, "cutoff"), 1234.0f);
-    EXPECT_EQ (p.apvts.state.getType().toString(), "NolvBassSynth");
+    EXPECT_EQ (p.apvts().state.getType().toString(), "NolvBassSynth");
     EXPECT_EQ (treeOf (save (p)).getType().toString(), "NolvBassSynth");
 }
 
@@ -157,54 +159,54 @@ TEST (StateRestore, KeysAreReadLeniently)
     auto drop = [] (const char* key) { return [key] (juce::ValueTree& t) { t.removeProperty (key, nullptr); }; };
 
     const Case cases[] = {
-        { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
-        { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
+        { "no presetTrim", drop ("presetTrim"), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
+        { "presetTrim 12", set ("presetTrim", 12.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 8.0f); } },
         // A trim that is no positive number would silence the instance: the restored preset's
         // trim plays instead.
-        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
-        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
-        { "presetTrim 0", set ("presetTrim", 0.0), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
-        { "presetTrim below a normal float", set ("presetTrim", "1e-40"), [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim); } },
+        { "presetTrim -1", set ("presetTrim", -1.0), [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[7].trim); } },
+        { "presetTrim text", set ("presetTrim", "loud"), [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[7].trim); } },
+        { "presetTrim 0", set ("presetTrim", 0.0), [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[7].trim); } },
+        { "presetTrim below a normal float", set ("presetTrim", "1e-40"), [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[7].trim); } },
         { "presetTrim text, no selection", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.removeProperty ("selPresetIndex", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), p.presets[2].trim); } },
+          [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[2].trim); } },
         { "presetTrim text, the restored preset gone", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); t.setProperty ("selPresetName", "Gone", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.shared.presetTrim.load(), 1.0f); } },
-        { "uiTab 7", set ("uiTab", 7), [] (Proc& p) { EXPECT_EQ (p.uiTab, 3); } },
-        { "uiTab -2", set ("uiTab", -2), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
-        { "no uiTab", drop ("uiTab"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 1); } },
-        { "uiScale 0.1", set ("uiScale", 0.1), [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 0.25f); EXPECT_TRUE (p.uiScaleChosen); } },
-        { "uiScale 9", set ("uiScale", 9.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 5.0f); EXPECT_TRUE (p.uiScaleChosen); } },
+          [] (Proc& p) { EXPECT_EQ (p.shared().presetTrim.load(), 1.0f); } },
+        { "uiTab 7", set ("uiTab", 7), [] (Proc& p) { EXPECT_EQ (p.uiSettings().tab, 3); } },
+        { "uiTab -2", set ("uiTab", -2), [] (Proc& p) { EXPECT_EQ (p.uiSettings().tab, 0); } },
+        { "no uiTab", drop ("uiTab"), [] (Proc& p) { EXPECT_EQ (p.uiSettings().tab, 1); } },
+        { "uiScale 0.1", set ("uiScale", 0.1), [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiSettings().scale, 0.25f); EXPECT_TRUE (p.uiSettings().scaleChosen); } },
+        { "uiScale 9", set ("uiScale", 9.0), [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiSettings().scale, 5.0f); EXPECT_TRUE (p.uiSettings().scaleChosen); } },
         { "uiScale 1 not chosen", [] (juce::ValueTree& t) { t.setProperty ("uiScale", 1.0, nullptr); t.removeProperty ("uiScaleChosen", nullptr); },
-          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 1.0f); EXPECT_FALSE (p.uiScaleChosen); } },
+          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiSettings().scale, 1.0f); EXPECT_FALSE (p.uiSettings().scaleChosen); } },
         { "uiScale 1 chosen", [] (juce::ValueTree& t) { t.setProperty ("uiScale", 1.0, nullptr); t.setProperty ("uiScaleChosen", "whatever", nullptr); },
-          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 1.0f); EXPECT_TRUE (p.uiScaleChosen); } },
+          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiSettings().scale, 1.0f); EXPECT_TRUE (p.uiSettings().scaleChosen); } },
         { "no uiScale", [] (juce::ValueTree& t) { t.removeProperty ("uiScale", nullptr); t.removeProperty ("uiScaleChosen", nullptr); },
-          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiScale, 2.0f); EXPECT_TRUE (p.uiScaleChosen); } },
-        { "clipTrigger NOTE", set ("clipTrigger", "NOTE"), [] (Proc& p) { EXPECT_EQ (p.shared.clipTrigger.load(), 0); } },
-        { "clipTrigger note", set ("clipTrigger", "note"), [] (Proc& p) { EXPECT_EQ (p.shared.clipTrigger.load(), 1); } },
-        { "clipNoteSync bars", set ("clipNoteSync", "bars"), [] (Proc& p) { EXPECT_EQ (p.shared.clipNoteSync.load(), 0); } },
-        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (auto& c : p.midiLearn.ccMap) EXPECT_EQ (c.load(), -1); } },
+          [] (Proc& p) { EXPECT_FLOAT_EQ (p.uiSettings().scale, 2.0f); EXPECT_TRUE (p.uiSettings().scaleChosen); } },
+        { "clipTrigger NOTE", set ("clipTrigger", "NOTE"), [] (Proc& p) { EXPECT_EQ (p.shared().clipTrigger.load(), 0); } },
+        { "clipTrigger note", set ("clipTrigger", "note"), [] (Proc& p) { EXPECT_EQ (p.shared().clipTrigger.load(), 1); } },
+        { "clipNoteSync bars", set ("clipNoteSync", "bars"), [] (Proc& p) { EXPECT_EQ (p.shared().clipNoteSync.load(), 0); } },
+        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (auto& c : p.midiLearn().ccMap) EXPECT_EQ (c.load(), -1); } },
         { "midiLearn", set ("midiLearn", "resonance:71"),
-          [] (Proc& p) { EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "resonance:71"); } },
+          [] (Proc& p) { EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:71"); } },
         { "clipData does not decode", set ("clipData", "1,2,3"), [] (Proc& p)
           {
-              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), nolvclip::encode (nolvclip::patternClip (30), 30));
-              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);   // the view keys still apply
-              EXPECT_TRUE (p.clipDocument.clipTriplet.load());
-              EXPECT_EQ (p.clipDocument.clipScaleType, 5);
+              EXPECT_EQ (nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument())), nolvclip::encode (nolvclip::patternClip (30), 30));
+              EXPECT_EQ (p.clipDocument().snap(), 3);   // the view keys still apply
+              EXPECT_TRUE (p.clipDocument().triplet());
+              EXPECT_EQ (p.clipDocument().scaleType(), 5);
           } },
-        { "no clipData", drop ("clipData"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 30); } },
-        { "clipData index beyond the basslines", set ("clipData", "v3|1|400|0.24.33.90.0"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipPatternIndex, 105); } },
+        { "no clipData", drop ("clipData"), [] (Proc& p) { EXPECT_EQ (ClipDocumentProbe::patternIndex (p.clipDocument()), 30); } },
+        { "clipData index beyond the basslines", set ("clipData", "v3|1|400|0.24.33.90.0"), [] (Proc& p) { EXPECT_EQ (ClipDocumentProbe::patternIndex (p.clipDocument()), 105); } },
         { "selection by name", [] (juce::ValueTree& t) { t.setProperty ("selPresetIndex", 5, nullptr); t.setProperty ("selPresetName", "", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), -1); } },
+          [] (Proc& p) { EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), -1); } },
         { "no selection keys", [] (juce::ValueTree& t) { t.removeProperty ("selPresetIndex", nullptr); },
-          [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), 2); EXPECT_EQ (p.currentProgram, 2); } },
-        { "unknown keys", set ("somethingNew", 42), [] (Proc& p) { EXPECT_EQ (p.uiTab, 2); } },
+          [] (Proc& p) { EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 2); EXPECT_EQ (ProcessorProbe::currentProgram (p), 2); } },
+        { "unknown keys", set ("somethingNew", 42), [] (Proc& p) { EXPECT_EQ (p.uiSettings().tab, 2); } },
         // Integers the framework's reader negates into overflow (undefined behaviour): saturated.
-        { "clipSnap INT_MIN", set ("clipSnap", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.clipDocument.clipSnap.load(), 0); } },
-        { "uiTab INT_MIN", set ("uiTab", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.uiTab, 0); } },
-        { "clipTriplet INT_MIN", set ("clipTriplet", "-2147483648"), [] (Proc& p) { EXPECT_TRUE (p.clipDocument.clipTriplet.load()); } },
-        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.currentPreset.index(), 7); } },
+        { "clipSnap INT_MIN", set ("clipSnap", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.clipDocument().snap(), 0); } },
+        { "uiTab INT_MIN", set ("uiTab", "-2147483648"), [] (Proc& p) { EXPECT_EQ (p.uiSettings().tab, 0); } },
+        { "clipTriplet INT_MIN", set ("clipTriplet", "-2147483648"), [] (Proc& p) { EXPECT_TRUE (p.clipDocument().triplet()); } },
+        { "selPresetIndex INT_MIN", set ("selPresetIndex", "-2147483648"), [] (Proc& p) { EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 7); } },
     };
 
     for (const auto& c : cases)
@@ -215,11 +217,11 @@ TEST (StateRestore, KeysAreReadLeniently)
 
         Proc p;
         p.selectPreset (2);
-        p.uiTab = 1;
-        p.uiScale = 2.0f;
-        p.uiScaleChosen = true;
-        p.midiLearn.deserialiseMidiLearn ("drive:20");
-        p.clipDocument.applyClipPattern (30);
+        p.uiSettings().tab = 1;
+        p.uiSettings().scale = 2.0f;
+        p.uiSettings().scaleChosen = true;
+        p.midiLearn().deserialiseMidiLearn ("drive:20");
+        p.clipDocument().applyClipPattern (30);
         restore (p, blobOf (tree));
         c.check (p);
     }
@@ -234,12 +236,12 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         // Index 5 with the name of factory preset 7: the name wins.
         auto tree = base.createCopy();
         tree.setProperty ("selPresetIndex", 5, nullptr);
-        tree.setProperty ("selPresetName", reference.presets[7].name, nullptr);
+        tree.setProperty ("selPresetName", ProcessorProbe::presets (reference)[7].name, nullptr);
         Proc p;
         restore (p, blobOf (tree));
-        EXPECT_EQ (p.currentPreset.index(), 7);
-        EXPECT_EQ (p.currentProgram, 7);
-        EXPECT_EQ (p.currentPreset.get().missingName, "");
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 7);
+        EXPECT_EQ (ProcessorProbe::currentProgram (p), 7);
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).get().missingName, "");
     }
     {
         // A user preset file that is gone: no selection, and the name travels on.
@@ -250,9 +252,9 @@ TEST (StateRestore, SelectionFollowsNamesAndSurvivesAMissingPreset)
         Proc p;
         p.selectPreset (4);
         restore (p, blobOf (tree));
-        EXPECT_EQ (p.currentPreset.index(), -1);
-        EXPECT_EQ (p.currentProgram, 4);
-        EXPECT_EQ (p.currentPreset.get().missingName, "Gone Bass");
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), -1);
+        EXPECT_EQ (ProcessorProbe::currentProgram (p), 4);
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).get().missingName, "Gone Bass");
 
         const auto again = treeOf (save (p));
         EXPECT_EQ ((int) again["selPresetIndex"], -1);
@@ -267,33 +269,33 @@ TEST (StateRestore, SettingsTurnedOffStayOff)
 {
     Proc a;
     makeVaried (a);
-    a.uiScale = 1.0f;   // chosen although at 1.0
-    ASSERT_TRUE (a.uiScaleChosen);
+    a.uiSettings().scale = 1.0f;   // chosen although at 1.0
+    ASSERT_TRUE (a.uiSettings().scaleChosen);
 
     Proc b;
     restore (b, save (a));
-    ASSERT_EQ (b.shared.clipTrigger.load(), 1);
-    ASSERT_TRUE (b.uiScaleChosen);
-    ASSERT_EQ (b.clipDocument.clipSnap.load(), 3);
+    ASSERT_EQ (b.shared().clipTrigger.load(), 1);
+    ASSERT_TRUE (b.uiSettings().scaleChosen);
+    ASSERT_EQ (b.clipDocument().snap(), 3);
 
-    b.shared.clipTrigger = 0;
-    b.shared.clipNoteSync = 0;
-    b.uiScaleChosen = false;
-    b.clipDocument.clipTriplet = false;
-    b.clipDocument.clipScaleType = 0;
-    b.clipDocument.clipSnap = nolvclip::impliedGrid (b.clipDocument.clip);
+    b.shared().clipTrigger = 0;
+    b.shared().clipNoteSync = 0;
+    b.uiSettings().scaleChosen = false;
+    b.clipDocument().setTriplet (false);
+    b.clipDocument().setScaleType (0);
+    b.clipDocument().setSnap (nolvclip::impliedGrid (ClipDocumentProbe::clip (b.clipDocument())));
 
     Proc c;
     restore (c, save (b));
-    EXPECT_EQ (c.shared.clipTrigger.load(), 0);
-    EXPECT_EQ (c.shared.clipNoteSync.load(), 0);
-    EXPECT_FALSE (c.uiScaleChosen);
-    EXPECT_FALSE (c.clipDocument.clipTriplet.load());
-    EXPECT_EQ (c.clipDocument.clipScaleType, 0);
-    EXPECT_EQ (c.clipDocument.clipSnap.load(), nolvclip::impliedGrid (c.clipDocument.clip));
+    EXPECT_EQ (c.shared().clipTrigger.load(), 0);
+    EXPECT_EQ (c.shared().clipNoteSync.load(), 0);
+    EXPECT_FALSE (c.uiSettings().scaleChosen);
+    EXPECT_FALSE (c.clipDocument().triplet());
+    EXPECT_EQ (c.clipDocument().scaleType(), 0);
+    EXPECT_EQ (c.clipDocument().snap(), nolvclip::impliedGrid (ClipDocumentProbe::clip (c.clipDocument())));
     // The scale root is not kept while no scale is shown.
     auto pb = pictureOf (b);
-    pb.clipScaleRoot = c.clipDocument.clipScaleRoot;
+    pb.clipScaleRoot = c.clipDocument().scaleRoot();
     EXPECT_EQ (pb.differences (pictureOf (c)), "");
 }
 
@@ -310,13 +312,13 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
     tree.setProperty ("clipSnap", "nan", nullptr);
 
     Proc p;
-    p.uiScale = 1.5f;
-    p.uiScaleChosen = true;
-    p.uiTab = 2;
-    p.shared.presetTrim = 0.5f;
+    p.uiSettings().scale = 1.5f;
+    p.uiSettings().scaleChosen = true;
+    p.uiSettings().tab = 2;
+    p.shared().presetTrim = 0.5f;
     makeVaried (p);   // parameters away from their defaults
-    p.uiScale = 1.5f;
-    p.uiTab = 2;
+    p.uiSettings().scale = 1.5f;
+    p.uiSettings().tab = 2;
     restore (p, blobOf (tree));
 
     for (auto* ap : p.getParameters())
@@ -326,9 +328,9 @@ TEST (StateRestore, NonFiniteNumbersCountAsAbsent)
         EXPECT_TRUE (std::isfinite (r->getValue())) << r->paramID;
         EXPECT_NEAR (r->getValue(), r->getDefaultValue(), 1.0e-6f) << r->paramID;
     }
-    EXPECT_EQ (p.shared.presetTrim.load(), p.presets[7].trim);   // the restored preset's own
-    EXPECT_FLOAT_EQ (p.uiScale, 1.5f);
-    EXPECT_EQ (p.uiTab, 2);
+    EXPECT_EQ (p.shared().presetTrim.load(), ProcessorProbe::presets (p)[7].trim);   // the restored preset's own
+    EXPECT_FLOAT_EQ (p.uiSettings().scale, 1.5f);
+    EXPECT_EQ (p.uiSettings().tab, 2);
     EXPECT_TRUE (allFinite (renderPhrase (p, 44100.0, 512, 20)));
 
     // The next save writes only finite numbers.
@@ -417,9 +419,9 @@ TEST (StateFuzz, RandomAndMutatedBlobsLeaveEverythingSane)
             }
         }
 
-        p.shared.presetTrim = 5.5f;   // every blob that is taken sets the trim to something else
+        p.shared().presetTrim = 5.5f;   // every blob that is taken sets the trim to something else
         p.setStateInformation (blob.getData(), (int) blob.getSize());
-        if (p.shared.presetTrim.load() != 5.5f)
+        if (p.shared().presetTrim.load() != 5.5f)
             ++accepted;
         expectSane (p, n);
         if (HasFatalFailure())
@@ -463,10 +465,10 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
             p.saveUserPreset ("Thread " + juce::String (i % 7));
         p.selectPreset (i % 9);
         {
-            const juce::ScopedLock lock (p.messageStateLock);
-            p.clipDocument.applyClipPattern (i);
+            const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));
+            p.clipDocument().applyClipPattern (i);
         }
-        p.selectPreset ((int) p.presets.size() - 1);
+        p.selectPreset ((int) ProcessorProbe::presets (p).size() - 1);
     }
     while (hostRounds.load() < 5)
         std::this_thread::yield();
@@ -474,7 +476,7 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
     host.join();
 
     expectSane (p, 0);
-    EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 6);   // "Thread 0, 4, 1, 5, 2, 6"
+    EXPECT_EQ (ProcessorProbe::presets (p).size(), (size_t) ProcessorProbe::factoryCount (p) + 6);   // "Thread 0, 4, 1, 5, 2, 6"
 }
 
 // The editor's poll shows the current preset, or the name of a restored one that is gone, while a
@@ -503,7 +505,7 @@ TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
     int sawGone = 0, sawListed = 0;
     for (int i = 0; i < 4000 && (sawGone < 20 || sawListed < 20); ++i)
     {
-        const auto selection = p.currentPreset.get();
+        const auto selection = ProcessorProbe::currentPreset (p).get();
         const int index = selection.index;
         const auto& name = selection.missingName;
         if (index < 0)
@@ -514,7 +516,7 @@ TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
         else
         {
             ++sawListed;
-            EXPECT_LT (index, (int) p.presets.size());
+            EXPECT_LT (index, (int) ProcessorProbe::presets (p).size());
         }
         std::this_thread::yield();
     }
@@ -529,7 +531,7 @@ TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
 TEST (StateReading, BlobsThatWouldLoadOneValueAndSaveAnotherAreRefused)
 {
     NolvBassSynthAudioProcessor proc;
-    auto* decay = proc.apvts.getParameter ("ampDecCrv");
+    auto* decay = proc.apvts().getParameter ("ampDecCrv");
     ASSERT_NE (decay, nullptr);
     const float before = decay->getValue();
 

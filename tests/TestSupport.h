@@ -126,14 +126,14 @@ public:
     // Sets a parameter to a plain value, as a host or the editor would.
     void set (const juce::String& id, float plainValue)
     {
-        auto* param = proc->apvts.getParameter (id);
+        auto* param = proc->apvts().getParameter (id);
         ASSERT_NE (param, nullptr) << "no parameter " << id;
         param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     }
 
     float get (const juce::String& id) const
     {
-        auto* v = proc->apvts.getRawParameterValue (id);
+        auto* v = proc->apvts().getRawParameterValue (id);
         return v != nullptr ? v->load() : std::nanf ("");
     }
 

@@ -12,6 +12,7 @@
 
 #include "platform/ThreadStart.h"
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
 #include "tests/UpdateLookupGate.h"
 #include "update/DetachedThread.h"
 #include "update/NameLookup.h"
@@ -59,12 +60,12 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         SCOPED_TRACE (r.what);
         ScratchSettings settings;   // the shipped site prefix: a name to look up
         auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
-        ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);
+        ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);
         UpdateChecker::Tuning tuning;   // the shipped times
         tuning.environment = updatetest::environmentOf ({ { "https_proxy", r.httpsProxy } });
-        plugin->updateChecker->setTuning (tuning);
+        plugin->updateChecker().setTuning (tuning);
         bool called = false;
-        plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+        plugin->updateChecker().checkNow ([&] (bool) { called = true; });
         ASSERT_TRUE (updatetest::pumpUntil ([] { return calls() == 1; }));
 
         // A close that waits for the lookup would wait for ever: after 20 s the watchdog opens the

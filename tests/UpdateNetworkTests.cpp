@@ -13,6 +13,7 @@
 #include <future>
 
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
 #include "tests/UpdateTestSupport.h"
 
 using updatetest::ScratchSettings;
@@ -287,12 +288,12 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
     ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
 
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
-    ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);   // the only instance
+    ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);   // the only instance
     UpdateChecker::Tuning tuning;   // the shipped times, no proxy whatever the machine names
     tuning.environment = updatetest::environmentOf ({});
-    plugin->updateChecker->setTuning (tuning);
+    plugin->updateChecker().setTuning (tuning);
     bool called = false;
-    plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+    plugin->updateChecker().checkNow ([&] (bool) { called = true; });
     // The request is with the server, which will never answer. The message loop is held still
     // meanwhile, so the fetch's own time-out cannot end it first on a slow machine.
     ASSERT_TRUE (updatetest::waitWithoutPumping ([&] { return server.requests().size() == 1; }));
@@ -363,9 +364,9 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;
-    plugin->updateChecker->setTuning (tuning);
+    plugin->updateChecker().setTuning (tuning);
     bool called = false;
-    plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+    plugin->updateChecker().checkNow ([&] (bool) { called = true; });
     // The client's hello has reached the server: the client now waits for the answer.
     ASSERT_TRUE (updatetest::pumpUntil ([&] { return server.events ("hello") == 1; }));
 

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "processor/PluginProcessor.h"
+#include "tests/ProcessorProbe.h"
 #include "tests/UpdateLookupGate.h"
 #include "update/ProxyRoute.h"
 
@@ -239,13 +240,13 @@ TEST_F (UpdateProxy, ClosingWhileTheProxyNeverAnswersDoesNotWait)
     ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:9"));
 
     auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
-    ASSERT_EQ (plugin->updateChecker.getReferenceCount(), 1);
+    ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;
     tuning.environment = updatetest::environmentOf ({ { "http_proxy", "127.0.0.1:" + std::to_string (proxy.getPort()) } });
-    plugin->updateChecker->setTuning (tuning);
+    plugin->updateChecker().setTuning (tuning);
     bool called = false;
-    plugin->updateChecker->checkNow ([&] (bool) { called = true; });
+    plugin->updateChecker().checkNow ([&] (bool) { called = true; });
     ASSERT_TRUE (updatetest::pumpUntil ([&] { return proxy.requests().size() == 1; }));
 
     std::promise<void> closed;

@@ -2,6 +2,8 @@
 // loading a user preset, failures reported by saving, and damaged preset files.
 #include "tests/StateTestSupport.h"
 #include "presets/UserPresets.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <fstream>
 
@@ -46,8 +48,8 @@ juce::ValueTree variedPresetTree (const ScratchDataFolder& scratch)
 
 int indexOfFile (Proc& p, const juce::String& fileName)
 {
-    for (size_t i = 0; i < p.presets.size(); ++i)
-        if (p.presets[i].isUser && p.presets[i].file.getFileName() == fileName)
+    for (size_t i = 0; i < ProcessorProbe::presets (p).size(); ++i)
+        if (ProcessorProbe::presets (p)[i].isUser && ProcessorProbe::presets (p)[i].file.getFileName() == fileName)
             return (int) i;
     return -1;
 }
@@ -59,16 +61,16 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     ScratchDataFolder scratch;
     Proc a;
     makeVaried (a);
-    a.shared.presetTrim = 0.6f;
-    const int program = a.currentProgram;
+    a.shared().presetTrim = 0.6f;
+    const int program = ProcessorProbe::currentProgram (a);
 
     ASSERT_TRUE (a.saveUserPreset ("  Deep Sub  "));
     const auto file = scratch.presetFolder().getChildFile ("Deep Sub.nolvpreset");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (a.userPresetsDir(), scratch.presetFolder());
-    EXPECT_EQ (a.currentPreset.index(), (int) a.presets.size() - 1);
-    EXPECT_EQ (a.currentProgram, program);
-    const auto& entry = a.presets.back();
+    EXPECT_EQ (ProcessorProbe::currentPreset (a).index(), (int) ProcessorProbe::presets (a).size() - 1);
+    EXPECT_EQ (ProcessorProbe::currentProgram (a), program);
+    const auto& entry = ProcessorProbe::presets (a).back();
     EXPECT_EQ (entry.name, "Deep Sub");
     EXPECT_TRUE (entry.isUser);
     EXPECT_EQ (entry.category, "User");
@@ -82,8 +84,8 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     EXPECT_EQ (xml->getTagName(), "NolvBassSynth");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Deep Sub");
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), 0.6f);
-    EXPECT_EQ (xml->getStringAttribute ("midiLearn"), a.midiLearn.serialiseMidiLearn());
-    EXPECT_TRUE (a.midiLearn.serialiseMidiLearn().contains ("cutoff:74"));
+    EXPECT_EQ (xml->getStringAttribute ("midiLearn"), a.midiLearn().serialiseMidiLearn());
+    EXPECT_TRUE (a.midiLearn().serialiseMidiLearn().contains ("cutoff:74"));
     for (auto key : { "clipData", "clipSnap", "clipTriplet", "clipScale", "uiScale", "uiTab" })
         EXPECT_TRUE (xml->hasAttribute (key)) << key;
     for (auto key : { "clipTrigger", "clipNoteSync", "uiScaleChosen", "selPresetIndex", "selPresetName", "selPresetFile" })
@@ -91,8 +93,8 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
 
     Proc b;
     const int idx = indexOfFile (b, "Deep Sub.nolvpreset");
-    ASSERT_GE (idx, b.factoryCount);
-    EXPECT_EQ (b.presets[(size_t) idx].name, "Deep Sub");
+    ASSERT_GE (idx, ProcessorProbe::factoryCount (b));
+    EXPECT_EQ (ProcessorProbe::presets (b)[(size_t) idx].name, "Deep Sub");
     b.selectPreset (idx);
 
     auto pa = pictureOf (a);
@@ -105,8 +107,8 @@ TEST (UserPresetSave, WritesTheTrimmedNameAndLoadsBackIntoANewInstance)
     EXPECT_EQ (pa.clipScaleRoot, pb.clipScaleRoot);
     EXPECT_EQ (pa.clipScaleType, pb.clipScaleType);
     EXPECT_FLOAT_EQ (pb.presetTrim, 0.6f);
-    EXPECT_EQ (b.currentPreset.index(), idx);
-    EXPECT_EQ (b.currentProgram, 0);
+    EXPECT_EQ (ProcessorProbe::currentPreset (b).index(), idx);
+    EXPECT_EQ (ProcessorProbe::currentProgram (b), 0);
     EXPECT_TRUE (renderPhrase (a) == renderPhrase (b));
 }
 
@@ -115,7 +117,7 @@ TEST (UserPresetSave, SameFileReplacesAndRenamesTheEntry)
     ScratchDataFolder scratch;
     Proc p;
     ASSERT_TRUE (p.saveUserPreset ("Bass"));
-    const auto count = p.presets.size();
+    const auto count = ProcessorProbe::presets (p).size();
     const auto file = scratch.presetFolder().getChildFile ("Bass.nolvpreset");
 
     setPlain (p, "cutoff", 321.0f);
@@ -123,9 +125,9 @@ TEST (UserPresetSave, SameFileReplacesAndRenamesTheEntry)
     setPlain (p, "cutoff", 321.0f);
     // "Bass?" cleans to the same file name: the file is replaced and the entry takes the new name.
     ASSERT_TRUE (p.saveUserPreset ("Bass?"));
-    EXPECT_EQ (p.presets.size(), count);
-    EXPECT_EQ (p.presets.back().name, "Bass?");
-    EXPECT_EQ (p.currentPreset.index(), (int) count - 1);
+    EXPECT_EQ (ProcessorProbe::presets (p).size(), count);
+    EXPECT_EQ (ProcessorProbe::presets (p).back().name, "Bass?");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), (int) count - 1);
     auto xml = readXml (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Bass?");
@@ -141,7 +143,7 @@ TEST (UserPresetSave, NamesDifferingInLetterCaseAreTwoPresets)
     ASSERT_TRUE (p.saveUserPreset ("Bass"));
     setPlain (p, "cutoff", 3000.0f);
     ASSERT_TRUE (p.saveUserPreset ("bass"));
-    EXPECT_EQ (p.presets.size(), (size_t) p.factoryCount + 2);
+    EXPECT_EQ (ProcessorProbe::presets (p).size(), (size_t) ProcessorProbe::factoryCount (p) + 2);
 
     for (auto* q : { &p, (Proc*) nullptr })
     {
@@ -167,11 +169,11 @@ TEST (UserPresetSave, FailuresAreReportedAndAddNoEntry)
 {
     auto expectRefused = [] (Proc& p, const juce::String& name, const char* why)
     {
-        const auto count = p.presets.size();
-        const int current = p.currentPreset.index();
+        const auto count = ProcessorProbe::presets (p).size();
+        const int current = ProcessorProbe::currentPreset (p).index();
         EXPECT_FALSE (p.saveUserPreset (name)) << why;
-        EXPECT_EQ (p.presets.size(), count) << why;
-        EXPECT_EQ (p.currentPreset.index(), current) << why;
+        EXPECT_EQ (ProcessorProbe::presets (p).size(), count) << why;
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), current) << why;
     };
 
     {
@@ -212,21 +214,21 @@ TEST (UserPresetSave, TheFileKeepsTheTrimThatIsPlaying)
     auto tree = treeOf (save (p));
     tree.setProperty ("presetTrim", 2.0, nullptr);
     restore (p, blobOf (tree));
-    ASSERT_FLOAT_EQ (p.shared.presetTrim.load(), 2.0f);
+    ASSERT_FLOAT_EQ (p.shared().presetTrim.load(), 2.0f);
 
     p.selectPreset (5);
-    const float factoryTrim = p.presets[5].trim;
+    const float factoryTrim = ProcessorProbe::presets (p)[5].trim;
     ASSERT_NE (factoryTrim, 2.0f);
-    ASSERT_FLOAT_EQ (p.shared.presetTrim.load(), factoryTrim);
+    ASSERT_FLOAT_EQ (p.shared().presetTrim.load(), factoryTrim);
     ASSERT_TRUE (p.saveUserPreset ("Trimmed"));
 
     auto xml = readXml (scratch.presetFolder().getChildFile ("Trimmed.nolvpreset"));
     ASSERT_NE (xml, nullptr);
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("presetTrim"), factoryTrim);
 
-    p.shared.presetTrim = 2.0f;
-    p.selectPreset (p.currentPreset.index());
-    EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), factoryTrim);
+    p.shared().presetTrim = 2.0f;
+    p.selectPreset (ProcessorProbe::currentPreset (p).index());
+    EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), factoryTrim);
 }
 
 //==============================================================================
@@ -265,11 +267,11 @@ TEST (UserPresetNames, FileNamesAreCleanedAndBounded)
     Proc p;
     const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), 100) + "?";
     ASSERT_TRUE (p.saveUserPreset (longName));
-    EXPECT_EQ (p.presets.back().name, longName);
-    auto xml = readXml (p.presets.back().file);
+    EXPECT_EQ (ProcessorProbe::presets (p).back().name, longName);
+    auto xml = readXml (ProcessorProbe::presets (p).back().file);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), longName);
-    EXPECT_EQ (p.userPresetFileFor (longName), p.presets.back().file);
+    EXPECT_EQ (p.userPresetFileFor (longName), ProcessorProbe::presets (p).back().file);
 }
 
 TEST (UserPresetListing, FilesAreListedSortedIgnoringCaseUnderTheirStoredNames)
@@ -289,11 +291,11 @@ TEST (UserPresetListing, FilesAreListedSortedIgnoringCaseUnderTheirStoredNames)
     dir.getChildFile ("folder.nolvpreset").createDirectory();
 
     Proc p;
-    EXPECT_EQ (p.currentPreset.index(), 0);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
     juce::StringArray files, names;
-    for (int i = p.factoryCount; i < (int) p.presets.size(); ++i)
+    for (int i = ProcessorProbe::factoryCount (p); i < (int) ProcessorProbe::presets (p).size(); ++i)
     {
-        const auto& e = p.presets[(size_t) i];
+        const auto& e = ProcessorProbe::presets (p)[(size_t) i];
         EXPECT_TRUE (e.isUser);
         EXPECT_EQ (e.category, "User");
         files.add (e.file.getFileName());
@@ -316,25 +318,25 @@ TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
     ScratchDataFolder scratch;
     writePreset (scratch.presetFolder(), "Mine.nolvpreset", juce::ValueTree ("NolvBassSynth"));
     Proc p;
-    const int last = (int) p.presets.size() - 1;
-    ASSERT_EQ (last, p.factoryCount);
+    const int last = (int) ProcessorProbe::presets (p).size() - 1;
+    ASSERT_EQ (last, ProcessorProbe::factoryCount (p));
 
-    p.currentPreset.markMissing ("Old");
+    ProcessorProbe::currentPreset (p).markMissing ("Old");
     p.selectPreset (-5);
-    EXPECT_EQ (p.currentPreset.index(), 0);
-    EXPECT_EQ (p.currentPreset.get().missingName, "");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).get().missingName, "");
     p.selectPreset (3);
-    EXPECT_EQ (p.currentProgram, 3);
-    p.currentPreset.markMissing ("Old");
+    EXPECT_EQ (ProcessorProbe::currentProgram (p), 3);
+    ProcessorProbe::currentPreset (p).markMissing ("Old");
     p.selectPreset (100000);
-    EXPECT_EQ (p.currentPreset.index(), last);
-    EXPECT_EQ (p.currentProgram, 3);   // a user entry leaves the host program alone
-    EXPECT_EQ (p.currentPreset.get().missingName, "");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), last);
+    EXPECT_EQ (ProcessorProbe::currentProgram (p), 3);   // a user entry leaves the host program alone
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).get().missingName, "");
 
     // Host programs are the factory entries only.
     p.setCurrentProgram (100000);
-    EXPECT_EQ (p.currentPreset.index(), p.factoryCount - 1);
-    EXPECT_EQ (p.getCurrentProgram(), p.factoryCount - 1);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), ProcessorProbe::factoryCount (p) - 1);
+    EXPECT_EQ (p.getCurrentProgram(), ProcessorProbe::factoryCount (p) - 1);
 }
 
 TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
@@ -353,51 +355,51 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
         { "whole preset", [] (juce::ValueTree&) {}, [] (Proc& p, const Picture&)
           {
               EXPECT_NEAR (plain (p, "cutoff"), 1234.0f, 0.5f);
-              EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 0.7f);
-              EXPECT_EQ (p.midiLearn.serialiseMidiLearn().length(), juce::String ("cutoff:74,resonance:71").length());
-              EXPECT_TRUE (p.midiLearn.serialiseMidiLearn().contains ("cutoff:74"));
-              EXPECT_TRUE (p.midiLearn.serialiseMidiLearn().contains ("resonance:71"));
-              EXPECT_EQ (p.clipDocument.clipPatternIndex, 12);
-              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);
-              EXPECT_EQ (p.clipDocument.clipScaleType, 5);
-              EXPECT_EQ (p.clipDocument.clipUndo.size(), 1u);   // the clip before the load can be brought back
+              EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 0.7f);
+              EXPECT_EQ (p.midiLearn().serialiseMidiLearn().length(), juce::String ("cutoff:74,resonance:71").length());
+              EXPECT_TRUE (p.midiLearn().serialiseMidiLearn().contains ("cutoff:74"));
+              EXPECT_TRUE (p.midiLearn().serialiseMidiLearn().contains ("resonance:71"));
+              EXPECT_EQ (ClipDocumentProbe::patternIndex (p.clipDocument()), 12);
+              EXPECT_EQ (p.clipDocument().snap(), 3);
+              EXPECT_EQ (p.clipDocument().scaleType(), 5);
+              EXPECT_EQ (ClipDocumentProbe::undo (p.clipDocument()).size(), 1u);   // the clip before the load can be brought back
               // UI settings in the file are not read.
-              EXPECT_FLOAT_EQ (p.uiScale, 1.0f);
-              EXPECT_EQ (p.uiTab, 0);
+              EXPECT_FLOAT_EQ (p.uiSettings().scale, 1.0f);
+              EXPECT_EQ (p.uiSettings().tab, 0);
           } },
         { "no presetTrim", [] (juce::ValueTree& t) { t.removeProperty ("presetTrim", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
         { "presetTrim 9.5", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", 9.5, nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 8.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 8.0f); } },
         { "presetTrim nan", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "nan", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
         // A trim that is no positive number would silence the preset: a user preset plays at 1.0.
         { "presetTrim text", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "abc", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
         { "presetTrim empty", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
         { "presetTrim too small for a double (0)", [] (juce::ValueTree& t) { t.setProperty ("presetTrim", "7e-4294967295", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared.presetTrim.load(), 1.0f); } },
+          [] (Proc& p, const Picture&) { EXPECT_FLOAT_EQ (p.shared().presetTrim.load(), 1.0f); } },
         { "a value beyond a double", [] (juce::ValueTree& t) { t.getChildWithProperty ("id", "cutoff").setProperty ("value", "3e4294967297", nullptr); },
           [] (Proc& p, const Picture&) { EXPECT_EQ (plain (p, "cutoff"), defaultPlain (p, "cutoff")); } },
         // An underflow is 0, then clamped like any other value: the minimum, not the default.
         { "a value too small for a double", [] (juce::ValueTree& t) { t.getChildWithProperty ("id", "cutoff").setProperty ("value", "3e-4294967295", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_EQ (plain (p, "cutoff"), p.apvts.getParameterRange ("cutoff").start); } },
+          [] (Proc& p, const Picture&) { EXPECT_EQ (plain (p, "cutoff"), p.apvts().getParameterRange ("cutoff").start); } },
         { "no midiLearn", [] (juce::ValueTree& t) { t.removeProperty ("midiLearn", nullptr); },
-          [] (Proc& p, const Picture&) { EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), ""); } },
+          [] (Proc& p, const Picture&) { EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), ""); } },
         { "no clipData", [] (juce::ValueTree& t) { t.removeProperty ("clipData", nullptr); },
           [] (Proc& p, const Picture& before)
           {
-              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), before.clipText);
-              EXPECT_EQ (p.clipDocument.clipSnap.load(), before.clipSnap);
-              EXPECT_EQ (p.clipDocument.clipScaleType, before.clipScaleType);
-              EXPECT_TRUE (p.clipDocument.clipUndo.empty());
+              EXPECT_EQ (nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument())), before.clipText);
+              EXPECT_EQ (p.clipDocument().snap(), before.clipSnap);
+              EXPECT_EQ (p.clipDocument().scaleType(), before.clipScaleType);
+              EXPECT_TRUE (ClipDocumentProbe::undo (p.clipDocument()).empty());
           } },
         { "clipData does not decode", [] (juce::ValueTree& t) { t.setProperty ("clipData", "v3|", nullptr); },
           [] (Proc& p, const Picture& before)
           {
-              EXPECT_EQ (nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex), before.clipText);
-              EXPECT_EQ (p.clipDocument.clipSnap.load(), 3);   // the view keys are still read
+              EXPECT_EQ (nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument())), before.clipText);
+              EXPECT_EQ (p.clipDocument().snap(), 3);   // the view keys are still read
           } },
         { "PARAM missing or not finite", [] (juce::ValueTree& t)
           {
@@ -433,15 +435,15 @@ TEST (PresetSelect, UserFilesLoadWhatTheyCarry)
 
         Proc p;
         p.selectPreset (9);
-        p.midiLearn.deserialiseMidiLearn ("drive:20");
-        p.clipDocument.applyClipPattern (40);
+        p.midiLearn().deserialiseMidiLearn ("drive:20");
+        p.clipDocument().applyClipPattern (40);
         const auto before = pictureOf (p);
         const int idx = indexOfFile (p, "Case.nolvpreset");
         ASSERT_GE (idx, 0);
         const bool loaded = p.selectPreset (idx);
         EXPECT_EQ (loaded, juce::String (c.what) != "other root tag");
-        EXPECT_EQ (p.currentPreset.index(), loaded ? idx : 9);
-        EXPECT_EQ (p.currentProgram, 9);
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), loaded ? idx : 9);
+        EXPECT_EQ (ProcessorProbe::currentProgram (p), 9);
         c.check (p, before);
     }
 }
@@ -451,21 +453,21 @@ TEST (PresetSelect, FactoryPresetLeavesLearnAndClipAloneAndAnUnreadableFileChang
     ScratchDataFolder scratch;
     Proc p;
     ASSERT_TRUE (p.saveUserPreset ("Soon Gone"));
-    p.midiLearn.deserialiseMidiLearn ("drive:20");
-    p.clipDocument.applyClipPattern (40);
+    p.midiLearn().deserialiseMidiLearn ("drive:20");
+    p.clipDocument().applyClipPattern (40);
 
     p.selectPreset (6);
-    EXPECT_EQ (p.midiLearn.serialiseMidiLearn(), "drive:20");
-    EXPECT_EQ (p.clipDocument.clipPatternIndex, 40);
+    EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "drive:20");
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (p.clipDocument()), 40);
 
     // A user file that can no longer be read changes nothing, the selection included, and the
     // caller hears of it: the sound playing is not that preset.
-    const int user = (int) p.presets.size() - 1;
-    ASSERT_TRUE (p.presets[(size_t) user].file.deleteFile());
+    const int user = (int) ProcessorProbe::presets (p).size() - 1;
+    ASSERT_TRUE (ProcessorProbe::presets (p)[(size_t) user].file.deleteFile());
     const auto before = pictureOf (p);
     EXPECT_FALSE (p.selectPreset (user));
     EXPECT_EQ (before.differences (pictureOf (p)), "");
-    EXPECT_EQ (p.currentPreset.index(), 6);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 6);
 }
 
 //==============================================================================
@@ -485,8 +487,8 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
     entry.isUser = true;
     entry.file = file;
     entry.category = "User";
-    p.presets.push_back (entry);
-    const int idx = (int) p.presets.size() - 1;
+    ProcessorProbe::presets (p).push_back (entry);
+    const int idx = (int) ProcessorProbe::presets (p).size() - 1;
 
     for (int n = 0; n < 1500; ++n)
     {
@@ -517,8 +519,8 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
         // A new file per case: rewriting one file in place makes the file system flush each time.
         file.deleteFile();
         file = scratch.presetFolder().getChildFile ("Fuzz" + juce::String (n) + ".nolvpreset");
-        p.presets[(size_t) idx].file = file;
-        p.presets[(size_t) idx].nativePath = file.getFullPathName().toStdString();
+        ProcessorProbe::presets (p)[(size_t) idx].file = file;
+        ProcessorProbe::presets (p)[(size_t) idx].nativePath = file.getFullPathName().toStdString();
         {
             std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
             out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());

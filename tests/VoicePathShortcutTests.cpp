@@ -298,12 +298,12 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         pa.now().modwheelAmt = 0.9f;
         pa.now().lfoDepth = c.lfoDepth;
         pa.now().lfoRate = 7.5f;
-        pa.lfo().shapeNow = c.lfoShape;
-        pa.lfo().shapeBefore = c.lfoShapeBefore;
-        pa.lfo().shapeFade = c.lfoShapeFade;
-        pa.lfo().shapeFadeStep = 0.01f;
-        pa.lfo().phase = 0.93;   // wraps within the first segment
-        pa.lfo().synced = false;
+        pa.lfo().shapeNow() = c.lfoShape;
+        pa.lfo().shapeBefore() = c.lfoShapeBefore;
+        pa.lfo().shapeFade() = c.lfoShapeFade;
+        pa.lfo().shapeFadeStep() = 0.01f;
+        pa.lfo().phase() = 0.93;   // wraps within the first segment
+        pa.lfo().synced() = false;
         pa.nowResting() = pa.filterEnvRun() = pa.copiesResting() = true;
         pa.pwNow()[0] = c.pw1;
         pa.pwNow()[1] = c.pw2;
@@ -315,9 +315,9 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         for (int i = 0; i < RenderSegmentMax; ++i)
         {
             pa.filterEnvLevels()[i] = 0.5f + 0.005f * (float) i;
-            pa.lfo().sines[i] = std::sin (0.1f * (float) i);
+            pa.lfo().sines()[i] = std::sin (0.1f * (float) i);
         }
-        pa.lfo().sinesReady = c.lfoSines;
+        pa.lfo().sinesReady() = c.lfoSines;
         auto b = std::make_unique<Voice> (*a);
         VoiceProbe pb { *b };
         ASSERT_TRUE (b->controlSegmentApplies());
@@ -344,14 +344,14 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
                 else
                     EXPECT_TRUE (sameBits (oa.subTerm[i], ob.subTerm[i])) << "sample " << i;
             }
-            EXPECT_TRUE (sameBits (pa.lfo().phase, pb.lfo().phase) && sameBits (pa.lfo().smoothed, pb.lfo().smoothed) && sameBits (pa.lfo().heldValue, pb.lfo().heldValue));
+            EXPECT_TRUE (sameBits (pa.lfo().phase(), pb.lfo().phase()) && sameBits (pa.lfo().smoothed(), pb.lfo().smoothed()) && sameBits (pa.lfo().heldValue(), pb.lfo().heldValue()));
             EXPECT_EQ (pa.randomSeed(), pb.randomSeed());
             EXPECT_TRUE (sameBits (pa.vibratoPhase(), pb.vibratoPhase()) && sameBits (pa.subPhase(), pb.subPhase()) && sameBits (pa.subHeldInc(), pb.subHeldInc()));
             EXPECT_TRUE (sameBits (pa.pwNow()[0], pb.pwNow()[0]) && sameBits (pa.pwNow()[1], pb.pwNow()[1]));
-            EXPECT_TRUE (sameBits (pa.lfo().shapeFade, pb.lfo().shapeFade) && sameBits (pa.subLevelNow(), pb.subLevelNow()));
+            EXPECT_TRUE (sameBits (pa.lfo().shapeFade(), pb.lfo().shapeFade()) && sameBits (pa.subLevelNow(), pb.subLevelNow()));
             EXPECT_TRUE (sameBits (pa.lfoAmpMult(), pb.lfoAmpMult()) && sameBits (pa.lfoPanOffset(), pb.lfoPanOffset()));
             EXPECT_EQ (pa.voiceSampleIndex(), pb.voiceSampleIndex());
-            pa.lfo().sinesReady = pb.lfo().sinesReady = false;   // the later segments take the sines one by one
+            pa.lfo().sinesReady() = pb.lfo().sinesReady() = false;   // the later segments take the sines one by one
         }
     }
 }

@@ -4,6 +4,26 @@
 // modWheelValue, setModWheel) does not show, by the voice's own names.
 #include "processor/engine/Voice.h"
 
+// The LFO's inside, by its own names: the shapes and their crossfade, the phase, the smoothed
+// output, the held value, the tempo sync and the sines worked out ahead.
+struct VoiceLfoProbe
+{
+    VoiceLfo& l;
+
+    auto& shapeNow() const { return l.shapeNow; }
+    auto& shapeBefore() const { return l.shapeBefore; }
+    auto& shapeFade() const { return l.shapeFade; }
+    auto& shapeFadeStep() const { return l.shapeFadeStep; }
+    auto& smoothed() const { return l.smoothed; }
+    auto& smoothCoef() const { return l.smoothCoef; }
+    auto& phase() const { return l.phase; }
+    auto& heldValue() const { return l.heldValue; }
+    auto& synced() const { return l.synced; }
+    auto& periodQuarters() const { return l.periodQuarters; }
+    auto& sines() const { return l.sines; }
+    auto& sinesReady() const { return l.sinesReady; }
+};
+
 struct VoiceProbe
 {
     Voice& v;
@@ -43,7 +63,7 @@ struct VoiceProbe
     auto& filterEnvVelScale() { return v.filterEnvVelScale; }
     auto& filterEnvLevels() { return v.filterEnvLevels; }
     auto& filterEnvRun() { return v.filterEnvRun; }
-    auto& lfo() { return v.lfo; }
+    VoiceLfoProbe lfo() { return { v.lfo }; }
     auto& lfoAmpMult() { return v.lfoAmpMult; }
     auto& lfoPanOffset() { return v.lfoPanOffset; }
     auto& vibratoPhase() { return v.vibratoPhase; }

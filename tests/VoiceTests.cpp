@@ -189,8 +189,8 @@ TEST (VoiceEnvelope, LevelsAndStageTimes)
     EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 3);
     h.render (h.blockSize);
     EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().level, 0.6375f, 1e-5);
-    EXPECT_NEAR (p.shared.ampEnvLevelShown.load(), 0.75f, 1e-5);
-    EXPECT_EQ (p.shared.ampEnvStageShown.load(), 3);
+    EXPECT_NEAR (p.shared().ampEnvLevelShown.load(), 0.75f, 1e-5);
+    EXPECT_EQ (p.shared().ampEnvStageShown.load(), 3);
 }
 
 TEST (VoiceEnvelope, FilterEnvelopePeaksAtOneAndVelocityScalesItsDepth)
@@ -451,7 +451,7 @@ TEST (VoiceLfo, SyncedLfoLocksToTheHostPositionAt120Bpm)
     auto& p = h.p();
 
     auto expectedPhase = [&] { double x = h.playHead.ppq; return x - std::floor (x); };
-    auto phaseError = [&] { double d = nolvtest::voiceProbeOf (p).lfo().phase - expectedPhase(); return d - std::floor (d + 0.5); };
+    auto phaseError = [&] { double d = nolvtest::voiceProbeOf (p).lfo().phase() - expectedPhase(); return d - std::floor (d + 0.5); };
 
     h.render (h.blockSize);   // first block: set outright
     EXPECT_NEAR (phaseError(), 0.0, 1e-9);
@@ -477,9 +477,9 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
         h.set ("lfoDiv", (float) c.div);
         h.playHead.numerator = c.numerator;
         h.render (h.samples (0.1));
-        const double before = nolvtest::voiceProbeOf (h.p()).lfo().phase;
+        const double before = nolvtest::voiceProbeOf (h.p()).lfo().phase();
         h.render (h.samples (0.1));
-        double advanced = nolvtest::voiceProbeOf (h.p()).lfo().phase - before;
+        double advanced = nolvtest::voiceProbeOf (h.p()).lfo().phase() - before;
         advanced -= std::floor (advanced);
         const double expected = std::fmod (c.cyclesPerSecond * 0.1, 1.0);
         EXPECT_NEAR (advanced, expected, 1e-6) << "division " << c.div;
@@ -508,9 +508,9 @@ TEST (VoiceLfo, TempoSyncTakesTheBlockRecordNotLaterValues)
         transport.numSamples = h.blockSize;
         nolvtest::voiceOf (h.p()).lfoTempoSync (record, transport);
         const auto& lfo = nolvtest::voiceProbeOf (h.p()).lfo();
-        EXPECT_EQ (lfo.synced, c.synced) << "sync " << c.syncInRecord << " division " << c.divInRecord;
+        EXPECT_EQ (lfo.synced(), c.synced) << "sync " << c.syncInRecord << " division " << c.divInRecord;
         if (c.synced)
-            EXPECT_DOUBLE_EQ (lfo.periodQuarters, c.periodQuarters) << "division " << c.divInRecord;
+            EXPECT_DOUBLE_EQ (lfo.periodQuarters(), c.periodQuarters) << "division " << c.divInRecord;
     }
 }
 

@@ -138,7 +138,7 @@ int run (const juce::StringArray& args)
 
     for (const auto& [id, plain] : o.sets)
     {
-        auto* param = processor->apvts.getParameter (id);
+        auto* param = processor->apvts().getParameter (id);
         if (param == nullptr)
             return badOptions ("no parameter '" + id + "'");
         param->setValueNotifyingHost (param->convertTo0to1 ((float) plain));

@@ -156,7 +156,7 @@ double measure (int index, float trim, Measure how)
     proc.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
     proc.prepareToPlay (kSampleRate, kBlockSize);
     proc.selectPreset (index);
-    proc.shared.presetTrim.store (trim);
+    proc.shared().presetTrim.store (trim);
 
     const double samplesPerSixteenth = kSampleRate * 60.0 / kBpm / 4.0;
     struct Event

@@ -95,7 +95,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
     publishClip();
 }
 
-void ClipDocument::clipCheckpoint (bool)
+void ClipDocument::clipCheckpoint()
 {
     const juce::ScopedLock scoped (lock);
     // Loads that follow each other without an edit form one step: the first one records.
@@ -108,10 +108,20 @@ void ClipDocument::clipCheckpoint (bool)
     clipRedo.clear();
 }
 
-void ClipDocument::beginClipEdit()
+ClipDocument::ClipSnapshot ClipDocument::snapshot() const
 {
     const juce::ScopedLock scoped (lock);
-    clipBeforeEdit = { clip, clipPatternIndex };
+    return { clip, clipPatternIndex };
+}
+
+ClipDocument::EditSession::EditSession (ClipDocument& doc)
+    : document (doc), start (doc.snapshot())
+{
+}
+
+void ClipDocument::EditSession::end()
+{
+    document.endEdit (start);
 }
 
 void ClipDocument::setClip (const nolvclip::Clip& c)
@@ -125,12 +135,12 @@ void ClipDocument::setClip (const nolvclip::Clip& c)
 std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
 {
     const juce::ScopedLock scoped (lock);
-    beginClipEdit();
+    const auto before = snapshot();
     auto work = clip;
     if (! fn (work))
         return std::nullopt;
     setClip (work);
-    endClipEdit();
+    endEdit (before);
     return clip;
 }
 
@@ -158,13 +168,13 @@ ClipDocument::Status ClipDocument::status() const
     return s;
 }
 
-void ClipDocument::endClipEdit()
+void ClipDocument::endEdit (const ClipSnapshot& before)
 {
     const juce::ScopedLock scoped (lock);
-    if (clipBeforeEdit.patternIndex == clipPatternIndex && clipBeforeEdit.clip == clip)
+    if (before.patternIndex == clipPatternIndex && before.clip == clip)
         return;
     clipCheckpointOpen = false;
-    clipUndo.push_back (clipBeforeEdit);
+    clipUndo.push_back (before);
     if (clipUndo.size() > kMaxUndoSteps)
         clipUndo.erase (clipUndo.begin());
     clipRedo.clear();

@@ -29,10 +29,26 @@ public:
     void applyClipPattern (int index);       // loads factory bassline index (wrapped) and publishes
     void publishClip();                      // hands a copy of clip to the render thread
     void clipDrawNote (int tick, int length, int pitch);   // the clip editor's pencil
-    void clipCheckpoint (bool);              // an undo step before a load (the argument is unused)
-    void beginClipEdit();                    // opens an edit gesture: clipBeforeEdit := the clip now
+    void clipCheckpoint();                   // an undo step before a load
     void setClip (const nolvclip::Clip& c);  // the working clip := c, normalised and published
-    void endClipEdit();                      // closes an edit gesture started from clipBeforeEdit
+
+    // One edit gesture (a drag, a double-click's delete), made on the message thread: it copies
+    // the clip and its bassline index when it begins, sets the working clip as often as the
+    // gesture moves, and at end() records the clip as it began as one undo step, if it changed.
+    // The clip as it was lives here, the editor's own copy: no host thread writes it.
+    class EditSession
+    {
+    public:
+        explicit EditSession (ClipDocument&);
+        const nolvclip::Clip& clipAtStart() const noexcept { return start.clip; }
+        void set (const nolvclip::Clip& c) { document.setClip (c); }
+        void end();
+
+    private:
+        ClipDocument& document;
+        ClipSnapshot start;
+    };
+
     // One edit as one gesture: fn changes a copy of the working clip and returns whether it wants
     // that copy kept. If it does, the copy becomes the working clip (normalised, published) and
     // the change is one undo step; the clip as it then is comes back. Nothing changes, and nothing
@@ -74,20 +90,33 @@ public:
     void writeClipView (juce::ValueTree& tree) const;
     void readClipView (const juce::ValueTree& tree);
 
+    // View settings, kept with the state and in user presets. Atomics, read and written whole
+    // from any thread; the render thread does not use them.
+    int snap() const { return clipSnap.load(); }             // grid 0 "1/8", 1 "1/16", 2 "1/32", 3 "1/4"
+    void setSnap (int grid) { clipSnap.exchange (grid); }
+    bool triplet() const { return clipTriplet.load(); }
+    void setTriplet (bool on) { clipTriplet.exchange (on); }
+    int scaleRoot() const { return clipScaleRoot.load(); }   // 0 C .. 11 B
+    int scaleType() const { return clipScaleType.load(); }   // 0: no scale shown
+    void setScaleRoot (int root) { clipScaleRoot.store (root); }
+    void setScaleType (int type) { clipScaleType.store (type); }
+
+private:
+    friend struct ClipDocumentProbe;   // tests set and read the clip and its histories directly
+
+    // Every field below but the view settings is read and written under lock only.
     nolvclip::Clip clip;
     int clipPatternIndex = 0;
     std::vector<ClipSnapshot> clipUndo, clipRedo;   // oldest first; at most 100 each
-    ClipSnapshot clipBeforeEdit;                    // the state at the start of an edit gesture
     bool clipCheckpointOpen = false;                // a load's undo step is recorded and still open
 
-    // View settings. Atomics because the editor writes them by exchange; the render thread does
-    // not use them.
-    std::atomic<int> clipSnap { 1 };                // grid 0 "1/8", 1 "1/16", 2 "1/32", 3 "1/4"
+    std::atomic<int> clipSnap { 1 };
     std::atomic<bool> clipTriplet { false };
     std::atomic<int> clipScaleRoot { 9 };
     std::atomic<int> clipScaleType { 0 };
 
-private:
+    ClipSnapshot snapshot() const;                  // the clip and its bassline index, under lock
+    void endEdit (const ClipSnapshot& before);      // one undo step from before, if the clip changed
     bool stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to);
 
     // Text kept from the last load, the clip it was read as and the grid a reader of it starts

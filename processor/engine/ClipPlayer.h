@@ -33,6 +33,9 @@ public:
     void forgetKeys() noexcept { triggerKeyCount = 0; }
     bool busy() const noexcept { return clipRunActive; }
 
+private:
+    friend struct ClipPlayerProbe;   // tests read the keys, the run and the gate
+
     double sampleRate = 44100.0;
     bool clipNoteMode = false;       // this block: clip on and note trigger; keys go to triggerKeys
     bool clipRunActive = false;      // a held key plays the clip
@@ -70,7 +73,6 @@ public:
         double loopStart = 0.0, loopEnd = 0.0;
     } clipBlock;
 
-private:
     void freeClock();
     void hostClock (int i);
     void playClipTick (int tick);

@@ -208,30 +208,11 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     voiceBlockLength = t.numSamples;
     voiceSampleIndex = 0;
 
-    double r = p[P::lfoRate];
-    lfo.synced = p.on (P::lfoSync);
-    lfo.followHost = false;
-
-    if (lfo.synced)
-    {
-        const auto& div = nolvparams::lfoDivision ((int) p[P::lfoDiv]);
-        lfo.periodQuarters = div.bars > 0.0 ? div.bars * t.barLengthQuarters : div.beats;
-        r = juce::jmax (1.0, t.bpm) / (60.0 * lfo.periodQuarters);
-        lfo.syncInc = r / sampleRate;
-
-        lfo.followHost = t.playing && t.hasPpqPosition;
-        if (lfo.followHost)
-        {
-            lfo.syncOffset = 0.0;
-            if (t.hasLastBarStart)
-            {
-                const double bar = t.barLengthQuarters;
-                lfo.syncOffset = std::round (t.ppqLastBarStart / bar) * bar - t.ppqLastBarStart;
-            }
-            if (! lfo.syncRunning)
-                lfo.phase = fracD ((t.ppqPosition + lfo.syncOffset) / lfo.periodQuarters);
-        }
-    }
+    // The division is looked up only when synced: a free LFO's blocks pay nothing for it.
+    const bool sync = p.on (P::lfoSync);
+    const auto* div = sync ? &nolvparams::lfoDivision ((int) p[P::lfoDiv]) : nullptr;
+    const double r = lfo.takeTempo (sync, div != nullptr ? div->bars : 0.0, div != nullptr ? div->beats : 0.0,
+                                    p[P::lfoRate], t, sampleRate);
 
     auto& c = blockCache;
     if (! (r == c.lfoSmoothRate))
@@ -239,7 +220,7 @@ void Voice::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
         c.lfoSmoothRate = r;
         c.lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
     }
-    lfo.smoothCoef = c.lfoSmoothCoef;
+    lfo.setSmoothing (c.lfoSmoothCoef);
 
     // Block copies for the note starts of this block.
     glideTime = p[P::glide];
@@ -386,6 +367,6 @@ void Voice::publish (EngineShared& shared)
     shared.ampEnvStageShown.store (ampEnv.stage, std::memory_order_relaxed);
     shared.filterEnvLevelShown.store (juce::jlimit (0.0f, 1.0f, filterEnv.level), std::memory_order_relaxed);
     shared.filterEnvStageShown.store (filterEnv.stage, std::memory_order_relaxed);
-    lfo.syncRunning = true;
+    lfo.markFollowing();
 }
 

@@ -271,5 +271,20 @@ private:
         double subInc = 0.0;
     } perSample;
 
+    // The oscillators' increments per Hz (perSample.base1 and base2) for the detunes now: worked
+    // out again only when a detune or an oscillator's octave and coarse pitch moved. Per sample
+    // and per segment alike.
+    void retune (double det1, double det2) noexcept
+    {
+        if (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2)
+            return;
+        perSample.det1 = det1;
+        perSample.det2 = det2;
+        perSample.pitch1 = osc1PitchFactor;
+        perSample.pitch2 = osc2PitchFactor;
+        perSample.base1 = (double) osc1PitchFactor * det1 / sampleRate;
+        perSample.base2 = (double) osc2PitchFactor * det2 / sampleRate;
+    }
+
     const ParamCache& params;
 };

@@ -50,7 +50,7 @@ bool Voice::steadySineSub (const float* fb) noexcept
 
 bool Voice::controlSegmentApplies() const noexcept
 {
-    return nowResting && ! lfo.synced && ! (glideLength > 0.0 && glidePos < glideLength);
+    return nowResting && ! lfo.isSynced() && ! (glideLength > 0.0 && glidePos < glideLength);
 }
 
 void Voice::renderControlSegment (VoiceSample* out, int n)
@@ -70,16 +70,7 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     const float velocityScaleTarget = 1.0f - 0.6f * velAmount * (1.0f - noteVelocity);
     const float slewStep = perSample.slewStep;
 
-    const double det1 = nw.detune1, det2 = nw.detune2;
-    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
-    {
-        perSample.det1 = det1;
-        perSample.det2 = det2;
-        perSample.pitch1 = osc1PitchFactor;
-        perSample.pitch2 = osc2PitchFactor;
-        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
-        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
-    }
+    retune (nw.detune1, nw.detune2);
 
     //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
     // The recursions run in locals (the stores to out[] could otherwise alias the members, which
@@ -87,18 +78,16 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
     float lfoOut[RenderSegmentMax], vibratoSine[RenderSegmentMax];
     double vibratoPhases[RenderSegmentMax];
     {
-        double phase = lfo.phase, vibPhase = vibratoPhase;
-        float smoothed = lfo.smoothed, held = lfo.heldValue;
+        double vibPhase = vibratoPhase;
         uint32_t seed = randomSeed;
-        const float smoothCoef = lfo.smoothCoef;
         const double vibStep = perSample.vibratoStep;
         // What rests over the segment goes out with these steps, its stores beside their chains.
         const float envAmt = nw.filterEnvAmt, width = nw.width, level1 = nw.level1, level2 = nw.level2, noiseLevel = nw.noise;
         const double base1 = perSample.base1, base2 = perSample.base2;
-        // The step of one sample's LFO phase, vibrato phase and random draws after its value v.
-        auto advance = [&] (int i, float v) noexcept
+        // Each sample after the LFO's step (its value smoothed, its phase moved on): the
+        // vibrato phase and the noise draw.
+        lfo.runFree (n, lfoStep, seed, [&] (int i, float smoothed) noexcept
         {
-            smoothed += (v - smoothed) * smoothCoef;
             lfoOut[i] = smoothed;
             auto& s = out[i];
             s.lfoDepthNow = depth;
@@ -111,46 +100,14 @@ void Voice::renderControlSegment (VoiceSample* out, int n)
             o.width[i] = width;
             o.level1[i] = level1;
             o.level2[i] = level2;
-            phase += lfoStep;
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                held = nextRandom (seed);
-            }
             vibPhase += vibStep;
             if (vibPhase >= 1.0)
                 vibPhase -= 1.0;
             vibratoPhases[i] = vibPhase;
             const float noise = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
             o.noiseTerm[i] = noise * noiseLevel * 0.28f;
-        };
-        if (lfo.shapeFade >= 1.0f && lfo.shapeNow == 0 && lfo.sinesReady)
-        {
-            // A steady sine: its values were worked out ahead (renderSegment).
-            for (int i = 0; i < n; ++i)
-                advance (i, lfo.sines[i]);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                auto shapeValue = [&] (int shape) noexcept
-                {
-                    return shape == 0 && lfo.sinesReady ? lfo.sines[i] : VoiceLfo::shapeAt (shape, phase, held);
-                };
-                float v = shapeValue (lfo.shapeNow);
-                if (lfo.shapeFade < 1.0f)
-                {
-                    v = equalPowerMix (shapeValue (lfo.shapeBefore), v, lfo.shapeFade);
-                    lfo.shapeFade = std::fmin (1.0f, lfo.shapeFade + lfo.shapeFadeStep);
-                }
-                advance (i, v);
-            }
-        }
-        lfo.phase = phase;
+        });
         vibratoPhase = vibPhase;
-        lfo.smoothed = smoothed;
-        lfo.heldValue = held;
         randomSeed = seed;
     }
     // The slews (one at its target stays there, exactly).

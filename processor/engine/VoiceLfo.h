@@ -12,25 +12,9 @@
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/VoiceDsp.h"
 
-struct VoiceLfo
+class VoiceLfo
 {
-    int shapeNow = 0, shapeBefore = 0;
-    float shapeFade = 1.0f, shapeFadeStep = 1.0f;
-    float smoothed = 0.0f;                // the LFO output L
-    float smoothCoef = 1.0f;
-    double phase = 0.0;                   // cycles, 0..1
-    float heldValue = 0.0f;               // the sample-and-hold's value
-    // Tempo sync: the period in quarter notes, the step per sample at the host's tempo, the
-    // offset that lines the phase up with the bar, and the 25 ms glide of the phase towards the
-    // host's position (running once the first block has followed it).
-    double syncDecay = 0.0;
-    bool syncRunning = false;
-    bool synced = false, followHost = false;
-    double syncInc = 0.0, periodQuarters = 1.0, syncOffset = 0.0;
-    // The sines of a segment's samples, worked out ahead while it runs free at a resting rate.
-    float sines[RenderSegmentMax] {};
-    bool sinesReady = false;
-
+public:
     // For the rate and the shape at the start: phase, held value and smoothing from rest.
     void prepare (double sampleRate, int shape) noexcept
     {
@@ -43,6 +27,50 @@ struct VoiceLfo
         syncDecay = std::exp (-1.0 / (0.025 * sampleRate));
         syncRunning = false;
     }
+
+    // The block's tempo sync, at its first sample: off, or the division's period (bars, else
+    // beats) at the host's tempo and, while the host plays, the offset that lines the phase up
+    // with its bars (the phase jumps there before the first block that follows it). Returns the
+    // rate the output's smoothing is set for: rateHz when not synced, else the synced rate.
+    double takeTempo (bool sync, double divisionBars, double divisionBeats, double rateHz,
+                      const BlockTransport& t, double sampleRate) noexcept
+    {
+        synced = sync;
+        followHost = false;
+        if (! synced)
+            return rateHz;
+
+        periodQuarters = divisionBars > 0.0 ? divisionBars * t.barLengthQuarters : divisionBeats;
+        const double r = (1.0 < t.bpm ? t.bpm : 1.0) / (60.0 * periodQuarters);   // at least 1 bpm
+        syncInc = r / sampleRate;
+
+        followHost = t.playing && t.hasPpqPosition;
+        if (followHost)
+        {
+            syncOffset = 0.0;
+            if (t.hasLastBarStart)
+            {
+                const double bar = t.barLengthQuarters;
+                syncOffset = std::round (t.ppqLastBarStart / bar) * bar - t.ppqLastBarStart;
+            }
+            if (! syncRunning)
+            {
+                const double q = (t.ppqPosition + syncOffset) / periodQuarters;
+                phase = q - std::floor (q);
+            }
+        }
+        return r;
+    }
+
+    // The output's one-pole smoothing coefficient for the block.
+    void setSmoothing (float coef) noexcept { smoothCoef = coef; }
+    // A block has followed the host: a later jump of its position glides instead of jumping.
+    void markFollowing() noexcept { syncRunning = true; }
+
+    bool isSynced() const noexcept { return synced; }
+    float output() const noexcept { return smoothed; }        // the LFO output L, smoothed
+    double phaseNow() const noexcept { return phase; }        // cycles, 0..1
+    double syncPeriodQuarters() const noexcept { return periodQuarters; }
 
     // A new shape fades in over 15 ms from the one sounding.
     void setShape (int shape, double sampleRate) noexcept
@@ -97,6 +125,56 @@ struct VoiceLfo
     float shapeValue (int shape, int i) const noexcept
     {
         return shape == 0 && sinesReady ? sines[i] : shapeAt (shape, phase, heldValue);
+    }
+
+    // A segment's n samples running free at step cycles per sample (the voice's control
+    // segment): each sample's output, the shape (crossfading, or the sine worked out ahead) then
+    // the smoothing, goes to each (i, output) once the phase has moved on (a wrap draws the next
+    // held value from seed, before anything each draws). The recursion runs in locals and is
+    // written back after the loop.
+    template <typename Each>
+    void runFree (int n, double step, uint32_t& seed, Each&& each) noexcept
+    {
+        double p = phase;
+        float out = smoothed, held = heldValue;
+        const float coef = smoothCoef;
+        auto advanceWith = [&] (int i, float v) noexcept
+        {
+            out += (v - out) * coef;
+            p += step;
+            if (p >= 1.0)
+            {
+                p -= 1.0;
+                held = nolvdsp::nextRandom (seed);
+            }
+            each (i, out);
+        };
+        if (shapeFade >= 1.0f && shapeNow == 0 && sinesReady)
+        {
+            // A steady sine: its values were worked out ahead (takeSines).
+            for (int i = 0; i < n; ++i)
+                advanceWith (i, sines[i]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                auto valueOf = [&] (int shape) noexcept
+                {
+                    return shape == 0 && sinesReady ? sines[i] : shapeAt (shape, p, held);
+                };
+                float v = valueOf (shapeNow);
+                if (shapeFade < 1.0f)
+                {
+                    v = nolvdsp::equalPowerMix (valueOf (shapeBefore), v, shapeFade);
+                    shapeFade = std::fmin (1.0f, shapeFade + shapeFadeStep);
+                }
+                advanceWith (i, v);
+            }
+        }
+        phase = p;
+        smoothed = out;
+        heldValue = held;
     }
 
     // One sample's output: the shape (crossfading), then the smoothing.
@@ -165,4 +243,24 @@ struct VoiceLfo
             phase += 1.0;
         }
     }
+
+private:
+    friend struct VoiceLfoProbe;   // tests set up and read the LFO's inside
+
+    int shapeNow = 0, shapeBefore = 0;
+    float shapeFade = 1.0f, shapeFadeStep = 1.0f;
+    float smoothed = 0.0f;                // the LFO output L
+    float smoothCoef = 1.0f;
+    double phase = 0.0;                   // cycles, 0..1
+    float heldValue = 0.0f;               // the sample-and-hold's value
+    // Tempo sync: the period in quarter notes, the step per sample at the host's tempo, the
+    // offset that lines the phase up with the bar, and the 25 ms glide of the phase towards the
+    // host's position (running once the first block has followed it).
+    double syncDecay = 0.0;
+    bool syncRunning = false;
+    bool synced = false, followHost = false;
+    double syncInc = 0.0, periodQuarters = 1.0, syncOffset = 0.0;
+    // The sines of a segment's samples, worked out ahead while it runs free at a resting rate.
+    float sines[RenderSegmentMax] {};
+    bool sinesReady = false;
 };

@@ -25,7 +25,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     // (The sine of this sample's phase may have been worked out ahead with the segment's.)
     lfo.step (i);
     const float rateNow = n.lfoRate;
-    const double freeStep = lfo.synced ? 0.0 : voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
+    const double freeStep = lfo.isSynced() ? 0.0 : voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
     lfo.advance (freeStep, t, voiceSampleIndex, randomSeed);
 
     //-- mod wheel and LFO destinations ---------------------------------------------------
@@ -52,7 +52,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     }
     subLevelNow = juce::jlimit (0.0f, 1.0f, n.sub + wheel * wSub);
 
-    const float lfoOut = lfo.smoothed;
+    const float lfoOut = lfo.output();
     const float wFilter = n.lfoDest[0];
     const float wPitch = n.lfoDest[1];
     const float wAmp = n.lfoDest[2];
@@ -99,15 +99,7 @@ void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
     const double det2 = n.detune2;
     const float width = n.width;
     // Increments per Hz: they move only with the detune (or a new block's octave and coarse).
-    if (! (det1 == perSample.det1 && det2 == perSample.det2 && osc1PitchFactor == perSample.pitch1 && osc2PitchFactor == perSample.pitch2))
-    {
-        perSample.det1 = det1;
-        perSample.det2 = det2;
-        perSample.pitch1 = osc1PitchFactor;
-        perSample.pitch2 = osc2PitchFactor;
-        perSample.base1 = (double) osc1PitchFactor * det1 / sr;
-        perSample.base2 = (double) osc2PitchFactor * det2 / sr;
-    }
+    retune (det1, det2);
     const double base1 = perSample.base1;
     const double base2 = perSample.base2;
 

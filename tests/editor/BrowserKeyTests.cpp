@@ -4,6 +4,8 @@
 // Keys arrive through the window's peer to whatever holds the focus.
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorSupport.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include "processor/clip/ClipDocument.h"
 #include "ui/panels/ClipBrowser.h"
@@ -26,7 +28,7 @@ struct PresetSide
         p.selectPreset (0);
         b.refresh();
     }
-    static int loaded (NolvBassSynthAudioProcessor& p) { return p.currentPreset.index(); }
+    static int loaded (NolvBassSynthAudioProcessor& p) { return ProcessorProbe::currentPreset (p).index(); }
 };
 
 struct BasslineSide
@@ -34,14 +36,14 @@ struct BasslineSide
     using Overlay = ClipBrowser;
     static constexpr const char* name = "basslines";
     static constexpr const char* query = "fifth";
-    static ClipDocument& source (NolvBassSynthAudioProcessor& p) { return p.clipDocument; }
+    static ClipDocument& source (NolvBassSynthAudioProcessor& p) { return p.clipDocument(); }
     static juce::TextEditor& field (ClipBrowser& b) { return b.getSearch(); }
     static void prepare (NolvBassSynthAudioProcessor& p, ClipBrowser& b)
     {
-        p.clipDocument.applyClipPattern (0);
+        p.clipDocument().applyClipPattern (0);
         b.applyFilter();
     }
-    static int loaded (NolvBassSynthAudioProcessor& p) { return p.clipDocument.clipPatternIndex; }
+    static int loaded (NolvBassSynthAudioProcessor& p) { return ClipDocumentProbe::patternIndex (p.clipDocument()); }
 };
 
 template <typename Side>

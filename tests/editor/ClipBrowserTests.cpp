@@ -3,6 +3,7 @@
 // openings, geometry at the editor's size, and snapshots.
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorSupport.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include "processor/clip/Clip.h"
 #include "ui/panels/ClipBrowser.h"
@@ -55,7 +56,7 @@ juce::Point<float> rowCentre (ClipBrowser& b, int r)
 TEST (ClipBrowserList, ListsTheTableInOrderAndSearchesNamesIgnoringCaseAndBlanks)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (proc->clipDocument);
+    ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
 
     ASSERT_EQ (browser.getNumRows(), nolvclip::kNumClipPatterns);
@@ -107,16 +108,16 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
 {
     auto proc = editortest::makePlugin();
     proc->prepareToPlay (48000.0, 512);
-    auto& doc = proc->clipDocument;
+    auto& doc = proc->clipDocument();
 
     // An edited clip, as the clip page leaves it: the edit closes its own undo step.
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    ClipDocument::EditSession gesture (doc);
     doc.clipDrawNote (2 * nolvclip::kTicksPerSixteenth, nolvclip::kTicksPerSixteenth, 50);
-    doc.endClipEdit();
-    const auto edited = doc.clip;
-    const auto undoSteps = doc.clipUndo.size();
+    gesture.end();
+    const auto edited = ClipDocumentProbe::clip (doc);
+    const auto undoSteps = ClipDocumentProbe::undo (doc).size();
 
-    OverlayWindow<ClipBrowser> window (proc->clipDocument);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     int picked = 0, closed = 0;
     browser.onPicked = [&] { ++picked; };
@@ -127,31 +128,31 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
         window.click (rowCentre (browser, r));
     EXPECT_EQ (picked, 3);
     EXPECT_EQ (closed, 0);
-    EXPECT_EQ (doc.clipPatternIndex, 25);
-    EXPECT_TRUE (doc.clip == nolvclip::patternClip (25));
-    EXPECT_EQ (doc.clipUndo.size(), undoSteps + 1);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 25);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc) == nolvclip::patternClip (25));
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoSteps + 1);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     proc->processBlock (buffer, midi);
-    EXPECT_TRUE (proc->shared.clipHandOver.playing() == nolvclip::patternClip (25));
+    EXPECT_TRUE (proc->shared().clipHandOver.playing() == nolvclip::patternClip (25));
 
     // One undo brings back the edited clip as it was before the first pick.
     ASSERT_TRUE (doc.undoClip());
-    EXPECT_TRUE (doc.clip == edited);
-    EXPECT_EQ (doc.clipPatternIndex, 0);
-    EXPECT_EQ (doc.clipUndo.size(), undoSteps);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc) == edited);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 0);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoSteps);
 
     // Below the last row: no load and no undo step.
     type (browser, "roll");
     window.click ({ 300.0f, 800.0f });
-    EXPECT_TRUE (doc.clip == edited);
-    EXPECT_EQ (doc.clipUndo.size(), undoSteps);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc) == edited);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoSteps);
 
     // A double-click loads (one step) and closes; the close key closes.
     window.doubleClick (rowCentre (browser, 1));
-    EXPECT_EQ (doc.clipPatternIndex, browser.getRows()[1]);
-    EXPECT_EQ (doc.clipUndo.size(), undoSteps + 1);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), browser.getRows()[1]);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc).size(), undoSteps + 1);
     EXPECT_EQ (closed, 1);
     window.click (browser.getCloseButton().getBounds().getCentre().toFloat());
     EXPECT_EQ (closed, 2);
@@ -160,8 +161,8 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
 TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem)
 {
     auto proc = editortest::makePlugin();
-    auto& doc = proc->clipDocument;
-    ClipBrowser browser (proc->clipDocument);
+    auto& doc = proc->clipDocument();
+    ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
     const auto click = [&browser] (int r)
     {
@@ -177,18 +178,18 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
     EXPECT_EQ (paintRow (browser, 31, false).getPixelAt (500, 27), juce::Colour (0xff2a1212)) << "separator";
     EXPECT_EQ (paintRow (browser, nolvclip::kNumClipPatterns, false).getPixelAt (1, 14), juce::Colour (0));
 
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
+    ClipDocument::EditSession gesture (doc);
     doc.clipDrawNote (3 * nolvclip::kTicksPerSixteenth, nolvclip::kTicksPerSixteenth, 60);
-    doc.endClipEdit();
-    const auto edited = doc.clip;
+    gesture.end();
+    const auto edited = ClipDocumentProbe::clip (doc);
     ASSERT_FALSE (edited == nolvclip::patternClip (30));
     EXPECT_EQ (paintRow (browser, 30, false).getPixelAt (1, 14), juce::Colour (0xff9e1f14)) << "still the loaded bassline";
 
     // Picking the loaded row again replaces the edits, undoably.
     click (30);
-    EXPECT_TRUE (doc.clip == nolvclip::patternClip (30));
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc) == nolvclip::patternClip (30));
     ASSERT_TRUE (doc.undoClip());
-    EXPECT_TRUE (doc.clip == edited);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc) == edited);
 
     // The selection follows the loaded bassline at the next filter (undo, the clip page's arrows).
     doc.applyClipPattern (77);
@@ -202,7 +203,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
 TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpening)
 {
     auto proc = editortest::makePlugin();
-    OverlayWindow<ClipBrowser> window (proc->clipDocument);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     browser.onClose = [&browser] { browser.setVisible (false); };
     window.put();
@@ -245,7 +246,7 @@ TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpeni
 TEST (ClipBrowserLayout, GeometryAtTheEditorSize)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (proc->clipDocument);
+    ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getCloseButton().getBounds(), juce::Rectangle<int> (1008, 10, 58, 26));
     EXPECT_EQ (browser.getSearch().getBounds(), juce::Rectangle<int> (764, 9, 220, 28));
@@ -269,8 +270,8 @@ TEST (ClipBrowserLayout, GeometryAtTheEditorSize)
 TEST (ClipBrowserSnapshot, FullListAndASearch)
 {
     auto proc = editortest::makePlugin();
-    proc->clipDocument.applyClipPattern (40);
-    OverlayWindow<ClipBrowser> window (proc->clipDocument);
+    proc->clipDocument().applyClipPattern (40);
+    OverlayWindow<ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     browser.applyFilter();
     editortest::writeSnapshot (browsertest::paint (window), "clip-browser-all");

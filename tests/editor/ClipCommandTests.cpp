@@ -2,6 +2,7 @@
 // selection, that each edit is one undo step, that a refused command changes nothing, and that
 // the result is what the render thread plays after the next block.
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <functional>
 
@@ -41,15 +42,15 @@ protected:
         selection() = k.selected;
         if (k.prepare)
             k.prepare (*panel);
-        const auto undoBefore = (int) doc().clipUndo.size();
+        const auto undoBefore = (int) ClipDocumentProbe::undo (doc()).size();
 
         EXPECT_EQ (panel->perform (k.command, k.tick), expectedResult);
-        EXPECT_EQ (notesOf (doc().clip), k.after);
+        EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), k.after);
         EXPECT_EQ (selection(), k.selectedAfter);
-        EXPECT_EQ ((int) doc().clipUndo.size() - undoBefore, k.undoSteps);
+        EXPECT_EQ ((int) ClipDocumentProbe::undo (doc()).size() - undoBefore, k.undoSteps);
 
         block();
-        EXPECT_TRUE (playing() == doc().clip) << "the render thread plays another clip";
+        EXPECT_TRUE (playing() == ClipDocumentProbe::clip (doc())) << "the render thread plays another clip";
     }
 };
 
@@ -174,7 +175,7 @@ TEST_F (ClipCommands, RepeatedPastesTileTheBlockUntilTheClipEnd)
     while (panel->perform (ClipCommand::Paste, -1))
         placed.push_back (firstBit (selection()));
     EXPECT_EQ (placed, std::vector<int> ({ 78, 126, 174, 222, 270, 318, 366 }));
-    EXPECT_EQ (doc().clipUndo.size(), placed.size());
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), placed.size());
     EXPECT_EQ (board().nextTick, 408);
 
     // Cut and paste: the block goes after where it was, not back in its place.
@@ -182,7 +183,7 @@ TEST_F (ClipCommands, RepeatedPastesTileTheBlockUntilTheClipEnd)
     selection() = bits ({ 30 });
     ASSERT_TRUE (panel->perform (ClipCommand::Cut, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::Paste, -1));
-    EXPECT_EQ (notesOf (doc().clip), std::vector<Note> ({ note (78, 20, 40), note (200, 20, 43) }));
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), std::vector<Note> ({ note (78, 20, 40), note (200, 20, 43) }));
 
     // Paste Here refused at the clip end leaves the next paste position alone.
     const int next = board().nextTick;
@@ -196,12 +197,12 @@ TEST_F (ClipCommands, TogglingAccentTwiceClearsItAndAPastedNoteSoundsInTheNextBl
     selection() = bits ({ 0, 48 });
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
-    EXPECT_EQ (doc().clip.notes[0].flags & 1, 0);
-    EXPECT_EQ (doc().clip.notes[1].flags & 1, 0);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[0].flags & 1, 0);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[1].flags & 1, 0);
 
     // Listen: the clip previewing from its start is silent while empty; a note pasted at tick 0
     // is heard in the very next block.
-    auto* clipOn = proc->apvts.getParameter ("clipOn");
+    auto* clipOn = proc->apvts().getParameter ("clipOn");
     ASSERT_NE (clipOn, nullptr);
     clipOn->setValueNotifyingHost (1.0f);
     selection() = bits ({ 0 });
@@ -211,19 +212,19 @@ TEST_F (ClipCommands, TogglingAccentTwiceClearsItAndAPastedNoteSoundsInTheNextBl
 
     const auto previewBlock = [this]
     {
-        proc->shared.clipPreview = true;
-        proc->shared.clipPreviewRestart = true;
+        proc->shared().clipPreview = true;
+        proc->shared().clipPreviewRestart = true;
         for (int i = 0; i < 20; ++i)
             block();   // let any tail die away
-        proc->shared.clipPreviewRestart = true;
+        proc->shared().clipPreviewRestart = true;
         block();
         return buffer.getRMSLevel (0, 0, buffer.getNumSamples());
     };
     EXPECT_LT (previewBlock(), 1.0e-4f);
 
     ASSERT_TRUE (panel->perform (ClipCommand::PasteHere, 0));
-    proc->shared.clipPreviewRestart = true;
+    proc->shared().clipPreviewRestart = true;
     block();
     EXPECT_GT (buffer.getRMSLevel (0, 0, buffer.getNumSamples()), 1.0e-3f);
-    EXPECT_EQ (proc->shared.clipPlayState.load(), 1);
+    EXPECT_EQ (proc->shared().clipPlayState.load(), 1);
 }

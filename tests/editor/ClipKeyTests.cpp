@@ -2,6 +2,7 @@
 // for: the key on one panel and the command on another, from the same start, must leave the
 // same clip, selection and history. The menu is checked item by item.
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/ClipDocumentProbe.h"
 
 using namespace cliptest;
 
@@ -38,7 +39,7 @@ protected:
         selection() = selected;
     }
 
-    Outcome outcome() { return { notesOf (doc().clip), selection(), doc().clipUndo.size(), doc().clipRedo.size() }; }
+    Outcome outcome() { return { notesOf (ClipDocumentProbe::clip (doc())), selection(), ClipDocumentProbe::undo (doc()).size(), ClipDocumentProbe::redo (doc()).size() }; }
 };
 } // namespace
 
@@ -118,7 +119,7 @@ TEST_F (ClipKeys, EachShortcutDoesWhatItsCommandDoesAndOnlyThen)
     gesture().gestureActive = true;
     EXPECT_FALSE (panel->keyPressed (K (K::deleteKey)));
     EXPECT_FALSE (panel->keyPressed (K ('Z', cmd, 0)));
-    EXPECT_EQ (doc().clip.count, 3);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).count, 3);
 }
 
 namespace
@@ -196,7 +197,7 @@ TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
     selection() = bits ({ 0, 48 });
     ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
     ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
-    doc().clipTriplet = true;
+    doc().setTriplet (true);
     items = itemsOf (panel->buildMenu (96));
     EXPECT_TRUE (find (items, "Accent")->ticked);
     EXPECT_FALSE (find (items, "Slide")->ticked);
@@ -231,6 +232,6 @@ TEST_F (ClipKeys, ARightClickSelectsTheNoteUnderItUnlessItIsPartOfTheSelection)
     EXPECT_EQ (selection(), bits ({ 0, 48 }));
     rightClick ({ 100.0f, 500.0f });   // beside the grid
     EXPECT_EQ (selection(), bits ({ 0, 48 }));
-    EXPECT_TRUE (doc().clip == base());
-    EXPECT_TRUE (doc().clipUndo.empty());
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc()) == base());
+    EXPECT_TRUE (ClipDocumentProbe::undo (doc()).empty());
 }

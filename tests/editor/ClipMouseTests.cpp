@@ -4,6 +4,7 @@
 // gesture that changes notes is one undo step, and the render thread plays its result after the
 // next block.
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ protected:
     // The audition events queued since the last call: (note, on).
     std::vector<std::pair<int, bool>> auditions()
     {
-        auto& fifo = proc->shared.uiNoteFifo;
+        auto& fifo = proc->shared().uiNoteFifo;
         std::vector<std::pair<int, bool>> events;
         for (int i = 0; i < fifo.numReady(); ++i)
             events.emplace_back (fifo.peek (i).note, fifo.peek (i).isOn != 0);
@@ -30,7 +31,7 @@ protected:
     void expectPlayed()
     {
         block();
-        EXPECT_TRUE (playing() == doc().clip) << "the render thread plays another clip";
+        EXPECT_TRUE (playing() == ClipDocumentProbe::clip (doc())) << "the render thread plays another clip";
     }
 
     // The point in the lane's value area that stands for velocity v.
@@ -60,17 +61,17 @@ TEST_F (ClipMouse, ThePencilDrawsOneGridStepAsOneUndoStepAndAuditionsIt)
     auditions();
 
     click (cell (30, 40));   // floored to the grid, cut short by the note at 36
-    EXPECT_EQ (notesOf (doc().clip), Notes ({ note (24, 12, 40), note (36, 24, 45) }));
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), Notes ({ note (24, 12, 40), note (36, 24, 45) }));
     EXPECT_EQ (selection(), bits ({ 24 }));
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
     EXPECT_FALSE (gesture().gestureActive);
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 40, true }, { 40, false } }));
     expectPlayed();
 
     click (cell (370, 41));   // the last step of the clip
     click (cell (101, 42), command);   // placed freely: exactly on the tick under the mouse
-    EXPECT_EQ (notesOf (doc().clip), Notes ({ note (24, 12, 40), note (36, 24, 45), note (101, 24, 42), note (360, 24, 41) }));
-    EXPECT_EQ (doc().clipUndo.size(), 3u);
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), Notes ({ note (24, 12, 40), note (36, 24, 45), note (101, 24, 42), note (360, 24, 41) }));
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 3u);
     expectPlayed();
 
     // A drawn note is the new selection; with Shift it joins the one held before.
@@ -84,9 +85,9 @@ TEST_F (ClipMouse, DraggingFromAnEmptyCellWithdrawsTheNoteAndSelectsWithARubberB
     const auto before = clipOf ({ note (0, 24, 40), note (48, 24, 42), note (96, 24, 45), note (200, 24, 30) });
     setClip (before);
     drag ({ cell (150, 47), cell (148, 46), cell (40, 41) });
-    EXPECT_TRUE (doc().clip == before);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc()) == before);
     EXPECT_EQ (selection(), bits ({ 48, 96 }));
-    EXPECT_TRUE (doc().clipUndo.empty());     // nothing changed: no undo step
+    EXPECT_TRUE (ClipDocumentProbe::undo (doc()).empty());     // nothing changed: no undo step
     EXPECT_TRUE (gesture().lassoRect.isEmpty());
     expectPlayed();
 
@@ -105,30 +106,30 @@ TEST_F (ClipMouse, MovingASelectionIsRecomputedFromTheClipAtMouseDown)
 
     // Over the note at 96 and back: it reappears, and nothing is recorded.
     drag ({ cell (60, 42), cell (108, 44), cell (60, 42) });
-    EXPECT_TRUE (doc().clip == before);
-    EXPECT_TRUE (doc().clipUndo.empty());
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc()) == before);
+    EXPECT_TRUE (ClipDocumentProbe::undo (doc()).empty());
     EXPECT_EQ (selection(), bits ({ 0, 48 }));   // moved away and back: the selection stays
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 42, true }, { 42, false }, { 44, true }, { 44, false },
                                                                  { 42, true }, { 42, false } }));
 
     // Released there: the block lands a grid-rounded 48 ticks and 2 semitones on, over the note at 96.
     drag ({ cell (60, 42), cell (100, 44), cell (110, 44) });
-    EXPECT_EQ (notesOf (doc().clip), Notes ({ note (48, 24, 42), note (96, 24, 44) }));
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), Notes ({ note (48, 24, 42), note (96, 24, 44) }));
     EXPECT_EQ (selection(), bits ({ 48, 96 }));
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
     expectPlayed();
 
     // A click on one note of the selection without moving selects it alone.
     click (cell (100, 44));
     EXPECT_EQ (selection(), bits ({ 96 }));
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
 }
 
 TEST_F (ClipMouse, AltDragCopiesAndADragPastTheEdgesStopsThere)
 {
     setClip (clipOf ({ note (0, 24, 40), note (48, 24, 120) }));
     drag ({ cell (10, 40), cell (200, 40) }, alt);
-    EXPECT_EQ (notesOf (doc().clip), Notes ({ note (0, 24, 40), note (48, 24, 120), note (192, 24, 40) }));
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), Notes ({ note (0, 24, 40), note (48, 24, 120), note (192, 24, 40) }));
     EXPECT_EQ (selection(), bits ({ 192 }));
     expectPlayed();
 
@@ -137,8 +138,8 @@ TEST_F (ClipMouse, AltDragCopiesAndADragPastTheEdgesStopsThere)
     view().lowRow = 105;
     const auto g = panel->geom();
     drag ({ cell (58, 120), { g.grid.getRight() + 300.0f, 20.0f } });
-    EXPECT_EQ (notesOf (doc().clip), Notes ({ note (0, 24, 40), note (216, 24, 127), note (360, 24, 47) }));
-    EXPECT_EQ (doc().clipUndo.size(), 2u);
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), Notes ({ note (0, 24, 40), note (216, 24, 127), note (360, 24, 47) }));
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 2u);
 }
 
 TEST_F (ClipMouse, ResizingMovesEitherEndOfTheSelectedNotes)
@@ -149,23 +150,23 @@ TEST_F (ClipMouse, ResizingMovesEitherEndOfTheSelectedNotes)
 
     // The right end of the note at 48 to the grid line after the mouse; stopped at the next note.
     drag ({ { g.xOf (72) - 1.0f, y }, cell (90, 40) });
-    EXPECT_EQ (doc().clip.notes[1], note (48, 48, 40));
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[1], note (48, 48, 40));
     EXPECT_EQ (selection(), bits ({ 48 }));
     drag ({ { g.xOf (96) - 1.0f, y }, cell (300, 40) });
-    EXPECT_EQ (doc().clip.notes[1], note (48, 72, 40));
-    EXPECT_EQ (doc().clipUndo.size(), 2u);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[1], note (48, 72, 40));
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 2u);
     expectPlayed();
 
     // A note shorter than a grid step never gets shorter than it was.
     drag ({ { g.xOf (130) - 0.5f, y }, cell (1, 40) });
-    EXPECT_EQ (doc().clip.notes[2], note (120, 10, 40));
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[2], note (120, 10, 40));
 
     // The left end of the note at 200, earlier to the grid, stopped by the note before it.
     drag ({ { g.xOf (200) + 1.0f, y }, cell (180, 40) });
-    EXPECT_EQ (doc().clip.notes[3], note (168, 56, 40));
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[3], note (168, 56, 40));
     EXPECT_EQ (selection(), bits ({ 168 }));
     drag ({ { g.xOf (168) + 1.0f, y }, cell (100, 40) });
-    EXPECT_EQ (doc().clip.notes[3], note (130, 94, 40));
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[3], note (130, 94, 40));
     expectPlayed();
 }
 
@@ -174,21 +175,21 @@ TEST_F (ClipMouse, PaintingTheVelocityLaneFollowsALineBetweenSamplesAsOneStep)
     setClip (clipOf ({ note (0, 24, 40), note (48, 24, 41), note (96, 24, 42), note (144, 24, 43), note (300, 24, 44) }));
     drag ({ lanePoint (10, 20), lanePoint (150, 100) });
     std::vector<int> velocities;
-    for (const auto& n : notesOf (doc().clip))
+    for (const auto& n : notesOf (ClipDocumentProbe::clip (doc())))
         velocities.push_back (n.velocity);
     // The line from (10, 20) to (150, 100) read at each note's start (or at 10 for the first).
     EXPECT_EQ (velocities, std::vector<int> ({ 20, 42, 69, 97, 90 }));
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
     expectPlayed();
 
     // Clicks in the strip: left of a note's middle its accent, right of it its slide.
     click (stripPoint (50));
     click (stripPoint (70));
     click (stripPoint (250));   // no note there
-    EXPECT_EQ (doc().clip.notes[1].flags, nolvclip::kFlagAccent | nolvclip::kFlagSlide);
-    EXPECT_EQ (doc().clipUndo.size(), 3u);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[1].flags, nolvclip::kFlagAccent | nolvclip::kFlagSlide);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 3u);
     click (stripPoint (50));
-    EXPECT_EQ (doc().clip.notes[1].flags, nolvclip::kFlagSlide);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).notes[1].flags, nolvclip::kFlagSlide);
     expectPlayed();
 }
 
@@ -203,16 +204,16 @@ TEST_F (ClipMouse, DoubleClickDeletesANoteAndShowsTheWholeClipFromTheRuler)
         panel->mouseDoubleClick (mouse (p, {}, 2));
     };
     doubleClick (cell (50, 42));
-    EXPECT_EQ (doc().clip.count, 0);
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::clip (doc()).count, 0);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
     EXPECT_TRUE (selection().none());
     expectPlayed();
 
     // On an empty cell the first click draws a note and the double-click deletes it again.
     setClip (before);
     doubleClick (cell (200, 42));
-    EXPECT_TRUE (doc().clip == before);
-    EXPECT_EQ (doc().clipUndo.size(), 2u);
+    EXPECT_TRUE (ClipDocumentProbe::clip (doc()) == before);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 2u);
 
     view().viewTicks = 96;
     view().viewStart = 200.0;
@@ -228,7 +229,7 @@ TEST_F (ClipMouse, TheKeyboardColumnAuditionsAndZoomsRowsSideways)
     drag ({ cell (0, 40).withX (180.0f), cell (0, 41).withX (181.0f), cell (0, 43).withX (180.0f) });
     EXPECT_EQ (auditions(), (std::vector<std::pair<int, bool>> { { 40, true }, { 40, false }, { 41, true }, { 41, false },
                                                                  { 43, true }, { 43, false } }));
-    EXPECT_TRUE (doc().clipUndo.empty());
+    EXPECT_TRUE (ClipDocumentProbe::undo (doc()).empty());
 
     // 80 px to the left doubles the rows and keeps the grabbed pitch at its height.
     const auto down = cell (0, 40).withX (190.0f);
@@ -274,7 +275,7 @@ TEST_F (ClipMouse, RulerAndOverviewScrollAndZoomTheView)
     panel->mouseDown (mouse ({ 212.0f + 1200.0f * perTick, 60.0f }));
     panel->mouseUp (mouse ({ 212.0f + 1200.0f * perTick, 60.0f }));
     EXPECT_NEAR (view().viewStart, 1008.0, 1.0);
-    EXPECT_TRUE (doc().clipUndo.empty());
+    EXPECT_TRUE (ClipDocumentProbe::undo (doc()).empty());
 }
 
 TEST_F (ClipMouse, TheWheelScrollsRowsAndTimeAndZoomsWithModifiers)

@@ -4,6 +4,7 @@
 #include "tests/editor/ClipTestSupport.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
+#include "tests/ClipDocumentProbe.h"
 
 using namespace cliptest;
 
@@ -15,15 +16,15 @@ protected:
     // Plays the clip as a preview until the play position reaches tick.
     void previewTo (int tick)
     {
-        auto* clipOn = proc->apvts.getParameter ("clipOn");
+        auto* clipOn = proc->apvts().getParameter ("clipOn");
         ASSERT_NE (clipOn, nullptr);
         clipOn->setValueNotifyingHost (1.0f);
-        proc->shared.clipPreview = true;
-        proc->shared.clipPreviewRestart = true;
-        for (int i = 0; i < 1000 && proc->shared.clipTick.load() < tick; ++i)
+        proc->shared().clipPreview = true;
+        proc->shared().clipPreviewRestart = true;
+        for (int i = 0; i < 1000 && proc->shared().clipTick.load() < tick; ++i)
             block();
-        ASSERT_GE (proc->shared.clipTick.load(), tick);
-        ASSERT_NE (proc->shared.clipPlayState.load(), 0);
+        ASSERT_GE (proc->shared().clipTick.load(), tick);
+        ASSERT_NE (proc->shared().clipPlayState.load(), 0);
     }
 
     juce::Image paint() { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); }
@@ -44,9 +45,9 @@ protected:
 TEST_F (ClipPaint, TheClipPagePlayingBasslineZeroWithASelection)
 {
     doc().applyClipPattern (0);
-    setClip (doc().clip);
+    setClip (ClipDocumentProbe::clip (doc()));
     previewTo (130);
-    const int playTick = proc->shared.clipTick.load();
+    const int playTick = proc->shared().clipTick.load();
     selection() = bits ({ 216, 240, 264 });   // the third beat's three notes
     panel->timerCallback();
     const auto img = paint();
@@ -98,10 +99,10 @@ TEST_F (ClipPaint, TheCompactLayoutShadesTheScaleAndDrawsSlides)
     view().laneShown[0] = true;
     panel->setBounds (0, 0, 1080, 420);   // narrower, FOLLOW would cover FEWER
     doc().applyClipPattern (2);   // octave jumps that slide
-    setClip (doc().clip);
-    doc().clipScaleRoot = 9;      // A minor
-    doc().clipScaleType = 2;
-    doc().clipTriplet = true;
+    setClip (ClipDocumentProbe::clip (doc()));
+    doc().setScaleRoot (9);      // A minor
+    doc().setScaleType (2);
+    doc().setTriplet (true);
     view().viewTicks = 192;
     view().viewStart = 96.0;
     view().lowRow = 30;

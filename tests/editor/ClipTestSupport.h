@@ -9,6 +9,7 @@
 #include "ui/clip/ClipCommand.h"
 #include "ui/clip/ClipPanel.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include <initializer_list>
 #include <memory>
@@ -61,7 +62,7 @@ protected:
     {
         ASSERT_NE (proc, nullptr);
         proc->prepareToPlay (48000.0, 512);
-        panel = std::make_unique<ClipPanel> (proc->clipDocument, proc->shared);
+        panel = std::make_unique<ClipPanel> (proc->clipDocument(), proc->shared());
         panel->setFullPage (true);
         panel->setBounds (0, 0, 1080, 904);
         panel->resized();
@@ -69,7 +70,7 @@ protected:
 
     void TearDown() override { panel.reset(); }
 
-    auto& doc() { return proc->clipDocument; }
+    auto& doc() { return proc->clipDocument(); }
     auto& view() { return ClipPanelProbe::view (*panel); }
     auto& gesture() { return ClipPanelProbe::gesture (*panel); }
     auto& selection() { return ClipPanelProbe::selection (*panel); }
@@ -80,10 +81,10 @@ protected:
     // take it.
     void setClip (const nolvclip::Clip& c)
     {
-        doc().clip = c;
+        ClipDocumentProbe::clip (doc()) = c;
         doc().publishClip();
-        doc().clipUndo.clear();
-        doc().clipRedo.clear();
+        ClipDocumentProbe::undo (doc()).clear();
+        ClipDocumentProbe::redo (doc()).clear();
         block();
         panel->timerCallback();   // the panel sees the length
     }
@@ -96,7 +97,7 @@ protected:
     }
 
     // The clip the render thread plays.
-    const nolvclip::Clip& playing() { return proc->shared.clipHandOver.playing(); }
+    const nolvclip::Clip& playing() { return proc->shared().clipHandOver.playing(); }
 
     juce::MouseEvent mouse (juce::Point<float> pos, juce::ModifierKeys mods = {}, int clicks = 1) const
     {

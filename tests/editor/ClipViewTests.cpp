@@ -2,6 +2,7 @@
 // tick whose drawn column holds it, at every zoom), the resize grab zones, the zoom ladders, the
 // playhead's page turns, and the toolbar's settings and clip-length changes.
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/ClipDocumentProbe.h"
 
 using namespace cliptest;
 
@@ -191,7 +192,7 @@ TEST_F (ClipView, ThePlayheadTurnsWholePagesOnlyWhileFollowingAPlayingClipAndNoG
     setClip (clipOf ({}, 4));
     view().viewTicks = 384;
     view().viewStart = 0.0;
-    auto& shared = proc->shared;
+    auto& shared = proc->shared();
 
     const auto poll = [&] (int tick, int state)
     {
@@ -237,28 +238,28 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             panel->setBars (k.from);
             panel->timerCallback();
         }
-        doc().clipUndo.clear();
+        ClipDocumentProbe::undo (doc()).clear();
         view().viewTicks = 96;
         panel->setBars (k.to);
         std::vector<int> starts;
-        for (const auto& n : notesOf (doc().clip))
+        for (const auto& n : notesOf (ClipDocumentProbe::clip (doc())))
             starts.push_back (n.start);
         EXPECT_EQ (starts, k.starts);
-        EXPECT_EQ (doc().clip.bars, k.to);
-        EXPECT_EQ (doc().clipUndo.size(), 1u);
+        EXPECT_EQ (ClipDocumentProbe::clip (doc()).bars, k.to);
+        EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
         panel->timerCallback();   // the next poll shows the whole new clip
         EXPECT_EQ (view().viewTicks, k.to * 384);
         EXPECT_EQ (view().viewStart, 0.0);
         block();
-        EXPECT_TRUE (playing() == doc().clip);
+        EXPECT_TRUE (playing() == ClipDocumentProbe::clip (doc()));
     }
     // The current length changes nothing and opens no undo step.
     panel->setBars (1);
-    EXPECT_EQ (doc().clipUndo.size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
     // Shortening cuts a note that runs past the new end.
     setClip (clipOf ({ note (360, 48, 40) }, 2));
     panel->setBars (1);
-    EXPECT_EQ (notesOf (doc().clip), std::vector<nolvclip::Note> ({ note (360, 24, 40) }));
+    EXPECT_EQ (notesOf (ClipDocumentProbe::clip (doc())), std::vector<nolvclip::Note> ({ note (360, 24, 40) }));
 }
 
 TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
@@ -271,8 +272,8 @@ TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
     for (const auto& k : grid)
     {
         panel->applyGridChoice (k.id);
-        EXPECT_EQ (d.clipSnap.load(), k.snap) << k.id;
-        EXPECT_EQ (d.clipTriplet.load(), k.triplet) << k.id;
+        EXPECT_EQ (d.snap(), k.snap) << k.id;
+        EXPECT_EQ (d.triplet(), k.triplet) << k.id;
         EXPECT_EQ (toolbar().gridButton.getButtonText(), k.text) << k.id;
         EXPECT_EQ (toolbar().tripletButton.getToggleState(), k.triplet) << k.id;
     }
@@ -286,25 +287,25 @@ TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
     for (const auto& k : scale)
     {
         panel->applyScaleChoice (k.id);
-        EXPECT_EQ (d.clipScaleRoot.load(), k.root) << k.id;
-        EXPECT_EQ (d.clipScaleType.load(), k.type) << k.id;
+        EXPECT_EQ (d.scaleRoot(), k.root) << k.id;
+        EXPECT_EQ (d.scaleType(), k.type) << k.id;
         EXPECT_EQ (toolbar().scaleButton.getButtonText(), k.text) << k.id;
     }
 
     // Trigger: in HOST mode RESTART and BAR are disabled and unlit; NOTE shows the stored sub-mode.
     const auto click = [] (juce::Button& b) { b.onClick(); };
     click (toolbar().hostTrigButton);
-    EXPECT_EQ (proc->shared.clipTrigger.load(), 0);
+    EXPECT_EQ (proc->shared().clipTrigger.load(), 0);
     EXPECT_FALSE (toolbar().restartButton.isEnabled());
     EXPECT_NEAR (toolbar().barSyncButton.getAlpha(), 0.62f, 0.003f);
-    proc->shared.clipNoteSync = 1;
+    proc->shared().clipNoteSync = 1;
     click (toolbar().noteTrigButton);
-    EXPECT_EQ (proc->shared.clipTrigger.load(), 1);
+    EXPECT_EQ (proc->shared().clipTrigger.load(), 1);
     EXPECT_TRUE (toolbar().barSyncButton.isEnabled());
     EXPECT_TRUE (toolbar().barSyncButton.getToggleState());
     EXPECT_FALSE (toolbar().restartButton.getToggleState());
     click (toolbar().restartButton);
-    EXPECT_EQ (proc->shared.clipNoteSync.load(), 0);
+    EXPECT_EQ (proc->shared().clipNoteSync.load(), 0);
     EXPECT_TRUE (toolbar().restartButton.getToggleState());
     EXPECT_EQ (toolbar().barSyncButton.getAlpha(), 1.0f);
 
@@ -318,7 +319,7 @@ TEST_F (ClipView, ToolbarSettingsReachTheProcessorAndTheButtonsShowThem)
 
 TEST_F (ClipView, ClosingThePanelEndsTheAuditionNote)
 {
-    auto& fifo = proc->shared.uiNoteFifo;
+    auto& fifo = proc->shared().uiNoteFifo;
     fifo.pop (fifo.numReady());
     panel->audition (45);
     panel->audition (47);   // the next key ends the previous one

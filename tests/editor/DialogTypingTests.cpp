@@ -7,6 +7,7 @@
 #include "tests/editor/MenuProbe.h"
 #include "tests/editor/XFocusWatch.h"
 #include "tests/editor/XQueueSupport.h"
+#include "tests/ProcessorProbe.h"
 
 using editortest::OpenEditor;
 
@@ -166,7 +167,7 @@ TEST (DialogTyping, SavePresetAsSavesUnderTheTypedNameOnReturnAndNothingOnEscape
     DesktopEditor w;
     auto& p = *w.plugin;
     p.selectPreset (3);
-    const auto offered = p.presets[3].name;
+    const auto offered = ProcessorProbe::presets (p)[3].name;
     const auto folder = w.data.presetFolder();
     for (const int lastKey : { (int) juce::KeyPress::escapeKey, (int) juce::KeyPress::returnKey })
     {

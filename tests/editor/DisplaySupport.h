@@ -30,12 +30,12 @@ struct LivePlugin
 
     void set (const char* id, float plain)
     {
-        auto* p = plugin->apvts.getParameter (id);
+        auto* p = plugin->apvts().getParameter (id);
         ASSERT_NE (p, nullptr) << id;
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
-    float normalised (const char* id) const { return plugin->apvts.getParameter (id)->getValue(); }
+    float normalised (const char* id) const { return plugin->apvts().getParameter (id)->getValue(); }
 
     // Processes `blocks` blocks, with a note-on (or -off) at the start of the first.
     void run (int blocks, int noteOn = -1, int noteOff = -1)

@@ -36,7 +36,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
 {
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
-    auto& apvts = plugin->apvts;
+    auto& apvts = plugin->apvts();
 
     for (int row = 1; row <= Editor::kNumControls; ++row)
     {
@@ -119,7 +119,7 @@ TEST (EditorBinding, EveryToggleFollowsItsParameterAndAClickSetsIt)
     {
         SCOPED_TRACE (id);
         ASSERT_NE (button, nullptr);
-        auto* param = plugin->apvts.getParameter (id);
+        auto* param = plugin->apvts().getParameter (id);
         ASSERT_NE (param, nullptr);
         param->setValueNotifyingHost (1.0f);
         EXPECT_TRUE (button->getToggleState());
@@ -138,7 +138,7 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
 {
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
-    auto& apvts = plugin->apvts;
+    auto& apvts = plugin->apvts();
     for (const auto& ctl : Editor::kControlTable)
     {
         SCOPED_TRACE (ctl.id());
@@ -198,7 +198,7 @@ TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
     auto* div = editortest::sliderFor (e, "lfoDiv");
     auto* hz = editortest::buttonWithText (e, "Hz");
     auto* beat = editortest::buttonWithText (e, "BEAT");
-    auto* sync = plugin->apvts.getParameter ("lfoSync");
+    auto* sync = plugin->apvts().getParameter ("lfoSync");
     EnumTag* divTag = nullptr;
     for (auto* tag : EditorProbe::panelTags (e))
         if (tag->getSlider() == div)
@@ -213,7 +213,7 @@ TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
 
     // Automation of the sync switch reaches the panel on the next poll.
     sync->setValueNotifyingHost (1.0f);
-    plugin->apvts.getParameter ("lfoDiv")->setValueNotifyingHost (0.0f);
+    plugin->apvts().getParameter ("lfoDiv")->setValueNotifyingHost (0.0f);
     e.timerCallback();
     EXPECT_FALSE (rate->isVisible());
     EXPECT_TRUE (div->isVisible());
@@ -294,7 +294,7 @@ TEST (EditorBinding, ControlsShowValuesMovedOnAnotherThreadAtTheNextPoll)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        auto* param = plugin->apvts.getParameter (c.id);
+        auto* param = plugin->apvts().getParameter (c.id);
         ASSERT_NE (param, nullptr);
         param->setValueNotifyingHost (0.0f);
         const double before = c.shown();

@@ -37,7 +37,7 @@ const std::map<Cue, CueStates> kStates = {
 
 void set (NolvBassSynthAudioProcessor& p, const char* id, float plain)
 {
-    auto* param = p.apvts.getParameter (id);
+    auto* param = p.apvts().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
@@ -72,7 +72,7 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
         apply (*plugin, states.inert);
         e.timerCallback();
         ASSERT_TRUE (inert (e, nolvparams::idOf (row.param)));
-        const bool syncOn = plugin->apvts.getRawParameterValue ("delaySync")->load() > 0.5f;
+        const bool syncOn = plugin->apvts().getRawParameterValue ("delaySync")->load() > 0.5f;
         EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), syncOn && row.syncText != nullptr ? row.syncText : row.text);
         if (row.dimCaption)
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionDim);
@@ -184,7 +184,7 @@ TEST (EditorCues, TheWheelOnLfoDepthLiftsTheLfoCueAndItsTags)
     for (const float wheel : { 0.0f, 0.6f, 0.0f })
     {
         SCOPED_TRACE (wheel);
-        plugin->shared.modWheelShown = wheel;
+        plugin->shared().modWheelShown = wheel;
         e.timerCallback();
         const bool cued = wheel == 0.0f;
         EXPECT_EQ (lfoCued(), cued);
@@ -200,7 +200,7 @@ TEST (EditorCues, TheWheelOnLfoDepthLiftsTheLfoCueAndItsTags)
 
     // Another wheel destination does not bring the LFO in.
     set (*plugin, "modwheelDest", 2.0f);
-    plugin->shared.modWheelShown = 0.6f;
+    plugin->shared().modWheelShown = 0.6f;
     e.timerCallback();
     EXPECT_TRUE (lfoCued());
 }

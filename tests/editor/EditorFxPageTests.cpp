@@ -147,7 +147,7 @@ TEST (EditorFxPage, EffectKnobsTakePressesOnTheirFacesOnlyAndShowNoBubble)
 
     auto& size = knob (e, "reverbSize");
     ASSERT_TRUE (size.isShowing());
-    const auto before = plugin->apvts.getRawParameterValue ("reverbSize")->load();
+    const auto before = plugin->apvts().getRawParameterValue ("reverbSize")->load();
     const auto box = e.getLocalArea (size.getParentComponent(), size.getBounds()).toFloat();
 
     // A press beside the face (inside the knob's bounds, off its round face) does not grab it.
@@ -156,7 +156,7 @@ TEST (EditorFxPage, EffectKnobsTakePressesOnTheirFacesOnlyAndShowNoBubble)
     m.press (corner);
     m.drag (corner - juce::Point<float> (0, 40));
     m.release (corner - juce::Point<float> (0, 40));
-    EXPECT_EQ (plugin->apvts.getRawParameterValue ("reverbSize")->load(), before);
+    EXPECT_EQ (plugin->apvts().getRawParameterValue ("reverbSize")->load(), before);
 
     // On the face: an upward drag raises the parameter, and no value bubble appears.
     const auto axis = box.getTopLeft() + juce::Point<float> (box.getWidth() / 2, (float) (double) size.getProperties()[nolvkeys::fxAxisTop]);
@@ -166,12 +166,12 @@ TEST (EditorFxPage, EffectKnobsTakePressesOnTheirFacesOnlyAndShowNoBubble)
     m.drag (axis - juce::Point<float> (0, 40));
     EXPECT_EQ (size.getCurrentPopupDisplay(), nullptr);
     m.release (axis - juce::Point<float> (0, 40));
-    EXPECT_GT (plugin->apvts.getRawParameterValue ("reverbSize")->load(), before);
+    EXPECT_GT (plugin->apvts().getRawParameterValue ("reverbSize")->load(), before);
 
     // The power lamp switches the unit.
-    ASSERT_GT (plugin->apvts.getRawParameterValue ("reverbOn")->load(), 0.5f);
+    ASSERT_GT (plugin->apvts().getRawParameterValue ("reverbOn")->load(), 0.5f);
     m.click (centreOf (EditorProbe::fxLamp (e, 3), e));
-    EXPECT_LT (plugin->apvts.getRawParameterValue ("reverbOn")->load(), 0.5f);
+    EXPECT_LT (plugin->apvts().getRawParameterValue ("reverbOn")->load(), 0.5f);
 }
 
 TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
@@ -182,7 +182,7 @@ TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
     OnScreen screen (e);
 
     // The row lamps follow the units' switches at the next poll.
-    plugin->apvts.getParameter ("chorusOn")->setValueNotifyingHost (0.0f);
+    plugin->apvts().getParameter ("chorusOn")->setValueNotifyingHost (0.0f);
     e.timerCallback();
     EXPECT_FALSE (EditorProbe::fxSlot (e, 1).unitOn);
     EXPECT_TRUE (EditorProbe::fxSlot (e, 0).unitOn);
@@ -249,7 +249,7 @@ TEST (EditorFxPage, DroppingARowSwapsTheUnitsAndTheNextBlockSoundsIt)
         const int expected[] = { 0, 1, 3, 2, 4 };
         for (int k = 0; k < 5; ++k)
         {
-            EXPECT_EQ (nolvfx::unitAtPosition (swapped.p().shared.fxOrder.load(), k), expected[k]);
+            EXPECT_EQ (nolvfx::unitAtPosition (swapped.p().shared().fxOrder.load(), k), expected[k]);
             EXPECT_EQ (EditorProbe::fxSlot (*editor, k).unit, expected[k]);
             EXPECT_EQ (EditorProbe::fxPanel (*editor).chain[k], expected[k]);
         }
@@ -267,7 +267,7 @@ TEST (EditorFxPage, DroppingARowSwapsTheUnitsAndTheNextBlockSoundsIt)
         level += std::pow (plain.left[i], 2.0);
     }
     EXPECT_GT (std::sqrt (diff / level), 0.1) << "relative difference of the first block after the drop";
-    EXPECT_EQ (plain.p().shared.fxOrder.load(), nolvfx::kDefaultFxOrder);
+    EXPECT_EQ (plain.p().shared().fxOrder.load(), nolvfx::kDefaultFxOrder);
 }
 
 TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
@@ -282,7 +282,7 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         // A drop on the row itself, or a position outside the chain, changes nothing.
         for (const auto& [from, to] : { std::pair { 2, 2 }, std::pair { -1, 3 }, std::pair { 1, 5 } })
             EditorProbe::fxSlot (*editor, 0).onReorder (from, to);
-        EXPECT_EQ (plugin->shared.fxOrder.load(), nolvfx::swapFxOrder (nolvfx::kDefaultFxOrder, 0, 3));
+        EXPECT_EQ (plugin->shared().fxOrder.load(), nolvfx::swapFxOrder (nolvfx::kDefaultFxOrder, 0, 3));
     }
     {
         OpenEditor reopened (*plugin);   // the editor closed and opened again

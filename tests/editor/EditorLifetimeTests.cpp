@@ -31,7 +31,7 @@ TEST (EditorLifetime, FiftyOpenAndCloseCyclesLeaveTheProcessorAsItWas)
     // Run under AddressSanitizer this also finds any use of a control after its attachment or
     // look-and-feel went, and any listener left behind.
     auto plugin = editortest::makePlugin();
-    plugin->uiTab = 1;
+    plugin->uiSettings().tab = 1;
     for (int i = 0; i < 50; ++i)
     {
         OpenEditor editor (*plugin);
@@ -41,9 +41,9 @@ TEST (EditorLifetime, FiftyOpenAndCloseCyclesLeaveTheProcessorAsItWas)
         editor.close();
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         // A change message after closing reaches no dead editor.
-        plugin->updateChecker->sendSynchronousChangeMessage();
+        plugin->updateChecker().sendSynchronousChangeMessage();
     }
-    EXPECT_EQ (plugin->uiTab, 1);   // the last page chosen (49 % 4)
+    EXPECT_EQ (plugin->uiSettings().tab, 1);   // the last page chosen (49 % 4)
 }
 
 TEST (EditorLifetime, TheStartScaleRule)
@@ -133,8 +133,8 @@ TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsK
         OpenEditor editor (*plugin);
         // 300 % from the menu: the window stays at 100 %, the choice is kept as made.
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
-        EXPECT_FLOAT_EQ (plugin->uiScale, 3.0f);
-        EXPECT_TRUE (plugin->uiScaleChosen);
+        EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 3.0f);
+        EXPECT_TRUE (plugin->uiSettings().scaleChosen);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.0f));
         EXPECT_TRUE (menuOnScreen (*editor));
@@ -142,7 +142,7 @@ TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsK
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 3);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 0.9f);
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 10);
-        EXPECT_FLOAT_EQ (plugin->uiScale, 5.0f);
+        EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 5.0f);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         // A host scale of 2 on top: the UI scale gives way to 50 %; back to 1, back to 100 %.
         editor->setScaleFactor (2.0f);
@@ -164,31 +164,31 @@ TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsK
     }
     // Nothing chosen, on a 1366 x 768 laptop: the automatic 90 % would not fit either: 75 %.
     editortest::ScopedWorkArea laptop (juce::Rectangle<int> (0, 0, 1366, 768));
-    plugin->uiScaleChosen = false;
-    plugin->uiScale = 1.0f;
+    plugin->uiSettings().scaleChosen = false;
+    plugin->uiSettings().scale = 1.0f;
     OpenEditor onLaptop (*plugin);
     EXPECT_FLOAT_EQ (onLaptop->getUiScale(), 0.75f);
-    EXPECT_FALSE (plugin->uiScaleChosen);
+    EXPECT_FALSE (plugin->uiSettings().scaleChosen);
 }
 
 TEST (EditorLifetime, TheEditorAppliesTheChosenScaleAndStoresNothing)
 {
     editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 12000, 10000));
     auto plugin = editortest::makePlugin();
-    plugin->uiScaleChosen = true;
+    plugin->uiSettings().scaleChosen = true;
     struct Case
     {
         float stored, applied;
     };
     for (const auto& c : { Case { 1.0f, 1.0f }, Case { 0.1f, 0.25f }, Case { 9.0f, 5.0f }, Case { 1.25f, 1.25f } })
     {
-        plugin->uiScale = c.stored;
+        plugin->uiSettings().scale = c.stored;
         OpenEditor editor (*plugin);
         EXPECT_FLOAT_EQ (editor->getUiScale(), c.applied);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (c.applied)) << c.stored;
         EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 1080, 904));
-        EXPECT_EQ (plugin->uiScale, c.stored);
-        EXPECT_TRUE (plugin->uiScaleChosen);
+        EXPECT_EQ (plugin->uiSettings().scale, c.stored);
+        EXPECT_TRUE (plugin->uiSettings().scaleChosen);
 
         // A Linux host sets its own scale after construction; the UI scale stays on top of it.
         editor->setScaleFactor (2.0f);

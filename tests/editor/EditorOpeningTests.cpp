@@ -112,7 +112,7 @@ TEST (EditorOpening, BuildingTheEditorDecodesNoPictureOnTheMessageThreadOnAnyPag
     for (int page = 0; page < 4; ++page)
     {
         SCOPED_TRACE (page);
-        plugin->uiTab = page;
+        plugin->uiSettings().tab = page;
         const Decodes before;
         OpenEditor editor (*plugin);
         EXPECT_EQ (before.onMessageThreadSince(), 0);

@@ -54,7 +54,7 @@ TEST (EditorPages, EachPageShowsItsPartsAndTheClampedPageIsStored)
         SCOPED_TRACE (c.tab);
         e.selectTab (c.tab);
         const auto v = viewOf (e);
-        EXPECT_EQ (plugin->uiTab, c.stored);
+        EXPECT_EQ (plugin->uiSettings().tab, c.stored);
         EXPECT_EQ (v.keyboard, c.view.keyboard);
         EXPECT_EQ (v.fx, c.view.fx);
         EXPECT_EQ (v.clip, c.view.clip);
@@ -86,11 +86,11 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
     ASSERT_TRUE (fxClose != nullptr && clipClose != nullptr);
 
     click (*editortest::buttonWithText (e, "EQ"));
-    EXPECT_EQ (plugin->uiTab, 3);
+    EXPECT_EQ (plugin->uiSettings().tab, 3);
     click (*editortest::buttonWithText (e, "FX"));
-    EXPECT_EQ (plugin->uiTab, 1);
+    EXPECT_EQ (plugin->uiSettings().tab, 1);
     click (*fxClose);
-    EXPECT_EQ (plugin->uiTab, 3);
+    EXPECT_EQ (plugin->uiSettings().tab, 3);
     EXPECT_TRUE (EditorProbe::eqGraph (e).isVisible());
 
     click (*editortest::buttonWithText (e, "KEYS"));
@@ -118,7 +118,7 @@ TEST (EditorPages, TabsAndCloseKeysReturnToTheLastMainPage)
         below = index;
     }
     click (*clipClose);
-    EXPECT_EQ (plugin->uiTab, 0);
+    EXPECT_EQ (plugin->uiSettings().tab, 0);
     EXPECT_FALSE (ClipPanelProbe::view (EditorProbe::clipPanel (e)).fullPage);
     EXPECT_FALSE (EditorProbe::clipPanel (e).isOpaque());
     EXPECT_EQ (EditorProbe::clipPanel (e).getBounds(), juce::Rectangle<int> (40, 648, 1000, 218));
@@ -182,7 +182,7 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
 TEST (EditorPages, AnEditorOpensOnTheStoredPage)
 {
     auto plugin = editortest::makePlugin();
-    plugin->uiTab = 2;
+    plugin->uiSettings().tab = 2;
     {
         OpenEditor editor (*plugin);
         EXPECT_TRUE (EditorProbe::clipPanel (*editor).isVisible());
@@ -236,7 +236,7 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     ASSERT_EQ (tags.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ (tags[i]->getSlider(), editortest::sliderFor (e, tagged[i])) << tagged[i];
-    plugin->apvts.getParameter ("osc1Wave")->setValueNotifyingHost (1.0f);
+    plugin->apvts().getParameter ("osc1Wave")->setValueNotifyingHost (1.0f);
     EXPECT_EQ (tags[0]->getText(), "PULSE");
 
     // The wave selectors stop at both ends of their narrowed sweep.

@@ -144,7 +144,7 @@ TEST (EditorPaint, SnapshotsOfEveryPageWhileANotePlays)
         if (page.tab == 0)
         {
             // The held MIDI note lights its key on the keyboard (C4, near the key's bottom).
-            EXPECT_TRUE (host.p().keyboardState.isNoteOn (1, 60));
+            EXPECT_TRUE (host.p().keyboardState().isNoteOn (1, 60));
             EXPECT_GT (EditorProbe::modWheelMeter (e).value, 0.5f);
         }
         if (page.tab == 1)

@@ -11,6 +11,8 @@
 #include "tests/TestSupport.h"
 #include "tests/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 using editortest::OpenEditor;
 
@@ -57,7 +59,7 @@ struct KeyLog final : juce::MidiKeyboardState::Listener
 juce::StringArray takeQueuedNotes (NolvBassSynthAudioProcessor& p)
 {
     juce::StringArray notes;
-    auto& fifo = p.shared.uiNoteFifo;
+    auto& fifo = p.shared().uiNoteFifo;
     const auto n = fifo.numReady();
     for (int k = 0; k < n; ++k)
         notes.add ((fifo.peek (k).isOn ? "+" : "-") + juce::String (fifo.peek (k).note));
@@ -67,29 +69,29 @@ juce::StringArray takeQueuedNotes (NolvBassSynthAudioProcessor& p)
 
 void setBit (NolvBassSynthAudioProcessor& p, int note, bool held)
 {
-    auto& word = p.shared.midiKeyBits[(size_t) (note / 64)];
+    auto& word = p.shared().midiKeyBits[(size_t) (note / 64)];
     const auto bit = uint64_t { 1 } << (note % 64);
     word = held ? (word.load() | bit) : (word.load() & ~bit);
 }
 
 void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
 {
-    auto* param = p.apvts.getParameter (id);
+    auto* param = p.apvts().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
 // The factory bank followed by user presets of these names (no files behind them).
 void listUserPresets (NolvBassSynthAudioProcessor& plugin, std::initializer_list<const char*> names)
 {
-    while ((int) plugin.presets.size() > plugin.factoryCount)
-        plugin.presets.pop_back();
+    while ((int) ProcessorProbe::presets (plugin).size() > ProcessorProbe::factoryCount (plugin))
+        ProcessorProbe::presets (plugin).pop_back();
     for (const auto* n : names)
     {
         Preset p;
         p.name = n;
         p.isUser = true;
         p.category = "User";
-        plugin.presets.push_back (p);
+        ProcessorProbe::presets (plugin).push_back (p);
     }
 }
 } // namespace
@@ -98,7 +100,7 @@ TEST (EditorPoll, HeldMidiKeysLightTheKeyboardWithoutPlayingTwice)
 {
     nolvtest::Host host;
     OpenEditor editor (host.p());
-    auto& state = host.p().keyboardState;
+    auto& state = host.p().keyboardState();
     KeyLog log (state);
 
     juce::MidiBuffer midi;
@@ -158,7 +160,7 @@ TEST (EditorPoll, AKeyHeldOnScreenWhileItsMidiNoteComesAndGoesStillEndsItsNote)
         SCOPED_TRACE (row.name);
         auto plugin = editortest::makePlugin();
         OpenEditor editor (*plugin);
-        auto& state = plugin->keyboardState;
+        auto& state = plugin->keyboardState();
         for (const auto* step : row.steps)
         {
             const juce::String s (step);
@@ -190,7 +192,7 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     setParam (*plugin, "eqOn3", 0.0f);
     setParam (*plugin, "eqOn7", 1.0f);
     setParam (*plugin, "distOn", 0.0f);
-    plugin->shared.modWheelShown = 1.5f;
+    plugin->shared().modWheelShown = 1.5f;
     e.timerCallback();
 
     EXPECT_TRUE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "filterHpButton"))->getToggleState());
@@ -203,7 +205,7 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     EXPECT_TRUE (EditorProbe::eqBandLamps (e).on[7]);
     EXPECT_FALSE (EditorProbe::fxSlot (e, 2).unitOn);
     EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 1.0f);
-    plugin->shared.modWheelShown = -0.2f;
+    plugin->shared().modWheelShown = -0.2f;
     e.timerCallback();
     EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 0.0f);
 }
@@ -239,10 +241,10 @@ TEST (EditorPoll, TheClipTransportKeySaysWhatItWouldDo)
     {
         SCOPED_TRACE (r.text);
         setParam (*plugin, "clipOn", r.on ? 1.0f : 0.0f);
-        plugin->shared.clipPlayState = r.state;
-        plugin->shared.clipTranspose = r.transpose;
-        plugin->shared.clipTrigger = r.trigger;
-        plugin->shared.hostPlaying = r.host;
+        plugin->shared().clipPlayState = r.state;
+        plugin->shared().clipTranspose = r.transpose;
+        plugin->shared().clipTrigger = r.trigger;
+        plugin->shared().hostPlaying = r.host;
         editor->timerCallback();
         EXPECT_EQ (play->getButtonText(), r.text);
         EXPECT_EQ (play->getTooltip(), r.tip);
@@ -257,7 +259,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    auto& doc = plugin->clipDocument;
+    auto& doc = plugin->clipDocument();
     auto& name = EditorProbe::clipName (e);
     auto* undo = EditorProbe::member (e, "clipUndoButton");
     e.selectTab (2);
@@ -269,9 +271,9 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     EXPECT_FALSE (undo->isEnabled());
 
     // One note moved up a tone, as one edit.
-    doc.clipBeforeEdit = { doc.clip, doc.clipPatternIndex };
-    doc.clip.notes[0].pitch = (uint8_t) (doc.clip.notes[0].pitch + 2);
-    doc.endClipEdit();
+    ClipDocument::EditSession gesture (doc);
+    ClipDocumentProbe::clip (doc).notes[0].pitch = (uint8_t) (ClipDocumentProbe::clip (doc).notes[0].pitch + 2);
+    gesture.end();
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
     EXPECT_TRUE (undo->isEnabled());
@@ -283,7 +285,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     EXPECT_TRUE (EditorProbe::member (e, "clipRedoButton")->isEnabled());
 
     // A two-bar clip is never a factory bassline; the clip editor then shows it whole.
-    doc.clip.bars = 2;
+    ClipDocumentProbe::clip (doc).bars = 2;
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
     EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).shownBars, 2);
@@ -300,7 +302,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
 TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 {
     auto plugin = editortest::makePlugin();
-    ASSERT_EQ (plugin->factoryCount, 106);
+    ASSERT_EQ (ProcessorProbe::factoryCount (*plugin), 106);
     listUserPresets (*plugin, { "Mine", "Deep One", "Last" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
@@ -314,17 +316,17 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     };
     const Row rows[] = {
         { 0, "", "INIT" },
-        { 5, "", "5 / 105   " + plugin->presets[5].name.toUpperCase() },
-        { 105, "", "105 / 105   " + plugin->presets[105].name.toUpperCase() },
+        { 5, "", "5 / 105   " + ProcessorProbe::presets (*plugin)[5].name.toUpperCase() },
+        { 105, "", "105 / 105   " + ProcessorProbe::presets (*plugin)[105].name.toUpperCase() },
         { 107, "", "USER 2 / 3   DEEP ONE" },
         { -1, "Gone Bass", dash + "   GONE BASS" },
     };
     for (const auto& r : rows)
     {
         if (r.current < 0)
-            plugin->currentPreset.markMissing (r.missing);
+            ProcessorProbe::currentPreset (*plugin).markMissing (r.missing);
         else
-            plugin->currentPreset.select (r.current);
+            ProcessorProbe::currentPreset (*plugin).select (r.current);
         editor->timerCallback();
         EXPECT_EQ (shown.getText(), r.text);
     }
@@ -337,7 +339,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
                                 "An Extremely Long Preset Name That Could Never Fit This Screen" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
-    const auto f = plugin->factoryCount;
+    const auto f = ProcessorProbe::factoryCount (*plugin);
 
     // The rows of the screen that carry ink (the red text on the dark glass), inside its rim.
     struct Ink { int top = -1, bottom = -1, left = -1, right = -1; };
@@ -364,7 +366,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
     };
     for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
     {
-        plugin->currentPreset.select (r.current);
+        ProcessorProbe::currentPreset (*plugin).select (r.current);
         editor->timerCallback();
         SCOPED_TRACE (shown.getText());
         EXPECT_EQ (shown.getTooltip(), r.fitsAsIs ? juce::String() : shown.getText());
@@ -468,7 +470,7 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
     editor->setVisible (true);
     editor->timerCallback();
     EXPECT_TRUE (updatetest::pumpUntil ([&] { return badge.isVisible(); }, 5000));
-    EXPECT_FALSE (plugin->updateChecker->isFetching());
+    EXPECT_FALSE (plugin->updateChecker().isFetching());
     EXPECT_EQ (badge.getTooltip(), "Version 1.2.0 available\nFaster filter");
 
     // A click opens the download page through the editor's link hook.
@@ -504,7 +506,7 @@ TEST (EditorPoll, AnIdlePollRepaintsNothing)
         EXPECT_EQ (repaints.count, 0);
 
         // The counter does see a change: the wheel moves.
-        host.p().shared.modWheelShown = 0.5f + 0.1f * (float) page;
+        host.p().shared().modWheelShown = 0.5f + 0.1f * (float) page;
         e.timerCallback();
         EXPECT_GT (repaints.count, 0);
     }

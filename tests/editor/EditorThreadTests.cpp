@@ -1,11 +1,13 @@
 // The editor on the message thread against a host thread calling the plug-in's state functions:
-// the CLIP page painting while the host restores states with other clips, and the editor storing
+// the CLIP page painting while the host restores states with other clips, the bassline browser,
+// arrows and clip menu reading which bassline is loaded meanwhile, and the editor storing
 // its page and scale while the host saves and restores them. Run under ThreadSanitizer as well,
 // which reports any read of a value the other thread writes unguarded.
 #include "tests/StateTestSupport.h"
 #include "tests/editor/ClipTestSupport.h"
 #include "tests/editor/DisplaySupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "ui/panels/ClipBrowser.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 
 #include <atomic>
@@ -82,6 +84,63 @@ TEST_F (ClipPageThreads, TheClipPagePaintsWholeClipsWhileAHostThreadRestoresOthe
     EXPECT_TRUE (sawA >= 5 && sawB >= 5 && restores.load() >= 40)
         << "the frames never overlapped the host's restores: " << sawA << " and " << sawB << " frames of each clip, "
         << restores.load() << " restores";
+}
+
+// The bassline browser (its filter and its rows' paint), the bassline arrows and the clip menu
+// read which bassline is loaded and whether there is anything to undo, while a host thread
+// restores states with other basslines. Under ThreadSanitizer, any of those reads made past the
+// document's lock is reported; here, the row the browser marks is one of the bank's.
+TEST (ClipBrowserThreads, TheBasslineBrowserAndKeysReadTheClipWhileAHostThreadRestoresStates)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    std::vector<juce::MemoryBlock> blobs;
+    for (const int bassline : { 7, 40 })
+    {
+        auto tree = statetest::treeOf (statetest::save (p));
+        tree.setProperty ("clipData", nolvclip::encode (nolvclip::patternClip (bassline), bassline), nullptr);
+        blobs.push_back (statetest::blobOf (tree));
+    }
+
+    OpenEditor editor (p);
+    auto& browser = *dynamic_cast<ClipBrowser*> (EditorProbe::member (*editor, "clipBrowser"));
+    browser.setBounds (0, 0, 1060, 600);
+    auto& roll = EditorProbe::clipPanel (*editor);
+    auto* prev = dynamic_cast<juce::Button*> (EditorProbe::member (*editor, "clipPrevButton"));
+    auto* next = dynamic_cast<juce::Button*> (EditorProbe::member (*editor, "clipNextButton"));
+    ASSERT_TRUE (prev != nullptr && next != nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto& blob = blobs[(size_t) i % 2];
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            ++rounds;
+        }
+    });
+
+    // Until the host has restored many times while the editor read (30 s at most on a loaded
+    // machine, where the host thread may start late).
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+    int reads = 0;
+    while ((reads < 200 || rounds.load() < 100) && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        browser.applyFilter();
+        (void) browser.createComponentSnapshot ({ 0, 0, 1060, 120 });
+        (reads % 2 == 0 ? prev : next)->onClick();
+        const auto menu = roll.buildMenu (-1);
+        EXPECT_GT (menu.getNumItems(), 0);
+        ++reads;
+    }
+    stop = true;
+    host.join();
+
+    EXPECT_GE (rounds.load(), 100) << "the host thread hardly ran: " << rounds.load() << " rounds, " << reads << " reads";
+    const int shown = browser.getList().getSelectedRow();
+    EXPECT_TRUE (shown >= 0 && shown < nolvclip::kNumClipPatterns) << shown;
 }
 
 // The editor changes pages and scales while a host thread saves and restores the state: every

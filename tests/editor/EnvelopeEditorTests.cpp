@@ -33,7 +33,7 @@ const juce::ModifierKeys kCtrl (juce::ModifierKeys::ctrlModifier | juce::Modifie
 struct Viewer
 {
     LivePlugin live;
-    ADSRViewer view { live->shared, live->apvts, false };
+    ADSRViewer view { live->shared(), live->apvts(), false };
     explicit Viewer (int w = 218, int h = 96)
     {
         view.stopTimer();   // ticks are driven by hand
@@ -84,7 +84,7 @@ struct HostLog final : juce::AudioProcessorListener
 
 int indexOf (NolvBassSynthAudioProcessor& p, const char* id)
 {
-    return p.apvts.getParameter (id)->getParameterIndex();
+    return p.apvts().getParameter (id)->getParameterIndex();
 }
 } // namespace
 
@@ -180,7 +180,7 @@ TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
 TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
 {
     LivePlugin live;
-    ADSRViewer amp (live->shared, live->apvts, false), filter (live->shared, live->apvts, true);
+    ADSRViewer amp (live->shared(), live->apvts(), false), filter (live->shared(), live->apvts(), true);
     amp.setSize (218, 96);
     filter.setSize (238, 96);
     live.runFor (0.5, 45);   // held past attack and decay
@@ -194,10 +194,10 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
         EXPECT_TRUE (dot.has_value());
         return dot ? img.getPixelAt ((int) dot->x, (int) dot->y) : juce::Colour();
     };
-    EXPECT_EQ (live.plugin->shared.ampEnvStageShown.load(), 3);
+    EXPECT_EQ (live.plugin->shared().ampEnvStageShown.load(), 3);
     EXPECT_FLOAT_EQ (amp.sustain, 0.75f);
     EXPECT_EQ (dotPixel (amp, 3, 0.75f), kDot);
-    EXPECT_EQ (live.plugin->shared.filterEnvStageShown.load(), 3);
+    EXPECT_EQ (live.plugin->shared().filterEnvStageShown.load(), 3);
     EXPECT_EQ (dotPixel (filter, 3, 0.0f), kDot);   // filter sustain 0: on the baseline
     const auto sustained = displaytest::paintAt (amp, 2.0f);
     editortest::writeSnapshot (sustained, "envelope-amp-sustain");
@@ -206,8 +206,8 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     // A block into the release: the dot has left the sustain end along the release curve.
     live.run (2, -1, 45);
     amp.timerCallback();
-    const auto stage = live.plugin->shared.ampEnvStageShown.load();
-    const auto level = live.plugin->shared.ampEnvLevelShown.load();
+    const auto stage = live.plugin->shared().ampEnvStageShown.load();
+    const auto level = live.plugin->shared().ampEnvLevelShown.load();
     ASSERT_EQ (stage, 4);
     ASSERT_GT (level, 0.0f);
     ASSERT_LT (level, 0.75f);
@@ -219,7 +219,7 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     // Once silent the envelope is idle: no dot, the handle shows again.
     live.runFor (0.5);
     amp.timerCallback();
-    EXPECT_EQ (live.plugin->shared.ampEnvStageShown.load(), 0);
+    EXPECT_EQ (live.plugin->shared().ampEnvStageShown.load(), 0);
     const auto idle = displaytest::paintAt (amp);
     const auto geo = amp.geometry();
     EXPECT_NE (idle.getPixelAt ((int) geo.xD, (int) geo.yS), kDot);
@@ -324,7 +324,7 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
 
     // The filter envelope's viewer writes the filter's parameters.
     LivePlugin live;
-    ADSRViewer filter (live->shared, live->apvts, true);
+    ADSRViewer filter (live->shared(), live->apvts(), true);
     filter.setSize (238, 96);
     filter.timerCallback();
     const auto fgeo = filter.geometry();
@@ -369,7 +369,7 @@ TEST (EnvelopeEditor, EveryDragIsOneChangeGesturePerParameterItTouches)
     // A viewer destroyed in the middle of a drag closes its gesture.
     log.events.clear();
     {
-        ADSRViewer doomed (p.shared, p.apvts, true);
+        ADSRViewer doomed (p.shared(), p.apvts(), true);
         doomed.setSize (238, 96);
         doomed.timerCallback();
         doomed.mouseDown (mouseAt (doomed, doomed.geometry().handle (2)));
@@ -407,7 +407,7 @@ TEST (EnvelopeEditor, DragsOnTinyScreensNeverWriteAValueThatIsNotANumber)
                 {
                     const auto n = v.live.normalised (id);
                     ASSERT_TRUE (std::isfinite (n) && n >= 0.0f && n <= 1.0f) << id << " = " << n << " at " << w << "x" << h;
-                    const auto raw = v.live.plugin->apvts.getRawParameterValue (id)->load();
+                    const auto raw = v.live.plugin->apvts().getRawParameterValue (id)->load();
                     ASSERT_TRUE (std::isfinite (raw)) << id;
                 }
             }
@@ -425,7 +425,7 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     LivePlugin live;
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared, live->apvts, false);
+    ADSRViewer view (live->shared(), live->apvts(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);
@@ -491,7 +491,7 @@ TEST (EnvelopeEditor, TheHintNamesAKeyWhoseDragBendsTheCurve)
     live.set ("ampAtkCrv", 0.0f);
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared, live->apvts, false);
+    ADSRViewer view (live->shared(), live->apvts(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);

@@ -17,7 +17,7 @@ const juce::ModifierKeys kRight (juce::ModifierKeys::rightButtonModifier);
 struct Graph
 {
     LiveEq live;
-    EQ8Display graph { live->shared, live->apvts };
+    EQ8Display graph { live->shared(), live->apvts() };
     std::vector<int> picked;   // what onBandSelected was told
     Graph()
     {
@@ -231,7 +231,7 @@ TEST (EqGraphEditing, ADragCutShortByHidingOrClosingTheGraphEndsItsGestures)
     {
         LiveEq live;
         HostLog host (*live);
-        auto graph = std::make_unique<EQ8Display> (live->shared, live->apvts);
+        auto graph = std::make_unique<EQ8Display> (live->shared(), live->apvts());
         graph->setSize (kW, kH);
         graph->setVisible (true);
         graph->mouseDown (mouseAt (*graph, graph->nodeCentre (1)));

@@ -17,7 +17,7 @@ constexpr int kW = 752, kH = 218;   // the size the editor gives the graph
 struct Graph
 {
     LiveEq live;
-    EQ8Display graph { live->shared, live->apvts };
+    EQ8Display graph { live->shared(), live->apvts() };
     Graph() { graph.setSize (kW, kH); }
 };
 
@@ -28,9 +28,9 @@ double publishedResponseDb (NolvBassSynthAudioProcessor& p, double hz, double sr
     double sum = 0.0;
     for (int b = 0; b < 8; ++b)
     {
-        if (p.apvts.getRawParameterValue ("eqOn" + juce::String (b))->load() <= 0.5f)
+        if (p.apvts().getRawParameterValue ("eqOn" + juce::String (b))->load() <= 0.5f)
             continue;
-        const auto k = p.shared.eqBands[(size_t) b].load();
+        const auto k = p.shared().eqBands[(size_t) b].load();
         const auto num = (double) k[0] + (double) k[1] * z1 + (double) k[2] * z1 * z1;
         const auto den = 1.0 + (double) k[3] * z1 + (double) k[4] * z1 * z1;
         sum += 20.0 * std::log10 (std::abs (num) / std::abs (den));
@@ -43,9 +43,9 @@ double publishedResponseDb (NolvBassSynthAudioProcessor& p, double hz, double sr
 void toneInRing (NolvBassSynthAudioProcessor& p, double hz, double sr, float amplitude, int w)
 {
     for (int i = 0; i < EngineShared::kScopeSize; ++i)
-        p.shared.scopeRing[(size_t) ((w + i) & 2047)].store (
+        p.shared().scopeRing[(size_t) ((w + i) & 2047)].store (
             amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / sr + 0.3));
-    p.shared.scopeWrite.store (w);
+    p.shared().scopeWrite.store (w);
 }
 
 int peakBin (const std::vector<float>& s) { return (int) (std::max_element (s.begin(), s.end()) - s.begin()); }
@@ -182,7 +182,7 @@ TEST (EqGraph, AnalyserFallsOneAndAHalfDecibelsPerTickAndResetsWhenShownAgain)
     const int peak = peakBin (graph.spectrum);
     const auto top = graph.spectrum[(size_t) peak];
 
-    for (auto& v : g.live.plugin->shared.scopeRing)
+    for (auto& v : g.live.plugin->shared().scopeRing)
         v.store (0.0f);
     graph.timerCallback();
     EXPECT_FLOAT_EQ (graph.spectrum[(size_t) peak], top - 1.5f) << "silence: m = 0 reads as the floor";
@@ -193,8 +193,8 @@ TEST (EqGraph, AnalyserFallsOneAndAHalfDecibelsPerTickAndResetsWhenShownAgain)
 
     // Samples that are not numbers (a fault upstream) never stick in the display.
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 5);
-    g.live.plugin->shared.scopeRing[100].store (std::numeric_limits<float>::infinity());
-    g.live.plugin->shared.scopeRing[200].store (std::numeric_limits<float>::quiet_NaN());
+    g.live.plugin->shared().scopeRing[100].store (std::numeric_limits<float>::infinity());
+    g.live.plugin->shared().scopeRing[200].store (std::numeric_limits<float>::quiet_NaN());
     graph.timerCallback();
     for (auto v : graph.spectrum)
         ASSERT_TRUE (std::isfinite (v));
@@ -212,7 +212,7 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
 {
     auto plugin = editortest::makePlugin();   // no sample rate yet: getSampleRate() is 0
     ASSERT_EQ (plugin->getSampleRate(), 0.0);
-    EQ8Display graph (plugin->shared, plugin->apvts);
+    EQ8Display graph (plugin->shared(), plugin->apvts());
     graph.setSize (kW, kH);
 
     EXPECT_EQ (graph.responseDb (1000.0f, 0xffu), 0.0f);

@@ -19,13 +19,13 @@ namespace
 struct Strip
 {
     LiveEq live;
-    EQ8Display graph { live->shared, live->apvts };
+    EQ8Display graph { live->shared(), live->apvts() };
     std::unique_ptr<EqStrip> strip;
 
     Strip() { graph.setSize (752, 218); }
     EqStrip& make()
     {
-        strip = std::make_unique<EqStrip> (live->apvts, live->uiEqBand, graph);
+        strip = std::make_unique<EqStrip> (live->apvts(), live->uiSettings().eqBand, graph);
         return *strip;
     }
     int litKey() const
@@ -61,7 +61,7 @@ TEST (EqStrip, OpensOnTheRememberedBandElseTheLowestBandSwitchedOn)
         auto& strip = s.make();
         EXPECT_EQ (strip.selectedBand(), 1);
         EXPECT_EQ (s.litKey(), 1) << "key \"2\"";
-        EXPECT_EQ (s.live.plugin->uiEqBand, 1);
+        EXPECT_EQ (s.live.plugin->uiSettings().eqBand, 1);
         EXPECT_EQ (s.graph.selectedBand, 1);
         EXPECT_EQ (strip.onButton().getTooltip(), "BAND 2 on / off");
         EXPECT_EQ (strip.knob (EqStrip::gainKnob).getTooltip(), "BAND 2 GAIN");
@@ -74,7 +74,7 @@ TEST (EqStrip, OpensOnTheRememberedBandElseTheLowestBandSwitchedOn)
     }
     {
         Strip s;
-        s.live.plugin->uiEqBand = 7;   // remembered from an earlier editor, although band 7 is off
+        s.live.plugin->uiSettings().eqBand = 7;   // remembered from an earlier editor, although band 7 is off
         EXPECT_EQ (s.make().selectedBand(), 7);
         EXPECT_EQ (s.litKey(), 7);
     }
@@ -90,7 +90,7 @@ TEST (EqStrip, SelectingABandClampsRemembersAndRebindsTheFiveControls)
         EXPECT_EQ (strip.selectedBand(), shown) << asked;
         EXPECT_EQ (s.litKey(), shown) << asked;
         EXPECT_EQ (s.graph.selectedBand, shown) << asked;
-        EXPECT_EQ (s.live.plugin->uiEqBand, shown) << asked;
+        EXPECT_EQ (s.live.plugin->uiSettings().eqBand, shown) << asked;
         EXPECT_EQ (strip.knob (EqStrip::qKnob).getProperties()[nolvkeys::paramID].toString(), "eqQ" + juce::String (shown));
         EXPECT_EQ (strip.caption (EqStrip::qKnob).getProperties()[nolvkeys::captionFor].toString(), "eqQ" + juce::String (shown));
     }
@@ -285,7 +285,7 @@ TEST (EqStrip, ABandNamesItsOwnParametersAndABandOutsideTheEightNamesNone)
 {
     using P = nolvparams::ParamId;
     auto plugin = editortest::makePlugin();
-    auto& apvts = plugin->apvts;
+    auto& apvts = plugin->apvts();
     struct Case
     {
         P ofBand0;

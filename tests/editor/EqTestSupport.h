@@ -13,7 +13,7 @@ struct LiveEq : displaytest::LivePlugin
 {
     LiveEq() { plugin->setRateAndBufferSizeDetails (kRate, kBlock); }
 
-    float raw (const juce::String& id) const { return plugin->apvts.getRawParameterValue (id)->load(); }
+    float raw (const juce::String& id) const { return plugin->apvts().getRawParameterValue (id)->load(); }
 
     void setBand (int band, int mode, float hz, float db, float q, bool on)
     {
@@ -105,7 +105,7 @@ struct HostLog final : juce::AudioProcessorListener
 
 inline int indexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
-    auto* param = p.apvts.getParameter (id);
+    auto* param = p.apvts().getParameter (id);
     return param != nullptr ? param->getParameterIndex() : -1;
 }
 } // namespace eqtest

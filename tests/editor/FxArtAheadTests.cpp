@@ -87,7 +87,7 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
 {
     startWithNoArt();
     auto plugin = editortest::makePlugin();
-    plugin->uiTab = 0;
+    plugin->uiSettings().tab = 0;
     OpenEditor editor (*plugin);
     auto& e = *editor;
     EditorProbe::skipUpdateBootstrap (e);
@@ -320,7 +320,7 @@ TEST (FxArtAhead, TheFxPageMadeVisibleSetsEveryUnitGoingOnceTheCallThatShowedItI
         SCOPED_TRACE (c.how);
         startWithNoArt();
         auto plugin = editortest::makePlugin();
-        plugin->uiTab = c.openOn;
+        plugin->uiSettings().tab = c.openOn;
         OpenEditor editor (*plugin);
         if (c.tabAfter >= 0)
             editor->selectTab (c.tabAfter);

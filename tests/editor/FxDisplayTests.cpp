@@ -16,10 +16,10 @@ struct DisplayFixture
 {
     std::unique_ptr<NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
 
-    void meter (int unit, int index, float v) { proc->shared.fxMeters[(size_t) unit][(size_t) index].store (v); }
+    void meter (int unit, int index, float v) { proc->shared().fxMeters[(size_t) unit][(size_t) index].store (v); }
     void set (const char* id, float plain)
     {
-        auto* p = proc->apvts.getParameter (id);
+        auto* p = proc->apvts().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 };
@@ -48,7 +48,7 @@ juce::Image paint (juce::Component& c)
 TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
 {
     DisplayFixture f;
-    FxDisplay dist (f.proc->shared, f.proc->apvts, 2);
+    FxDisplay dist (f.proc->shared(), f.proc->apvts(), 2);
     f.meter (2, 0, 1.0f);
     dist.poll();
     EXPECT_EQ (dist.level (0), 1.0f);
@@ -69,7 +69,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
     dist.poll();
     EXPECT_FLOAT_EQ (dist.level (1), 0.36f);
 
-    FxDisplay comp (f.proc->shared, f.proc->apvts, 4);
+    FxDisplay comp (f.proc->shared(), f.proc->apvts(), 4);
     f.meter (4, 4, 10.0f);
     comp.poll();
     EXPECT_EQ (comp.heldGainReduction(), 10.0f);
@@ -77,7 +77,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
     EXPECT_EQ (pollsToSilence (comp, [&] { return comp.heldGainReduction(); }), 77);
 
     // The delay takes its time unchanged.
-    FxDisplay delay (f.proc->shared, f.proc->apvts, 0);
+    FxDisplay delay (f.proc->shared(), f.proc->apvts(), 0);
     f.meter (0, 4, 0.125f);
     delay.poll();
     EXPECT_EQ (delay.delayTime(), 0.125f);
@@ -86,7 +86,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
 TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
 {
     DisplayFixture f;
-    FxDisplay chorus (f.proc->shared, f.proc->apvts, 1);
+    FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
     struct Step { float phase; int cycle; float sweep; };
     // The first poll counts no wrap; 0.97 -> 0.03 is one; the next wrap returns to cycle 0.
     const Step steps[] = { { 0.9f, 0, 0.45f }, { 0.97f, 0, 0.485f }, { 0.03f, 1, 0.515f }, { 0.6f, 1, 0.8f },
@@ -99,7 +99,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
         EXPECT_NEAR (chorus.sweep(), s.sweep, 1.0e-6f) << s.phase;
     }
 
-    FxDisplay fresh (f.proc->shared, f.proc->apvts, 1);
+    FxDisplay fresh (f.proc->shared(), f.proc->apvts(), 1);
     f.meter (1, 4, 0.1f);
     fresh.poll();  // a low first phase is not a wrap
     EXPECT_EQ (fresh.cycle(), 0);
@@ -107,7 +107,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
     // Out-of-range readings count as 0 (and 0 after 0.5 is a wrap).
     for (const float bad : { 1.0f, -0.25f, std::numeric_limits<float>::quiet_NaN() })
     {
-        FxDisplay d (f.proc->shared, f.proc->apvts, 1);
+        FxDisplay d (f.proc->shared(), f.proc->apvts(), 1);
         f.meter (1, 4, 0.5f);
         d.poll();
         f.meter (1, 4, bad);
@@ -120,7 +120,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
 TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
 {
     DisplayFixture f;
-    FxDisplay reverb (f.proc->shared, f.proc->apvts, 3);
+    FxDisplay reverb (f.proc->shared(), f.proc->apvts(), 3);
     reverb.poll();
     const auto base = reverb.repaintsRequested();
     EXPECT_EQ (base, 1);  // the first poll always paints (nothing shown yet)
@@ -131,7 +131,7 @@ TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
     // Levels 2 and 3 move the picture past 0.002; 0 and 1 past 0.003.
     for (const auto c : { Case { 2, 0.0019f, false }, Case { 2, 0.0021f, true }, Case { 0, 0.0029f, false }, Case { 0, 0.0031f, true } })
     {
-        FxDisplay d (f.proc->shared, f.proc->apvts, 3);
+        FxDisplay d (f.proc->shared(), f.proc->apvts(), 3);
         d.poll();
         f.meter (3, c.index, c.value);
         const auto before = d.repaintsRequested();
@@ -150,7 +150,7 @@ TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
     EXPECT_EQ (reverb.repaintsRequested(), count);
 
     // The chorus phase alone repaints while the chorus is on, never while it is off.
-    FxDisplay chorus (f.proc->shared, f.proc->apvts, 1);
+    FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
     f.set ("chorusOn", 1.0f);
     chorus.poll();
     count = chorus.repaintsRequested();
@@ -314,7 +314,7 @@ TEST (FxDisplayDrawing, DotsOnlyForASignalOnAUnitThatIsOn)
     DisplayFixture f;
     for (const int unit : { 2, 4 })
     {
-        FxDisplay d (f.proc->shared, f.proc->apvts, unit);
+        FxDisplay d (f.proc->shared(), f.proc->apvts(), unit);
         d.setBounds (0, 0, 384, 115);
         const auto ampers = [&]
         {

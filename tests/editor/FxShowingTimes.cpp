@@ -32,7 +32,7 @@ void pause (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil 
 TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
 {
     auto plugin = editortest::makePlugin();
-    plugin->uiTab = 0;
+    plugin->uiSettings().tab = 0;
     OpenEditor editor (*plugin);
     auto& e = *editor;
     e.setTopLeftPosition (0, 0);
@@ -80,7 +80,7 @@ TEST (FxShowingTimes, DISABLED_LiveHeapAsTheEditorSettlesShowsEveryUnitAndCloses
         return (double) (m.uordblks + m.hblkhd) / 1.0e6;
     };
     auto plugin = editortest::makePlugin();
-    plugin->uiTab = 0;
+    plugin->uiSettings().tab = 0;
     {
         OpenEditor warm (*plugin);   // the framework's first use in the process is not the art's
         editortest::snapshot (*warm);

@@ -28,7 +28,7 @@ struct RingRig
         parent.setSize (200, 200);
         knob.setRange (0.0, 1.0);
         knob.setBounds (40, 40, 74, 74);
-        ring = std::make_unique<HaloRing> (knob, p.shared, p.apvts);
+        ring = std::make_unique<HaloRing> (knob, p.shared(), p.apvts());
         ring->stopTimer();
         ring->setBounds (knob.getBounds().expanded (16));
         parent.addAndMakeVisible (*ring);
@@ -91,7 +91,7 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
 
     live.set ("haloOn", 1.0f);
     rig.knob.setValue (1.0);
-    live.plugin->shared.haloLevelShown.store (1.0f);
+    live.plugin->shared().haloLevelShown.store (1.0f);
     const auto full = displaytest::paintAt (ring);
     EXPECT_EQ (full.getPixelAt (53, 53).getAlpha(), 204);
     EXPECT_GT (full.getPixelAt (53 + 44, 53).getAlpha(), 20);   // the glow reaches further
@@ -114,7 +114,7 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
     for (const auto& s : steps)
     {
         rig.knob.setValue (s.knob);
-        live.plugin->shared.haloLevelShown.store (s.level);
+        live.plugin->shared().haloLevelShown.store (s.level);
         live.set ("haloOn", s.on);
         ring.timerCallback();
         EXPECT_FLOAT_EQ (ring.lastAmount, s.lastAmount) << s.knob;
@@ -187,9 +187,9 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
 TEST (HaloPictures, DisplayClockAndRepaintsFollowItsThresholds)
 {
     LivePlugin live;
-    HaloDisplay display (live->shared, live->apvts);
+    HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
-    auto& shared = live.plugin->shared;
+    auto& shared = live.plugin->shared();
     shared.haloLevelShown.store (0.0f);
     shared.haloFreqShown.store (55.0f);
 
@@ -240,7 +240,7 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
 {
     LivePlugin live;
     live.set ("haloAmount", 1.0f);
-    HaloDisplay display (live->shared, live->apvts);
+    HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     display.setBounds (226, 506, 444, 72);   // where the editor places it, inset at (33, 500, 1014, 96)
     display.insetArea = { 33.0f - 226.0f, 500.0f - 506.0f, 1014.0f, 96.0f };
@@ -249,11 +249,11 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
     display.pollAt (1000.0);
     const auto before = displaytest::paintAt (display);
     live.runFor (0.4, 45);   // A2: the resonator follows 110 Hz
-    ASSERT_GT (live.plugin->shared.haloLevelShown.load(), 0.002f);
+    ASSERT_GT (live.plugin->shared().haloLevelShown.load(), 0.002f);
     display.pollAt (1033.0);
     EXPECT_NEAR (display.noteFreq, 110.0f, 0.5f);
     const auto parts = halopicture::partialsFor (display.noteFreq, live.plugin->getSampleRate(),
-                                                 live.plugin->shared.haloLevelShown.load(), 0.5f, display.animTime);
+                                                 live.plugin->shared().haloLevelShown.load(), 0.5f, display.animTime);
     ASSERT_GT (parts.maxVis, 0.004f);
 
     const auto frame1 = displaytest::paintAt (display);
@@ -320,12 +320,12 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     knob.setValue (0.8);
     knob.setBounds (88, 18, 74, 74);
     knob.getProperties().set (nolvkeys::panelRole, 0);   // a large panel knob
-    HaloRing ring (knob, live->shared, live->apvts);
+    HaloRing ring (knob, live->shared(), live->apvts());
     ring.stopTimer();
     ring.setBounds (knob.getBounds().expanded (16).getIntersection ({ 9, 8, 682, 94 }));
     section.addAndMakeVisible (ring);
     section.addAndMakeVisible (knob);
-    HaloDisplay display (live->shared, live->apvts);
+    HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     display.setBounds (201, 19, 444, 72);
     display.insetArea = { 8.0f - 201.0f, 7.0f - 19.0f, 684.0f, 96.0f };
@@ -335,7 +335,7 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     display.pollAt (1000.0);
     display.pollAt (1033.0);
     ring.timerCallback();
-    EXPECT_GT (live.plugin->shared.haloLevelShown.load(), 0.002f);
+    EXPECT_GT (live.plugin->shared().haloLevelShown.load(), 0.002f);
     editortest::writeSnapshot (displaytest::paintAt (section, 2.0f), "halo-section");
     section.setLookAndFeel (nullptr);
 }

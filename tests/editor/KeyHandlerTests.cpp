@@ -4,6 +4,8 @@
 // exact parameter state and nothing else).
 #include "tests/StateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 using editortest::OpenEditor;
 
@@ -37,7 +39,7 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
-    const int n = (int) p.presets.size();
+    const int n = (int) ProcessorProbe::presets (p).size();
     ASSERT_GT (n, 3);
     struct Case
     {
@@ -50,9 +52,9 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
-        p.currentPreset.select (c.from);
+        ProcessorProbe::currentPreset (p).select (c.from);
         click (c.next ? MenuProbe::presetNext (*editor) : MenuProbe::presetPrev (*editor));
-        EXPECT_EQ (p.currentPreset.index(), c.to);
+        EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), c.to);
     }
 }
 
@@ -62,33 +64,33 @@ TEST (KeyHandlers, BasslineArrowsWrapAndARunOfPressesIsOneUndoStep)
     auto& p = *plugin;
     OpenEditor editor (p);
     auto& e = *editor;
-    auto& doc = p.clipDocument;
+    auto& doc = p.clipDocument();
     auto& selection = ClipPanelProbe::selection (MenuProbe::clipPanel (e));
 
     // UNDO and REDO with nothing to do change nothing.
-    const auto start = nolvclip::encode (doc.clip, doc.clipPatternIndex);
+    const auto start = nolvclip::encode (ClipDocumentProbe::clip (doc), ClipDocumentProbe::patternIndex (doc));
     click (MenuProbe::clipUndo (e));
     click (MenuProbe::clipRedo (e));
-    EXPECT_EQ (nolvclip::encode (doc.clip, doc.clipPatternIndex), start);
+    EXPECT_EQ (nolvclip::encode (ClipDocumentProbe::clip (doc), ClipDocumentProbe::patternIndex (doc)), start);
 
-    ASSERT_EQ (doc.clipPatternIndex, 0);
+    ASSERT_EQ (ClipDocumentProbe::patternIndex (doc), 0);
     selection.set (24);
     click (MenuProbe::clipPrev (e));
-    EXPECT_EQ (doc.clipPatternIndex, 105);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 105);
     EXPECT_TRUE (selection.none());
     click (MenuProbe::clipNext (e));
     click (MenuProbe::clipNext (e));
-    EXPECT_EQ (doc.clipPatternIndex, 1);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 1);
 
     // Three presses, one step: one UNDO returns to the clip before the first.
     selection.set (48);
     click (MenuProbe::clipUndo (e));
-    EXPECT_EQ (doc.clipPatternIndex, 0);
-    EXPECT_EQ (nolvclip::encode (doc.clip, doc.clipPatternIndex), start);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 0);
+    EXPECT_EQ (nolvclip::encode (ClipDocumentProbe::clip (doc), ClipDocumentProbe::patternIndex (doc)), start);
     EXPECT_TRUE (selection.none());
     EXPECT_FALSE (doc.undoClip());
     click (MenuProbe::clipRedo (e));
-    EXPECT_EQ (doc.clipPatternIndex, 1);
+    EXPECT_EQ (ClipDocumentProbe::patternIndex (doc), 1);
 }
 
 TEST (KeyHandlers, PlayStartsAndStopsThePreviewUnlessTheHostOrANotePlays)
@@ -96,9 +98,9 @@ TEST (KeyHandlers, PlayStartsAndStopsThePreviewUnlessTheHostOrANotePlays)
     auto plugin = editortest::makePlugin();
     auto& p = *plugin;
     OpenEditor editor (p);
-    auto& shared = p.shared;
+    auto& shared = p.shared();
     // PLAY is a key only while the clip is on (the clip page's poll disables it otherwise).
-    p.apvts.getParameter ("clipOn")->setValueNotifyingHost (1.0f);
+    p.apvts().getParameter ("clipOn")->setValueNotifyingHost (1.0f);
     click (MenuProbe::clipTab (*editor));
     // Until the poll has enabled the key (a click on a disabled key does nothing), however
     // loaded the machine is.
@@ -137,7 +139,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
     OpenEditor editor (p);
     auto& e = *editor;
     const int start = orderWord ({ 0, 1, 2, 3, 4 });
-    ASSERT_EQ (p.shared.fxOrder.load(), start);
+    ASSERT_EQ (p.shared().fxOrder.load(), start);
 
     struct Case
     {
@@ -155,7 +157,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
     {
         SCOPED_TRACE (juce::String (c.from) + " onto " + juce::String (c.to));
         MenuProbe::fxSlot (e, 0).onReorder (c.from, c.to);
-        EXPECT_EQ (p.shared.fxOrder.load(), c.word);
+        EXPECT_EQ (p.shared().fxOrder.load(), c.word);
         for (int k = 0; k < 5; ++k)
         {
             EXPECT_EQ (MenuProbe::fxPanel (e).chain[k], nolvfx::unitAtPosition (c.word, k));

@@ -5,6 +5,7 @@
 #include "tests/StateTestSupport.h"
 #include "tests/UpdateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "tests/ProcessorProbe.h"
 
 using editortest::OpenEditor;
 using menutest::MenuRow;
@@ -65,12 +66,12 @@ TEST (MainMenu, ItemsForAFactoryAUserAndNoCurrentPreset)
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     ASSERT_TRUE (p.saveUserPreset ("Mine"));
-    EXPECT_TRUE (p.presets[(size_t) p.currentPreset.index()].isUser);
+    EXPECT_TRUE (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].isUser);
     EXPECT_EQ (mainItems (*editor), expectedItems (true));
 
-    p.currentPreset.select (-1);
+    ProcessorProbe::currentPreset (p).select (-1);
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
-    p.currentPreset.select ((int) p.presets.size());
+    ProcessorProbe::currentPreset (p).select ((int) ProcessorProbe::presets (p).size());
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     // The scale submenu: eleven items, 100 + k for kUiScalePcts[k].
@@ -97,7 +98,7 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         editortest::ScopedWorkArea small (juce::Rectangle<int> (0, 0, 1280, 1024));
         OpenEditor editor (p);
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
-        EXPECT_FLOAT_EQ (p.uiScale, 3.0f);
+        EXPECT_FLOAT_EQ (p.uiSettings().scale, 3.0f);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 4);
     }
@@ -111,8 +112,8 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.25f));
         EXPECT_EQ (editor->getWidth(), 1080);
         EXPECT_EQ (editor->getHeight(), 904);
-        EXPECT_FLOAT_EQ (p.uiScale, 1.25f);
-        EXPECT_TRUE (p.uiScaleChosen);
+        EXPECT_FLOAT_EQ (p.uiSettings().scale, 1.25f);
+        EXPECT_TRUE (p.uiSettings().scaleChosen);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "125%" });
 
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 10);
@@ -130,20 +131,20 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
     for (const auto& [stored, ticked] : { std::pair<float, juce::StringArray> { 0.8f, {} },
                                           std::pair<float, juce::StringArray> { 0.9f, { "90%" } } })
     {
-        p.uiScale = stored;
+        p.uiSettings().scale = stored;
         OpenEditor other (p);
         EXPECT_EQ (tickedScales (*other), ticked) << stored;
     }
     // The choice is saved with the plug-in state.
-    p.uiScale = 1.0f;
+    p.uiSettings().scale = 1.0f;
     {
         OpenEditor editor (p);
         editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 7);
     }
     auto restored = editortest::makePlugin();
     statetest::restore (*restored, statetest::save (p));
-    EXPECT_FLOAT_EQ (restored->uiScale, 2.0f);
-    EXPECT_TRUE (restored->uiScaleChosen);
+    EXPECT_FLOAT_EQ (restored->uiSettings().scale, 2.0f);
+    EXPECT_TRUE (restored->uiSettings().scaleChosen);
 }
 
 TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
@@ -171,8 +172,8 @@ TEST (MainMenu, ResetToInitAndTheAboutPanel)
     p.selectPreset (9);
     statetest::setPlain (p, "cutoff", 4321.0f);
     e.applyMainMenuChoice (Editor::menuResetInit);
-    EXPECT_EQ (p.currentPreset.index(), 0);
-    EXPECT_EQ (p.presets[0].name, "INIT");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
+    EXPECT_EQ (ProcessorProbe::presets (p)[0].name, "INIT");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
 
     auto& about = MenuProbe::aboutPanel (e);
@@ -192,7 +193,7 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
     auto& p = *plugin;
     OpenEditor editor (p);
     auto& e = *editor;
-    auto& checker = *p.updateChecker;
+    auto& checker = p.updateChecker();
     auto& note = MenuProbe::updateNote (e);
 
     // A fetch that cannot start ends at once as a failure: no note.

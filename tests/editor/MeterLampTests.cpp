@@ -194,7 +194,7 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     wheel.addEvent (juce::MidiMessage::controllerEvent (1, 1, 70), 0);
     live.plugin->processBlock (live.buffer, wheel);
     live.runFor (0.6, 40);
-    auto& shared = live.plugin->shared;
+    auto& shared = live.plugin->shared();
 
     juce::Component sheet;
     sheet.setSize (300, 120);
@@ -220,7 +220,7 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     // The editor's poll, once.
     meter.setValue (shared.modWheelShown.load());
     for (int b = 0; b < 8; ++b)
-        lamps.setBandOn (b, live.plugin->apvts.getRawParameterValue ("eqOn" + juce::String (b))->load() > 0.5f);
+        lamps.setBandOn (b, live.plugin->apvts().getRawParameterValue ("eqOn" + juce::String (b))->load() > 0.5f);
     const auto poll = [&] (int step)
     {
         for (int k = 0; k < 4; ++k)

@@ -11,7 +11,7 @@ namespace
 {
 int learnIndex (NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
-    const auto& ids = p.midiLearn.learnableIds;
+    const auto& ids = p.midiLearn().learnableIds;
     for (size_t i = 0; i < ids.size(); ++i)
         if (ids[i] == id)
             return (int) i;
@@ -20,9 +20,9 @@ int learnIndex (NolvBassSynthAudioProcessor& p, const juce::String& id)
 
 void clearLearn (NolvBassSynthAudioProcessor& p)
 {
-    for (auto& c : p.midiLearn.ccMap)
+    for (auto& c : p.midiLearn().ccMap)
         c.store (-1);
-    p.midiLearn.learnArmed.store (-1);
+    p.midiLearn().learnArmed.store (-1);
 }
 
 struct DesktopEditor
@@ -58,16 +58,16 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
     };
     const Case cases[] = {
         { "nothing mapped", [] {}, "cutoff", "No CC mapped", true, false },
-        { "two controllers: the lower one is named", [&] { p.midiLearn.ccMap[74] = cutoff; p.midiLearn.ccMap[20] = cutoff; },
+        { "two controllers: the lower one is named", [&] { p.midiLearn().ccMap[74] = cutoff; p.midiLearn().ccMap[20] = cutoff; },
           "cutoff", "Mapped: CC 20", true, true },
-        { "waiting here, nothing mapped", [&] { p.midiLearn.learnArmed = cutoff; }, "cutoff",
+        { "waiting here, nothing mapped", [&] { p.midiLearn().learnArmed = cutoff; }, "cutoff",
           "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "waiting here beats a mapping", [&] { p.midiLearn.learnArmed = cutoff; p.midiLearn.ccMap[5] = cutoff; },
+        { "waiting here beats a mapping", [&] { p.midiLearn().learnArmed = cutoff; p.midiLearn().ccMap[5] = cutoff; },
           "cutoff", "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "another parameter waits", [&] { p.midiLearn.learnArmed = reso; p.midiLearn.ccMap[74] = cutoff; }, "cutoff",
+        { "another parameter waits", [&] { p.midiLearn().learnArmed = reso; p.midiLearn().ccMap[74] = cutoff; }, "cutoff",
           "Mapped: CC 74", true, true },
-        { "an armed index past the list", [&] { p.midiLearn.learnArmed = 100000; }, "cutoff", "No CC mapped", true, false },
-        { "not a learnable ID", [&] { p.midiLearn.ccMap[3] = cutoff; }, "noSuchParam", "No CC mapped", true, false },
+        { "an armed index past the list", [&] { p.midiLearn().learnArmed = 100000; }, "cutoff", "No CC mapped", true, false },
+        { "not a learnable ID", [&] { p.midiLearn().ccMap[3] = cutoff; }, "noSuchParam", "No CC mapped", true, false },
     };
     for (const auto& c : cases)
     {
@@ -98,7 +98,7 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& p = *plugin;
-    auto& learn = p.midiLearn;
+    auto& learn = p.midiLearn();
     const int cutoff = learnIndex (p, "cutoff"), reso = learnIndex (p, "resonance");
 
     // Arming B while A waits leaves only B waiting.
@@ -155,10 +155,10 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
         p.processBlock (buffer, midi);
     };
     block (1, 90);    // the mod wheel is never learnt
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), learnIndex (p, "cutoff"));
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), learnIndex (p, "cutoff"));
     block (74, 5);    // learnt; the learning message sets nothing
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), -1);
-    EXPECT_EQ (p.midiLearn.ccMap[74].load(), learnIndex (p, "cutoff"));
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn().ccMap[74].load(), learnIndex (p, "cutoff"));
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
     EXPECT_EQ (menutest::rowsOf (editor->buildParamMenu ("cutoff"))[0].text, "Mapped: CC 74");
 
@@ -261,11 +261,11 @@ TEST (ParamMenu, TypedValuesSnapToTheRangeAndNonNumbersAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " <- " + c.typed);
-        if (auto* param = p.apvts.getParameter (c.id))
+        if (auto* param = p.apvts().getParameter (c.id))
             param->setValueNotifyingHost (0.5f);
-        const auto before = p.apvts.getParameter (c.id) != nullptr ? statetest::plain (p, c.id) : 0.0f;
+        const auto before = p.apvts().getParameter (c.id) != nullptr ? statetest::plain (p, c.id) : 0.0f;
         EXPECT_EQ (editor->setTypedValue (c.id, c.typed), c.set);
-        if (p.apvts.getParameter (c.id) == nullptr)
+        if (p.apvts().getParameter (c.id) == nullptr)
             continue;
         const auto now = statetest::plain (p, c.id);
         EXPECT_TRUE (std::isfinite (now));
@@ -381,7 +381,7 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
     // Down from nothing highlights "MIDI Learn"; Return picks it.
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (menutest::pumpUntil ([&] { return p.midiLearn.learnArmed.load() == learnIndex (p, "resonance"); }, 3000));
+    ASSERT_TRUE (menutest::pumpUntil ([&] { return p.midiLearn().learnArmed.load() == learnIndex (p, "resonance"); }, 3000));
 
     // Now "MIDI Learn" is disabled: Down goes to "Forget CC", then to "Enter value...".
     e.showMidiLearnMenu ("resonance");
@@ -394,5 +394,5 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Enter Value");
     ASSERT_TRUE (menutest::press (*dialog, "Cancel"));
-    EXPECT_EQ (p.midiLearn.learnArmed.load(), learnIndex (p, "resonance"));
+    EXPECT_EQ (p.midiLearn().learnArmed.load(), learnIndex (p, "resonance"));
 }

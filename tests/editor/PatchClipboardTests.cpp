@@ -67,9 +67,9 @@ TEST (PatchClipboard, CopyThenPasteRestoresTheCopiedSoundAndNothingElse)
     p.selectPreset (0);
     statetest::setPlain (p, "cutoff", 100.0f);
     statetest::setPlain (p, "eqGain3", 3.0f);
-    p.midiLearn.deserialiseMidiLearn ("drive:20");
-    p.clipDocument.applyClipPattern (40);
-    p.shared.presetTrim = 0.5f;
+    p.midiLearn().deserialiseMidiLearn ("drive:20");
+    p.clipDocument().applyClipPattern (40);
+    p.shared().presetTrim = 0.5f;
     ASSERT_NE (paramValues (p), copied);
     const auto before = statetest::pictureOf (p);
 
@@ -143,10 +143,10 @@ TEST (PatchClipboard, APasteIsRebuiltFromKnownParametersWithinTheirRanges)
     EXPECT_NEAR (statetest::plain (p, "resonance"), 7.0f, 1.0e-4f);   // by id, whatever the tag
     // Not in the patch: its default, as when a state or a preset file lacks it.
     EXPECT_NEAR (statetest::plain (p, "drive"), statetest::defaultPlain (p, "drive"), 1.0e-6f);
-    EXPECT_EQ (p.midiLearn.ccMap[3].load(), -1);                      // root attributes are not read
+    EXPECT_EQ (p.midiLearn().ccMap[3].load(), -1);                      // root attributes are not read
 
     // Nothing foreign travels on: not in the live tree, a saved state or a later copy.
-    EXPECT_FALSE (p.apvts.copyState().hasProperty ("evil"));
+    EXPECT_FALSE (p.apvts().copyState().hasProperty ("evil"));
     const auto saved = statetest::treeOf (statetest::save (p));
     EXPECT_FALSE (saved.hasProperty ("evil"));
     for (const auto& child : saved)

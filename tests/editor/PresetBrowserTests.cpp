@@ -4,6 +4,7 @@
 // the geometry and row painting at the editor's size, and a snapshot.
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/ProcessorProbe.h"
 
 #include "ui/panels/PresetBrowser.h"
 
@@ -81,12 +82,12 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
 
     // The last user preset goes (as the main menu's delete does): the User category falls back to All.
     browser.selectCategory ("User");
-    EXPECT_EQ (rowsOf (browser), std::vector<int> { (int) proc->presets.size() - 1 });
+    EXPECT_EQ (rowsOf (browser), std::vector<int> { (int) ProcessorProbe::presets (*proc).size() - 1 });
     {
-        const juce::ScopedLock lock (proc->messageStateLock);
-        proc->presets.back().file.deleteFile();
-        proc->presets.pop_back();
-        proc->currentPreset.select (0);
+        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (*proc));
+        ProcessorProbe::presets (*proc).back().file.deleteFile();
+        ProcessorProbe::presets (*proc).pop_back();
+        ProcessorProbe::currentPreset (*proc).select (0);
     }
     browser.refresh();
     EXPECT_EQ (keyTexts (browser), kFactoryKeys);
@@ -97,7 +98,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
 TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
 {
     auto proc = editortest::makePlugin();
-    proc->presets = { entry ("INIT", "Bass"),               // 0: listed, gives Bass
+    ProcessorProbe::presets (*proc) = { entry ("INIT", "Bass"),               // 0: listed, gives Bass
                       entry ("Acid Rain", "Techno"),        // 1
                       entry ("Warehouse", "Techno"),        // 2
                       entry ("INIT", "Industrial"),         // 3: a later INIT: never listed, no category
@@ -107,8 +108,8 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
                       entry ("Tool", "techno"),             // 7: differs from Techno in case only
                       entry ("My Acid", "User", true),      // 8
                       entry ("Techno Mine", "Techno", true) }; // 9: a user preset whose category names a factory one
-    proc->factoryCount = 8;
-    proc->currentPreset.select (0);
+    ProcessorProbe::factoryCount (*proc) = 8;
+    ProcessorProbe::currentPreset (*proc).select (0);
     PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
 
@@ -151,13 +152,13 @@ TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
     auto proc = editortest::makePlugin();
     PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
-    EXPECT_EQ (browser.getNumRows(), proc->factoryCount) << "INIT and every named factory preset under All";
+    EXPECT_EQ (browser.getNumRows(), ProcessorProbe::factoryCount (*proc)) << "INIT and every named factory preset under All";
 
     type (browser, " hOuSe ");
     std::vector<int> expected;
-    for (int i = 0; i < (int) proc->presets.size(); ++i)
+    for (int i = 0; i < (int) ProcessorProbe::presets (*proc).size(); ++i)
     {
-        const auto& p = proc->presets[(size_t) i];
+        const auto& p = ProcessorProbe::presets (*proc)[(size_t) i];
         if (p.category == "Melodic House" || p.category == "Tech House" || p.name.containsIgnoreCase ("house"))
             expected.push_back (i);
     }
@@ -170,7 +171,7 @@ TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
     browsertest::settle();   // a triggered click arrives as a message
     EXPECT_TRUE (browser.search.isEmpty());
     EXPECT_FALSE (browser.search.undo());
-    EXPECT_EQ (browser.getNumRows(), proc->factoryCount);
+    EXPECT_EQ (browser.getNumRows(), ProcessorProbe::factoryCount (*proc));
     EXPECT_FALSE (browser.getClearButton().isVisible());
 }
 
@@ -199,7 +200,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         // In the list the framework's keys move the selection; nothing loads.
         window.key (juce::KeyPress (juce::KeyPress::downKey));
         c.expect (list.getSelectedRow() == 31, "Down in the list selects the next row: " + selected());
-        c.expect (proc->currentPreset.index() == 30, "nothing loads from the keys");
+        c.expect (ProcessorProbe::currentPreset (*proc).index() == 30, "nothing loads from the keys");
 
         // With the current preset filtered out nothing is selected: Up selects the first row.
         browser.search.grabKeyboardFocus();
@@ -236,7 +237,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         browsertest::settle();
         c.expect (browser.search.isEmpty() && ! browser.search.undo(), "Escape empties the field and its history");
         c.expect (browser.search.hasKeyboardFocus (false), "Escape keeps the focus in the field");
-        c.expect (list.isVisible() && browser.getNumRows() == proc->factoryCount, "everything listed again");
+        c.expect (list.isVisible() && browser.getNumRows() == ProcessorProbe::factoryCount (*proc), "everything listed again");
         c.expect (list.getSelectedRow() == 30, "the current preset selected again: " + selected());
     });
 }
@@ -278,23 +279,23 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
             peer.handleKeyPress (juce::KeyPress (ch, {}, ch));
         browsertest::settle();
         c.expect (browser.search.getText() == "acid", "typed: '" + browser.search.getText() + "'");
-        c.expect (browser.getNumRows() > 0 && browser.getNumRows() < proc->factoryCount,
+        c.expect (browser.getNumRows() > 0 && browser.getNumRows() < ProcessorProbe::factoryCount (*proc),
                   "acid filters: " + juce::String (browser.getNumRows()) + " rows");
 
         // Return in the field hands the focus to the list and never closes the browser; a
         // second Return, now in the list, loads the selected row and leaves the browser open.
-        const int current = proc->currentPreset.index();
+        const int current = ProcessorProbe::currentPreset (*proc).index();
         for (int k = 0; k < 2; ++k)
         {
             peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
             browsertest::settle();
             c.expect (browser.isVisible(), "Return " + juce::String (k + 1) + " leaves the browser open");
             if (k == 0)
-                c.expect (proc->currentPreset.index() == current, "the first Return loads nothing");
+                c.expect (ProcessorProbe::currentPreset (*proc).index() == current, "the first Return loads nothing");
         }
         c.expect (browser.getList().hasKeyboardFocus (false), "the list has the focus after Return");
         const int row = browser.getList().getSelectedRow();
-        c.expect (row >= 0 && row < browser.getNumRows() && proc->currentPreset.index() == browser.getRows()[row],
+        c.expect (row >= 0 && row < browser.getNumRows() && ProcessorProbe::currentPreset (*proc).index() == browser.getRows()[row],
                   "the second Return loads the selected row");
 
         // Typed again after closing and reopening: the field has the keys once more.
@@ -346,8 +347,8 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     browsertest::ScratchDataFolder scratch;
     auto proc = editortest::makePlugin();
     ASSERT_TRUE (proc->saveUserPreset ("Broken"));
-    const int broken = (int) proc->presets.size() - 1;
-    proc->presets.back().file.replaceWithText ("not a preset");
+    const int broken = (int) ProcessorProbe::presets (*proc).size() - 1;
+    ProcessorProbe::presets (*proc).back().file.replaceWithText ("not a preset");
     proc->selectPreset (0);
 
     OverlayWindow<PresetBrowser> window (*proc);
@@ -365,13 +366,13 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     };
 
     window.click (rowCentre (5));
-    EXPECT_EQ (proc->currentPreset.index(), 5);
+    EXPECT_EQ (ProcessorProbe::currentPreset (*proc).index(), 5);
     EXPECT_EQ (proc->getCurrentProgram(), 5);
     EXPECT_EQ (loaded, 1);
     EXPECT_EQ (closed, 0);
 
     window.doubleClick (rowCentre (7));
-    EXPECT_EQ (proc->currentPreset.index(), 7);
+    EXPECT_EQ (ProcessorProbe::currentPreset (*proc).index(), 7);
     EXPECT_GE (loaded, 2);
     EXPECT_EQ (closed, 1);
 
@@ -381,17 +382,17 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     const int loadsBefore = loaded;
     window.click (rowCentre (0));
     window.doubleClick (rowCentre (0));
-    EXPECT_EQ (proc->currentPreset.index(), 7);
+    EXPECT_EQ (ProcessorProbe::currentPreset (*proc).index(), 7);
     EXPECT_EQ (loaded, loadsBefore);
     EXPECT_EQ (closed, 1) << "the panel stays open when nothing loaded";
 
     // Below the last row nothing happens; the close key reports.
     window.click ({ 400.0f, 400.0f });
-    EXPECT_EQ (proc->currentPreset.index(), 7);
+    EXPECT_EQ (ProcessorProbe::currentPreset (*proc).index(), 7);
     EXPECT_EQ (loaded, loadsBefore);
     browser.listBoxItemClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f,
                                                      0, 0, 0, 0, &browser, &browser, {}, {}, {}, 1, false));
-    EXPECT_EQ (proc->currentPreset.index(), 7);
+    EXPECT_EQ (ProcessorProbe::currentPreset (*proc).index(), 7);
     window.click (browser.getCloseButton().getBounds().getCentre().toFloat());
     EXPECT_EQ (closed, 2);
 }
@@ -447,7 +448,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
         return img;
     };
     const int userRow = browser.getNumRows() - 1;
-    ASSERT_EQ (browser.getRows()[userRow], proc->currentPreset.index()) << "the saved preset is current";
+    ASSERT_EQ (browser.getRows()[userRow], ProcessorProbe::currentPreset (*proc).index()) << "the saved preset is current";
 
     // The current row: its fill, the mark and white text; an ordinary row and a selected one.
     auto current = row (userRow, false);
@@ -480,9 +481,9 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     // A row beyond the rows paints nothing; a stale index paints an empty row without tag.
     EXPECT_EQ (row (browser.getNumRows(), false).getPixelAt (1, 14), juce::Colour (0x00000000));
     {
-        const juce::ScopedLock lock (proc->messageStateLock);
-        proc->presets.pop_back();
-        proc->currentPreset.select (0);
+        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (*proc));
+        ProcessorProbe::presets (*proc).pop_back();
+        ProcessorProbe::currentPreset (*proc).select (0);
     }
     auto stale = row (userRow, false);
     for (int x = 3; x < w; x += 2)

@@ -4,6 +4,7 @@
 // entry kept, and the preset that takes a deleted one's place.
 #include "tests/StateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "tests/ProcessorProbe.h"
 
 using editortest::OpenEditor;
 
@@ -37,7 +38,7 @@ struct Fixture
     int userEntriesNamed (const juce::String& name) const
     {
         int n = 0;
-        for (const auto& pr : plugin->presets)
+        for (const auto& pr : ProcessorProbe::presets (*plugin))
             n += pr.isUser && pr.name == name ? 1 : 0;
         return n;
     }
@@ -53,7 +54,7 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
     Fixture f;
     auto& p = f.p();
     p.selectPreset (3);
-    const auto factoryName = p.presets[3].name;
+    const auto factoryName = ProcessorProbe::presets (p)[3].name;
 
     f.e().applyMainMenuChoice (Editor::menuSavePreset);
     auto* dialog = menutest::frontDialog();
@@ -67,8 +68,8 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
 
     const auto file = f.fileOf (factoryName + ".nolvpreset");
     ASSERT_TRUE (file.existsAsFile());
-    ASSERT_GE (p.currentPreset.index(), p.factoryCount);
-    const auto& saved = p.presets[(size_t) p.currentPreset.index()];
+    ASSERT_GE (ProcessorProbe::currentPreset (p).index(), ProcessorProbe::factoryCount (p));
+    const auto& saved = ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()];
     EXPECT_TRUE (saved.isUser);
     EXPECT_EQ (saved.name, factoryName);
     EXPECT_EQ (saved.category, "User");
@@ -103,8 +104,8 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
     EXPECT_EQ (f.userEntriesNamed (factoryName), 1);
 
     auto reader = editortest::makePlugin();
-    reader->presets.push_back (p.presets[(size_t) p.currentPreset.index()]);
-    ASSERT_TRUE (reader->selectPreset ((int) reader->presets.size() - 1));
+    ProcessorProbe::presets (*reader).push_back (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()]);
+    ASSERT_TRUE (reader->selectPreset ((int) ProcessorProbe::presets (*reader).size() - 1));
     EXPECT_NEAR (statetest::plain (*reader, "cutoff"), 2222.0f, 0.05f);
 }
 
@@ -121,7 +122,7 @@ TEST (PresetFiles, NamesDifferingInLetterCaseAreTwoPresets)
     EXPECT_TRUE (f.fileOf ("Bass.nolvpreset").existsAsFile());
     EXPECT_EQ (f.userEntriesNamed ("bass"), 1);
     EXPECT_EQ (f.userEntriesNamed ("Bass"), 1);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "Bass");
+    EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].name, "Bass");
 
     // The very same name asks.
     f.saveAs ("bass");
@@ -129,7 +130,7 @@ TEST (PresetFiles, NamesDifferingInLetterCaseAreTwoPresets)
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getName(), "Replace Preset?");
     ASSERT_TRUE (menutest::press (*question, "Replace"));
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "bass");
+    EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].name, "bass");
     EXPECT_EQ (f.userEntriesNamed ("bass"), 1);
     EXPECT_EQ (f.userEntriesNamed ("Bass"), 1);
 }
@@ -138,35 +139,35 @@ TEST (PresetFiles, BlankAndUnusableNamesAndAFailedSave)
 {
     Fixture f;
     auto& p = f.p();
-    const auto count = p.presets.size();
+    const auto count = ProcessorProbe::presets (p).size();
 
     // Nothing typed, or only blanks: nothing saved, nothing asked.
     for (const auto* blank : { "", "   ", "\t " })
     {
         f.saveAs (blank);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-        EXPECT_EQ (p.presets.size(), count);
+        EXPECT_EQ (ProcessorProbe::presets (p).size(), count);
     }
     EXPECT_FALSE (f.data.presetFolder().exists());
 
     // Characters a file name cannot hold: the legal form on disk, the typed name in the list.
     f.saveAs ("  Low/End: \"Sub\"  ");
-    ASSERT_EQ (p.presets.size(), count + 1);
-    EXPECT_EQ (p.presets.back().name, "Low/End: \"Sub\"");
-    EXPECT_TRUE (p.presets.back().file.existsAsFile());
-    EXPECT_EQ (p.presets.back().file.getParentDirectory(), f.data.presetFolder());
+    ASSERT_EQ (ProcessorProbe::presets (p).size(), count + 1);
+    EXPECT_EQ (ProcessorProbe::presets (p).back().name, "Low/End: \"Sub\"");
+    EXPECT_TRUE (ProcessorProbe::presets (p).back().file.existsAsFile());
+    EXPECT_EQ (ProcessorProbe::presets (p).back().file.getParentDirectory(), f.data.presetFolder());
 
     // A folder where the file should go: the save fails and says so; the list is as it was.
     f.fileOf ("Stuck.nolvpreset").createDirectory();
-    const int current = p.currentPreset.index();
+    const int current = ProcessorProbe::currentPreset (p).index();
     f.saveAs ("Stuck");
     auto* notice = menutest::frontDialog();
     ASSERT_NE (notice, nullptr);
     EXPECT_EQ (notice->getName(), "Preset Not Saved");
     editortest::writeSnapshot (notice->createComponentSnapshot (notice->getLocalBounds()), "preset-save-failed");
     ASSERT_TRUE (menutest::press (*notice, "OK"));
-    EXPECT_EQ (p.presets.size(), count + 1);
-    EXPECT_EQ (p.currentPreset.index(), current);
+    EXPECT_EQ (ProcessorProbe::presets (p).size(), count + 1);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), current);
     EXPECT_EQ (f.userEntriesNamed ("Stuck"), 0);
 }
 
@@ -174,14 +175,14 @@ TEST (PresetFiles, AnUnlistedSoundProposesItsNameAndAClosedEditorSavesNothing)
 {
     Fixture f;
     auto& p = f.p();
-    p.currentPreset.markMissing ("Gone Away");
+    ProcessorProbe::currentPreset (p).markMissing ("Gone Away");
     f.e().savePresetPrompt();
     auto* dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Gone Away");
     ASSERT_TRUE (menutest::press (*dialog, "Cancel"));
 
-    p.currentPreset.markMissing ({});
+    ProcessorProbe::currentPreset (p).markMissing ({});
     f.e().savePresetPrompt();
     dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);
@@ -204,34 +205,34 @@ TEST (PresetFiles, DeletingLoadsThePresetThatTakesItsPlace)
         statetest::setPlain (p, "cutoff", cutoffs[i]);
         f.saveAs (names[i]);
     }
-    const int first = p.factoryCount;
-    ASSERT_EQ ((int) p.presets.size(), first + 3);
+    const int first = ProcessorProbe::factoryCount (p);
+    ASSERT_EQ ((int) ProcessorProbe::presets (p).size(), first + 3);
 
     // A factory preset current: nothing to delete.
     p.selectPreset (2);
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
-    EXPECT_EQ ((int) p.presets.size(), first + 3);
+    EXPECT_EQ ((int) ProcessorProbe::presets (p).size(), first + 3);
 
     // The middle one: the next takes its place and sounds.
     ASSERT_TRUE (p.selectPreset (first + 1));
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
     EXPECT_FALSE (f.fileOf ("Two.nolvpreset").exists());
     EXPECT_EQ (f.userEntriesNamed ("Two"), 0);
-    EXPECT_EQ (p.currentPreset.index(), first + 1);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "Three");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first + 1);
+    EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].name, "Three");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 3000.0f, 0.05f);
 
     // The last one: the new last entry.
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
-    EXPECT_EQ (p.currentPreset.index(), first);
-    EXPECT_EQ (p.presets[(size_t) p.currentPreset.index()].name, "One");
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first);
+    EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].name, "One");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 1000.0f, 0.05f);
 
     // The only user preset: the last factory preset, loaded.
     f.e().applyMainMenuChoice (Editor::menuDeletePreset);
-    EXPECT_EQ ((int) p.presets.size(), first);
-    EXPECT_EQ (p.currentPreset.index(), first - 1);
-    EXPECT_FALSE (p.presets[(size_t) p.currentPreset.index()].isUser);
+    EXPECT_EQ ((int) ProcessorProbe::presets (p).size(), first);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first - 1);
+    EXPECT_FALSE (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].isUser);
     auto factory = editortest::makePlugin();
     factory->selectPreset (first - 1);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), statetest::plain (*factory, "cutoff"), 0.05f);
@@ -245,8 +246,8 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
     Fixture f;
     auto& p = f.p();
     f.saveAs ("Held");
-    const int held = p.currentPreset.index();
-    const auto file = p.presets[(size_t) held].file;
+    const int held = ProcessorProbe::currentPreset (p).index();
+    const auto file = ProcessorProbe::presets (p)[(size_t) held].file;
     // Something that is not a file now stands at the preset's path.
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
@@ -258,7 +259,7 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
     editortest::writeSnapshot (notice->createComponentSnapshot (notice->getLocalBounds()), "preset-delete-failed");
     ASSERT_TRUE (menutest::press (*notice, "OK"));
     EXPECT_TRUE (file.isDirectory());
-    EXPECT_EQ (p.currentPreset.index(), held);
+    EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), held);
     EXPECT_EQ (f.userEntriesNamed ("Held"), 1);
 
     // Already gone from the disk: the entry goes without a word.

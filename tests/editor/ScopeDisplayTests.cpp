@@ -57,9 +57,9 @@ TEST (Scope, TriggerIsTheFirstRisingCrossingAmongTheFirst225Samples)
 TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (plugin->shared);
+    ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
-    auto& shared = plugin->shared;
+    auto& shared = plugin->shared();
     for (int i = 0; i < EngineShared::kScopeSize; ++i)
         shared.scopeRing[(size_t) i].store ((float) i);
     for (int w : { 100, 900, 2047, 0 })
@@ -76,7 +76,7 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (plugin->shared);
+    ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
     scope.setSize (200, 100);   // screen 192 x 92: centre y 50, amplitude 40, x span 180 from x = 10
 
@@ -132,7 +132,7 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
 {
     LivePlugin live;
-    ScopeDisplay scope (live->shared);
+    ScopeDisplay scope (live->shared());
     scope.stopTimer();
     scope.setSize (340, 130);   // where the editor places it
     live.runFor (0.3, 48);      // C3, a period of about 367 samples at 48 kHz

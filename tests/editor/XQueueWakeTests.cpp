@@ -42,7 +42,7 @@ struct ShownEditor
         return (peer->getComponent().getLocalPoint (&keyboard, inKeyboard) * peer->getPlatformScaleFactor()).roundToInt();
     }
 
-    bool sounds (int note) { return plugin->keyboardState.isNoteOn (1, note); }
+    bool sounds (int note) { return plugin->keyboardState().isNoteOn (1, note); }
 };
 
 // The keyboard's note-ons as they come. Whether a note sounds now is not enough to tell that a
@@ -79,7 +79,7 @@ TEST (XQueue, AClickReadIntoTheConnectionsQueueReachesTheKeyboardAtOnce)
     const int note = 36;
     const auto at = shown.keyInWindow (note);
     ASSERT_FALSE (shown.sounds (note));
-    NoteOnsHeard heard (shown.plugin->keyboardState, note);
+    NoteOnsHeard heard (shown.plugin->keyboardState(), note);
 
     for (const bool press : { true, false })
     {
@@ -104,7 +104,7 @@ TEST (XQueue, AClickStillArrivesWhenARoundTripFollowsThePollsTick)
     shown.editor->stopTimer();   // the ticks are this test's own from here
     const int note = 38;
     const auto at = shown.keyInWindow (note);
-    NoteOnsHeard heard (shown.plugin->keyboardState, note);
+    NoteOnsHeard heard (shown.plugin->keyboardState(), note);
 
     for (const bool press : { true, false })
     {

@@ -1,5 +1,7 @@
 // Fuzz entry points: outside bytes into each reader, then the checks that must hold afterwards.
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/ProcessorProbe.h"
+#include "tests/ClipDocumentProbe.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/Utf8.h"
@@ -118,8 +120,8 @@ void checkMidiLearnTable (NolvBassSynthAudioProcessor& p, const char* where)
     const juce::String w (where);
     for (int cc = 0; cc < 128; ++cc)
     {
-        const int index = p.midiLearn.ccMap[(size_t) cc].load();
-        FUZZ_CHECK (index == -1 || (index >= 0 && index < (int) p.midiLearn.learnableIds.size()),
+        const int index = p.midiLearn().ccMap[(size_t) cc].load();
+        FUZZ_CHECK (index == -1 || (index >= 0 && index < (int) p.midiLearn().learnableIds.size()),
                w + ": controller " + juce::String (cc) + " bound to a parameter that does not exist");
         if (MidiLearn::isRefusedController (cc))
             FUZZ_CHECK (index == -1, w + ": fixed controller " + juce::String (cc) + " was bound");
@@ -138,7 +140,7 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
         const float v = ranged->getValue();
         FUZZ_CHECK (std::isfinite (v) && v >= 0.0f && v <= 1.0f, w + ": " + ranged->paramID + " normalised value " + juce::String (v));
 
-        if (auto* raw = p.apvts.getRawParameterValue (ranged->paramID))
+        if (auto* raw = p.apvts().getRawParameterValue (ranged->paramID))
         {
             const auto& range = ranged->getNormalisableRange();
             const float x = raw->load();
@@ -147,18 +149,18 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
         }
     }
 
-    const float trim = p.shared.presetTrim.load();
+    const float trim = p.shared().presetTrim.load();
     FUZZ_CHECK (std::isfinite (trim) && trim >= 0.0f && trim <= 8.0f, w + ": preset trim " + juce::String (trim));
-    FUZZ_CHECK (std::isfinite (p.uiScale) && p.uiScale >= 0.25f && p.uiScale <= 5.0f, w + ": UI scale " + juce::String (p.uiScale));
-    FUZZ_CHECK (p.uiTab >= 0 && p.uiTab <= 3, w + ": UI tab " + juce::String (p.uiTab));
-    FUZZ_CHECK (p.clipDocument.clipPatternIndex >= 0 && p.clipDocument.clipPatternIndex < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
+    FUZZ_CHECK (std::isfinite (p.uiSettings().scale) && p.uiSettings().scale >= 0.25f && p.uiSettings().scale <= 5.0f, w + ": UI scale " + juce::String (p.uiSettings().scale));
+    FUZZ_CHECK (p.uiSettings().tab >= 0 && p.uiSettings().tab <= 3, w + ": UI tab " + juce::String (p.uiSettings().tab));
+    FUZZ_CHECK (ClipDocumentProbe::patternIndex (p.clipDocument()) >= 0 && ClipDocumentProbe::patternIndex (p.clipDocument()) < nolvclip::kNumClipPatterns, w + ": bassline index out of range");
     // The editor's grids: 0 eighths, 1 sixteenths, 2 thirty-seconds, 3 quarters. (A clip text
     // implies only 0 .. 2; a stored "clipSnap" may also choose quarters.)
-    FUZZ_CHECK (p.clipDocument.clipSnap.load() >= 0 && p.clipDocument.clipSnap.load() <= 3, w + ": clip grid out of range");
-    FUZZ_CHECK (p.shared.clipTrigger.load() == 0 || p.shared.clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
-    FUZZ_CHECK (p.shared.clipNoteSync.load() == 0 || p.shared.clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
-    FUZZ_CHECK (p.currentPreset.index() >= -1 && p.currentPreset.index() < (int) p.presets.size(), w + ": current preset out of range");
-    checkStoredClip (p.clipDocument.clip, where);
+    FUZZ_CHECK (p.clipDocument().snap() >= 0 && p.clipDocument().snap() <= 3, w + ": clip grid out of range");
+    FUZZ_CHECK (p.shared().clipTrigger.load() == 0 || p.shared().clipTrigger.load() == 1, w + ": clip trigger not 0 or 1");
+    FUZZ_CHECK (p.shared().clipNoteSync.load() == 0 || p.shared().clipNoteSync.load() == 1, w + ": clip note sync not 0 or 1");
+    FUZZ_CHECK (ProcessorProbe::currentPreset (p).index() >= -1 && ProcessorProbe::currentPreset (p).index() < (int) ProcessorProbe::presets (p).size(), w + ": current preset out of range");
+    checkStoredClip (ClipDocumentProbe::clip (p.clipDocument()), where);
     checkMidiLearnTable (p, where);
 }
 
@@ -194,14 +196,14 @@ juce::StringArray stateSnapshot (NolvBassSynthAudioProcessor& p)
     for (auto* param : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             lines.add (ranged->paramID + "=" + juce::String (ranged->getValue(), 9));
-    lines.add ("presetTrim=" + juce::String (p.shared.presetTrim.load(), 9));
-    lines.add ("uiScale=" + juce::String (p.uiScale, 9) + (p.uiScaleChosen ? " chosen" : ""));
-    lines.add ("uiTab=" + juce::String (p.uiTab));
-    lines.add ("clip=" + nolvclip::encode (p.clipDocument.clip, p.clipDocument.clipPatternIndex));
-    lines.add ("clipView=" + juce::String (p.clipDocument.clipSnap.load()) + " " + juce::String ((int) p.clipDocument.clipTriplet.load())
-               + " " + juce::String (p.clipDocument.clipScaleRoot.load()) + " " + juce::String (p.clipDocument.clipScaleType.load()));
-    lines.add ("clipTrigger=" + juce::String (p.shared.clipTrigger.load()) + " " + juce::String (p.shared.clipNoteSync.load()));
-    lines.add ("midiLearn=" + p.midiLearn.serialiseMidiLearn());
+    lines.add ("presetTrim=" + juce::String (p.shared().presetTrim.load(), 9));
+    lines.add ("uiScale=" + juce::String (p.uiSettings().scale, 9) + (p.uiSettings().scaleChosen ? " chosen" : ""));
+    lines.add ("uiTab=" + juce::String (p.uiSettings().tab));
+    lines.add ("clip=" + nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument())));
+    lines.add ("clipView=" + juce::String (p.clipDocument().snap()) + " " + juce::String ((int) p.clipDocument().triplet())
+               + " " + juce::String (p.clipDocument().scaleRoot()) + " " + juce::String (p.clipDocument().scaleType()));
+    lines.add ("clipTrigger=" + juce::String (p.shared().clipTrigger.load()) + " " + juce::String (p.shared().clipNoteSync.load()));
+    lines.add ("midiLearn=" + p.midiLearn().serialiseMidiLearn());
     return lines;
 }
 
@@ -301,13 +303,13 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 
         // The folder listed as the constructor lists it, then the entry selected as the preset menu does.
         {
-            const juce::ScopedLock lock (p.messageStateLock);
-            p.presets.resize ((size_t) p.factoryCount);
+            const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));
+            ProcessorProbe::presets (p).resize ((size_t) ProcessorProbe::factoryCount (p));
             p.loadUserPresets();
         }
         int index = -1;
-        for (size_t i = 0; i < p.presets.size(); ++i)
-            if (p.presets[i].isUser && p.presets[i].file == file)
+        for (size_t i = 0; i < ProcessorProbe::presets (p).size(); ++i)
+            if (ProcessorProbe::presets (p)[i].isUser && ProcessorProbe::presets (p)[i].file == file)
                 index = (int) i;
         FUZZ_CHECK (index >= 0, "user preset: the input file is not listed");
 
@@ -355,23 +357,23 @@ int fuzzMidiLearnText (const uint8_t* data, size_t size)
     return guarded ("MIDI learn", [&]
     {
         auto& p = processor (false);
-        p.midiLearn.deserialiseMidiLearn (textFromBytes (data, size));
+        p.midiLearn().deserialiseMidiLearn (textFromBytes (data, size));
         checkMidiLearnTable (p, "MIDI learn");
 
         // The table written back reads as the same table.
-        const auto written = p.midiLearn.serialiseMidiLearn();
+        const auto written = p.midiLearn().serialiseMidiLearn();
         std::array<int, 128> before {};
         for (int cc = 0; cc < 128; ++cc)
-            before[(size_t) cc] = p.midiLearn.ccMap[(size_t) cc].load();
-        p.midiLearn.deserialiseMidiLearn (written);
+            before[(size_t) cc] = p.midiLearn().ccMap[(size_t) cc].load();
+        p.midiLearn().deserialiseMidiLearn (written);
         for (int cc = 0; cc < 128; ++cc)
-            FUZZ_CHECK (p.midiLearn.ccMap[(size_t) cc].load() == before[(size_t) cc], "MIDI learn: text round trip changed the table");
-        FUZZ_CHECK (p.midiLearn.serialiseMidiLearn() == written, "MIDI learn: serialise is not stable");
+            FUZZ_CHECK (p.midiLearn().ccMap[(size_t) cc].load() == before[(size_t) cc], "MIDI learn: text round trip changed the table");
+        FUZZ_CHECK (p.midiLearn().serialiseMidiLearn() == written, "MIDI learn: serialise is not stable");
 
         // Moving every bound controller to its top keeps every parameter in range.
         for (int cc = 0; cc < 128; ++cc)
             if (before[(size_t) cc] >= 0)
-                p.midiLearn.learnOrApplyController (cc, 127);
+                p.midiLearn().learnOrApplyController (cc, 127);
         checkProcessorSane (p, "MIDI learn");
     });
 }

@@ -66,8 +66,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
     toolbar.tripletButton.setTooltip ("Triplet grid: three notes in the time of two");
     toolbar.tripletButton.onClick = [this]
     {
-        auto& triplet = document.clipTriplet;
-        triplet.exchange (! triplet.load());
+        document.setTriplet (! document.triplet());
         refreshToolbar();
         repaint();
     };
@@ -187,20 +186,20 @@ void ClipPanel::resized()
 void ClipPanel::refreshToolbar()
 {
     const auto& doc = document;
-    const int snap = doc.clipSnap.load();
+    const int snap = doc.snap();
     setTextIfChanged (toolbar.gridButton, juce::String ("GRID ") + (snap == 0 ? "1/8" : snap == 2 ? "1/32" : snap == 3 ? "1/4" : "1/16"));
-    setToggleIfChanged (toolbar.tripletButton, doc.clipTriplet.load());
+    setToggleIfChanged (toolbar.tripletButton, doc.triplet());
 
     const int bars = doc.clipBars();
     setToggleIfChanged (toolbar.bars1Button, bars == 1);
     setToggleIfChanged (toolbar.bars2Button, bars == 2);
     setToggleIfChanged (toolbar.bars4Button, bars == 4);
 
-    const int type = doc.clipScaleType.load();
+    const int type = doc.scaleType();
     if (type == 0)
         setTextIfChanged (toolbar.scaleButton, "SCALE OFF");
     else
-        setTextIfChanged (toolbar.scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.clipScaleRoot.load())]
+        setTextIfChanged (toolbar.scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.scaleRoot())]
                                            + " " + kClipScaleShort[juce::jlimit (0, 7, type)]);
 
     setToggleIfChanged (toolbar.followButton, view.followPlayhead);
@@ -298,14 +297,14 @@ void ClipPanel::setBars (int n)
 void ClipPanel::showGridMenu()
 {
     const auto& doc = document;
-    const int snap = doc.clipSnap.load();
+    const int snap = doc.snap();
     juce::PopupMenu m;
     m.addItem (4, "1/4", true, snap == 3);
     m.addItem (1, "1/8", true, snap == 0);
     m.addItem (2, "1/16", true, snap == 1);
     m.addItem (3, "1/32", true, snap == 2);
     m.addSeparator();
-    m.addItem (50, "Triplet", true, doc.clipTriplet.load());
+    m.addItem (50, "Triplet", true, doc.triplet());
 
     m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolbar.gridButton),
                      [safe = juce::Component::SafePointer<ClipPanel> (this)] (int id)
@@ -321,9 +320,9 @@ void ClipPanel::applyGridChoice (int id)
         return;
     auto& doc = document;
     if (id == 50)
-        doc.clipTriplet.exchange (! doc.clipTriplet.load());
+        doc.setTriplet (! doc.triplet());
     else
-        doc.clipSnap.exchange ((int) juce::jmin ((unsigned) (id - 1), 3u));   // unknown ids give 1/4
+        doc.setSnap ((int) juce::jmin ((unsigned) (id - 1), 3u));   // unknown ids give 1/4
     refreshToolbar();
     repaint();
 }
@@ -331,8 +330,8 @@ void ClipPanel::applyGridChoice (int id)
 void ClipPanel::showScaleMenu()
 {
     const auto& doc = document;
-    const int type = doc.clipScaleType.load();
-    const int root = doc.clipScaleRoot.load();
+    const int type = doc.scaleType();
+    const int root = doc.scaleRoot();
     juce::PopupMenu m;
     m.addItem (300, nolvclip::kClipScales[0].name, true, type == 0);
     m.addSeparator();
@@ -359,15 +358,15 @@ void ClipPanel::applyScaleChoice (int id)
     auto& doc = document;
     if (id >= 300)
     {
-        doc.clipScaleRoot.store (juce::jlimit (0, 11, doc.clipScaleRoot.load()));
-        doc.clipScaleType.store (juce::jmin (id - 300, 7));
+        doc.setScaleRoot (juce::jlimit (0, 11, doc.scaleRoot()));
+        doc.setScaleType (juce::jmin (id - 300, 7));
     }
     else
     {
         // Choosing a root while the scale is off switches the scale on, as minor.
-        doc.clipScaleRoot.store (juce::jmin (id - 200, 11));
-        const int type = doc.clipScaleType.load();
-        doc.clipScaleType.store (type == 0 ? 2 : juce::jlimit (0, 7, type));
+        doc.setScaleRoot (juce::jmin (id - 200, 11));
+        const int type = doc.scaleType();
+        doc.setScaleType (type == 0 ? 2 : juce::jlimit (0, 7, type));
     }
     refreshToolbar();
     repaint();

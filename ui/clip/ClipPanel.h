@@ -15,6 +15,7 @@
 
 #include <bitset>
 #include <functional>
+#include <optional>
 
 #include "processor/EngineShared.h"
 #include "processor/UiNotePush.h"
@@ -214,6 +215,7 @@ private:
     };
 
     ClipDocument& document;   // the working clip, its history and view settings
+    std::optional<ClipDocument::EditSession> editSession;   // the mouse gesture's undo step, while one is open
     EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
     View view;
     Gesture drag;
@@ -247,6 +249,8 @@ private:
     void releaseAudition();
     void beginGesture();
     void storeClip (const nolvclip::Clip&);   // the working clip := c, normalised and published
+    // The clip as the open gesture found it (the working clip when none is open).
+    nolvclip::Clip clipAtGestureStart() const;
     int laneVelocityAt (float y, const Geom&) const;
 
     // Painting pieces.

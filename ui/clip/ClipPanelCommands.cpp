@@ -10,8 +10,10 @@ bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& f
 {
     auto& doc = document;
     Selection sel;
+    nolvclip::Clip before;
     const auto now = doc.editClip ([&] (nolvclip::Clip& work)
     {
+        before = work;
         sel = nolvclip::prune (work, selection);
         return fn (work, sel);
     });
@@ -20,7 +22,7 @@ bool ClipPanel::edit (const std::function<bool (nolvclip::Clip&, Selection&)>& f
 
     selection = nolvclip::prune (*now, sel);
     repaint();
-    return *now != doc.clipBeforeEdit.clip;
+    return *now != before;
 }
 
 void ClipPanel::fillClipboard (const nolvclip::Clip& clip, const Selection& sel, int grid)

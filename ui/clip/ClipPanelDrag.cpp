@@ -32,7 +32,7 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
             if (e.position.getDistanceFrom (drag.downPos) < 4.0f)
                 return;
             // Moving on from an empty cell means a rubber band: withdraw the drawn note.
-            storeClip (document.clipBeforeEdit.clip);
+            storeClip (clipAtGestureStart());
             releaseAudition();
             drag.mode = Lasso;
             dragLasso (e, g);
@@ -108,7 +108,7 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
 
 void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
 {
-    auto w = document.clipBeforeEdit.clip;
+    auto w = clipAtGestureStart();
     const int total = w.endTick();
 
     int dp = g.pitchOfRow (heldRow (e.position.y, g)) - drag.anchorPitch;
@@ -145,7 +145,7 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
 
 void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
 {
-    auto w = document.clipBeforeEdit.clip;
+    auto w = clipAtGestureStart();
     const int total = w.endTick();
     const bool free = e.mods.isCommandDown();
     const int k = gridTicks();

@@ -89,7 +89,7 @@ juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
     const auto sel = nolvclip::prune (clip, selection);
     const bool any = sel.any();
     const bool canPaste = board.filled && board.notes.count > 0;
-    const auto grid = gridLabel (doc.clipSnap.load(), doc.clipTriplet.load());
+    const auto grid = gridLabel (doc.snap(), doc.triplet());
 
     const auto add = [] (juce::PopupMenu& m, const juce::String& text, int id, bool enabled, const juce::String& shortcut)
     {
@@ -160,8 +160,9 @@ juce::PopupMenu ClipPanel::buildMenu (int hereTick) const
     m.addSubMenu ("Velocity", velocity, any);
     m.addSeparator();
 
-    add (m, "Undo", ClipCommand::Undo, ! doc.clipUndo.empty(), hint ('Z', kCmd));
-    add (m, "Redo", ClipCommand::Redo, ! doc.clipRedo.empty(), hint ('Z', kCmd | kShift));
+    const auto status = doc.status();
+    add (m, "Undo", ClipCommand::Undo, status.canUndo, hint ('Z', kCmd));
+    add (m, "Redo", ClipCommand::Redo, status.canRedo, hint ('Z', kCmd | kShift));
     return m;
 }
 

@@ -45,13 +45,21 @@ int overviewGrab (float x, const ClipPanel::Geom& g)
 //==============================================================================
 void ClipPanel::beginGesture()
 {
-    document.beginClipEdit();
+    editSession.emplace (document);
     drag.gestureActive = true;
 }
 
 void ClipPanel::storeClip (const nolvclip::Clip& c)
 {
-    document.setClip (c);
+    if (editSession.has_value())
+        editSession->set (c);
+    else
+        document.setClip (c);
+}
+
+nolvclip::Clip ClipPanel::clipAtGestureStart() const
+{
+    return editSession.has_value() ? editSession->clipAtStart() : document.clipCopy();
 }
 
 int ClipPanel::noteAtCell (int tick, int pitch) const
@@ -292,8 +300,9 @@ void ClipPanel::mouseUp (const juce::MouseEvent&)
     }
     drag.mode = None;
     drag.lassoRect = {};
-    if (drag.gestureActive)
-        document.endClipEdit();
+    if (drag.gestureActive && editSession.has_value())
+        editSession->end();
+    editSession.reset();
     drag.gestureActive = false;
     repaint();
 }
@@ -325,7 +334,8 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
         c.notes[(size_t) i] = c.notes[(size_t) i + 1];
     --c.count;
     storeClip (c);
-    document.endClipEdit();
+    editSession->end();
+    editSession.reset();
     drag.gestureActive = false;
 
     drag.mode = None;

@@ -128,8 +128,8 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
 void ClipPanel::paintRows (juce::Graphics& g, const Geom& geo)
 {
     const auto& doc = document;
-    const int type = doc.clipScaleType.load();
-    const int root = doc.clipScaleRoot.load();
+    const int type = doc.scaleType();
+    const int root = doc.scaleRoot();
     const int mask = nolvclip::kClipScales[juce::jlimit (0, nolvclip::kNumClipScales - 1, type)].mask;
     const float gridW = geo.grid.getWidth();
 

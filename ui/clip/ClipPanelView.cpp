@@ -156,8 +156,8 @@ int ClipPanel::edgeAt (float x, float y, bool& atStart) const
 
 int ClipPanel::gridTicks() const
 {
-    const bool triplet = document.clipTriplet.load();
-    switch (document.clipSnap.load())
+    const bool triplet = document.triplet();
+    switch (document.snap())
     {
         case 0: return triplet ? 32 : 48;
         case 2: return triplet ? 8 : 12;

@@ -9,7 +9,7 @@ using P = nolvparams::ParamId;
 
 void Editor::bindControls()
 {
-    auto& apvts = processorRef.apvts;
+    auto& apvts = processorRef.apvts();
 
     // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
     // go into its own panel); the keys show with their page.

@@ -32,7 +32,7 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
     slider.setTooltip (captionText);
     // Double-click (or Alt-click) returns to the parameter's default in plain units, through the
     // range's skew: the cutoff returns to its default frequency, not to mid-travel.
-    auto& apvts = processorRef.apvts;
+    auto& apvts = processorRef.apvts();
     if (auto* param = apvts.getParameter (paramID))
     {
         const auto range = apvts.getParameterRange (paramID);

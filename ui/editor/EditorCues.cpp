@@ -65,10 +65,10 @@ constexpr Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
 
 void Editor::updateNoEffectCues()
 {
-    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
+    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts(), param); };
 
     // The wheel set to LFO DEPTH and moved up brings the LFO in even at depth 0.
-    const bool wheelDrivesLfo = (int) raw (P::modwheelDest) == 1 && processorRef.shared.modWheelShown.load() > 0.001f;
+    const bool wheelDrivesLfo = (int) raw (P::modwheelDest) == 1 && processorRef.shared().modWheelShown.load() > 0.001f;
     const bool lfoCue = raw (P::lfoDepth) <= 0.001f && ! wheelDrivesLfo;
     const bool envCue = raw (P::fSustain) <= 0.001f;
     const bool pw1Cue = (int) raw (P::osc1Wave) != 4;   // 4 is PULSE

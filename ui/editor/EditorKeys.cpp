@@ -16,10 +16,10 @@ void Editor::installKeyHandlers()
 
 void Editor::stepBassline (int delta)
 {
-    auto& doc = processorRef.clipDocument;
-    const int index = doc.clipPatternIndex + delta;   // the document wraps it into the bank
+    auto& doc = processorRef.clipDocument();
+    const int index = doc.status().patternIndex + delta;   // the document wraps it into the bank
     // One undo step for a run of arrow presses: a step already open is kept.
-    doc.clipCheckpoint (true);
+    doc.clipCheckpoint();
     doc.applyClipPattern (index);
     clipPanel.clearSelection();
     clipPanel.repaint();
@@ -29,7 +29,7 @@ void Editor::stepBassline (int delta)
 
 void Editor::stepClipHistory (bool undo)
 {
-    auto& doc = processorRef.clipDocument;
+    auto& doc = processorRef.clipDocument();
     if (! (undo ? doc.undoClip() : doc.redoClip()))
         return;
     clipPanel.clearSelection();
@@ -40,7 +40,7 @@ void Editor::stepClipHistory (bool undo)
 
 void Editor::toggleClipPreview()
 {
-    auto& shared = processorRef.shared;
+    auto& shared = processorRef.shared();
     const int state = shared.clipPlayState.load();
     if (state == 2 || state == 3)
         return;   // the host or a held note plays the clip

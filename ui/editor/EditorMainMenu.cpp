@@ -115,8 +115,8 @@ void Editor::chooseUiScale (int index)
 {
     const auto s = juce::jlimit (0.25f, 5.0f, (float) kUiScalePcts[juce::jlimit (0, kNumUiScales - 1, index)] / 100.0f);
     // Kept in the processor, so the saved state and every later editor of this instance open at it.
-    processorRef.uiScale = s;
-    processorRef.uiScaleChosen = true;
+    processorRef.uiSettings().scale = s;
+    processorRef.uiSettings().scaleChosen = true;
     scaling.uiScaleWanted = s;
     applyUiScale();
 }
@@ -124,11 +124,11 @@ void Editor::chooseUiScale (int index)
 void Editor::checkForUpdatesNow()
 {
     // A check already under way is not started again: the waiter rides on it.
-    processorRef.updateChecker->checkNow ([safe = juce::Component::SafePointer<Editor> (this)] (bool ok) {
+    processorRef.updateChecker().checkNow ([safe = juce::Component::SafePointer<Editor> (this)] (bool ok) {
         if (safe == nullptr || ! ok)
             return;   // a failed check says nothing (the badge follows the checker's change message)
         safe->refreshUpdateBadge();
-        const auto& checker = *safe->processorRef.updateChecker;
+        const auto& checker = safe->processorRef.updateChecker();
         const auto& latest = checker.getInfo().latest;
         const bool newer = checker.isAvailable() && UpdateChecker::compareVersions (latest, kProductVersion).value_or (0) > 0;
         const auto text = newer ? "Version " + latest + " available"

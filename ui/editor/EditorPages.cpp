@@ -32,7 +32,7 @@ void Editor::selectTab (int tab)
 
     tabs.show (tab);
 
-    processorRef.uiTab = page;
+    processorRef.uiSettings().tab = page;
 
     if (tab == fxPage)
     {

@@ -80,7 +80,7 @@ void Editor::mouseDown (const juce::MouseEvent& e)
 
 juce::PopupMenu Editor::buildParamMenu (const juce::String& paramID) const
 {
-    const auto s = learnStateOf (processorRef.midiLearn, paramID);
+    const auto s = learnStateOf (processorRef.midiLearn(), paramID);
 
     juce::PopupMenu menu;
     if (s.waitingHere)
@@ -109,7 +109,7 @@ void Editor::showMidiLearnMenu (const juce::String& paramID)
 
 void Editor::applyParamMenuChoice (const juce::String& paramID, int itemId)
 {
-    auto& learn = processorRef.midiLearn;
+    auto& learn = processorRef.midiLearn();
     const int index = learnIndexOf (learn, paramID);
 
     if (itemId == paramMenuLearn)
@@ -141,7 +141,7 @@ juce::String Editor::valuePromptMessage (const juce::String& parameterName, cons
 
 void Editor::enterValuePrompt (const juce::String& paramID)
 {
-    auto& apvts = processorRef.apvts;
+    auto& apvts = processorRef.apvts();
     auto* param = apvts.getParameter (paramID);
     if (param == nullptr)
         return;
@@ -168,7 +168,7 @@ void Editor::enterValuePrompt (const juce::String& paramID)
 
 bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typed)
 {
-    auto& apvts = processorRef.apvts;
+    auto& apvts = processorRef.apvts();
     auto* param = apvts.getParameter (paramID);
     if (param == nullptr)
         return false;

@@ -15,7 +15,7 @@ void Editor::timerCallback()
     // The once-a-day update check starts from the first tick at which this editor is showing.
     // (Asking whether the window shows is a round trip to the X server: only until it has.)
     if (! updateBootstrapDone)
-        processorRef.updateChecker->bootstrap (updateBootstrapDone, isShowing());
+        processorRef.updateChecker().bootstrap (updateBootstrapDone, isShowing());
 
     // What the render thread or a host thread changed shows now (a change made on this thread
     // showed at once).
@@ -26,7 +26,7 @@ void Editor::timerCallback()
         if (a != nullptr)
             a->showChangesFromOtherThreads();
 
-    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts, param); };
+    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts(), param); };
 
     filter.showChoices();
 
@@ -50,7 +50,7 @@ void Editor::timerCallback()
         }
     }
 
-    const auto wheel = juce::jlimit (0.0f, 1.0f, processorRef.shared.modWheelShown.load());
+    const auto wheel = juce::jlimit (0.0f, 1.0f, processorRef.shared().modWheelShown.load());
     if (std::abs (wheel - modWheelMeter.value) > 0.0001f)
     {
         modWheelMeter.value = wheel;

@@ -41,26 +41,26 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     };
     ab.setUp (*this);
 
-    processorRef.updateChecker->addChangeListener (this);
+    processorRef.updateChecker().addChangeListener (this);
     refreshUpdateBadge();
 
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
     applyStartScale();
-    selectTab (processorRef.uiTab);
+    selectTab (processorRef.uiSettings().tab);
     updateNoEffectCues();
     startTimer (33);
 }
 
 Editor::~NolvBassSynthAudioProcessorEditor()
 {
-    processorRef.updateChecker->removeChangeListener (this);
+    processorRef.updateChecker().removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
 }
 
 void Editor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &processorRef.updateChecker.get())
+    if (source == &processorRef.updateChecker())
         refreshUpdateBadge();
 }
 
@@ -80,7 +80,7 @@ void Editor::applyStartScale()
         userAreaHeight = area->getHeight();
     // Read only: neither a limited value, the automatic short-screen scale nor a scale lowered to
     // fit the screen is written back.
-    const auto start = nolvuiscale::startScale (processorRef.uiScaleChosen, processorRef.uiScale, userAreaHeight);
+    const auto start = nolvuiscale::startScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale, userAreaHeight);
     scaling.uiScaleWanted = start.value_or (1.0f);
     if (start.has_value() || nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, area) != scaling.uiScaleWanted)
         applyUiScale();

@@ -272,36 +272,36 @@ private:
     // The backdrop, drawn on a worker thread while the rest of the editor is built, for the pixel
     // scale the editor is expected to open at; the first paint takes it (Backdrop.h).
     nolvbackdrop::Ahead backdropAhead { (float) kCanvasWidth,
-                                        nolvbackdrop::expectedPixelScale (processorRef.uiScaleChosen, processorRef.uiScale),
+                                        nolvbackdrop::expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale),
                                         nolvbackdrop::embeddedPhoto() };
     NolvLookAndFeel lnf;
 
     // The KEYS page's sections (ui/keys/).
-    OscSection osc { processorRef.apvts };
-    FilterSection filter { processorRef.apvts };
-    HaloSection halo { processorRef.shared, processorRef.apvts };
-    ModSection mod { processorRef.apvts };
-    EnvelopeSection envelopes { processorRef.shared, processorRef.apvts };
+    OscSection osc { processorRef.apvts() };
+    FilterSection filter { processorRef.apvts() };
+    HaloSection halo { processorRef.shared(), processorRef.apvts() };
+    ModSection mod { processorRef.apvts() };
+    EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts() };
     OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
-    FxPageControls fxControls { processorRef.shared, processorRef.apvts,
+    FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
                                 [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
-    EQ8Display eqGraph { processorRef.shared, processorRef.apvts };
+    EQ8Display eqGraph { processorRef.shared(), processorRef.apvts() };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef.apvts, processorRef.uiEqBand, eqGraph };
+    EqStrip eqStrip { processorRef.apvts(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
     // The header's preset keys and window, and the MENU key (ui/header/).
     HeaderKeys header { processorRef };
-    ScopeDisplay scope { processorRef.shared };
-    LabeledKeyboard keyboard { processorRef.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard };
+    ScopeDisplay scope { processorRef.shared() };
+    LabeledKeyboard keyboard { processorRef.keyboardState(), juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     PageTabs tabs;
-    ClipPanel clipPanel { processorRef.clipDocument, processorRef.shared };
+    ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
     // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
-    ClipKeys clipKeys { processorRef.apvts, processorRef.shared, processorRef.clipDocument };
+    ClipKeys clipKeys { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
     bool clipPageShown = false;
-    UpdateBadge updateBadge { processorRef.updateChecker.get() };
+    UpdateBadge updateBadge { processorRef.updateChecker() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
     struct Scales
@@ -313,11 +313,11 @@ private:
     Scales scaling;
     juce::Image backdropCache;
     PresetBrowser presetBrowser { processorRef };
-    ClipBrowser clipBrowser { processorRef.clipDocument };
+    ClipBrowser clipBrowser { processorRef.clipDocument() };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
-    AbComparison ab { processorRef.apvts };
+    AbComparison ab { processorRef.apvts() };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;

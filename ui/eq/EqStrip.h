@@ -5,7 +5,7 @@
 // to that band's five parameters. Controls that have no audible effect in the band's state are
 // drawn subdued and say why in their tooltips.
 //
-// What the editor does with it: own it after the graph (EqStrip eqStrip { processor.apvts, processor.uiEqBand, eqGraph }),
+// What the editor does with it: own it after the graph (EqStrip eqStrip { processor.apvts(), processor.uiSettings().eqBand, eqGraph }),
 // give it canvasArea() in resized(), show it with the EQ page and hide it otherwise (it paints
 // no backdrop: the editor's panel shows through), and register itself as mouse listener on the
 // four knobs() for its parameter menu. While visible the strip polls on its own 33 ms timer (band

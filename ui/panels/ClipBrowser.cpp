@@ -50,7 +50,7 @@ void ClipBrowser::applyFilter()
             rows.add (i);
 
     list.updateContent();
-    if (const int r = rows.indexOf (document.clipPatternIndex); r >= 0)
+    if (const int r = rows.indexOf (document.status().patternIndex); r >= 0)
     {
         list.selectRow (r, true);
         list.scrollToEnsureRowIsOnscreen (r);
@@ -84,7 +84,7 @@ void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h
         return;
 
     const int idx = rows[row];
-    const bool loaded = idx == document.clipPatternIndex;
+    const bool loaded = idx == document.status().patternIndex;
 
     g.setColour (browserlook::paintRowBase (g, width, height, loaded, rowIsSelected));
     g.setFont (browserlook::monoFont (13.0f));
@@ -104,7 +104,7 @@ bool ClipBrowser::loadRow (int row)
 
     // Loads in a row, with no edit between them, share the one undo step the first one opens;
     // a load of the bassline already loaded still replaces any edits (undoably).
-    document.clipCheckpoint (true);
+    document.clipCheckpoint();
     document.applyClipPattern (rows[row]);
     list.repaint();
     if (onPicked)

@@ -198,7 +198,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         return;
 
     const int idx = rows[row];
-    const bool current = idx == processor.currentPreset.index();
+    const bool current = idx == processor.shownPreset().index;
     // The list may have shrunk since the last filter: such a row paints no name and no tag.
     const auto entry = processor.presetEntry (idx);
     const auto name = entry.has_value() ? entry->name : juce::String();
