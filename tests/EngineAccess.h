@@ -23,6 +23,13 @@ struct NolvEngineAccess
     static int auditionNote (RenderEngine& e) { return e.auditionNote; }
     static const auto& handOvers (RenderEngine& e) { return e.handOvers; }
     static void forgetHandedOver (RenderEngine& e) { e.forgetHandedOver(); }
+    // Leaving stages out of blocks of +0 while their states are +0, on or off everywhere.
+    static void skipSilence (RenderEngine& e, bool on)
+    {
+        e.skipsSilence = on;
+        e.fx.skipsSilence = on;
+    }
+    static uint64_t silentOutputBlocks (RenderEngine& e) { return e.silentOutputBlocks; }
 };
 
 namespace nolvtest

@@ -1,5 +1,7 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "processor/dsp/Simd.h"
 
@@ -31,6 +33,15 @@ struct BiquadFilter
     }
 
     void reset() noexcept { z1 = z2 = 0.0f; }
+
+    // Both states +0 (bit for bit).
+    bool statesPlusZero() const noexcept
+    {
+        uint32_t a, b;
+        std::memcpy (&a, &z1, sizeof a);
+        std::memcpy (&b, &z2, sizeof b);
+        return (a | b) == 0;
+    }
 
     // Low-pass of the usual bilinear (cookbook) design at the normalised angle w = 2π·f/rate,
     // with twoQ = 2·Q. Leaves the states alone.

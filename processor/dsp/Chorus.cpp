@@ -30,6 +30,7 @@ void ChorusUnit::reset() noexcept
     std::fill (line.right.begin(), line.right.end(), 0.0f);
     line.writePos = 0;
     line.phase = 0.0;
+    silence.forget();
 }
 
 void ChorusUnit::take (const Settings& s) noexcept
@@ -53,6 +54,7 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     SquareSum sum;
     const int n = block.numSamples;
+    const bool zerosIn = allPlusZero (block);
     // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
     // before it, so its reads can all come before its writes.
     const int chunk = std::max (1, std::min (kChunk, (int) (0.004f * line.rate) - 2));
@@ -64,9 +66,39 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         byLength (std::min (chunk, n - start), [&] (auto m) { runChunk (left, right, sum, m); });
     }
 
+    silence.after (zerosIn, n, [this]
+    {
+        return bassMono.holdsNothing() && allPlusZero (line.left) && allPlusZero (line.right);
+    });
+
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);
     storeMeter (meters, FxMeter::wetRight, level);
+    storeMeter (meters, FxMeter::chorusPhase, (float) line.phase);
+}
+
+// The LFO's phase takes the steps lfoSines takes at the resting rate, one addition a sample.
+void ChorusUnit::skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept
+{
+    const int n = block.numSamples;
+    const float r = lfoRate.getTargetValue();
+    if (r != lfoRateFor)
+    {
+        lfoRateFor = r;
+        lfoStep = (double) (r / line.rate);
+    }
+    const double step = lfoStep;
+    double phase = line.phase;
+    for (int i = 0; i < n; ++i)
+    {
+        phase += step;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+    line.phase = phase;
+    line.writePos = ringPositionAfter (line.writePos, n, line.length);
+    storeMeter (meters, FxMeter::wetLeft, 0.0f);
+    storeMeter (meters, FxMeter::wetRight, 0.0f);
     storeMeter (meters, FxMeter::chorusPhase, (float) line.phase);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/FxUnit.h"
 #include "processor/dsp/WetFilters.h"
 
@@ -45,6 +46,17 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
+    // Zeros in, zero state (FxSilence.h): the lines and the bass mono hold +0 and every
+    // smoother rests.
+    bool restsSilent() const noexcept
+    {
+        return silence.zero() && line.length >= 1 && ! onAmount.isSmoothing() && ! lfoRate.isSmoothing()
+            && ! depth.isSmoothing() && ! feedback.isSmoothing() && ! mix.isSmoothing() && bassMono.rests();
+    }
+
+    // A block of +0 left out: the LFO and the write position move on, the meters read silence.
+    void skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept;
+
     // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
     uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
     void forgetKeptValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
@@ -63,6 +75,7 @@ private:
 
     StereoLine line;
     WetBassMono bassMono;
+    SilenceWatch silence;
     float lfoRateFor = -1.0f;   // the LFO rate (Hz) lfoStep was computed for
     double lfoStep = 0.0;       // cycles per sample
     Smoother onAmount, lfoRate, depth, feedback, mix;

@@ -39,6 +39,7 @@ float CompressorUnit::gainReductionDb() const noexcept
 void CompressorUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     const int n = block.numSamples;
+    const bool zerosIn = allPlusZero (block);
     const float peakIn = blockPeak (block.left, block.right, n);
 
     bool changed = false; // only a chunk given a gain changes the block; else its peak is peakIn
@@ -50,8 +51,19 @@ void CompressorUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         changed = changed || gained;
     }
 
+    silence.after (zerosIn, n, [this] { return isPlusZero (envelope); });
+
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);
+    storeMeter (meters, FxMeter::gainReductionDb, gainReductionDb());
+}
+
+void CompressorUnit::skipSilence (const StereoBlock&, FxMeterRow& meters) noexcept
+{
+    threshold = thresholdDb.getTargetValue();
+    slope = slopeOfRatio.get (ratio.getTargetValue(), [] (float r) { return 1.0f - 1.0f / std::max (1.0f, r); });
+    storeMeter (meters, FxMeter::peakIn, 0.0f);
+    storeMeter (meters, FxMeter::peakOut, 0.0f);
     storeMeter (meters, FxMeter::gainReductionDb, gainReductionDb());
 }
 

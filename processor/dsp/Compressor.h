@@ -5,6 +5,7 @@
 
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/FxUnit.h"
 #include "processor/dsp/Memo.h"
 
@@ -29,7 +30,11 @@ public:
     void prepare (const ProcessSpec& spec, const Settings& s) noexcept;
 
     // Silence: the detector starts from rest.
-    void reset() noexcept { envelope = 0.0f; }
+    void reset() noexcept
+    {
+        envelope = 0.0f;
+        silence.forget();
+    }
 
     // The block's settings: the smoothers' targets, and the detector's coefficients, threshold
     // and slope, which are read once per block.
@@ -46,6 +51,19 @@ public:
         return restsAtZero (onAmount) || restsAtZero (mix) ? FxPassing::leavesAsIs : FxPassing::changes;
     }
 
+    // Zeros in, zero state (FxSilence.h): the detector at +0, every smoother resting, and no
+    // chunk of +0 left to clear overBefore (a chunk that passes its input never does).
+    bool restsSilent() const noexcept
+    {
+        const bool rest = ! onAmount.isSmoothing() && ! makeupDb.isSmoothing() && ! thresholdDb.isSmoothing()
+                       && ! ratio.isSmoothing() && ! mix.isSmoothing();
+        return silence.zero() && rest && (! overBefore || passesInputThrough() == FxPassing::leavesAsIs);
+    }
+
+    // A block of +0 left out: the threshold and slope the chunks would leave for the meter, and
+    // the meters.
+    void skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept;
+
     // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
     uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
     void forgetKeptValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
@@ -58,6 +76,7 @@ private:
     friend struct CompressorProbe;
 
     float envelope = 0.0f; // detector level, linear
+    SilenceWatch silence;
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     float threshold = 0.0f, slope = 0.75f;
     bool overBefore = false; // the last chunk that worked out its gain had a sample over the threshold

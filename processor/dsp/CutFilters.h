@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 
 #include "processor/dsp/Simd.h"
 
@@ -31,6 +32,8 @@ struct SvfCore
     }
 
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
+
+    bool statesPlusZero() const noexcept { return isPlusZero (ic1eq) && isPlusZero (ic2eq); }
 
     // One step; returns the low-pass output, band-pass through `band`.
     float step (float x, float& band) noexcept
@@ -129,6 +132,20 @@ struct CutFilter
 
     bool active() const noexcept { return inCircuit.active; }
     float fade() const noexcept { return inCircuit.fade; }
+
+    // Nothing of the signal it heard: out of circuit (its states are cleared before they are
+    // used again), or its states all +0.
+    bool holdsNothing() const noexcept
+    {
+        return ! inCircuit.active || (leftCore.statesPlusZero() && rightCore.statesPlusZero());
+    }
+
+    // Whether chunks at control f would change nothing of it but its states (which +0 in keeps
+    // at +0): out of circuit and not wanted there, or in circuit, faded in, at f.
+    bool restsAt (float f) const noexcept
+    {
+        return inCircuit.active ? inCircuit.fade >= 1.0f && f == lastFreq && wanted (f) : ! wanted (f);
+    }
 
     bool wanted (float f) const noexcept { return highPass ? f > 20.5f : f < 19950.0f; }
 
@@ -277,6 +294,13 @@ struct BassMonoFilter
     }
 
     bool active() const noexcept { return inCircuit.active; }
+
+    // As CutFilter's: nothing heard kept, and chunks at f changing nothing but the states.
+    bool holdsNothing() const noexcept { return ! inCircuit.active || core.statesPlusZero(); }
+    bool restsAt (float f) const noexcept
+    {
+        return inCircuit.active ? inCircuit.fade >= 1.0f && f == lastFreq && f > 20.5f : ! (f > 20.5f);
+    }
 
     void process (float f, float& left, float& right) noexcept
     {

@@ -30,6 +30,7 @@ void DelayUnit::reset() noexcept
     std::fill (line.right.begin(), line.right.end(), 0.0f);
     line.writePos = 0;
     line.smoothedDelay = -1.0f;
+    silence.forget();
 }
 
 void DelayUnit::take (const Settings& s) noexcept
@@ -56,11 +57,9 @@ void DelayUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
     const int length = line.length;
     const float T = timeSeconds;
 
-    // The delay in samples for this block's time, and the first sample's follower start.
-    const float wanted = line.rate * T;
-    float D = std::min (wanted, (float) (length - 2));
-    if (wanted < 1.0f)
-        D = 1.0f;
+    const bool zerosIn = allPlusZero (block);
+    // The delay in samples for this block's time.
+    const float D = delayFor (T);
 
     for (int start = 0; start < n;)
     {
@@ -77,6 +76,11 @@ void DelayUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         start += m;
         byLength (m, [&] (auto len) { runChunk (left, right, D, sumL, sumR, len); });
     }
+
+    silence.after (zerosIn, n, [this]
+    {
+        return cuts.holdsNothing() && allPlusZero (line.left) && allPlusZero (line.right);
+    });
 
     const double count = std::max (1, n);
     storeMeter (meters, FxMeter::wetLeft, (float) std::sqrt (sumL.total() / count));

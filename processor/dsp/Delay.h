@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/FxUnit.h"
 #include "processor/dsp/WetFilters.h"
 
@@ -70,6 +71,25 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
+    // Zeros in, zero state (FxSilence.h): the lines and the cuts hold +0, every smoother rests
+    // and the read position no longer moves: it has arrived at the block's delay, or its next
+    // step towards it rounds away (the follower then stays a step short for good).
+    bool restsSilent() const noexcept
+    {
+        const float at = line.smoothedDelay;
+        return silence.zero() && line.length >= 1 && at >= 0.0f && at + (delayFor (timeSeconds) - at) * line.smoothCoef == at
+            && ! onAmount.isSmoothing() && ! feedback.isSmoothing() && ! mix.isSmoothing() && cuts.rests();
+    }
+
+    // A block of +0 left out: the write position moves on, the meters read silence.
+    void skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept
+    {
+        line.writePos = ringPositionAfter (line.writePos, block.numSamples, line.length);
+        storeMeter (meters, FxMeter::wetLeft, 0.0f);
+        storeMeter (meters, FxMeter::wetRight, 0.0f);
+        storeMeter (meters, FxMeter::delayTime, timeSeconds);
+    }
+
     // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
     uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()) + cuts.valueFills(); }
     void forgetKeptValues() noexcept
@@ -93,6 +113,7 @@ private:
 
     StereoLine line;
     WetCuts cuts;
+    SilenceWatch silence;
     Smoother onAmount, feedback, mix;
     float timeSeconds = 0.3f;
     bool pingPong = false;
@@ -101,6 +122,13 @@ private:
     ChunkValues onValues, feedbackValues, mixValues;
 
     std::array<ChunkValues*, 3> chunkValues() noexcept { return { &onValues, &feedbackValues, &mixValues }; }
+
+    // The delay in samples for a block of time T: within the line, at least 1.
+    float delayFor (float T) const noexcept
+    {
+        const float wanted = line.rate * T;
+        return wanted < 1.0f ? 1.0f : std::min (wanted, (float) (line.length - 2));
+    }
 
     // One chunk of m samples, read D samples behind (where the follower has arrived); the heard
     // echoes' squares into sumL, sumR.

@@ -24,6 +24,7 @@ void DistortionUnit::reset() noexcept
     toneLeft.reset();
     toneRight.reset();
     dcBlock.reset();
+    silence.forget();
 }
 
 void DistortionUnit::take (const Settings& s) noexcept
@@ -44,6 +45,7 @@ void DistortionUnit::snapSmoothers() noexcept
 void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     const int n = block.numSamples;
+    const bool zerosIn = allPlusZero (block);
     const float peakIn = blockPeak (block.left, block.right, n);
 
     bool changed = false;
@@ -54,6 +56,11 @@ void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         const bool mixed = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
         changed = changed || mixed;
     }
+    silence.after (zerosIn, n, [this]
+    {
+        return toneLeft.statesPlusZero() && toneRight.statesPlusZero() && isPlusZero (dcBlock.inL)
+            && isPlusZero (dcBlock.outL) && isPlusZero (dcBlock.inR) && isPlusZero (dcBlock.outR);
+    });
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);

@@ -7,6 +7,7 @@
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/FxUnit.h"
 
 namespace nolvdsp
@@ -64,6 +65,21 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
+    // Zeros in, zero state (FxSilence.h): the tone filters and the DC blocker hold +0 and every
+    // smoother rests.
+    bool restsSilent() const noexcept
+    {
+        return silence.zero() && ! onAmount.isSmoothing() && ! drive.isSmoothing() && ! mix.isSmoothing()
+            && ! outputGain.isSmoothing();
+    }
+
+    // A block of +0 left out: nothing moves on; the meters read silence.
+    void skipSilence (const StereoBlock&, FxMeterRow& meters) noexcept
+    {
+        storeMeter (meters, FxMeter::peakIn, 0.0f);
+        storeMeter (meters, FxMeter::peakOut, 0.0f);
+    }
+
     // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
     uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
     void forgetKeptValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
@@ -71,6 +87,7 @@ public:
 private:
     BiquadFilter toneLeft, toneRight;
     DcBlocker dcBlock;       // on the shaped signal, after the tone filters
+    SilenceWatch silence;
     float lastTone = -1.0f; // forces the first block to compute the coefficients
     float rate = 44100.0f;
     Smoother onAmount, drive, mix, outputGain;

@@ -55,6 +55,16 @@ public:
     float designFreq (float freqHz) const noexcept;
     static float designQ (float q) noexcept;
 
+    // Zeros in, zero state: every band's filter pair holds +0, so that a resting block of +0
+    // comes out as +0 and leaves them so (the pair of a finished crossfade no longer runs).
+    bool holdsNothing() const noexcept
+    {
+        for (const auto& b : bands)
+            if (! b.left.statesPlusZero() || ! b.right.statesPlusZero())
+                return false;
+        return true;
+    }
+
     // One stereo sample through the eight bands in series.
     void process (float& l, float& r) noexcept;
 

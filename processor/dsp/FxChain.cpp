@@ -62,15 +62,15 @@ bool isUnit (int unit) noexcept
 // registers.)
 struct InputLook
 {
-    bool unplain = false, negativeZero = false;
+    bool unplain = false, negativeZero = false, plusZeros = false;
 };
 
 InputLook lookAt (const StereoBlock& block) noexcept
 {
     constexpr int32_t limit = 0x7149f2ca;   // 1e30f
     constexpr int32_t negativeZero = (int32_t) 0x80000000u;
-    int32_t beyond = 0, negative = 0;
-    auto look = [n = block.numSamples, &beyond, &negative] (const float* x)
+    int32_t beyond = 0, negative = 0, any = 0;
+    auto look = [n = block.numSamples, &beyond, &negative, &any] (const float* x)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -78,12 +78,13 @@ InputLook lookAt (const StereoBlock& block) noexcept
             std::memcpy (&bits, x + i, sizeof bits);
             beyond |= (int32_t) ((bits & 0x7fffffff) > limit);
             negative |= (int32_t) (bits == negativeZero);
+            any |= bits;
         }
     };
     look (block.left);
     if (block.right != nullptr)
         look (block.right);
-    return { beyond != 0, negative != 0 };
+    return { beyond != 0, negative != 0, any == 0 };
 }
 } // namespace
 
@@ -150,12 +151,24 @@ void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int ord
     heardUnplain = heardUnplain || input.unplain;
     if (mayHold)
         negativeZero = input.negativeZero ? NegativeZero::some : NegativeZero::none;
+    // The same for a block all +0, which a unit resting silent is left out of; a unit left out
+    // or holding its input leaves the block as it is.
+    PlusZeros zeros = input.plusZeros ? PlusZeros::yes : PlusZeros::no;
     for (int p = 0; p < nolvfx::kNumFxUnits; ++p)
     {
         const int unit = nolvfx::unitAtPosition (order, p);
         if (! isUnit (unit))
             continue;
-        if (mayHold && passesInputThrough (unit, block, negativeZero))
+        if (leavesOut (unit, block, zeros))
+        {
+            ++silentSkips[(size_t) unit];
+            withUnit (units, unit, false, [&] (auto& u)
+            {
+                u.skipSilence (block, meters[(size_t) u.kNumber]);
+                return true;
+            });
+        }
+        else if (mayHold && passesInputThrough (unit, block, negativeZero))
         {
             hold (unit, block, meters);
         }
@@ -164,8 +177,19 @@ void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int ord
             giveHeld (unit, meters);
             run (unit, block, meters);
             negativeZero = NegativeZero::unknown;
+            zeros = PlusZeros::unknown;
         }
     }
+}
+
+bool FxChain::leavesOut (int unit, const StereoBlock& block, PlusZeros& zeros) const noexcept
+{
+    if (! skipsSilence || zeros == PlusZeros::no || held[(size_t) unit].count > 0
+        || ! withUnit (units, unit, false, [] (const auto& u) { return u.restsSilent(); }))
+        return false;
+    if (zeros == PlusZeros::unknown)
+        zeros = allPlusZero (block) ? PlusZeros::yes : PlusZeros::no;
+    return zeros == PlusZeros::yes;
 }
 
 bool FxChain::passesInputThrough (int unit, const StereoBlock& block, NegativeZero& negativeZero) const noexcept

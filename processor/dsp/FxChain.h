@@ -90,6 +90,12 @@ public:
     uint64_t unitRuns = 0;
     bool holdsInput = true;
 
+    // Blocks each unit (by unit number) was left out of for hearing only +0 with its state at +0
+    // (restsSilent), and whether that is done (tests and benchmarks turn it off: every unit then
+    // runs).
+    std::array<uint64_t, nolvfx::kNumFxUnits> silentSkips {};
+    bool skipsSilence = true;
+
 private:
     friend struct FxChainProbe;
 
@@ -122,6 +128,7 @@ private:
     bool heardUnplain = false;
 
     enum class NegativeZero : uint8_t { unknown, none, some };
+    enum class PlusZeros : uint8_t { unknown, no, yes };
 
     // The steps of process, defined in FxChain.cpp, the one file that calls them. They are
     // declared inline so that the compiler puts them into process as it did when they were
@@ -131,6 +138,9 @@ private:
     // Whether the unit leaves the block's samples as they are: what it says of itself, and for a
     // unit that gives back only plain samples as they are, what the chain knows of its input.
     inline bool passesInputThrough (int unit, const StereoBlock& block, NegativeZero& negativeZero) const noexcept;
+    // Whether the unit rests silent on a block of +0 that it can be left out of: nothing held
+    // for it (which may not be +0), and the block, as it hears it, all +0.
+    inline bool leavesOut (int unit, const StereoBlock& block, PlusZeros& zeros) const noexcept;
     inline void hold (int unit, const StereoBlock& block, FxMeterTable& meters) noexcept;
     inline void giveHeld (int unit, FxMeterTable& meters) noexcept;
     void runHeld (int unit, FxMeterTable& meters) noexcept;

@@ -13,6 +13,15 @@
 //   process (const StereoBlock&, FxMeterRow&) noexcept   the block in place, and its meters
 //   passesInputThrough() const noexcept        an FxPassing: what the next block would do to
 //                                              the samples, from the unit's own state alone
+//   restsSilent() const noexcept               zeros in, zero state: its every line, tail, filter
+//                                              and detector state is +0 (bit for bit; denormals
+//                                              are flushed) and its smoothers rest, so a block of
+//                                              +0 would come out as +0 and leave all that as it
+//                                              is (SilenceWatch, FxSilence.h)
+//   skipSilence (const StereoBlock&, FxMeterRow&) noexcept   such a block left out: moves on only
+//                                              what runs on regardless (write positions, LFO
+//                                              phases) exactly as the run would, and stores the
+//                                              meters the run would; the samples stay as they are
 //   valueFills() noexcept, forgetKeptValues() noexcept   what it keeps while its inputs rest:
 //                                              how often it was worked out (tests), and working
 //                                              it out afresh in the next block (the twin of
@@ -22,9 +31,9 @@
 // keeps running while switched off (its on amount fades its output), so that switching it on
 // brings in a unit that has settled on what it heard. Render thread, except prepare.
 //
-// What the chain asks a unit about its next block, so as to put its run off or leave it out,
-// sits beside passesInputThrough as another const question answered from the unit's state
-// alone; what the block holds is the chain's to know.
+// What the chain asks a unit about its next block, so as to put its run off or leave it out
+// (passesInputThrough, restsSilent), is a const question answered from the unit's state alone;
+// what the block holds is the chain's to know.
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -61,10 +70,14 @@ struct Meets<U, std::void_t<decltype (U::kNumber),
                             decltype (std::declval<U&>().process (std::declval<const StereoBlock&>(),
                                                                   std::declval<FxMeterRow&>())),
                             decltype (std::declval<const U&>().passesInputThrough()),
+                            decltype (std::declval<const U&>().restsSilent()),
+                            decltype (std::declval<U&>().skipSilence (std::declval<const StereoBlock&>(),
+                                                                      std::declval<FxMeterRow&>())),
                             decltype (std::declval<U&>().valueFills()),
                             decltype (std::declval<U&>().forgetKeptValues())>>
     : std::bool_constant<std::is_same_v<std::decay_t<decltype (U::kNumber)>, nolvfx::FxUnit>
                          && std::is_same_v<decltype (std::declval<const U&>().passesInputThrough()), FxPassing>
+                         && std::is_same_v<decltype (std::declval<const U&>().restsSilent()), bool>
                          && std::is_same_v<decltype (std::declval<U&>().valueFills()), uint64_t>
                          && std::is_trivially_copyable_v<typename U::Settings>
                          && sizeof (typename U::Settings) % sizeof (float) == 0>

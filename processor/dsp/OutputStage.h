@@ -4,6 +4,7 @@
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
+#include "processor/dsp/Memo.h"
 
 namespace nolvdsp
 {
@@ -114,6 +115,14 @@ struct OutputStage
 
     // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
     // on every channel.
+    // Zeros in, zero state: the bass mono's states +0 and no mean kept by the clipper, so that a
+    // block of +0 comes out as +0 and leaves them so.
+    bool holdsNothing() const noexcept
+    {
+        return bassMono.statesPlusZero() && floatBits (keepMeanLeft.correction) == 0
+            && floatBits (keepMeanRight.correction) == 0;
+    }
+
     void process (float* left, float* right, int numSamples) noexcept
     {
         if (right != nullptr)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 
 namespace nolvdsp
 {
@@ -35,6 +36,24 @@ struct PreDelay
         fade = 1.0f;
         fadeStep = 1.0f / std::max (1.0f, 0.02f * rate);
     }
+
+    // The delay in samples process () takes for a setting in seconds.
+    float delayFor (float seconds) const noexcept
+    {
+        const float t = std::min (seconds * rate, (float) (length - 3));
+        return t < 0.0f ? 0.0f : t;
+    }
+
+    // Zeros in, zero state (FxSilence.h): no crossfade running or to come at this setting, and
+    // whether the lines hold nothing but +0.
+    bool restsAt (float seconds) const noexcept
+    {
+        return length > 0 && fade >= 1.0f && pendingDelay < 0.0f && delayFor (seconds) == curDelay;
+    }
+
+    bool holdsNothing() const noexcept { return allPlusZero (left) && allPlusZero (right); }
+
+    void skip (int n) noexcept { writePos = ringPositionAfter (writePos, n, length); }
 
     void read (float delay, float& l, float& r) const noexcept
     {
@@ -96,9 +115,7 @@ struct PreDelay
         left[(size_t) writePos] = wL;
         right[(size_t) writePos] = wR;
 
-        float t = std::min (seconds * rate, (float) (length - 3));
-        if (t < 0.0f)
-            t = 0.0f;
+        const float t = delayFor (seconds);
 
         if (t != curDelay)
         {

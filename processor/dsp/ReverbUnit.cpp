@@ -24,6 +24,7 @@ void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
     params.freezeMode = 0.0f;
     reverb.setParameters (params);
     givenSize = givenDamp = givenAmount = -1.0f;
+    silence.forget();
     prepared = true;
 }
 
@@ -32,6 +33,7 @@ void ReverbUnit::reset() noexcept
     reverb.reset();
     std::fill (preDelayLine.left.begin(), preDelayLine.left.end(), 0.0f);
     std::fill (preDelayLine.right.begin(), preDelayLine.right.end(), 0.0f);
+    silence.forget();
 }
 
 void ReverbUnit::take (const Settings& s) noexcept
@@ -68,6 +70,7 @@ void ReverbUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
     }
 
     const int n = block.numSamples;
+    const bool zerosIn = allPlusZero (block);
     SquareSum sum;
     for (int c = 0; prepared && c < n; c += kChunk)
     {
@@ -75,6 +78,10 @@ void ReverbUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         float* r = block.right != nullptr ? block.right + c : nullptr;
         byLength (std::min (kChunk, n - c), [&] (auto len) { runChunk (l, r, sum, len); });
     }
+    silence.after (zerosIn, n, [this]
+    {
+        return cuts.holdsNothing() && reverb.holdsNothing() && preDelayLine.holdsNothing();
+    });
 
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);

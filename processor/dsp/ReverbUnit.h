@@ -5,6 +5,7 @@
 #include <array>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/FxUnit.h"
 #include "processor/dsp/PreDelay.h"
 #include "processor/dsp/RoomReverb.h"
@@ -48,6 +49,25 @@ public:
         return restsAtZero (onAmount) ? FxPassing::leavesAsIs : FxPassing::changes;
     }
 
+    // Zeros in, zero state (FxSilence.h): the room, the pre-delay and the cuts hold +0, the room
+    // has taken the block's values and every ramp rests.
+    bool restsSilent() const noexcept
+    {
+        return prepared && silence.zero() && blockSize == givenSize && blockDamp == givenDamp
+            && blockAmount == givenAmount && reverb.rests() && ! onAmount.isSmoothing()
+            && ! preDelaySeconds.isSmoothing() && preDelayLine.restsAt (preDelaySeconds.getTargetValue())
+            && cuts.rests();
+    }
+
+    // A block of +0 left out: the room's lines and the pre-delay move on, the meters read silence.
+    void skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept
+    {
+        reverb.skip (block.numSamples, block.right != nullptr ? 2 : 1);
+        preDelayLine.skip (block.numSamples);
+        storeMeter (meters, FxMeter::wetLeft, 0.0f);
+        storeMeter (meters, FxMeter::wetRight, 0.0f);
+    }
+
     // Chunks that wrote smoothed values (tests: resting values are kept); forgetting them, and
     // the room's values, which the next block then hands it whatever they are.
     uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()) + cuts.valueFills(); }
@@ -63,6 +83,7 @@ private:
     RoomReverb::Parameters params;
     PreDelay preDelayLine;
     WetCuts cuts;
+    SilenceWatch silence;
     Smoother onAmount, preDelaySeconds;
     bool prepared = false;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/FxSilence.h"
 #include "processor/dsp/RoomReverbLine.h"
 
 #include "processor/dsp/Simd.h"
@@ -74,6 +75,48 @@ public:
     {
         for (auto& c : channels)
             c.clear();
+    }
+
+    // Zeros in, zero state (FxSilence.h): whether its ramps rest, and whether its lines and
+    // damping filters hold nothing but +0. (A tail does not always get there: the guard against
+    // denormals rounds to steps of about 7.5e-9, on which the combs' feedback can hold a few
+    // steps for good.)
+    bool rests() const noexcept
+    {
+        return ! damping.isSmoothing() && ! feedback.isSmoothing() && ! dryGain.isSmoothing()
+            && ! wetGain1.isSmoothing() && ! wetGain2.isSmoothing();
+    }
+
+    bool holdsNothing() const noexcept
+    {
+        for (const auto& c : channels)
+            if (! allPlusZero (c.last, kCombs))
+                return false;
+        for (const auto& c : channels)
+        {
+            for (const auto& f : c.combs)
+                if (! allPlusZero (f.buffer))
+                    return false;
+            for (const auto& f : c.allPasses)
+                if (! allPlusZero (f.buffer))
+                    return false;
+        }
+        return true;
+    }
+
+    // n samples of +0 left out on the first numChannels channels: each line's place moves on as
+    // the runs would move it (no run passes a line's end, so it lands where n steps land).
+    void skip (int n, int numChannels) noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& c = channels[(size_t) ch];
+            for (auto& f : c.combs)
+                f.index = ringPositionAfter (f.index, n, f.size);
+            for (auto& f : c.allPasses)
+                f.index = ringPositionAfter (f.index, n, f.size);
+            minRoom[ch] = 0;
+        }
     }
 
     void processStereo (float* left, float* right, int numSamples) noexcept

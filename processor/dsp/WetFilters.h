@@ -178,6 +178,13 @@ struct CutoffControl
     void take (float v) noexcept { hz.setTargetValue (v); }
     void snap() noexcept { nolvdsp::snap (hz); }
 
+    // Whether the control rests, and the filter it steers with it (see CutFilter::restsAt).
+    template <typename Filter>
+    bool restsWith (const Filter& f) const noexcept
+    {
+        return ! hz.isSmoothing() && f.restsAt (hz.getTargetValue());
+    }
+
     template <typename Len>
     const float* next (Len len) noexcept
     {
@@ -197,6 +204,9 @@ struct WetBassMono
         filter.prepare (sampleRate);
         hz.prepare (sampleRate, v);
     }
+
+    bool holdsNothing() const noexcept { return filter.holdsNothing(); }
+    bool rests() const noexcept { return hz.restsWith (filter); }
 };
 
 // The low cut, high cut and bass mono of a wet signal (delay, reverb) with their controls: the
@@ -255,6 +265,14 @@ public:
     {
         wetFilters (lowCut, highCut, bassMono.filter, c.lowCut, c.highCut, c.bassMono, l, r, heardL, heardR, len);
     }
+
+    // Zeros in, zero state (FxSilence.h): no filter holds anything of what it heard, and chunks
+    // change nothing of them but their states.
+    bool holdsNothing() const noexcept
+    {
+        return lowCut.holdsNothing() && highCut.holdsNothing() && bassMono.holdsNothing();
+    }
+    bool rests() const noexcept { return lowCutHz.restsWith (lowCut) && highCutHz.restsWith (highCut) && bassMono.rests(); }
 
     uint64_t valueFills() const noexcept { return lowCutHz.values.fills + highCutHz.values.fills + bassMono.hz.values.fills; }
 

@@ -3,6 +3,7 @@
 #include "processor/engine/RenderEngine.h"
 #include "processor/EngineShared.h"
 #include "processor/dsp/EqualiserBlock.h"
+#include "processor/dsp/FxSilence.h"
 
 #include <cstring>
 #include <type_traits>
@@ -37,6 +38,23 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 {
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // Zeros in, zero state: a block of +0 through filters at +0 (the EQ's too when it rests
+    // here) and a clipper with no mean to keep comes out as +0 and leaves them at +0; only the
+    // scope hears it.
+    if (skipsSilence && (! withEqBlock || eq.holdsNothing()) && outputStage.holdsNothing()
+        && nolvdsp::allPlusZero (left, numSamples) && (right == nullptr || nolvdsp::allPlusZero (right, numSamples)))
+    {
+        int w = shared.scopeWrite.load (std::memory_order_relaxed);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            shared.scopeRing[(size_t) w].store (0.0f, std::memory_order_relaxed);
+            w = (w + 1) & 2047;
+            shared.scopeWrite.store (w, std::memory_order_release);
+        }
+        ++silentOutputBlocks;
+        return;
+    }
 
     if (withEqBlock && right != nullptr)
     {
