@@ -47,7 +47,7 @@
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PresetWindow.h"
 #include "ui/toolkit/TooltipHost.h"
-#include "ui/toolkit/XQueueWake.h"
+#include "ui/toolkit/XQueueReader.h"
 
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::DragAndDropContainer,
@@ -329,8 +329,8 @@ private:
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
-    // Input that would wait in the X connection's queue reaches the window (XQueueWake.h).
-    XQueueWake xQueueWake { *this };
+    // Input that would wait in the X connection's queue reaches the window (XQueueReader.h).
+    XQueueReader xQueueReader { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };
