@@ -215,8 +215,6 @@ public:
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
 private:
-    friend struct MenuProbe;   // the menu and key tests look at these members
-
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
     void stepBassline (int delta);
