@@ -186,7 +186,17 @@ if(NOT nolv_lv2_wrapper_before STREQUAL nolv_lv2_wrapper)
 endif()
 
 # The LV2 format target compiles the copy in place of the installed file.
+# Exactly one entry must go: were the framework's file renamed, the filter would let both copies
+# compile and the link fail on duplicate symbols, far from the reason.
 get_target_property(nolv_lv2_wrapper_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+list(LENGTH nolv_lv2_wrapper_sources nolv_lv2_sources_before)
 list(FILTER nolv_lv2_wrapper_sources EXCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
+list(LENGTH nolv_lv2_wrapper_sources nolv_lv2_sources_after)
+math(EXPR nolv_lv2_sources_removed "${nolv_lv2_sources_before} - ${nolv_lv2_sources_after}")
+if(NOT nolv_lv2_sources_removed EQUAL 1)
+    message(FATAL_ERROR "The LV2 wrapper copy replaces juce_audio_plugin_client_LV2.cpp among the "
+                        "sources of juce_audio_plugin_client_LV2, but ${nolv_lv2_sources_removed} "
+                        "entries matched it (one expected): the framework's LV2 client changed.")
+endif()
 list(APPEND nolv_lv2_wrapper_sources "${NOLV_LV2_WRAPPER_COPY}")
 set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${nolv_lv2_wrapper_sources}")

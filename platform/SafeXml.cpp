@@ -36,12 +36,28 @@ int digitValue (char c, bool hex) noexcept
     return -1;
 }
 
+// What the scanner tallies as it goes: nothing when it only decides, the steps when a test asks.
+struct NoTally
+{
+    void operator+= (size_t) noexcept {}
+};
+
+struct StepTally
+{
+    size_t steps = 0;
+    void operator+= (size_t k) noexcept { steps += k; }
+};
+
 // One forward pass over the bytes; every loop advances, so the time is linear in the length
-// (plus sorting each element's attribute names).
+// (plus sorting each element's attribute names). The tally counts a step per byte looked at and
+// per comparison of two names: the work the pass does, which a test holds to linear growth.
+template <typename Tally>
 class Scanner
 {
 public:
     Scanner (const char* text, size_t numBytes) : t (text), n (numBytes) {}
+
+    Tally tally;
 
     bool document()
     {
@@ -73,15 +89,18 @@ private:
 
     bool at (char c) const noexcept { return i < n && t[i] == c; }
 
-    bool startsWith (std::string_view s) const noexcept
+    bool startsWith (std::string_view s) noexcept
     {
+        tally += s.size();
         return n - i >= s.size() && std::memcmp (t + i, s.data(), s.size()) == 0;
     }
 
     void skipSpace() noexcept
     {
+        const size_t start = i;
         while (i < n && isSpace (t[i]))
             ++i;
+        tally += i - start + 1;
     }
 
     // Moves past the next `terminator`; false when there is none.
@@ -90,7 +109,11 @@ private:
         const std::string_view rest (t + i, n - i);
         const auto found = rest.find (terminator);
         if (found == std::string_view::npos)
+        {
+            tally += rest.size();
             return false;
+        }
+        tally += found + terminator.size();
         i += found + terminator.size();
         return true;
     }
@@ -126,6 +149,7 @@ private:
         const size_t start = i;
         while (i < n && isNameChar (t[i]))
             ++i;
+        tally += i - start + 1;
         out = std::string_view (t + start, i - start);
         return true;
     }
@@ -154,6 +178,7 @@ private:
         int digits = 0;
         for (; i < n && t[i] != ';'; ++i)
         {
+            tally += 1;
             const int d = digitValue (t[i], hex);
             if (d < 0 || ++digits > (hex ? 6 : 7))
                 return false;
@@ -172,6 +197,7 @@ private:
         const size_t start = i;
         while (i < n && t[i] != stop)
         {
+            tally += 1;
             if (t[i] == '<')
                 return false;
             if (t[i] != '&')
@@ -237,8 +263,10 @@ private:
         // A name given twice is not well-formed, and the parser would keep both: a restore reads
         // the first and the next save writes the last.
         auto* first = attributeNames.data();
-        std::sort (first, first + count);
-        return std::adjacent_find (first, first + count) == first + count;
+        auto less = [this] (std::string_view a, std::string_view b) { tally += 1; return a < b; };
+        auto same = [this] (std::string_view a, std::string_view b) { tally += 1; return a == b; };
+        std::sort (first, first + count, less);
+        return std::adjacent_find (first, first + count, same) == first + count;
     }
 
     bool content (std::string_view rootName) noexcept
@@ -248,6 +276,7 @@ private:
 
         while (depth > 0)
         {
+            tally += 1;
             if (i >= n)
                 return false;
 
@@ -314,7 +343,16 @@ bool documentAcceptable (const char* text, size_t numBytes) noexcept
         return false;
     if (std::memchr (text, 0, numBytes) != nullptr || ! nolvplatform::isStrictUtf8 (text, numBytes))
         return false;
-    return Scanner (text, numBytes).document();
+    return Scanner<NoTally> (text, numBytes).document();
+}
+
+size_t acceptanceSteps (const char* text, size_t numBytes) noexcept
+{
+    if (text == nullptr || numBytes == 0 || numBytes > kMaxDocumentBytes)
+        return 0;
+    Scanner<StepTally> scanner (text, numBytes);
+    (void) scanner.document();
+    return scanner.tally.steps;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)

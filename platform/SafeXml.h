@@ -30,6 +30,12 @@ inline constexpr size_t kMaxValueBytes = 256 * 1024;   // one attribute value or
 // references to real characters, and everything within the limits above.
 bool documentAcceptable (const char* text, size_t numBytes) noexcept;
 
+// The steps documentAcceptable's pass over the markup takes on these bytes (one per byte looked
+// at and per comparison of two names; the UTF-8 check before it is a plain loop over the bytes):
+// a document twice as long takes at most about twice as many. Counted on request only, so
+// deciding counts nothing.
+size_t acceptanceSteps (const char* text, size_t numBytes) noexcept;
+
 // Parses the bytes if documentAcceptable allows them; null otherwise. Text ends at the first zero
 // byte (JUCE strings do).
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);

@@ -50,6 +50,7 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock, juce::AudioProcessor::processBlockBypassed;   // float only: the double forms stay the framework's
     // One stereo output (which the host may switch off); no inputs.
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override;

@@ -13,12 +13,15 @@
 namespace
 {
 thread_local bool countingOnThisThread = false;   // constant-initialised: safe inside malloc
-std::atomic<int64_t> allocationCount { 0 };
+std::atomic<int64_t> allocationCount { 0 }, allocatedBytes { 0 };
 
-inline void noteAllocation() noexcept
+inline void noteAllocation (size_t bytes) noexcept
 {
     if (countingOnThisThread)
+    {
         allocationCount.fetch_add (1, std::memory_order_relaxed);
+        allocatedBytes.fetch_add ((int64_t) bytes, std::memory_order_relaxed);
+    }
 }
 } // namespace
 
@@ -31,19 +34,19 @@ extern "C" void __libc_free (void*);
 
 extern "C" void* malloc (size_t n)
 {
-    noteAllocation();
+    noteAllocation (n);
     return __libc_malloc (n);
 }
 
 extern "C" void* calloc (size_t count, size_t n)
 {
-    noteAllocation();
+    noteAllocation (count * n);
     return __libc_calloc (count, n);
 }
 
 extern "C" void* realloc (void* p, size_t n)
 {
-    noteAllocation();
+    noteAllocation (n);
     return __libc_realloc (p, n);
 }
 
@@ -57,7 +60,7 @@ namespace
 {
 void* allocateOrThrow (size_t n)
 {
-    noteAllocation();
+    noteAllocation (n);
     if (n == 0)
         n = 1;
     for (;;)
@@ -87,7 +90,7 @@ void release (void* p) noexcept
 
 void* allocateAligned (size_t n, std::align_val_t al)
 {
-    noteAllocation();
+    noteAllocation (n);
     const size_t alignment = std::max ((size_t) al, sizeof (void*));
     void* p = nullptr;
     if (posix_memalign (&p, alignment, n == 0 ? 1 : n) != 0)
@@ -124,6 +127,15 @@ int64_t nolvtest::allocationsDuring (const std::function<void()>& fn)
     fn();
     countingOnThisThread = false;
     return allocationCount.load() - before;
+}
+
+int64_t nolvtest::bytesAllocatedDuring (const std::function<void()>& fn)
+{
+    const int64_t before = allocatedBytes.load();
+    countingOnThisThread = true;
+    fn();
+    countingOnThisThread = false;
+    return allocatedBytes.load() - before;
 }
 
 //==============================================================================
@@ -359,4 +371,7 @@ TEST (RenderAllocation, CounterSeesNewAndMallocGrowth)
     EXPECT_GE (nolvtest::allocationsDuring ([&] { for (int i = 0; i < 100; ++i) grown.add (i); }), 1);
     juce::MidiBuffer midi;
     EXPECT_GE (nolvtest::allocationsDuring ([&] { nolvtest::noteOn (midi, 0, 60); }), 1);
+    // Bytes as asked for, whichever route.
+    EXPECT_GE (nolvtest::bytesAllocatedDuring ([] { (void) juce::String::repeatedString ("x", 1000); }), 1000);
+    EXPECT_GE (nolvtest::bytesAllocatedDuring ([] { juce::MemoryBlock block (3000); }), 3000);
 }

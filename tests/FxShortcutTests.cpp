@@ -213,7 +213,9 @@ TEST (FxShortcut, CompressorWithNothingOverTheThresholdIsThePlainComputation)
         }
         EXPECT_EQ (mismatches, 0) << "threshold " << c.threshold << " dB, makeup " << c.makeup << " dB, mix " << c.mix;
         if (c.threshold < 0.0f)
+        {
             EXPECT_GT (over, 0) << "the case must reach over its threshold";
+        }
     }
 }
 

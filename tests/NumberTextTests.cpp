@@ -91,7 +91,9 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
         const auto exponentDigits = text.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").length();
         if (c.kind == Kind::number && text.length() < 40 && exponentDigits < 10
             && (r.value == 0.0 || std::abs (r.value) >= DBL_MIN))
+        {
             EXPECT_EQ (r.value, text.getDoubleValue());
+        }
     }
 
     double whole = 0.0;

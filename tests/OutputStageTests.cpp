@@ -204,8 +204,10 @@ TEST (OutputStage, TheClipperAddsNoOffsetAndStaysUnderItsCeiling)
         }
         EXPECT_EQ (l.back(), 0.0f) << "the correction is gone a second after the wave";
         if (c.high * 1.15f <= 0.75f)
+        {
             for (size_t i = 0; i < l.size(); ++i)
                 ASSERT_EQ (l[i], input[i] * 1.15f) << i;
+        }
     }
 }
 

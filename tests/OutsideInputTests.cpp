@@ -175,7 +175,9 @@ TEST (OutsideInput, StrictUtf8)
         EXPECT_EQ (std::string (text.toRawUTF8()), std::string (c.lossy));
         // JUCE's own looser check passes the overlong forms: that is why it is not used.
         if (c.valid)
+        {
             EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (c.bytes.data(), (int) c.bytes.size()));
+        }
     }
     EXPECT_TRUE (juce::CharPointer_UTF8::isValidString ("\xf0\x8d\x96\x89", 4));
 }

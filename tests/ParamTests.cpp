@@ -516,8 +516,10 @@ TEST_F (ParamLayout, NonFiniteTextActsLikeNonNumericText)
 
         // A number too small for a double is 0, then clamped like any other value.
         if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+        {
             for (auto* t : kUnderflowTexts)
                 EXPECT_EQ (p->getValueForText (t), p->getValueForText ("0")) << p->getName (100) << " <- " << t;
+        }
 
         for (auto* t : { "1e300", "-1e300", "99999999999" })
         {

@@ -431,7 +431,9 @@ TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
             EXPECT_GE (v, range.start) << bank[i].name << " " << span.id;
             EXPECT_LE (v, range.end) << bank[i].name << " " << span.id;
             if (integral)
+            {
                 EXPECT_EQ (v, std::round (v)) << bank[i].name << " " << span.id;
+            }
             lo = std::min (lo, v);
             hi = std::max (hi, v);
             used.insert (v);
@@ -460,7 +462,9 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
     for (size_t i = 1; i < bank.size(); ++i)
         for (const auto& [id, v] : bank[i].overrides)
             if (auto it = shared.find (nolvparams::idOf (id)); it != shared.end())
+            {
                 EXPECT_EQ (v, it->second) << bank[i].name << " " << it->first;
+            }
 
     for (const auto& row : kGivenRows)
     {
@@ -476,7 +480,9 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
     for (const auto& p : bank)
     {
         if (auto it = kGivenTrims.find (p.name); it != kGivenTrims.end())
+        {
             EXPECT_EQ (p.trim, it->second) << p.name;
+        }
         if (p.name != "INIT")
         {
             lo = std::min (lo, p.trim);
@@ -536,15 +542,19 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
         const juce::String id = nolvparams::idOf (typedId);
         baseIds.insert (id);
         if (typedId != nolvparams::ParamId::level1 && typedId != nolvparams::ParamId::level2)
+        {
             EXPECT_TRUE (near (plain (id), v)) << id << " " << plain (id) << " vs " << v;
+        }
     }
     EXPECT_EQ ((int) baseIds.size(), Preset::numBaseValues);
 
     for (auto* p : proc.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (! baseIds.count (r->getParameterID()))
+            {
                 EXPECT_TRUE (near (plain (r->getParameterID()), defaultOf (r->getParameterID())))
                     << r->getParameterID();
+            }
 }
 
 TEST_F (PresetLoading, NamedPresetLoadsItsRowAndTrim)

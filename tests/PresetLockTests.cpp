@@ -133,7 +133,9 @@ TEST (PresetLocks, AHostRestoreDuringASaveLeavesTheMarkOnWhatSounds)
             Proc p;
             makeVaried (p);
             if (replacing)
+            {
                 ASSERT_TRUE (p.saveUserPreset ("Mine"));
+            }
             NolvEngineAccess::presetFiles (p).write = [&] (const juce::File& file, const juce::String& text)
             {
                 onHostThread ([&] { h.host (p); });

@@ -30,8 +30,6 @@ std::vector<float> testSignal (int n, uint32_t seed)
     return x;
 }
 
-double dbOf (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
-
 // RMS of the difference against RMS of the reference, in dB.
 struct NullMeter
 {

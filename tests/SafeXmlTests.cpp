@@ -4,6 +4,7 @@
 
 #include "platform/SafeXml.h"
 #include "presets/UserPresets.h"
+#include "tests/TestSupport.h"
 
 #include <string>
 
@@ -120,27 +121,56 @@ TEST (SafeXml, LimitsSitFarAboveRealStatesAndHoldExactly)
     EXPECT_FALSE (parses (huge));
 }
 
-// Documents at the size limit built to make a careless reader slow: each is read (and refused or
-// accepted) in one pass. A super-linear step shows as this test's timeout.
+// Documents built to make a careless reader slow, each at half the size limit and at the limit:
+// the work must grow no faster than the document. The careful pass counts its own steps (every
+// byte it looks at, every comparison of two names); what it lets through to the framework's
+// parser is weighed by the bytes that parse allocates, since the parser's strings grow by copying
+// what they hold: a parse that copies or re-reads what it has read grows faster there.
 TEST (SafeXml, LargeHostileDocumentsAreReadInLinearTime)
 {
-    const size_t budget = nolvxml::kMaxDocumentBytes - 64;
-    auto fill = [budget] (const std::string& head, const std::string& unit, const std::string& tail)
+    const std::string value = repeat ("&amp;x", 180);   // a value the parser builds up in steps
+    const struct { const char* what; std::string head, unit, tail; } families[] = {
+        { "entities in text", "<R>", "&amp;", "</R>" },
+        { "unterminated comment", "<R><!--", "-", "" },
+        { "comments", "<R>", "<!-- -->", "</R>" },
+        { "unterminated CDATA", "<R>", "<![CDATA[", "" },
+        { "CDATA sections", "<R>", "<![CDATA[x]]>", "</R>" },
+        { "character references in a value", "<R v=\"", "&#x10FFFF;", "\"/>" },
+        { "elements up to the limit", "<R>", "<P a=\"1\" b=\"2\"/>", "</R>" },
+        { "elements with long values", "<R>", "<P v=\"" + value + "\"/>", "</R>" },
+        { "elements with entities in text", "<R>", "<P>" + repeat ("&lt;&gt;", 400) + "</P>", "</R>" },
+        { "unterminated instruction", "<?", "?", "" },
+        { "stray end tags", "<R>", "</", "" },
+        { "attributes", "<R", " a=\"1\"", "/>" },
+        { "nesting", "<R>", "<a>", "" },
+    };
+    for (const auto& f : families)
     {
-        return head + repeat (unit, (int) ((budget - head.size() - tail.size()) / unit.size())) + tail;
-    };
-    const std::string documents[] = {
-        fill ("<R>", "&amp;", "</R>"),
-        fill ("<R><!--", "-", ""),                      // unterminated comment
-        fill ("<R>", "<!-- -->", "</R>"),
-        fill ("<R>", "<![CDATA[", ""),
-        fill ("<R v=\"", "&#x10FFFF;", "\"/>"),
-        fill ("<R>", "<P a=\"1\" b=\"2\"/>", "</R>"),   // refused at the element limit
-        fill ("<?", "?", ""),                            // unterminated instruction
-        fill ("<R>", "</", ""),
-        fill ("<R", " a=\"1\"", "/>"),
-    };
-    for (const auto& d : documents)
-        (void) parses (d);
-    SUCCEED();
+        struct Cost { std::string document; size_t steps = 0; int64_t parseBytes = 0; bool accepted = false; };
+        Cost half, full;
+        for (auto* c : { &half, &full })
+        {
+            const size_t size = (c == &half ? nolvxml::kMaxDocumentBytes / 2 : nolvxml::kMaxDocumentBytes) - 64;
+            c->document = f.head + repeat (f.unit, (int) ((size - f.head.size() - f.tail.size()) / f.unit.size())) + f.tail;
+            c->steps = nolvxml::acceptanceSteps (c->document.data(), c->document.size());
+#if NOLV_COUNTS_ALLOCATIONS
+            c->parseBytes = nolvtest::bytesAllocatedDuring ([c] { c->accepted = parses (c->document); });
+#else
+            c->accepted = parses (c->document);
+#endif
+            // A document the pass accepts was looked at whole: the count covers the pass.
+            if (c->accepted)
+            {
+                EXPECT_GE (c->steps, c->document.size()) << f.what;
+            }
+        }
+
+        // Twice the bytes: about twice the work at most (a little over for the fixed start and end).
+        EXPECT_LE ((double) full.steps, 2.1 * (double) half.steps + 1000.0)
+            << f.what << ": " << half.steps << " steps for " << half.document.size() << " bytes, "
+            << full.steps << " for " << full.document.size();
+        EXPECT_LE ((double) full.parseBytes, 2.1 * (double) half.parseBytes + 65536.0)
+            << f.what << ": " << half.parseBytes << " bytes allocated parsing " << half.document.size() << " bytes, "
+            << full.parseBytes << " parsing " << full.document.size();
+    }
 }

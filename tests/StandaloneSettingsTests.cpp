@@ -99,7 +99,9 @@ TEST (StandaloneSettings, OnlyAFileTheFrameworkCanReadSafelyIsLeftForIt)
         r.setup (file);
         juce::MemoryBlock before;
         if (kindOf (file) == 'f')
+        {
             ASSERT_TRUE (file.loadFileAsData (before));
+        }
         fifotest::FifoWatch watch ({ file.getFullPathName().toStdString() });
 
         const auto check = nolvstandalone::checkSettingsFile (file);
@@ -115,17 +117,23 @@ TEST (StandaloneSettings, OnlyAFileTheFrameworkCanReadSafelyIsLeftForIt)
             EXPECT_TRUE (check.why.isNotEmpty());
             juce::MemoryBlock kept;
             if (r.keptKind == 'f')
+            {
                 EXPECT_TRUE (check.keptAs.loadFileAsData (kept) && sameBytes (kept, before));
+            }
         }
         else
         {
             EXPECT_EQ (check.keptAs, juce::File());
             juce::MemoryBlock after;
             if (kindOf (file) == 'f')
+            {
                 EXPECT_TRUE (file.loadFileAsData (after) && sameBytes (after, before)) << "a readable file was changed";
+            }
         }
         if (r.keptKind == 'd')
+        {
             EXPECT_EQ (check.keptAs.getChildFile ("inside").loadFileAsString(), "kept");
+        }
         dir.deleteRecursively();
     }
 }
@@ -255,13 +263,17 @@ TEST (StandaloneSettings, AWriteKeepsLinksAndPermissions)
         juce::String why;
         EXPECT_EQ (nolvstandalone::saveSettings (props, why), r.written) << why;
         if (! r.written)
+        {
             EXPECT_TRUE (why.contains ("hard links")) << why;
+        }
 
         EXPECT_EQ (kindOf (file), r.kind);
         EXPECT_EQ (modeOf (file), r.mode);
         EXPECT_EQ (textOf (file).contains ("shouldMuteInput"), r.written);
         if (r.kind == 'l' || ! r.written)
+        {
             EXPECT_TRUE (sameFile (file, dot)) << "parted from the dotfile";
+        }
         EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".nolv-saving*").size(), 0);
         home.deleteRecursively();
     }

@@ -349,4 +349,7 @@ inline double harmonicMagnitude (const std::vector<float>& x, size_t from, size_
 // malloc/calloc/realloc are counted). Defined in AllocationTests.cpp, which replaces the global
 // allocation functions for the whole test program; use it rather than replacing them again.
 int64_t allocationsDuring (const std::function<void()>& fn);
+// The bytes those allocations asked for (a realloc counts its new size). Not in the sanitizer
+// builds, which leave the allocation functions to the sanitizer (NOLV_COUNTS_ALLOCATIONS is 0 there).
+int64_t bytesAllocatedDuring (const std::function<void()>& fn);
 } // namespace nolvtest

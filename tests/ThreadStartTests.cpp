@@ -10,10 +10,10 @@
 #include <optional>
 #include <thread>
 
+#include "platform/DetachedThread.h"
 #include "platform/ThreadStart.h"
 #include "processor/LifetimeLock.h"
 #include "tests/TestSupport.h"
-#include "update/DetachedThread.h"
 
 namespace
 {
@@ -118,7 +118,7 @@ TEST (ThreadStartFailure, ADetachedThreadThatCannotStartRunsNothingAndKeepsNothi
     auto owned = std::make_shared<int> (7);
     bool ran = false;
     bool started = true;
-    EXPECT_NO_THROW (started = nolvupdate::startDetachedThread ("test", [owned, &ran] { ran = true; }));
+    EXPECT_NO_THROW (started = nolvplatform::startDetachedThread ("test", [owned, &ran] { ran = true; }));
     EXPECT_FALSE (started);
     EXPECT_FALSE (ran);
     EXPECT_EQ (owned.use_count(), 1);

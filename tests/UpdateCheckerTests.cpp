@@ -196,7 +196,7 @@ TEST (UpdateBootstrap, AnUnwritableSettingsFileStillChecksOnceADay)
         EXPECT_EQ (b.threadStarts, 1) << "a second editor fetched again";
 
         // Every instance closed and a new one opened, later the same day and a day later.
-        for (const auto [later, starts] : { std::pair (kDay - 1, 0), std::pair (kDay, 1) })
+        for (const auto& [later, starts] : { std::pair (kDay - 1, 0), std::pair (kDay, 1) })
         {
             UpdateChecker again;
             auto t = updatetest::testTuning();

@@ -14,7 +14,7 @@
 #include "processor/PluginProcessor.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/UpdateLookupGate.h"
-#include "update/DetachedThread.h"
+#include "platform/DetachedThread.h"
 #include "update/NameLookup.h"
 
 using nolvupdate::NameLookup;
@@ -165,7 +165,7 @@ TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
         auto lateTuning = updatetest::testTuning();
         lateTuning.startThread = [late = r.secondThreadLateMs] (std::function<void()> body)
         {
-            return nolvupdate::startDetachedThread ("late fetch", [late, body = std::move (body)]
+            return nolvplatform::startDetachedThread ("late fetch", [late, body = std::move (body)]
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (late));
                 body();

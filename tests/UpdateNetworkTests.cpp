@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P (UpdateNetwork, UpdateReply, ::testing::Values (
     ReplyCase { "notfound", false, "", "", false },
     ReplyCase { "announced16385", false, "", "", false },
     ReplyCase { "actual16385", false, "", "", false }),
-    [] (const auto& info) { return std::string (info.param.mode); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.mode); });
 
 TEST (UpdateNetwork, NoCookieIsEverSent)
 {

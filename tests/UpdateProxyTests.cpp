@@ -74,13 +74,26 @@ TEST (UpdateProxyRoute, ReadsTheVariablesAsTheHttpClientDoes)
         const auto route = ProxyRoute::forSite (r.scheme, r.site, updatetest::environmentOf (r.vars));
         EXPECT_STREQ (kindName (route.kind), kindName (r.kind));
         if (r.kind == Kind::proxy)
+        {
             EXPECT_EQ (route.host, r.proxyHost);
+        }
     }
 }
 
 TEST (UpdateProxyRoute, ReadsTheProxysAddressOrRefusesIt)
 {
-    struct Row { const char* address; Kind kind; const char* host; int port; const char* url; bool credentials; const char* user; const char* password; };
+    // A refused row gives only the address and the kind.
+    struct Row
+    {
+        const char* address;
+        Kind kind;
+        const char* host = nullptr;
+        int port = 0;
+        const char* url = nullptr;
+        bool credentials = false;
+        const char* user = nullptr;
+        const char* password = nullptr;
+    };
     const Row rows[] = {
         { "proxy.corp:3128", Kind::proxy, "proxy.corp", 3128, "http://proxy.corp:3128", false, "", "" },
         { "http://proxy.corp:3128/", Kind::proxy, "proxy.corp", 3128, "http://proxy.corp:3128", false, "", "" },

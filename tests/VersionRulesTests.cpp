@@ -99,7 +99,9 @@ TEST (UpdateRules, ParseSemVerTakesOnlySemanticVersions)
         const auto v = UpdateChecker::parseSemVer (r.text);
         EXPECT_EQ (v.has_value(), r.parses) << r.text;
         if (v && r.parses)
+        {
             EXPECT_EQ (v->prerelease, r.prerelease) << r.text;
+        }
     }
 
     const auto v = UpdateChecker::parseSemVer ("10.20.30-rc.1+b");
@@ -341,6 +343,8 @@ TEST (UpdateRules, MalformedUtf8BecomesReplacementCharactersAndTheReplyIsKept)
         const auto info = UpdateChecker::validateReply (*text);
         EXPECT_EQ (info.has_value(), r.valid) << r.what;
         if (info && r.valid)
+        {
             EXPECT_EQ (info->notes, r.notes) << r.what;
+        }
     }
 }

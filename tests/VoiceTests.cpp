@@ -510,7 +510,9 @@ TEST (VoiceLfo, TempoSyncTakesTheBlockRecordNotLaterValues)
         const auto& lfo = nolvtest::voiceProbeOf (h.p()).lfo();
         EXPECT_EQ (lfo.synced(), c.synced) << "sync " << c.syncInRecord << " division " << c.divInRecord;
         if (c.synced)
+        {
             EXPECT_DOUBLE_EQ (lfo.periodQuarters(), c.periodQuarters) << "division " << c.divInRecord;
+        }
     }
 }
 

@@ -26,7 +26,6 @@
 #include "ui/editor/PluginEditor.h"
 #include "update/UpdateSettings.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 void nolvInstallQuietXErrorHandler();
 
 namespace

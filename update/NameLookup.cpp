@@ -1,5 +1,5 @@
 #include "update/NameLookup.h"
-#include "update/DetachedThread.h"
+#include "platform/DetachedThread.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -121,7 +121,7 @@ std::vector<std::string> NameLookup::resolve (const std::string& host, CancelSig
             auto* resolver = resolverInUse.load();
             if (resolver == nullptr)
                 resolver = &NameLookup::systemResolver;
-            const bool started = startDetachedThread ("Nolv Bass lookup", [pending, resolver, &reg]
+            const bool started = nolvplatform::startDetachedThread ("Nolv Bass lookup", [pending, resolver, &reg]
             {
                 auto found = resolver (pending->host);
                 if (found.size() > kMaxAddresses)

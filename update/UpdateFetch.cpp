@@ -1,5 +1,5 @@
 #include "update/UpdateFetch.h"
-#include "update/DetachedThread.h"
+#include "platform/DetachedThread.h"
 #include "update/HttpGet.h"
 #include "platform/SiteCookies.h"
 
@@ -75,7 +75,7 @@ bool UpdateChecker::Fetch::start (const std::shared_ptr<Fetch>& fetch,
     // The thread owns a share of the fetch, so the fetch outlives the checker's hold on it.
     std::function<void()> body = [fetch] { fetch->run(); };
     return starter ? starter (std::move (body))
-                   : nolvupdate::startDetachedThread ("Nolv Bass update", std::move (body));
+                   : nolvplatform::startDetachedThread ("Nolv Bass update", std::move (body));
 }
 
 void UpdateChecker::Fetch::close()

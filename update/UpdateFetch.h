@@ -10,7 +10,7 @@
 #include "update/ProxyRoute.h"
 #include "update/UpdateChecker.h"
 
-// One fetch of the version file, on a detached thread (DetachedThread.h) that shares this object
+// One fetch of the version file, on a detached thread (platform/DetachedThread.h) that shares this object
 // with the checker. Nothing ever waits for the thread: the checker's time-out and destructor
 // close the fetch and walk away, so closing the last instance (on a host thread, maybe under the
 // framework's message lock) takes no time whatever the name servers, the TLS peer or the server do.

@@ -318,7 +318,7 @@ void ChorusUnit::readLine (const float* buf, const int* i0, const int* i1, const
     for (; i + 4 <= m; i += 4)
     {
         const int j = i0[i];
-        const __m128i run = _mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*) (i0 + i)),
+        const __m128i run = _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (i0 + i)),
                                              _mm_add_epi32 (_mm_set1_epi32 (j), steps));
         if (_mm_movemask_epi8 (run) == 0xffff && j + 4 < length)
         {

@@ -161,8 +161,9 @@ inline float fastLog2 (float x) noexcept
     std::memcpy (&bits, &x, sizeof bits);
     int e = (int) ((bits >> 23) & 0xffu) - 127;
     bits = (bits & 0x007fffffu) | 0x3f800000u;   // m in [1, 2)
-    float m;
-    std::memcpy (&m, &bits, sizeof m);
+    // A bit cast, not a copy into a float: GCC 12 reports a float filled by memcpy as used
+    // uninitialised where this inlines into a loop.
+    float m = __builtin_bit_cast (float, bits);
     if (m > 1.41421356f)
     {
         m *= 0.5f;

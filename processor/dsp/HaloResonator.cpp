@@ -19,7 +19,7 @@ inline HaloResonator::Rotor rotorAt (double angle) noexcept
 
 // Complex product, then one Newton step towards unit magnitude so rounding cannot make the
 // rotor grow or shrink over hours of play.
-inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& step) noexcept
+[[maybe_unused]] inline void advanceRotor (HaloResonator::Rotor& z, const HaloResonator::Rotor& step) noexcept
 {
     const float re = z.re * step.re - z.im * step.im;
     const float im = z.re * step.im + z.im * step.re;

@@ -147,8 +147,8 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
             __m128d h[2] = { _mm_load_pd (&held[0][k]), _mm_load_pd (&held[1][k]) };
             auto incOf = [&s, k, spreadStride, driftStride, one] (int i, int o) noexcept
             {
-                const __m128d spread = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.spread + i * spreadStride + k))));
-                const __m128d drift = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) (s.drift + i * driftStride + k))));
+                const __m128d spread = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s.spread + i * spreadStride + k))));
+                const __m128d drift = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (s.drift + i * driftStride + k))));
                 const __m128d fk = _mm_mul_pd (_mm_set1_pd (s.fb[i]), _mm_add_pd (one, _mm_mul_pd (spread, _mm_set1_pd ((double) s.width[i]))));
                 return _mm_mul_pd (_mm_mul_pd (fk, _mm_set1_pd (s.base[o][i])), drift);
             };

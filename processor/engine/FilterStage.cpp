@@ -7,8 +7,6 @@ using P = nolvparams::ParamId;
 
 namespace
 {
-constexpr float kHalfPi = 1.57079632679489661923f;
-
 inline void snap (juce::SmoothedValue<float>& s) noexcept
 {
     s.setCurrentAndTargetValue (s.getTargetValue());

@@ -168,12 +168,12 @@ void Voice::releaseVoice()
 void Voice::slideTo (int note)
 {
     // Pitch moves from where it sounds now; no envelope restarts.
-    float now = glideTarget;
+    float sounding = glideTarget;
     if (glideLength > 0.0 && glidePos < glideLength)
-        now = glideStart
+        sounding = glideStart
             * (float) std::pow ((double) juce::jmax (0.1f, glideTarget) / (double) juce::jmax (0.1f, glideStart),
                                 glidePos / glideLength);
-    glideStart = now;
+    glideStart = sounding;
     glideLength = (glideTime > 0.01f ? glideTime * 0.5 : 0.06) * sampleRate;
     glidePos = 0.0;
     glideTarget = noteHz (note);

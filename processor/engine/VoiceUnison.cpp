@@ -136,7 +136,7 @@ void Voice::driftOfEveryCopy (bool withinCycle)
     }
     for (size_t k = 0; k < 8; ++k)
     {
-        if ((driftDeferred >> k) & 1u)
+        if (((unsigned) driftDeferred >> k) & 1u)
             unisonDrift[k].retarget (ratio[k]);   // what the targets it was not given would have left
         else
             unisonDrift[k].setTargetValue (ratio[k]);

@@ -142,7 +142,9 @@ TEST (AboutPlate, TheUnitShrinksForWideRowsAndTheContentStaysCentred)
         else
             EXPECT_NEAR (left, p.pad, 1e-3f);
         if (room > 1.0f && p.s < sMax - 0.01f)
+        {
             EXPECT_NEAR (p.textW, room, 0.2f) << "the text takes the room left";
+        }
     }
     const auto narrow = aboutlabel::layoutPlate (1080, 904, 1.4f, 100);
     EXPECT_FLOAT_EQ (narrow.s, 0.0135f * 904);

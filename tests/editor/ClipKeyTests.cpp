@@ -111,7 +111,9 @@ TEST_F (ClipKeys, EachShortcutDoesWhatItsCommandDoesAndOnlyThen)
         EXPECT_EQ (panel->keyPressed (row.key), row.used);
         EXPECT_TRUE (outcome() == expected);
         if (row.command == 0)
+        {
             EXPECT_TRUE (outcome() == before);
+        }
     }
 
     // While a mouse gesture is open no key is used.

@@ -71,7 +71,9 @@ TEST_F (ClipView, TickAtInvertsTheTickToPixelMappingAtEveryZoomStep)
                     // And every visible tick with a drawn column is found at its left edge.
                     for (int t = (int) std::ceil (g.viewStart); t < g.viewStart + g.visTicks; ++t)
                         if (g.xOf (t + 1) > g.xOf (t))
+                        {
                             ASSERT_EQ (g.tickAt (g.xOf (t)), t);
+                        }
                 }
         }
     }
@@ -118,7 +120,9 @@ TEST_F (ClipView, ResizeZonesScaleWithTheNoteAndTheGridStep)
         atStart = ! z.atStart;
         EXPECT_EQ (panel->edgeAt (z.x, y, atStart), z.start) << "x " << z.x;
         if (z.start >= 0)
+        {
             EXPECT_EQ (atStart, z.atStart) << "x " << z.x;
+        }
     }
 
     // A 100 px note with a 24 px grid step: a right zone of 9.6 px and a left zone of 8 px.
@@ -172,7 +176,9 @@ TEST_F (ClipView, ZoomStepsFollowTheirLaddersAndTheButtonsFollowTheLimits)
         panel->zoomRows (k.direction);
         EXPECT_EQ (view().rows, k.to) << k.from << (k.direction > 0 ? " fewer" : " more");
         if (k.to != k.from)
+        {
             EXPECT_EQ (view().lowRow, 40 + k.from / 2 - k.to / 2);   // the middle row stays put
+        }
     }
     panel->refreshToolbar();
     EXPECT_FALSE (toolbar().fewerRowsButton.isEnabled());

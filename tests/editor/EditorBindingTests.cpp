@@ -57,11 +57,15 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
         EXPECT_EQ (caption->getText(), ctl.caption);
         EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
         if (! ctl.fader)
+        {
             EXPECT_EQ ((bool) slider->getProperties()[nolvkeys::lfo], ctl.lfo);
+        }
         // Effect knobs lose the caption tooltip (their faceplates carry the names); a knob that
         // is inert right now explains why instead (the cue tests look at those sentences).
         if (! (bool) slider->getProperties()[nolvkeys::noEffect])
+        {
             EXPECT_EQ (slider->getTooltip(), isEffectRow (row) ? juce::String() : juce::String (ctl.caption));
+        }
 
         // The parameter moves the control...
         for (const float target : { 0.0f, 1.0f, 0.37f })

@@ -75,7 +75,9 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
         const bool syncOn = plugin->apvts().getRawParameterValue ("delaySync")->load() > 0.5f;
         EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), syncOn && row.syncText != nullptr ? row.syncText : row.text);
         if (row.dimCaption)
+        {
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionDim);
+        }
 
         apply (*plugin, states.live);
         e.timerCallback();
@@ -83,7 +85,9 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
         // A live main-panel knob is named by its caption again; a live effect knob says nothing.
         EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), row.dimCaption ? caption->getText() : juce::String());
         if (row.dimCaption)
+        {
             EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk);
+        }
     }
 
     // Every knob of the table carries the property after the first pass, and no other knob does.

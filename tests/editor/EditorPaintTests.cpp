@@ -148,6 +148,8 @@ TEST (EditorPaint, SnapshotsOfEveryPageWhileANotePlays)
             EXPECT_GT (EditorProbe::modWheelMeter (e).value, 0.5f);
         }
         if (page.tab == 1)
+        {
             EXPECT_TRUE (EditorProbe::fxDisplay (e, page.unit).isVisible());
+        }
     }
 }

@@ -46,6 +46,8 @@ struct EditorProbe
     static juce::TextButton& textButton (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
     static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
+    static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
+    static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
     static juce::Component& haloRing (Editor& e) { return e.halo.ring; }
     static HaloDisplay& haloDisplay (Editor& e) { return e.halo.screen; }
     // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).

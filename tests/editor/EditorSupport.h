@@ -9,8 +9,6 @@
 #include "processor/PluginProcessor.h"
 #include "tests/SnapshotFile.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace editortest
 {
 // The plug-in's processor through its entry point, with the editor the host would get.

@@ -3,8 +3,7 @@
 // later ones, with the plain repaint of an unchanged page beside them; and the live heap the
 // editor holds as it settles, shows every unit and closes. Run each in a fresh process, e.g.
 //
-//     xvfb-run -a build/tests/editor/nolv_editor_tests --gtest_also_run_disabled_tests \
-//         --gtest_filter='FxShowingTimes.*'
+//     xvfb-run -a build/tests/editor/nolv_editor_tests --gtest_also_run_disabled_tests --gtest_filter='FxShowingTimes.*'
 #include <malloc.h>
 
 #include <chrono>

@@ -241,7 +241,9 @@ TEST (FxKnobHit, OnlyTheRoundFaceTakesClicks)
         EXPECT_FALSE (k.hitTest (ax, ay - r - 1)) << c.face << " " << c.art;
         // A far corner of the bounds is off a face smaller than the knob.
         if (c.radius < 40.0f)
+        {
             EXPECT_FALSE (k.hitTest (0, 89));
+        }
     }
     // The axis defaults to the top when only the face is given.
     k.getProperties().remove (nolvkeys::fxArt);

@@ -31,10 +31,10 @@ struct MenuProbe
     static juce::TextButton& filterHp (Editor& e) { return EditorProbe::textButton (e, "filterHpButton"); }
     static juce::TextButton& slope12 (Editor& e) { return EditorProbe::textButton (e, "slope12Button"); }
     static juce::TextButton& slope24 (Editor& e) { return EditorProbe::textButton (e, "slope24Button"); }
-    static juce::TextButton& updateBadge (Editor& e) { return e.updateBadge; }
-    static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
-    static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
-    static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
+    static juce::TextButton& updateBadge (Editor& e) { return EditorProbe::updateBadge (e); }
+    static UpdateNote& updateNote (Editor& e) { return EditorProbe::updateNote (e); }
+    static juce::Component& aboutPanel (Editor& e) { return EditorProbe::aboutPanel (e); }
+    static ClipPanel& clipPanel (Editor& e) { return EditorProbe::clipPanel (e); }
     static FXPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
     static FXSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
     static int shownFxUnit (Editor& e) { return EditorProbe::shownFxUnit (e); }

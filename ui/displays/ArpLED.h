@@ -1,7 +1,7 @@
 #pragma once
 // One of the arpeggiator's four beat lamps: a round lens in a metal bezel that fades towards its
-// target state on a 16 ms timer, which runs only while it fades. The editor window sets the
-// target from its 33 ms poll. Message thread.
+// target state on a 16 ms timer, which runs only while it fades. Whoever shows it sets the target;
+// the editor builds no arpeggiator display today, so only its tests do. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ArpLED : public juce::Component,

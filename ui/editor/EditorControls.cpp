@@ -33,10 +33,10 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
     // Double-click (or Alt-click) returns to the parameter's default in plain units, through the
     // range's skew: the cutoff returns to its default frequency, not to mid-travel.
     auto& apvts = processorRef.apvts();
-    if (auto* param = apvts.getParameter (paramID))
+    if (auto* parameter = apvts.getParameter (paramID))
     {
         const auto range = apvts.getParameterRange (paramID);
-        const auto normalised = juce::jlimit (0.0f, 1.0f, param->getDefaultValue());
+        const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
         slider.setDoubleClickReturnValue (true, (double) range.convertFrom0to1 (normalised),
                                           juce::ModifierKeys::altModifier);
     }

@@ -62,7 +62,7 @@ void Editor::timerCallback()
 
     // Last: input that this tick's own round trips (or any earlier one) read into the X
     // connection's queue reaches the window now rather than with the next event.
-    xQueueWake.wakeIfQueued();
+    xQueueReader.readIfQueued();
 }
 
 void Editor::refreshClipControls()

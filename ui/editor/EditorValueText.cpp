@@ -124,15 +124,8 @@ juce::String Editor::knobText (Fmt fmt, double v)
 
 juce::String Editor::faderText (Fmt fmt, double v)
 {
-    switch (fmt)
-    {
-        case Fmt::Hz:
-        case Fmt::Percent:
-        case Fmt::Time:
-        case Fmt::Level:
-        case Fmt::Pan:
-            return knobText (fmt, v);
-        default:
-            return fixed (v, 2);
-    }
+    // The formats a fader shares with the knobs; every other one shows two decimals.
+    if (fmt == Fmt::Hz || fmt == Fmt::Percent || fmt == Fmt::Time || fmt == Fmt::Level || fmt == Fmt::Pan)
+        return knobText (fmt, v);
+    return fixed (v, 2);
 }

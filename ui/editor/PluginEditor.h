@@ -47,7 +47,7 @@
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/PresetWindow.h"
 #include "ui/toolkit/TooltipHost.h"
-#include "ui/toolkit/XQueueWake.h"
+#include "ui/toolkit/XQueueReader.h"
 
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::DragAndDropContainer,
@@ -215,8 +215,6 @@ public:
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
 private:
-    friend struct MenuProbe;   // the menu and key tests look at these members
-
     // Key handlers (EditorKeys.cpp).
     void installKeyHandlers();
     void stepBassline (int delta);
@@ -329,8 +327,8 @@ private:
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
-    // Input that would wait in the X connection's queue reaches the window (XQueueWake.h).
-    XQueueWake xQueueWake { *this };
+    // Input that would wait in the X connection's queue reaches the window (XQueueReader.h).
+    XQueueReader xQueueReader { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };

@@ -81,7 +81,7 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, int& band, EQ8Displ
     eqResetButton.onClick = [this] { resetBand(); };
     addAndMakeVisible (eqResetButton);
 
-    graph.onBandSelected = [this] (int band) { selectEqBand (band); };
+    graph.onBandSelected = [this] (int picked) { selectEqBand (picked); };
 
     selectEqBand (initialBand());
     refresh();

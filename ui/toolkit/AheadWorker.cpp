@@ -11,10 +11,7 @@ AheadWorker::AheadWorker (std::vector<Step> steps)
                 break;
             step();
         }
-        done = true;
     });
-    if (! thread.joinable())
-        done = true;   // no thread to be had: nothing runs
 }
 
 AheadWorker::~AheadWorker()
@@ -26,6 +23,6 @@ AheadWorker::~AheadWorker()
 
 void AheadWorker::waitUntilDone()
 {
-    if (thread.joinable() && ! done.load())
+    if (thread.joinable())
         thread.join();
 }

@@ -17,15 +17,14 @@ public:
     explicit AheadWorker (std::vector<Step> steps);
     ~AheadWorker();
 
-    // Every step has run (or none will: stopped, or no thread).
-    bool isDone() const noexcept { return done.load(); }
-    // Blocks until isDone(); for tests and measurements, never the editor.
+    // Blocks until every step has run (or none will: stopped, or no thread); for tests and
+    // measurements, never the editor.
     void waitUntilDone();
 
     AheadWorker (const AheadWorker&) = delete;
     AheadWorker& operator= (const AheadWorker&) = delete;
 
 private:
-    std::atomic<bool> stopping { false }, done { false };
+    std::atomic<bool> stopping { false };
     std::thread thread;
 };

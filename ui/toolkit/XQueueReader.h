@@ -15,18 +15,18 @@
 // where there is no X display or the editor has no window.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class XQueueWake
+class XQueueReader
 {
 public:
-    // The window's own component: its native window receives the wake-up message.
-    explicit XQueueWake (juce::Component& windowOwner) : owner (windowOwner) {}
+    // The window's own component: nothing is read while it has no native window.
+    explicit XQueueReader (juce::Component& windowOwner) : owner (windowOwner) {}
 
     // Whether events were waiting in the queue (then they were handed on). Call it last in a
     // callback: the input it hands on may do anything.
-    bool wakeIfQueued();
+    bool readIfQueued();
 
 private:
     juce::Component& owner;
 
-    JUCE_DECLARE_NON_COPYABLE (XQueueWake)
+    JUCE_DECLARE_NON_COPYABLE (XQueueReader)
 };

@@ -1,13 +1,13 @@
 // The framework's X headers only here: Xlib's macros collide with names elsewhere.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "ui/toolkit/XQueueWake.h"
+#include "ui/toolkit/XQueueReader.h"
 
 #if JUCE_LINUX || JUCE_BSD
  // The run loop's entry for a descriptor's callback (what a plug-in wrapper calls for its host).
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
-bool XQueueWake::wakeIfQueued()
+bool XQueueReader::readIfQueued()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 #if JUCE_LINUX || JUCE_BSD

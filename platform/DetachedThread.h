@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-namespace nolvupdate
+namespace nolvplatform
 {
 // Runs `body` on a new thread that nobody joins, so whoever lets go of the work (the last plug-in
 // instance closing on a host thread, maybe under the framework's message lock) never waits for
@@ -14,4 +14,4 @@ namespace nolvupdate
 // thread still runs) and reach everything it needs through what it owns. False when no thread
 // could be started (body not run, and let go before this returns). Never throws.
 bool startDetachedThread (const char* name, std::function<void()> body);
-} // namespace nolvupdate
+} // namespace nolvplatform

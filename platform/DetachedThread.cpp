@@ -1,15 +1,15 @@
-#include "update/DetachedThread.h"
+#include "platform/DetachedThread.h"
 #include "platform/ThreadStart.h"
 
 #include <pthread.h>
 
 #include <cstring>
 
-namespace nolvupdate
+namespace nolvplatform
 {
 bool startDetachedThread (const char* name, std::function<void()> body)
 {
-    auto thread = nolvplatform::startThread (std::move (body));
+    auto thread = startThread (std::move (body));
     if (! thread.joinable())
         return false;
     // Named from here (at most 15 characters), so the thread itself runs nothing but the body.
@@ -22,4 +22,4 @@ bool startDetachedThread (const char* name, std::function<void()> body)
     thread.detach();
     return true;
 }
-} // namespace nolvupdate
+} // namespace nolvplatform
