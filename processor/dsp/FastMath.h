@@ -2,7 +2,7 @@
 // Polynomial and rational stand-ins for the library's transcendental functions on the render
 // path. Each is a few multiplies and adds (at most one division), written so the compiler can
 // run it over a block in vector registers, and each has a stated bound on its error against the
-// exact function (checked by tests/FastMathTests.cpp over dense sweeps):
+// exact function (checked by tests/processor/dsp/FastMathTests.cpp over dense sweeps):
 //
 //   fastTanh (x)      |error| <= 5e-7 for every float x (odd, saturates at exactly +-1 only
 //                     beyond |x| = 7.9; NaN stays NaN)

@@ -15,7 +15,7 @@
 //
 // Everything is derived once, in double precision, from the sections' own coefficients and kept
 // in single precision; the outputs agree with the sections stepped one by one to rounding (more
-// than 110 dB down, tests/RearrangedDspTests.cpp).
+// than 110 dB down, tests/processor/dsp/RearrangedDspTests.cpp).
 #include <algorithm>
 #include <complex>
 #include <iterator>

@@ -9,7 +9,7 @@
 
 #include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"

@@ -3,7 +3,7 @@
 // panel, the manual update check against a local stand-in site, and the menu shown for real and
 // photographed over the editor.
 #include "tests/StateTestSupport.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
 #include "tests/ProcessorProbe.h"
 

@@ -4,9 +4,9 @@
 #include "tests/editor/EditorSupport.h"
 
 #include <fcntl.h>
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
-#include "tests/OpenLinkProbe.h"
+#include "tests/platform/OpenLinkProbe.h"
 #include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"

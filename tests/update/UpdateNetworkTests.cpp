@@ -14,7 +14,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/ProcessorProbe.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 using updatetest::ScratchSettings;
 using updatetest::VersionServer;

@@ -2,7 +2,7 @@
 // the download link, the release-note text, the site prefix setting and the fixed limits.
 #include <gtest/gtest.h>
 
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/UpdateChecker.h"
 
 namespace

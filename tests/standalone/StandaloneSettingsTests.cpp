@@ -9,7 +9,7 @@
 
 #include "standalone/SettingsCheck.h"
 #include "standalone/SettingsFile.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/FifoWatch.h"
 
 #include <cstring>

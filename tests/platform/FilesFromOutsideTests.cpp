@@ -4,7 +4,7 @@
 // fails its test instead of hanging it.
 #include "tests/FifoWatch.h"
 #include "tests/StateTestSupport.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/ProcessorProbe.h"
 
 #include "platform/NativeFiles.h"

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 
 #include "platform/OpenLink.h"
-#include "tests/OpenLinkProbe.h"
+#include "tests/platform/OpenLinkProbe.h"
 
 TEST (OpenLink, AnArgumentFullOfShellCharactersArrivesWhole)
 {

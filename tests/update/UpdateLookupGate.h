@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "update/NameLookup.h"
 
 namespace updatetest

@@ -7,7 +7,7 @@
 
 #include "platform/ThreadStart.h"
 #include "tests/FifoWatch.h"
-#include "tests/UpdateTestSupport.h"
+#include "tests/update/UpdateTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

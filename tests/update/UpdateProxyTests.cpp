@@ -10,7 +10,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/ProcessorProbe.h"
-#include "tests/UpdateLookupGate.h"
+#include "tests/update/UpdateLookupGate.h"
 #include "update/ProxyRoute.h"
 
 using nolvupdate::ProxyRoute;

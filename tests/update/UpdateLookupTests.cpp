@@ -13,7 +13,7 @@
 #include "platform/ThreadStart.h"
 #include "processor/PluginProcessor.h"
 #include "tests/ProcessorProbe.h"
-#include "tests/UpdateLookupGate.h"
+#include "tests/update/UpdateLookupGate.h"
 #include "platform/DetachedThread.h"
 #include "update/NameLookup.h"
 
