@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 #include "processor/dsp/Distortion.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
-#include "TestSupport.h"
+#include "tests/EngineAccess.h"
+#include "tests/TestSupport.h"
 
 namespace
 {

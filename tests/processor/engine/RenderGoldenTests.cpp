@@ -19,7 +19,7 @@
 #include <cstring>
 #include <map>
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace
 {
