@@ -304,21 +304,6 @@ bool available()
 #else
 namespace renderwatch
 {
-namespace
-{
-// "library+0x1234", and the function's name where the library exports it.
-std::string siteName (void* address)
-{
-    Dl_info info {};
-    if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
-        return "?";
-    const std::string file (info.dli_fname);
-    char offset[32];
-    snprintf (offset, sizeof offset, "+0x%lx", (unsigned long) ((const char*) address - (const char*) info.dli_fbase));
-    return file.substr (file.rfind ('/') + 1) + offset + (info.dli_sname != nullptr ? std::string (" ") + info.dli_sname : std::string());
-}
-} // namespace
-
 struct WatchedThread::Impl {};
 WatchedThread::WatchedThread() = default;
 WatchedThread::~WatchedThread() = default;
