@@ -39,9 +39,9 @@ RECORDS = {
 # unit's functions). Listed so that no new one comes in unseen; an entry that no longer shows any
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
-    "BiquadFilter", "LinearSmoother", "BassMonoFilter", "CutFilter", "SelfSwitch", "SvfCore", "DcBlocker",
+    "BiquadFilter", "BassMonoFilter", "CutFilter",
     "Envelope", "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "SvfLanes", "WetBassMono",
+    "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "WetBassMono",
     "HaloPostFilter", "MidiLearn", "ClipHandOver",
     "EQBandLamps", "ParamLink", "CrtFace", "FXArt", "PresetWindow", "MeterCache", "PresetBrowser",
     "ADSRViewer", "ArpLED", "EQ8Display", "EnumTag", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
