@@ -4,6 +4,7 @@
 // in the units' namespace, where the units name them their friends.
 #include "processor/dsp/CopySmoothers.h"
 #include "processor/dsp/CutFilters.h"
+#include "processor/dsp/Envelope.h"
 
 namespace nolvdsp
 {
@@ -25,4 +26,11 @@ struct SvfCoreProbe
     float ic2eq() const { return c.ic2eq; }
 };
 
+// The level an envelope's release started from.
+struct EnvelopeProbe
+{
+    const Envelope& e;
+
+    float releaseFrom() const { return e.releaseFrom; }
+};
 } // namespace nolvdsp

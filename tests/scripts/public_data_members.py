@@ -40,8 +40,8 @@ RECORDS = {
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
-    "Envelope", "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "WetBassMono",
+    "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
+    "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
     "HaloPostFilter", "MidiLearn", "ClipHandOver",
     "EQBandLamps", "ParamLink", "CrtFace", "FXArt", "PresetWindow", "MeterCache", "PresetBrowser",
     "ADSRViewer", "ArpLED", "EQ8Display", "EnumTag", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
