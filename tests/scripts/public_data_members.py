@@ -42,7 +42,7 @@ NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
-    "HaloPostFilter", "MidiLearn", "ClipHandOver",
+    "MidiLearn",
     "EQBandLamps", "ParamLink", "CrtFace", "FXArt", "PresetWindow", "MeterCache", "PresetBrowser",
     "ADSRViewer", "ArpLED", "EQ8Display", "EnumTag", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ModWheelMeter", "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
