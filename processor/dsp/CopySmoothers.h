@@ -2,21 +2,21 @@
 // The unison copies' gain, spread and drift smoothers. Each is a linear ramp with exactly the
 // arithmetic of the framework's linear smoother (juce::SmoothedValue<float>): the same step, the
 // same value sample by sample, the target at the ramp's end. Keeping the state in plain fields
-// lets a segment step four copies side by side in the lanes of one register (nextValuesSideBySide),
-// where stepping each smoother on its own is a chain of dependent additions, one per sample.
-// Render thread only (set up at prepare on the same thread).
+// lets a segment step four copies side by side in the lanes of one register (nextValuesSideBySide,
+// the smoother's friend), where stepping each smoother on its own is a chain of dependent
+// additions, one per sample. Render thread only (set up at prepare on the same thread).
 #include <cmath>
 
 #include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
-struct LinearSmoother
-{
-    float current = 0.0f, target = 0.0f, step = 0.0f;
-    int countdown = 0;        // samples left in the ramp; 0: resting on the target
-    int stepsToTarget = 0;    // the ramp's length in samples
+class LinearSmoother;
+void nextValuesSideBySide (LinearSmoother* s, int count, float* out, int n) noexcept;
 
+class LinearSmoother
+{
+public:
     void reset (double sampleRate, double rampSeconds) noexcept
     {
         stepsToTarget = (int) std::floor (rampSeconds * sampleRate);
@@ -65,6 +65,14 @@ struct LinearSmoother
     bool isSmoothing() const noexcept { return countdown > 0; }
     float getCurrentValue() const noexcept { return current; }
     float getTargetValue() const noexcept { return target; }
+
+private:
+    friend void nextValuesSideBySide (LinearSmoother*, int, float*, int) noexcept;   // steps four at once
+    friend struct SmootherProbe;   // tests read the ramp's step and countdown
+
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    int countdown = 0;        // samples left in the ramp; 0: resting on the target
+    int stepsToTarget = 0;    // the ramp's length in samples
 };
 
 // The next n values of the first `count` of eight smoothers, sample after sample into

@@ -13,11 +13,14 @@
 
 namespace nolvdsp
 {
-struct SvfCore
+namespace wetfilters
 {
-    float g = 0.0f, k = 1.4142135f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    float ic1eq = 0.0f, ic2eq = 0.0f;
+class SvfLanes;
+}
 
+class SvfCore
+{
+public:
     // The cutoff is held between 1 Hz and 0.49 x the rate.
     void setFrequency (float f, float rate) noexcept
     {
@@ -67,16 +70,23 @@ struct SvfCore
         a2 = o.a2;
         a3 = o.a3;
     }
+
+private:
+    // Two cores run side by side in the lanes of one register, which load the coefficients and
+    // load and store the state of both: the cut filter's steady run and the wet filters' lanes.
+    friend struct CutFilter;
+    friend class wetfilters::SvfLanes;
+    friend struct SvfCoreProbe;   // tests compare the state of two runs
+
+    float g = 0.0f, k = 1.4142135f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float ic1eq = 0.0f, ic2eq = 0.0f;
 };
 
 // The 10 ms fade that brings a filter into circuit when its control leaves the "off" end and takes
 // it out again once it is back there and faded.
-struct SelfSwitch
+class SelfSwitch
 {
-    bool active = false;
-    float fade = 0.0f;
-    float fadeStep = 1.0f;
-
+public:
     void prepare (float rate) noexcept
     {
         fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
@@ -109,6 +119,15 @@ struct SelfSwitch
         active = false;
         return false;
     }
+
+private:
+    // The filters it switches read whether it is in circuit and its fade in their sample loops.
+    friend struct CutFilter;
+    friend struct BassMonoFilter;
+
+    bool active = false;
+    float fade = 0.0f;
+    float fadeStep = 1.0f;
 };
 
 // Low cut (high-pass, in circuit above 20.5 Hz) or high cut (low-pass, in circuit below 19950 Hz).

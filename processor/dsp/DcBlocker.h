@@ -7,11 +7,9 @@
 
 namespace nolvdsp
 {
-struct DcBlocker
+class DcBlocker
 {
-    float coef = 0.0f;                          // R = exp (-2 pi corner / rate)
-    float inL = 0.0f, outL = 0.0f, inR = 0.0f, outR = 0.0f;
-
+public:
     void prepare (double sampleRate, double cornerHz) noexcept
     {
         coef = (float) std::exp (-2.0 * 3.14159265358979323846 * cornerHz / sampleRate);
@@ -19,14 +17,6 @@ struct DcBlocker
     }
 
     void reset() noexcept { inL = outL = inR = outR = 0.0f; }
-
-    static inline float step (float x, float& in, float& out, float r) noexcept
-    {
-        const float y = x - in + r * out;
-        in = x;
-        out = y;
-        return y;
-    }
 
     // In place over a block; right may be null (one channel).
     void process (float* left, float* right, int numSamples) noexcept
@@ -46,5 +36,17 @@ struct DcBlocker
         inR = i;
         outR = o;
     }
+
+private:
+    static inline float step (float x, float& in, float& out, float r) noexcept
+    {
+        const float y = x - in + r * out;
+        in = x;
+        out = y;
+        return y;
+    }
+
+    float coef = 0.0f;                          // R = exp (-2 pi corner / rate)
+    float inL = 0.0f, outL = 0.0f, inR = 0.0f, outR = 0.0f;
 };
 } // namespace nolvdsp

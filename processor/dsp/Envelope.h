@@ -13,16 +13,9 @@ namespace nolvdsp
 // when its time, stored as a float parameter, lands a hair above n samples.
 constexpr double kStageEnd = 1.0 - 1.0e-6;
 
-struct Envelope
+class Envelope
 {
-    int stage = envIdle;
-    float level = 0.0f;
-    float releaseFrom = 0.0f, attackFrom = 0.0f;
-    double pos = 0.0;   // position within the stage (0..1), summed in double so long stages keep their time
-
-    // Curve denominators of attack, decay and release, kept while their controls rest.
-    std::array<Memo<double>, 3> curve;
-
+public:
     // What shapes this sample: positions per sample of each stage, the peak and sustain levels
     // and the three curve controls.
     struct Shape
@@ -31,6 +24,13 @@ struct Envelope
         float peak, sustain;
         float attackCurve, decayCurve, releaseCurve;
     };
+
+    int currentStage() const noexcept { return stage; }   // envIdle .. envRelease
+    float currentLevel() const noexcept { return level; }
+
+    // The level the running stage goes on from (a new note's start, a level held down to a
+    // softer note's peak).
+    void setLevel (float v) noexcept { level = v; }
 
     void clear() noexcept
     {
@@ -190,6 +190,16 @@ struct Envelope
     }
 
 private:
+    friend struct EnvelopeProbe;   // tests read the level a release started from
+
+    int stage = envIdle;
+    float level = 0.0f;
+    float releaseFrom = 0.0f, attackFrom = 0.0f;
+    double pos = 0.0;   // position within the stage (0..1), summed in double so long stages keep their time
+
+    // Curve denominators of attack, decay and release, kept while their controls rest.
+    std::array<Memo<double>, 3> curve;
+
     // envCurve ((float) position[k], c, denominator) for m positions.
     static void curves (const double* position, float c, double denominator, float* out, int m) noexcept
     {

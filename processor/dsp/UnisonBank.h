@@ -130,7 +130,7 @@ private:
     {
         if (fade.fading() || ! (d > 0.0 && d < 0.5))
             return false;
-        switch (fade.wave)
+        switch (fade.wave())
         {
             case waveSaw:
                 if (! farFrom (a, 0.0, d))
@@ -163,10 +163,10 @@ private:
     // An oscillator sample, crossfaded while its wave changes.
     static float scalarWave (double a, double d, const WaveFade& fade, float width) noexcept
     {
-        const float now = oscWave (a, d, fade.wave, width);
+        const float now = oscWave (a, d, fade.wave(), width);
         if (! fade.fading())
             return now;
-        return equalPowerMix (oscWave (a, d, fade.previous, width), now, fade.position);
+        return equalPowerMix (oscWave (a, d, fade.previous(), width), now, fade.position());
     }
 
 #if NOLV_SSE2
@@ -208,7 +208,7 @@ private:
     // where oscWave would take it, the scalar oscillator elsewhere.
     static void wave2 (__m128d a, __m128d d, const WaveFade& fade, float pulseWidth, float* out, bool both) noexcept
     {
-        const int wave = fade.wave;
+        const int wave = fade.wave();
         if (! fade.fading() && wave != waveSine)
         {
             const __m128d one = _mm_set1_pd (1.0), twoD = _mm_add_pd (d, d);

@@ -115,10 +115,7 @@ void UnisonBank::renderSegment (const Segment& s, int count, int n, float* sum, 
     assert (n > 0 && n <= kSegmentMax && count >= 1 && count <= kCopies);
     WaveFade still[2];
     for (int o = 0; o < 2; ++o)
-    {
-        still[o].wave = still[o].previous = s.wave[o];
-        still[o].position = 1.0f;
-    }
+        still[o].hold (s.wave[o]);
     const int gainStride = s.gainStride, spreadStride = s.spreadStride, driftStride = s.driftStride;
     bool sinesInCycle = true;   // every sine phase within 0 .. 1 (sin2PiOfCycle's range)
 

@@ -169,26 +169,21 @@ inline double heldIncrement (double held, double inc, double phase, bool testWid
 
 // A 12 ms equal-power crossfade between an old and a new wave; a change that arrives while a fade
 // runs waits as one pending value.
-struct WaveFade
+class WaveFade
 {
-    int wave = -1;
-    int previous = -1;
-    int pending = -1;
-    float position = 1.0f;
-    float step = 1.0f;
-
+public:
     void blockUpdate (int w, double sampleRate) noexcept
     {
-        if (wave < 0)
+        if (current < 0)
         {
-            previous = wave = w;
-            position = 1.0f;
+            before = current = w;
+            pos = 1.0f;
         }
-        else if (w == wave)
+        else if (w == current)
         {
             pending = -1;
         }
-        else if (position >= 1.0f)
+        else if (pos >= 1.0f)
         {
             start (w, sampleRate);
         }
@@ -200,24 +195,42 @@ struct WaveFade
 
     void start (int w, double sampleRate) noexcept
     {
-        previous = wave;
-        wave = w;
+        before = current;
+        current = w;
         pending = -1;
-        position = 0.0f;
+        pos = 0.0f;
         step = (float) (1.0 / std::fmax (1.0, 0.012 * sampleRate));
     }
 
-    bool fading() const noexcept { return position < 1.0f; }
+    // Resting on w, no fade: what a segment's copies read where the wave does not change.
+    void hold (int w) noexcept
+    {
+        before = current = w;
+        pos = 1.0f;
+    }
+
+    bool fading() const noexcept { return pos < 1.0f; }
+
+    int wave() const noexcept { return current; }        // the wave faded to (-1 before the first block)
+    int previous() const noexcept { return before; }      // the wave faded from
+    float position() const noexcept { return pos; }       // 0..1 through the fade; 1: done
 
     // Called once per sample after the wave was evaluated.
     void advance (double sampleRate) noexcept
     {
-        if (position >= 1.0f)
+        if (pos >= 1.0f)
             return;
-        position = std::fmin (1.0f, position + step);
-        if (position >= 1.0f && pending >= 0)
+        pos = std::fmin (1.0f, pos + step);
+        if (pos >= 1.0f && pending >= 0)
             start (pending, sampleRate);
     }
+
+private:
+    int current = -1;
+    int before = -1;
+    int pending = -1;     // the wave asked for while a fade runs, started when it ends (-1: none)
+    float pos = 1.0f;
+    float step = 1.0f;
 };
 
 // Equal-power mix of the old (cos) and new (sin) value at a fade position.

@@ -35,10 +35,9 @@ inline Part partOf (const BassMonoFilter& f, const float* control, int m) noexce
 
 #if NOLV_SSE2
 // SvfCore::step on each lane; the high-pass or low-pass output.
-struct SvfLanes
+class SvfLanes
 {
-    __m128 a1, a2, a3, k, ic1, ic2;
-
+public:
     static SvfLanes of (const SvfCore& l, const SvfCore& r) noexcept
     {
         return { _mm_setr_ps (l.a1, r.a1, 0, 0), _mm_setr_ps (l.a2, r.a2, 0, 0), _mm_setr_ps (l.a3, r.a3, 0, 0),
@@ -68,6 +67,14 @@ struct SvfLanes
         l.ic2eq = s2[0];
         r.ic2eq = s2[1];
     }
+
+private:
+    SvfLanes (__m128 a1_, __m128 a2_, __m128 a3_, __m128 k_, __m128 ic1_, __m128 ic2_) noexcept
+        : a1 (a1_), a2 (a2_), a3 (a3_), k (k_), ic1 (ic1_), ic2 (ic2_)
+    {
+    }
+
+    __m128 a1, a2, a3, k, ic1, ic2;
 };
 
 // The three filters, each steady (true) or idle (false), over a chunk.

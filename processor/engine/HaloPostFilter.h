@@ -7,8 +7,9 @@
 
 #include "processor/engine/FilterStage.h"
 
-struct HaloPostFilter
+class HaloPostFilter
 {
+public:
     static constexpr float kDamp = 2.0f;
 
     // The corner in Hz for the filter's final cutoff: twice it, held to 5 Hz .. 0.45 x rate.
@@ -26,6 +27,7 @@ struct HaloPostFilter
     // output chosen (and crossfaded) by the voice filter's mode and slope.
     void process (float& l, float& r, const FilterView& filter, float a1, float a2, float a3) noexcept;
 
+private:
     // The sections' states, four to a register: the first section's left and right in lanes 0
     // and 1 of [0] (2 and 3 unused), the second's (low-pass branch) and the third's (high-pass
     // branch) left and right in [1].

@@ -362,11 +362,11 @@ void Voice::takeCopies()
 
 void Voice::publish (EngineShared& shared)
 {
-    const float shownLevel = velocityGain > 1.0e-6f ? juce::jlimit (0.0f, 1.0f, ampEnv.level / velocityGain) : 0.0f;
+    const float shownLevel = velocityGain > 1.0e-6f ? juce::jlimit (0.0f, 1.0f, ampEnv.currentLevel() / velocityGain) : 0.0f;
     shared.ampEnvLevelShown.store (shownLevel, std::memory_order_relaxed);
-    shared.ampEnvStageShown.store (ampEnv.stage, std::memory_order_relaxed);
-    shared.filterEnvLevelShown.store (juce::jlimit (0.0f, 1.0f, filterEnv.level), std::memory_order_relaxed);
-    shared.filterEnvStageShown.store (filterEnv.stage, std::memory_order_relaxed);
+    shared.ampEnvStageShown.store (ampEnv.currentStage(), std::memory_order_relaxed);
+    shared.filterEnvLevelShown.store (juce::jlimit (0.0f, 1.0f, filterEnv.currentLevel()), std::memory_order_relaxed);
+    shared.filterEnvStageShown.store (filterEnv.currentStage(), std::memory_order_relaxed);
     lfo.markFollowing();
 }
 

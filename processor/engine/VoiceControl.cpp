@@ -37,7 +37,7 @@ inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
 // sample would).
 bool Voice::steadySineSub (const float* fb) noexcept
 {
-    if (subFade.wave != 0 || subFade.fading() || ! pitchSteady)
+    if (subFade.wave() != 0 || subFade.fading() || ! pitchSteady)
         return false;
     if (! (fb[0] == perSample.subFb && subOctFactor == perSample.subOct))
     {

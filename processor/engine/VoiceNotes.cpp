@@ -99,7 +99,7 @@ void Voice::pitchBend (int value14bit)
 void Voice::triggerNote (int note, float velocity)
 {
     const float f = noteHz (note);
-    const bool ampWasIdle = ampEnv.stage == nolvdsp::envIdle;
+    const bool ampWasIdle = ampEnv.currentStage() == nolvdsp::envIdle;
 
     if (gateListener != nullptr)
         gateListener->voiceGateOpened();
@@ -133,7 +133,7 @@ void Voice::triggerNote (int note, float velocity)
 
     if (ampWasIdle)
     {
-        filterEnv.level = 0.0f;
+        filterEnv.setLevel (0.0f);
         if (subPhaseResetOn)
         {
             // A note from silence starts every oscillator at a fixed, spread-out phase.
@@ -146,9 +146,9 @@ void Voice::triggerNote (int note, float velocity)
             }
         }
     }
-    else if (ampEnv.level > velocityGain && ! keepAmpLevel)
+    else if (ampEnv.currentLevel() > velocityGain && ! keepAmpLevel)
     {
-        ampEnv.level = velocityGain;
+        ampEnv.setLevel (velocityGain);
     }
 
     keepAmpLevel = false;

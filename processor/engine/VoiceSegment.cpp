@@ -86,8 +86,8 @@ void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, 
         s.level[1] = o.level2;
         s.pulseWidth[0] = o.pulseWidth1;
         s.pulseWidth[1] = o.pulseWidth2;
-        s.wave[0] = osc1Fade.wave;
-        s.wave[1] = osc2Fade.wave;
+        s.wave[0] = osc1Fade.wave();
+        s.wave[1] = osc2Fade.wave();
         s.gain = copyFrom.gain;
         s.spread = copyFrom.spread;
         s.drift = copyFrom.drift;

@@ -49,7 +49,7 @@ inline void Voice::subSample (float fb, float subGain, int i) noexcept
     }
     const double subInc = perSample.subInc;
     subHeldInc = nolvdsp::heldIncrement (subHeldInc, subInc, subPhase, false, 0.0);
-    o.subSine[i] = subFade.wave == 0 && ! subFade.fading();
+    o.subSine[i] = subFade.wave() == 0 && ! subFade.fading();
     if (o.subSine[i])
     {
         o.subPhase[i] = subPhase;
@@ -58,9 +58,9 @@ inline void Voice::subSample (float fb, float subGain, int i) noexcept
     }
     else
     {
-        float subOut = nolvdsp::subShape (subPhase, subHeldInc, subFade.wave);
+        float subOut = nolvdsp::subShape (subPhase, subHeldInc, subFade.wave());
         if (subFade.fading())
-            subOut = nolvdsp::equalPowerMix (nolvdsp::subShape (subPhase, subHeldInc, subFade.previous), subOut, subFade.position);
+            subOut = nolvdsp::equalPowerMix (nolvdsp::subShape (subPhase, subHeldInc, subFade.previous()), subOut, subFade.position());
         o.subTerm[i] = subOut * subLevelNow * subGain;
     }
     subFade.advance (sampleRate);

@@ -39,10 +39,10 @@ RECORDS = {
 # unit's functions). Listed so that no new one comes in unseen; an entry that no longer shows any
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
-    "BiquadFilter", "LinearSmoother", "BassMonoFilter", "CutFilter", "SelfSwitch", "SvfCore", "DcBlocker",
-    "Envelope", "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "SvfLanes", "WetBassMono",
-    "HaloPostFilter", "MidiLearn", "ClipHandOver",
+    "BiquadFilter", "BassMonoFilter", "CutFilter",
+    "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
+    "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
+    "MidiLearn",
     "EQBandLamps", "ParamLink", "CrtFace", "FXArt", "PresetWindow", "MeterCache", "PresetBrowser",
     "ADSRViewer", "ArpLED", "EQ8Display", "EnumTag", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ModWheelMeter", "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",

@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
 #include "tests/ClipDocumentProbe.h"
+#include "tests/ClipHandOverProbe.h"
 
 #include <atomic>
 #include <random>
@@ -614,7 +615,7 @@ protected:
     const Clip& played()
     {
         nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-        return proc.shared().clipHandOver.clipSlots[(size_t) proc.shared().clipHandOver.clipSlotFront];
+        return proc.shared().clipHandOver.playing();
     }
 };
 
@@ -681,7 +682,7 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
         SCOPED_TRACE (tc.what);
         proc.clipDocument().clipDrawNote (tc.tick, tc.length, tc.pitch);
         EXPECT_TRUE (sameIncludingTable (ClipDocumentProbe::clip (proc.clipDocument()), before));
-        EXPECT_NE (proc.shared().clipHandOver.clipSlotShared.load() & 4, 0) << "no publish";
+        EXPECT_TRUE (ClipHandOverProbe { proc.shared().clipHandOver }.fresh()) << "no publish";
         EXPECT_EQ (played(), before);
     }
 
@@ -866,11 +867,12 @@ TEST_F (ClipEditing, TheRenderThreadTakesOnlyTheNewestClipAtABlockBoundary)
     EXPECT_EQ (played(), nolvclip::patternClip (21));
 
     // Nothing new: the same slot keeps playing.
-    const int front = proc.shared().clipHandOver.clipSlotFront;
+    const ClipHandOverProbe handOver { proc.shared().clipHandOver };
+    const int front = handOver.front();
     nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-    EXPECT_EQ (proc.shared().clipHandOver.clipSlotFront, front);
+    EXPECT_EQ (handOver.front(), front);
 
-    const int slots[] = { proc.shared().clipHandOver.clipSlotBack, proc.shared().clipHandOver.clipSlotShared.load() & 3, proc.shared().clipHandOver.clipSlotFront };
+    const int slots[] = { handOver.back(), handOver.exchanged(), handOver.front() };
     EXPECT_EQ (slots[0] + slots[1] + slots[2], 3);
     EXPECT_TRUE (slots[0] != slots[1] && slots[1] != slots[2] && slots[0] != slots[2]);
 }
@@ -929,7 +931,7 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     {
         const bool finished = done.load();
         nolvtest::clipPlayerOf (proc).takePublishedClip();   // the render thread's take step alone
-        const int serial = whole (proc.shared().clipHandOver.clipSlots[(size_t) proc.shared().clipHandOver.clipSlotFront]);
+        const int serial = whole (proc.shared().clipHandOver.playing());
         ++takes;
         if (serial < 0)
             ++torn;

@@ -21,6 +21,7 @@
 #include "processor/dsp/Simd.h"
 #include "processor/dsp/Memo.h"
 #include "processor/dsp/WetFilters.h"
+#include "tests/DspProbes.h"
 #include "tests/FxProbes.h"
 
 using namespace nolvdsp;
@@ -296,9 +297,10 @@ TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
                 }
             }
         EXPECT_EQ (mismatches, 0) << (apart ? "heard apart" : "in place");
-        EXPECT_EQ (floatBits (lo[0].leftCore.ic1eq), floatBits (lo[1].leftCore.ic1eq));
-        EXPECT_EQ (floatBits (hi[0].rightCore.ic2eq), floatBits (hi[1].rightCore.ic2eq));
-        EXPECT_EQ (floatBits (bm[0].core.ic1eq), floatBits (bm[1].core.ic1eq));
+        using Core = SvfCoreProbe;
+        EXPECT_EQ (floatBits (Core { lo[0].leftCore }.ic1eq()), floatBits (Core { lo[1].leftCore }.ic1eq()));
+        EXPECT_EQ (floatBits (Core { hi[0].rightCore }.ic2eq()), floatBits (Core { hi[1].rightCore }.ic2eq()));
+        EXPECT_EQ (floatBits (Core { bm[0].core }.ic1eq()), floatBits (Core { bm[1].core }.ic1eq()));
         EXPECT_FALSE (bm[0].active()) << "the last stretches take every filter out of circuit again";
     }
 }

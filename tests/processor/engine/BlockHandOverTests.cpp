@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/DspProbes.h"
 #include "tests/EngineAccess.h"
 #include "tests/TestSupport.h"
 
@@ -301,7 +302,8 @@ TEST (BlockHandOver, SkippingTheCopiesUnchangedTargetsLeavesEverySampleAsItWas)
             for (int k = 0; index > 0 && k < probe.unisonRenderCount(); ++k)
             {
                 const auto& d = probe.unisonDrift()[(size_t) k];
-                r.ramps.insert (r.ramps.end(), { d.current, d.target, d.step, (float) d.countdown });
+                const nolvdsp::SmootherProbe ramp { d };
+                r.ramps.insert (r.ramps.end(), { d.getCurrentValue(), d.getTargetValue(), ramp.step(), (float) ramp.countdown() });
             }
             if (const int copies = copiesAt (index); copies > 0)
                 h.set ("unisonVoices", (float) copies);

@@ -120,7 +120,7 @@ TEST (MidiDispatch, LastNotePriorityWithStoredVelocities)
     EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).noteVelocity(), 20.0f / 127.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::noteOff (m, 0, 33); });
     EXPECT_FALSE (nolvtest::voiceOf (p).gateOpen());
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 4);
 }
 
 TEST (MidiDispatch, SustainPedalHoldsTheVoiceUntilPedalUp)
@@ -233,13 +233,13 @@ TEST (MidiDispatch, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
         const double after = nolvtest::peak (h.left, (size_t) at + 1, h.size());
         if (c.silentAtOnce)
         {
-            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 0);
+            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 0);
             EXPECT_LT (after, 1e-6) << "controller 120";
-            EXPECT_NE (nolvtest::voiceProbeOf (p).filterEnv().stage, 0) << "the filter envelope is left running";
+            EXPECT_NE (nolvtest::voiceProbeOf (p).filterEnv().currentStage(), 0) << "the filter envelope is left running";
         }
         else
         {
-            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
+            EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 4);
             EXPECT_GT (after, 0.01) << "controller 123 releases along the release time";
         }
     }

@@ -307,7 +307,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         pa.nowResting() = pa.filterEnvRun() = pa.copiesResting() = true;
         pa.pwNow()[0] = c.pw1;
         pa.pwNow()[1] = c.pw2;
-        pa.subFade().wave = pa.subFade().previous = c.subWaveBefore;
+        pa.subFade().hold (c.subWaveBefore);
         if (c.subWave != c.subWaveBefore)
             pa.subFade().start (c.subWave, h.sampleRate);
         pa.bendRatio() = c.bend;

@@ -2,6 +2,7 @@
 // Effects and halo are switched off where the test listens to the voice alone; assertions are
 // about pitch, timing and silence, which the filter's settings do not change.
 #include "tests/TestSupport.h"
+#include "tests/DspProbes.h"
 #include "tests/EngineAccess.h"
 
 #include <cmath>
@@ -164,7 +165,7 @@ TEST (VoiceEnvelope, SilentWithinTheReleaseTimeAfterTheNoteEnds)
         const size_t after = (size_t) (off + h.samples (release + 0.02));
         EXPECT_LT (nolvtest::peak (h.left, after, h.size()), 1e-4) << "release " << release;
         EXPECT_LT (nolvtest::peak (h.right, after, h.size()), 1e-4) << "release " << release;
-        EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).ampEnv().stage, 0);
+        EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).ampEnv().currentStage(), 0);
     }
 }
 
@@ -179,16 +180,16 @@ TEST (VoiceEnvelope, LevelsAndStageTimes)
     auto& p = h.p();
 
     h.render (47, heldNote (40, 127));
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 1) << "a 1 ms attack at 48 kHz takes 48 samples";
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 1) << "a 1 ms attack at 48 kHz takes 48 samples";
     h.render (1);
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 2);
-    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).ampEnv().level, 0.85f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 2);
+    EXPECT_FLOAT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentLevel(), 0.85f);
     h.render (h.samples (0.1) - 2);
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 2);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 2);
     h.render (2);
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 3);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 3);
     h.render (h.blockSize);
-    EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().level, 0.6375f, 1e-5);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().currentLevel(), 0.6375f, 1e-5);
     EXPECT_NEAR (p.shared().ampEnvLevelShown.load(), 0.75f, 1e-5);
     EXPECT_EQ (p.shared().ampEnvStageShown.load(), 3);
 }
@@ -201,8 +202,8 @@ TEST (VoiceEnvelope, FilterEnvelopePeaksAtOneAndVelocityScalesItsDepth)
     h.set ("fDecay", 0.5f);
     h.set ("velAmt", 1.0f);
     h.render (60, heldNote (40, 32));
-    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).filterEnv().stage, 2);
-    EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).filterEnv().level, 1.0f, 0.01f);
+    EXPECT_EQ (nolvtest::voiceProbeOf (h.p()).filterEnv().currentStage(), 2);
+    EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).filterEnv().currentLevel(), 1.0f, 0.01f);
     h.render (h.samples (0.02));
     const float expected = 1.0f - 0.6f * 1.0f * (1.0f - 32.0f / 127.0f);
     EXPECT_NEAR (nolvtest::voiceProbeOf (h.p()).filterEnvVelScale(), expected, 1e-5);
@@ -219,11 +220,11 @@ TEST (VoiceEnvelope, ReleaseDuringAttackStartsFromTheLevelReached)
     nolvtest::noteOff (m, h.samples (0.25), 40);
     h.render (h.samples (0.25) + 1, m);
     auto& p = h.p();
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 4);
-    EXPECT_NEAR (nolvtest::voiceProbeOf (p).ampEnv().releaseFrom, 0.85f * 0.25f, 0.002f);   // linear attack curve
-    EXPECT_LT (nolvtest::voiceProbeOf (p).ampEnv().level, nolvtest::voiceProbeOf (p).ampEnv().releaseFrom);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 4);
+    EXPECT_NEAR (nolvdsp::EnvelopeProbe { nolvtest::voiceProbeOf (p).ampEnv() }.releaseFrom(), 0.85f * 0.25f, 0.002f);   // linear attack curve
+    EXPECT_LT (nolvtest::voiceProbeOf (p).ampEnv().currentLevel(), nolvdsp::EnvelopeProbe { nolvtest::voiceProbeOf (p).ampEnv() }.releaseFrom());
     h.render (h.samples (0.21));
-    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().stage, 0);
+    EXPECT_EQ (nolvtest::voiceProbeOf (p).ampEnv().currentStage(), 0);
 }
 
 //==============================================================================
