@@ -5,6 +5,8 @@
 // Two channels; render thread.
 #include <cmath>
 
+#include "processor/dsp/FxSilence.h"
+
 namespace nolvdsp
 {
 class DcBlocker
@@ -35,6 +37,12 @@ public:
             right[n] = step (right[n], i, o, r);
         inR = i;
         outR = o;
+    }
+
+    // Whether every state is +0 bit for bit: fed +0 from here on, it gives +0.
+    bool statesPlusZero() const noexcept
+    {
+        return isPlusZero (inL) && isPlusZero (outL) && isPlusZero (inR) && isPlusZero (outR);
     }
 
 private:

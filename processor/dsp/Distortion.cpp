@@ -58,8 +58,7 @@ void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
     }
     silence.after (zerosIn, n, [this]
     {
-        return toneLeft.statesPlusZero() && toneRight.statesPlusZero() && isPlusZero (dcBlock.inL)
-            && isPlusZero (dcBlock.outL) && isPlusZero (dcBlock.inR) && isPlusZero (dcBlock.outR);
+        return toneLeft.statesPlusZero() && toneRight.statesPlusZero() && dcBlock.statesPlusZero();
     });
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
