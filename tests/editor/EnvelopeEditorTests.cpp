@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -446,11 +447,11 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     const juce::Rectangle<float> box (210.0f - boxW, 76.0f, boxW, 12.0f);
     moveTo ({ 280, 180 });   // outside
     const auto plain = displaytest::paintAt (view);
-    EXPECT_EQ (view.crt.cacheKey, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
+    EXPECT_EQ (CrtFaceProbe { view.crt }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
     moveTo ({ 120, 80 });    // over the viewer
     ASSERT_TRUE (view.isMouseOverOrDragging());
     const auto hinted = displaytest::paintAt (view);
-    EXPECT_EQ (view.crt.cacheKey, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
+    EXPECT_EQ (CrtFaceProbe { view.crt }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
     editortest::writeSnapshot (displaytest::paintAt (view, 2.0f), "envelope-hint");
 
     // Inside the box, clear of its text (its left margin), the box colour over the plain glass.

@@ -168,7 +168,7 @@ TEST (EqStrip, CuesDimExactlyTheControlsWithoutEffectAndSayWhy)
 
     // The band lamps follow the switches on the same poll.
     for (int b = 0; b < 8; ++b)
-        EXPECT_EQ (strip.lamps().on[(size_t) b], s.live.raw ("eqOn" + juce::String (b)) > 0.5f) << b;
+        EXPECT_EQ (strip.lamps().isBandOn (b), s.live.raw ("eqOn" + juce::String (b)) > 0.5f) << b;
 }
 
 TEST (EqStrip, TypedValuesGoToTheShownBandAndNonNumbersAreRefused)
@@ -265,8 +265,8 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     }
     strip.refresh();
 
-    EXPECT_TRUE (strip.lamps().on[3]);
-    EXPECT_FALSE (strip.lamps().on[4]);
+    EXPECT_TRUE (strip.lamps().isBandOn (3));
+    EXPECT_FALSE (strip.lamps().isBandOn (4));
     const auto img = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
     editortest::writeSnapshot (img, "eq-page-live");
     editortest::writeSnapshot (page.createComponentSnapshot (page.getLocalBounds(), true, 2.0f), "eq-page-live-2x");

@@ -138,9 +138,9 @@ TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
         const auto r = lamps.lampBounds (i, 11.0f);
         EXPECT_EQ (r, juce::Rectangle<float> (27.0f * (float) i + 3.0f, 3.0f, 17.0f, 5.0f)) << i;
     }
-    lamps.cellWidth = 30;   // wider cells: the lamp stops growing at 18
+    lamps.setCells (30, 4);   // wider cells: the lamp stops growing at 18
     EXPECT_EQ (lamps.lampBounds (1, 11.0f), juce::Rectangle<float> (34.0f + 15.0f - 9.0f, 3.0f, 18.0f, 5.0f));
-    lamps.cellWidth = 23;
+    lamps.setCells (23, 4);
 
     // Each lit colour moves 37.5 % towards white (truncated): band 0 0xffb41c33 -> (208, 113, 127).
     EXPECT_EQ (EQBandLamps::litColour (0), juce::Colour (0xffb41c33));
@@ -242,8 +242,8 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     EXPECT_GT (leds[2].level, 0.5f);
 
     EXPECT_NEAR (meter.value, 70.0f / 127.0f, 0.01f);
-    EXPECT_FALSE (lamps.on[0]);
-    EXPECT_TRUE (lamps.on[3]);
-    EXPECT_FALSE (lamps.on[7]);
+    EXPECT_FALSE (lamps.isBandOn (0));
+    EXPECT_TRUE (lamps.isBandOn (3));
+    EXPECT_FALSE (lamps.isBandOn (7));
     editortest::writeSnapshot (displaytest::paintAt (sheet, 3.0f), "meters-and-lamps");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
@@ -172,7 +173,7 @@ TEST (ClickableLabel, ReportsClicksInsteadOfEditingAndIgnoresThemWithoutAHandler
     const auto img = paint (window);
     EXPECT_EQ (img.getPixelAt (20, 12), juce::Colour (0xff080101)); // flat glass: no glow, no rim yet
     EXPECT_LT (img.getPixelAt (0, 0).getRed(), 8);                   // the rim is shaded
-    EXPECT_EQ (window.crt.glow, 0.0f);
+    EXPECT_EQ (PresetWindowProbe::glass (window).glowStrength(), 0.0f);
     window.setLookAndFeel (nullptr);
 }
 

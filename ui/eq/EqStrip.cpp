@@ -314,9 +314,7 @@ void EqStrip::resized()
         eqBandButtons[(size_t) k].setBounds (local ({ kKeyX + kKeyPitch * k, kKeyY, kKeyW, kKeyH }));
 
     eqBandLamps.setBounds (local (kLampRow));
-    eqBandLamps.cellWidth = kLampCell;
-    eqBandLamps.cellGap = kLampGap;
-    eqBandLamps.repaint();
+    eqBandLamps.setCells (kLampCell, kLampGap);
 
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
