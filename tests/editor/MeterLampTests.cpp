@@ -1,5 +1,6 @@
 // The small meters and lamps: the mod-wheel bar's segments, the arpeggiator lamp's easing and
 // picture, the EQ band lamps' cells and colours, the arpeggiator backdrop's caption.
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/DisplaySupport.h"
 
 #include "ui/displays/ArpLED.h"
@@ -75,7 +76,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     ASSERT_TRUE (led.isTimerRunning());
     EXPECT_EQ (led.getTimerInterval(), 16);
     led.timerCallback();
-    EXPECT_NEAR (led.level, 0.22f, 1e-6);
+    EXPECT_NEAR (led.brightness(), 0.22f, 1e-6);
     int ticks = 1;
     while (led.isTimerRunning() && ticks < 100)
     {
@@ -83,21 +84,21 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         ++ticks;
     }
     EXPECT_EQ (ticks, 22);               // about 0.35 s
-    EXPECT_EQ (led.level, 1.0f);         // snapped exactly
+    EXPECT_EQ (led.brightness(), 1.0f);         // snapped exactly
 
     // Off again, then on before the fade ends: it turns back from where it is.
     led.setLit (false);
     for (int i = 0; i < 5; ++i)
         led.timerCallback();
-    const auto midway = led.level;
+    const auto midway = led.brightness();
     EXPECT_NEAR (midway, std::pow (0.78f, 5.0f), 1e-5);
     led.setLit (true);
     EXPECT_TRUE (led.isTimerRunning());
     led.timerCallback();
-    EXPECT_NEAR (led.level, midway + (1.0f - midway) * 0.22f, 1e-6);
+    EXPECT_NEAR (led.brightness(), midway + (1.0f - midway) * 0.22f, 1e-6);
     while (led.isTimerRunning())
         led.timerCallback();
-    EXPECT_EQ (led.level, 1.0f);
+    EXPECT_EQ (led.brightness(), 1.0f);
 
     // Dark, then one tick lit: glow, hot core and bright specular from the first tick.
     ArpLED dark;
@@ -122,7 +123,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         {
             ArpLED lamp;
             lamp.setSize (18, 18);
-            lamp.level = level;
+            ArpLEDProbe::setBrightness (lamp, level);
             g.drawImageAt (displaytest::paintAt (lamp, 6.0f), 120 * k++ + 6, 6);
         }
     }
@@ -236,10 +237,10 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     ticks (30);
     poll (6);
     ticks (4);
-    EXPECT_EQ (leds[0].level, 0.0f);
-    EXPECT_GT (leds[1].level, 0.3f);
-    EXPECT_LT (leds[1].level, 0.5f);
-    EXPECT_GT (leds[2].level, 0.5f);
+    EXPECT_EQ (leds[0].brightness(), 0.0f);
+    EXPECT_GT (leds[1].brightness(), 0.3f);
+    EXPECT_LT (leds[1].brightness(), 0.5f);
+    EXPECT_GT (leds[2].brightness(), 0.5f);
 
     EXPECT_NEAR (meter.value, 70.0f / 127.0f, 0.01f);
     EXPECT_FALSE (lamps.isBandOn (0));

@@ -2,6 +2,7 @@
 // The tests' way into the toolkit's caches, which keep their state private: one probe per class,
 // by the class's own names.
 #include "ui/toolkit/CrtFace.h"
+#include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/PresetWindow.h"
 #include "ui/toolkit/ValueMeter.h"
@@ -34,4 +35,9 @@ struct MeterCacheProbe
 struct PresetWindowProbe
 {
     static const CrtFace& glass (const PresetWindow& w) { return w.crt; }
+};
+
+struct EnumTagProbe
+{
+    static float pillWidth (const EnumTag& t) { return t.pillWidth; }   // from the last paint
 };

@@ -79,17 +79,17 @@ TEST (EnumTag, PillWidthFollowsTheTextIsCappedByTheTagAndSurvivesAnEmptyText)
     EnumTag tag (*slider, 10.0f);
     tag.setBounds (0, 0, 100, 16);
     const auto sawSpan = pillSpan (paint (tag));
-    EXPECT_NEAR (tag.pillWidth, tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
+    EXPECT_NEAR (EnumTagProbe::pillWidth (tag), tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
     EXPECT_NEAR (sawSpan.first + sawSpan.second + 1, 100, 2); // centred
 
     tag.setText ("", juce::dontSendNotification);
     paint (tag);
-    EXPECT_NEAR (tag.pillWidth, tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
+    EXPECT_NEAR (EnumTagProbe::pillWidth (tag), tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
 
     tag.setBounds (0, 0, 30, 16);
     tag.setText ("TRIANGLE", juce::dontSendNotification);
     paint (tag);
-    EXPECT_FLOAT_EQ (tag.pillWidth, 30.0f);
+    EXPECT_FLOAT_EQ (EnumTagProbe::pillWidth (tag), 30.0f);
 }
 
 TEST (ValueWindow, OnlyTextWithADigitReachesTheHandlerAndTheValueTextComesBack)

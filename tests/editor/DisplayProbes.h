@@ -1,0 +1,23 @@
+#pragma once
+// The tests' way into the editor's screens, which keep their state private: one probe per class,
+// by the class's own names.
+#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/ArpLED.h"
+
+// The settings the envelope editor copied on its last tick, the drag in progress and its glass.
+struct ADSRViewerProbe
+{
+    const ADSRViewer& v;
+
+    float attack() const { return v.attack; }     // seconds
+    float sustain() const { return v.sustain; }   // 0..1
+    int dragHandle() const { return v.dragHandle; }
+    int curveTarget() const { return v.curveTarget; }
+    const CrtFace& crt() const { return v.crt; }
+};
+
+struct ArpLEDProbe
+{
+    // The brightness as though a fade had got there (0..1).
+    static void setBrightness (ArpLED& led, float level) { led.level = level; }
+};
