@@ -3,6 +3,7 @@
 // by the class's own names.
 #include "ui/displays/ADSRViewer.h"
 #include "ui/displays/ArpLED.h"
+#include "ui/displays/EQ8Display.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
 struct ADSRViewerProbe
@@ -20,4 +21,11 @@ struct ArpLEDProbe
 {
     // The brightness as though a fade had got there (0..1).
     static void setBrightness (ArpLED& led, float level) { led.level = level; }
+};
+
+struct EQ8DisplayProbe
+{
+    // The analyser's smoothed level per bin, dB.
+    static std::vector<float>& spectrum (EQ8Display& d) { return d.spectrum; }
+    static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
 };

@@ -43,7 +43,7 @@ NOT_YET_PRIVATE = {
     "Envelope", "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "SvfLanes", "WetBassMono",
     "HaloPostFilter", "MidiLearn", "ClipHandOver",
-    "EQ8Display", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
+    "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ModWheelMeter", "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
 

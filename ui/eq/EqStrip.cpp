@@ -133,11 +133,7 @@ void EqStrip::selectEqBand (int band)
     selectedEqBand = b;
     keptBand = b;
 
-    if (graph.selectedBand != b)
-    {
-        graph.selectedBand = b;
-        graph.repaint();
-    }
+    graph.showSelected (b);
 
     for (int k = 0; k < kBands; ++k)
         eqBandButtons[(size_t) k].setToggleState (k == b, juce::dontSendNotification);
