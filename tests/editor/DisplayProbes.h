@@ -4,6 +4,7 @@
 #include "ui/displays/ADSRViewer.h"
 #include "ui/displays/ArpLED.h"
 #include "ui/displays/EQ8Display.h"
+#include "ui/displays/ModWheelMeter.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
 struct ADSRViewerProbe
@@ -28,4 +29,10 @@ struct EQ8DisplayProbe
     // The analyser's smoothed level per bin, dB.
     static std::vector<float>& spectrum (EQ8Display& d) { return d.spectrum; }
     static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
+};
+
+struct ModWheelMeterProbe
+{
+    // The position shown, set as is (no clamp, no threshold).
+    static void setShown (ModWheelMeter& m, float position) { m.value = position; }
 };

@@ -33,7 +33,7 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     const Case cases[] = { { 0.0f, 0, 0.0f }, { 0.5f, 6, 0.0f }, { 0.54f, 6, 0.48f }, { 1.0f, 12, 0.0f } };
     for (const auto& c : cases)
     {
-        meter.value = c.value;
+        ModWheelMeterProbe::setShown (meter, c.value);
         const auto img = displaytest::paintAt (meter);
         for (int i = 0; i < 12; ++i)
         {
@@ -46,19 +46,19 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     }
 
     // The poll's rule: clamped, and changes of 0.0001 or less are ignored.
-    meter.value = 0.0f;
+    ModWheelMeterProbe::setShown (meter, 0.0f);
     EXPECT_FALSE (meter.setValue (0.00009f));
     EXPECT_TRUE (meter.setValue (0.3f));
-    EXPECT_EQ (meter.value, 0.3f);
+    EXPECT_EQ (meter.position(), 0.3f);
     EXPECT_TRUE (meter.setValue (7.0f));
-    EXPECT_EQ (meter.value, 1.0f);
+    EXPECT_EQ (meter.position(), 1.0f);
     EXPECT_TRUE (meter.setValue (-1.0f));
-    EXPECT_EQ (meter.value, 0.0f);
+    EXPECT_EQ (meter.position(), 0.0f);
     EXPECT_EQ (meter.getTooltip(), ModWheelMeter::kTooltip);
 
     // Too narrow for segments: the bezel alone, nothing drawn where segments would start.
     meter.setSize (26, 15);
-    meter.value = 1.0f;
+    ModWheelMeterProbe::setShown (meter, 1.0f);
     const auto narrow = displaytest::paintAt (meter);
     EXPECT_TRUE (displaytest::pixelNear (narrow, 8, 8, juce::Colour (0xff070202), 1));
     EXPECT_GT (narrow.getPixelAt (1, 8).getRed(), 0x80);   // the bezel's cream edge
@@ -242,7 +242,7 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     EXPECT_LT (leds[1].brightness(), 0.5f);
     EXPECT_GT (leds[2].brightness(), 0.5f);
 
-    EXPECT_NEAR (meter.value, 70.0f / 127.0f, 0.01f);
+    EXPECT_NEAR (meter.position(), 70.0f / 127.0f, 0.01f);
     EXPECT_FALSE (lamps.isBandOn (0));
     EXPECT_TRUE (lamps.isBandOn (3));
     EXPECT_FALSE (lamps.isBandOn (7));

@@ -44,7 +44,7 @@ NOT_YET_PRIVATE = {
     "PreDelay", "RoomReverbLine", "Saturator", "WaveFade", "CutoffControl", "SvfLanes", "WetBassMono",
     "HaloPostFilter", "MidiLearn", "ClipHandOver",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
-    "ModWheelMeter", "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
+    "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
 
 TOKEN = re.compile(r"""

@@ -43,12 +43,7 @@ void Editor::timerCallback()
     for (int b = 0; b < 8; ++b)
         bandLamps.setBandOn (b, raw (nolvparams::eqBandParam (P::eqOn0, b)) > 0.5f);
 
-    const auto wheel = juce::jlimit (0.0f, 1.0f, processorRef.shared().modWheelShown.load());
-    if (std::abs (wheel - modWheelMeter.value) > 0.0001f)
-    {
-        modWheelMeter.value = wheel;
-        modWheelMeter.repaint();
-    }
+    modWheelMeter.setValue (processorRef.shared().modWheelShown.load());
 
     updateNoEffectCues();
     header.showPreset();
