@@ -22,7 +22,7 @@ struct PresetSide
     static constexpr const char* name = "presets";
     static constexpr const char* query = "acid";
     static NolvBassSynthAudioProcessor& source (NolvBassSynthAudioProcessor& p) { return p; }
-    static juce::TextEditor& field (PresetBrowser& b) { return b.search; }
+    static juce::TextEditor& field (PresetBrowser& b) { return b.searchField(); }
     static void prepare (NolvBassSynthAudioProcessor& p, PresetBrowser& b)
     {
         p.selectPreset (0);
@@ -127,7 +127,7 @@ TEST (BrowserKeys, ARunThatLostTheKeyboardMidwayIsRunAgainNotCounted)
 {
     auto proc = editortest::makePlugin();
     OverlayWindow<PresetBrowser> window (*proc);
-    auto& field = window.overlay.search;
+    auto& field = window.overlay.searchField();
     window.put();
     int runs = 0;
     browsertest::runWithOwnFocus (window, [&] (browsertest::Checks& c)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/toolkit/CrtFace.h"
 
 namespace
@@ -67,29 +68,29 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
         g.addTransform (juce::AffineTransform::scale (c.scale));
         CrtFace crt;
         crt.draw (g, c.area, 3.0f, kScreen, kScreen, {});
-        EXPECT_EQ (crt.cacheW, c.w) << c.scale;
-        EXPECT_EQ (crt.cacheH, c.h) << c.scale;
-        EXPECT_EQ (crt.cache.getWidth(), c.w);
+        EXPECT_EQ (CrtFaceProbe { crt }.width(), c.w) << c.scale;
+        EXPECT_EQ (CrtFaceProbe { crt }.height(), c.h) << c.scale;
+        EXPECT_EQ (CrtFaceProbe { crt }.picture().getWidth(), c.w);
     }
 
     juce::Image target (juce::Image::ARGB, 200, 200, true);
     juce::Graphics g (target);
     CrtFace crt;
     crt.draw (g, { 10, 10, 100, 60 }, 3.0f, kScreen, kScreen, {});
-    const auto* pixels = crt.cache.getPixelData();
-    const auto key = crt.cacheKey;
+    const auto* pixels = CrtFaceProbe { crt }.picture().getPixelData();
+    const auto key = CrtFaceProbe { crt }.key();
     // Moving the screen reuses the picture: the position is not part of the key.
     crt.draw (g, { 50, 80, 100, 60 }, 3.0f, kScreen, kScreen, {});
-    EXPECT_EQ (crt.cache.getPixelData(), pixels);
-    EXPECT_EQ (crt.cacheKey, key);
+    EXPECT_EQ (CrtFaceProbe { crt }.picture().getPixelData(), pixels);
+    EXPECT_EQ (CrtFaceProbe { crt }.key(), key);
     EXPECT_EQ (key, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));
 
     // Each input of the key, and the size, renders anew.
     juce::RectangleList<float> ex;
     ex.add ({ 20, 20, 10, 10 });
     crt.draw (g, { 50, 80, 100, 60 }, 3.0f, kScreen, kScreen, ex);
-    EXPECT_NE (crt.cacheKey, key);
-    EXPECT_NE (crt.cache.getPixelData(), pixels);
+    EXPECT_NE (CrtFaceProbe { crt }.key(), key);
+    EXPECT_NE (CrtFaceProbe { crt }.picture().getPixelData(), pixels);
     const std::pair<juce::uint32, juce::uint32> keys[] = {
         { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), CrtFace::keyFor (kScreen, kScreen, 1.0f, 0.0f, {}) },
         { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), CrtFace::keyFor (kScreen, kScreen, 2.0f, 1.0f, {}) },
@@ -98,9 +99,9 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
     };
     for (const auto& [a, b] : keys)
         EXPECT_NE (a, b);
-    const auto* before = crt.cache.getPixelData();
+    const auto* before = CrtFaceProbe { crt }.picture().getPixelData();
     crt.draw (g, { 50, 80, 101, 60 }, 3.0f, kScreen, kScreen, ex);
-    EXPECT_NE (crt.cache.getPixelData(), before);
+    EXPECT_NE (CrtFaceProbe { crt }.picture().getPixelData(), before);
 
     // The picture is clipped to the rounded area: a corner pixel just outside stays clear, the
     // middle is painted opaque.

@@ -148,8 +148,8 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     // What the layout hands on besides bounds.
     EXPECT_EQ (EditorProbe::haloDisplay (e).insetArea, juce::Rectangle<float> (-193.0f, -6.0f, 1014.0f, 96.0f));
     EXPECT_FLOAT_EQ (EditorProbe::keyboard (e).getKeyWidth(), 24.0f);
-    EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidth, 23);
-    EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGap, 4);
+    EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidthNow(), 23);
+    EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGapNow(), 4);
     const char* const names[] = { "DELAY", "CHORUS", "DISTORTION", "REVERB", "COMP" };
     for (int k = 0; k < 5; ++k)
     {

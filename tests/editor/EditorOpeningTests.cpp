@@ -125,7 +125,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     auto plugin = editortest::makePlugin();
     bool faceplates[5];
     for (int u = 0; u < 5; ++u)
-        faceplates[u] = FXArt::get().faceplate.isDecoded (u);
+        faceplates[u] = FXArt::get().faceplate().isDecoded (u);
 
     // The plate is 1032 x 756 and the 3312 x 2480 photograph covers it: scaled by 1032 / 3312 it
     // is 1032 x 773 pixels, and never decoded at its own size. The worker decodes it while the
@@ -139,7 +139,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     EXPECT_EQ (first.onMessageThreadSince(), 0);
     EXPECT_EQ (first.pixelsSince(), 1032 * 773);
     for (int u = 0; u < 5; ++u)
-        EXPECT_EQ (FXArt::get().faceplate.isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
+        EXPECT_EQ (FXArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
 
     // Later paints blit the backdrop; at twice the pixel density the paint renders it again, at
     // that size (the worker drew it for the density expected at opening).
@@ -205,9 +205,9 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
     OpenEditor editor (*plugin);
     auto& e = *editor;
     auto& art = FXArt::get();
-    bool before[5], knobsBefore[2] = { art.knobMain.isDecoded (2), art.knobSmall.isDecoded (2) };
+    bool before[5], knobsBefore[2] = { art.knobMain().isDecoded (2), art.knobSmall().isDecoded (2) };
     for (int u = 0; u < 5; ++u)
-        before[u] = art.faceplate.isDecoded (u);
+        before[u] = art.faceplate().isDecoded (u);
 
     e.selectTab (1);
     for (int u = 0; u < 5; ++u)
@@ -216,14 +216,14 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
         EditorProbe::fxSlot (e, u).onSelect (u);
         editortest::snapshot (e);
         for (int v = 0; v < 5; ++v)
-            EXPECT_EQ (art.faceplate.isDecoded (v), before[v] || v <= u) << "unit " << v;
+            EXPECT_EQ (art.faceplate().isDecoded (v), before[v] || v <= u) << "unit " << v;
         // Only the distortion unit has bitmap knobs, decoded when its knobs are first painted.
-        EXPECT_EQ (art.knobMain.isDecoded (2), knobsBefore[0] || u >= 2);
-        EXPECT_EQ (art.knobSmall.isDecoded (2), knobsBefore[1] || u >= 2);
-        EXPECT_TRUE (art.faceplate[u].isValid());
+        EXPECT_EQ (art.knobMain().isDecoded (2), knobsBefore[0] || u >= 2);
+        EXPECT_EQ (art.knobSmall().isDecoded (2), knobsBefore[1] || u >= 2);
+        EXPECT_TRUE (art.faceplate()[u].isValid());
     }
     for (int u = 0; u < 5; ++u)
-        EXPECT_FALSE (art.knobMain.isDecoded (u) && u != 2) << u;
+        EXPECT_FALSE (art.knobMain().isDecoded (u) && u != 2) << u;
 }
 
 TEST (EditorOpening, TheAboutPanelTakesItsPicturesWhileShownAndLetsThemGoWhenClosed)

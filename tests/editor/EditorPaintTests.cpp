@@ -135,7 +135,7 @@ TEST (EditorPaint, SnapshotsOfEveryPageWhileANotePlays)
         play();
         // The poll runs on its own timer, which a loaded machine can hold up past the blocks
         // above: the first page waits until it has shown the wheel (30 s at most).
-        for (int waited = 0; page.tab == 0 && EditorProbe::modWheelMeter (e).value <= 0.5f && waited < 30000; waited += 40)
+        for (int waited = 0; page.tab == 0 && EditorProbe::modWheelMeter (e).position() <= 0.5f && waited < 30000; waited += 40)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
         const auto image = editortest::snapshot (e);
         editortest::writeSnapshot (image, juce::String ("editor-live-") + page.name);
@@ -145,7 +145,7 @@ TEST (EditorPaint, SnapshotsOfEveryPageWhileANotePlays)
         {
             // The held MIDI note lights its key on the keyboard (C4, near the key's bottom).
             EXPECT_TRUE (host.p().keyboardState().isNoteOn (1, 60));
-            EXPECT_GT (EditorProbe::modWheelMeter (e).value, 0.5f);
+            EXPECT_GT (EditorProbe::modWheelMeter (e).position(), 0.5f);
         }
         if (page.tab == 1)
         {

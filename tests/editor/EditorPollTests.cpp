@@ -201,13 +201,13 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     EXPECT_FALSE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "slope12Button"))->getToggleState());
     EXPECT_TRUE (dynamic_cast<juce::Button*> (EditorProbe::member (e, "lfoBeatButton"))->getToggleState());
     EXPECT_TRUE (editortest::sliderFor (e, "lfoDiv")->isVisible());
-    EXPECT_FALSE (EditorProbe::eqBandLamps (e).on[3]);
-    EXPECT_TRUE (EditorProbe::eqBandLamps (e).on[7]);
+    EXPECT_FALSE (EditorProbe::eqBandLamps (e).isBandOn (3));
+    EXPECT_TRUE (EditorProbe::eqBandLamps (e).isBandOn (7));
     EXPECT_FALSE (EditorProbe::fxSlot (e, 2).unitOn);
-    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 1.0f);
+    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).position(), 1.0f);
     plugin->shared().modWheelShown = -0.2f;
     e.timerCallback();
-    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).value, 0.0f);
+    EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).position(), 0.0f);
 }
 
 TEST (EditorPoll, TheClipTransportKeySaysWhatItWouldDo)

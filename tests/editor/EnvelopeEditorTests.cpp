@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "tests/editor/DisplayProbes.h"
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -190,12 +192,12 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     const auto dotPixel = [] (ADSRViewer& v, int stage, float level)
     {
         const auto img = displaytest::paintAt (v);
-        const auto dot = ADSRViewer::stageDot (v.geometry(), stage, level, v.sustain);
+        const auto dot = ADSRViewer::stageDot (v.geometry(), stage, level, ADSRViewerProbe { v }.sustain());
         EXPECT_TRUE (dot.has_value());
         return dot ? img.getPixelAt ((int) dot->x, (int) dot->y) : juce::Colour();
     };
     EXPECT_EQ (live.plugin->shared().ampEnvStageShown.load(), 3);
-    EXPECT_FLOAT_EQ (amp.sustain, 0.75f);
+    EXPECT_FLOAT_EQ (ADSRViewerProbe { amp }.sustain(), 0.75f);
     EXPECT_EQ (dotPixel (amp, 3, 0.75f), kDot);
     EXPECT_EQ (live.plugin->shared().filterEnvStageShown.load(), 3);
     EXPECT_EQ (dotPixel (filter, 3, 0.0f), kDot);   // filter sustain 0: on the baseline
@@ -211,7 +213,7 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     ASSERT_EQ (stage, 4);
     ASSERT_GT (level, 0.0f);
     ASSERT_LT (level, 0.75f);
-    const auto dot = ADSRViewer::stageDot (amp.geometry(), stage, level, amp.sustain);
+    const auto dot = ADSRViewer::stageDot (amp.geometry(), stage, level, ADSRViewerProbe { amp }.sustain());
     EXPECT_GT (dot->x, amp.geometry().xS);
     EXPECT_EQ (dotPixel (amp, stage, level), kDot);
     editortest::writeSnapshot (displaytest::paintAt (amp, 2.0f), "envelope-amp-release");
@@ -250,7 +252,7 @@ TEST (EnvelopeEditor, HandlesWriteTimesAsNormalisedPositionsAndTheSustainLevel)
     }
     Viewer half;
     half.drag (geo.handle (0), { 12 + 0.5f * span, 12 });
-    EXPECT_NEAR (half.view.attack, 0.001f + 1.999f * 0.25f, 1e-4);   // skew 0.5: seconds on the next tick
+    EXPECT_NEAR (ADSRViewerProbe { half.view }.attack(), 0.001f + 1.999f * 0.25f, 1e-4);   // skew 0.5: seconds on the next tick
 
     // The decay point writes the decay time from the peak and the sustain level together.
     Viewer d;
@@ -269,9 +271,9 @@ TEST (EnvelopeEditor, HandlesWriteTimesAsNormalisedPositionsAndTheSustainLevel)
         narrow.live.set ("sustain", t.sustain);
         narrow.view.timerCallback();
         narrow.view.mouseDown (mouseAt (narrow.view, t.at));
-        EXPECT_EQ (narrow.view.dragHandle, t.picked) << t.at.toString();
+        EXPECT_EQ (ADSRViewerProbe { narrow.view }.dragHandle(), t.picked) << t.at.toString();
         narrow.view.mouseUp (mouseAt (narrow.view, t.at));
-        EXPECT_EQ (narrow.view.dragHandle, -1);
+        EXPECT_EQ (ADSRViewerProbe { narrow.view }.dragHandle(), -1);
     }
 
     // Near a handle, only that handle's parameter moves.
@@ -319,7 +321,7 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
         fresh.view.mouseUp (mouseAt (fresh.view, { c.x + 30, yMid + c.dy }, c.mods));
         EXPECT_NEAR (fresh.live.normalised (c.id), c.normalised, 1e-4) << c.id << " " << c.dy;
         EXPECT_EQ (fresh.live.normalised ("attack"), attackBefore);   // handles untouched
-        EXPECT_EQ (fresh.view.curveTarget, -1);
+        EXPECT_EQ (ADSRViewerProbe { fresh.view }.curveTarget(), -1);
     }
 
     // The filter envelope's viewer writes the filter's parameters.
@@ -446,11 +448,11 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     const juce::Rectangle<float> box (210.0f - boxW, 76.0f, boxW, 12.0f);
     moveTo ({ 280, 180 });   // outside
     const auto plain = displaytest::paintAt (view);
-    EXPECT_EQ (view.crt.cacheKey, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
+    EXPECT_EQ (CrtFaceProbe { ADSRViewerProbe { view }.crt() }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
     moveTo ({ 120, 80 });    // over the viewer
     ASSERT_TRUE (view.isMouseOverOrDragging());
     const auto hinted = displaytest::paintAt (view);
-    EXPECT_EQ (view.crt.cacheKey, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
+    EXPECT_EQ (CrtFaceProbe { ADSRViewerProbe { view }.crt() }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
     editortest::writeSnapshot (displaytest::paintAt (view, 2.0f), "envelope-hint");
 
     // Inside the box, clear of its text (its left margin), the box colour over the plain glass.

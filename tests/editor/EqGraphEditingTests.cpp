@@ -1,6 +1,7 @@
 // Editing on the EQ graph with synthetic mouse events: picking a node, the drag's frequency and
 // gain mapping (one change gesture per parameter from press to release), the wheel's Q (one
 // gesture per step), the band menu's items and results, and the cut-mode hover text.
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
 #include "ui/displays/EQ8Display.h"
@@ -45,8 +46,8 @@ TEST (EqGraphEditing, DragMapsTheWholeAreaToFrequencyAndGainInsideOneGesturePerP
         HostLog host (*g.live);
         const auto from = g.node (3);
         g.graph.mouseDown (mouseAt (g.graph, from));
-        EXPECT_EQ (g.graph.dragBand, 3) << c.name;
-        EXPECT_EQ (g.graph.selectedBand, 3) << c.name;
+        EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), 3) << c.name;
+        EXPECT_EQ (g.graph.selection(), 3) << c.name;
         EXPECT_EQ (g.picked, std::vector<int> { 3 }) << c.name;
         g.graph.mouseDrag (mouseAt (g.graph, { kW * 0.3f, kH * 0.3f }));
         g.graph.mouseDrag (mouseAt (g.graph, c.to));
@@ -54,7 +55,7 @@ TEST (EqGraphEditing, DragMapsTheWholeAreaToFrequencyAndGainInsideOneGesturePerP
 
         EXPECT_NEAR (g.live.raw ("eqFreq3"), c.hz, c.hz * 2e-4f) << c.name;
         EXPECT_NEAR (g.live.raw ("eqGain3"), c.db, 2e-3f) << c.name;
-        EXPECT_EQ (g.graph.dragBand, -1);
+        EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
         EXPECT_TRUE (host.changesInsideGestures()) << c.name;
         EXPECT_EQ (host.count ('b'), 2) << c.name << ": eqFreq3 and eqGain3, once each";
         EXPECT_EQ (host.count ('c'), 4) << c.name;
@@ -74,14 +75,14 @@ TEST (EqGraphEditing, PressesThatMissSelectNothingAndWriteNothing)
     g.graph.mouseUp (mouseAt (g.graph, { 300.0f, 50.0f }));
     g.graph.mouseDown (mouseAt (g.graph, { 5.0f, 5.0f }, kRight));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a right-click on empty screen opens no menu";
-    EXPECT_EQ (g.graph.selectedBand, -1);
+    EXPECT_EQ (g.graph.selection(), -1);
     EXPECT_TRUE (g.picked.empty());
     EXPECT_TRUE (host.events.empty());
 
     // A press exactly 14 px from a node misses it.
     const auto c = g.node (2);
     g.graph.mouseDown (mouseAt (g.graph, { c.x, c.y + 14.0f }));
-    EXPECT_EQ (g.graph.dragBand, -1);
+    EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
 }
 
 TEST (EqGraphEditing, RightClickSelectsTheBandAndOpensItsMenuWithoutStartingADrag)
@@ -89,9 +90,9 @@ TEST (EqGraphEditing, RightClickSelectsTheBandAndOpensItsMenuWithoutStartingADra
     Graph g;
     HostLog host (*g.live);
     g.graph.mouseDown (mouseAt (g.graph, g.node (5), kRight));
-    EXPECT_EQ (g.graph.selectedBand, 5);
+    EXPECT_EQ (g.graph.selection(), 5);
     EXPECT_EQ (g.picked, std::vector<int> { 5 });
-    EXPECT_EQ (g.graph.dragBand, -1);
+    EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the band menu was open";
     EXPECT_EQ (host.count ('b'), 0);
     g.graph.mouseDrag (mouseAt (g.graph, { 10.0f, 10.0f }, kRight));
@@ -109,7 +110,7 @@ TEST (EqGraphEditing, WheelScalesQByFortyPercentPerStepAsOneGestureEach)
         HostLog host (*g.live);
         g.graph.mouseWheelMove (mouseAt (g.graph, g.node (4)), eqtest::wheel (c.delta));
         EXPECT_NEAR (g.live.raw ("eqQ4"), c.expected, c.expected * 1e-3f) << c.q << " " << c.delta;
-        EXPECT_EQ (g.graph.selectedBand, 4);
+        EXPECT_EQ (g.graph.selection(), 4);
         EXPECT_EQ (g.picked, std::vector<int> { 4 });
         EXPECT_EQ (host.count ('b'), 1);
         EXPECT_EQ (host.count ('e'), 1);
@@ -136,7 +137,7 @@ TEST (EqGraphEditing, WheelOverEmptyScreenDoesNothingNotEvenScrollTheParent)
     g.graph.mouseWheelMove (mouseAt (g.graph, { 5.0f, 5.0f }), eqtest::wheel (1.0f));
     EXPECT_EQ (parent.wheels, 0);
     EXPECT_TRUE (host.events.empty());
-    EXPECT_EQ (g.graph.selectedBand, -1);
+    EXPECT_EQ (g.graph.selection(), -1);
     parent.removeChildComponent (&g.graph);
 }
 
@@ -245,7 +246,7 @@ TEST (EqGraphEditing, ADragCutShortByHidingOrClosingTheGraphEndsItsGestures)
         EXPECT_EQ (host.count ('e'), 2);
         if (graph != nullptr)
         {
-            EXPECT_EQ (graph->dragBand, -1);
+            EXPECT_EQ (EQ8DisplayProbe::dragBand (*graph), -1);
             graph->mouseDrag (mouseAt (*graph, { 300.0f, 60.0f }));
             graph->mouseUp (mouseAt (*graph, { 300.0f, 60.0f }));
             EXPECT_EQ (host.count ('c'), 2) << "nothing written after the drag was cut";

@@ -1,6 +1,7 @@
 // The EQ graph: node geometry and hit test, the summed response against the coefficients the
 // render thread publishes, the analyser on a pure tone (one peak, no floor from the ring's
 // splice), its release and reset, and an unprepared processor (sample rate 0).
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
 #include <complex>
@@ -120,7 +121,7 @@ TEST (EqGraph, SummedResponseMatchesThePublishedCoefficients)
 
     // The curve is drawn there: bright at the response's row in the 700 Hz column (clear of the
     // nodes), dark 20 px off.
-    g.graph.spectrum.assign (g.graph.spectrum.size(), EQ8Display::kFloorDb);
+    EQ8DisplayProbe::spectrum (g.graph).assign (EQ8DisplayProbe::spectrum (g.graph).size(), EQ8Display::kFloorDb);
     const auto img = displaytest::paintAt (g.graph);
     const int x = (int) (EQ8Display::freqPosition (700.0f) * kW);
     const auto y = EQ8Display::gainY (g.graph.responseDb (EQ8Display::freqAt ((float) x, kW), mask), kH);
@@ -137,7 +138,7 @@ TEST (EqGraph, AToneAt1kHzShowsOnePeakAndNoBroadbandFloor)
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 777);
     graph.timerCallback();
 
-    const auto& s = graph.spectrum;
+    const auto& s = EQ8DisplayProbe::spectrum (graph);
     const int peak = peakBin (s);
     EXPECT_NEAR (peak, 1000.0 / 24000.0 * 1024.0, 1.0);
     EXPECT_NEAR (s[(size_t) peak], 20.0f * std::log10 (0.25f), 1.5f) << "a 0.5 sine: half its amplitude per side";
@@ -156,10 +157,10 @@ TEST (EqGraph, AToneAt1kHzShowsOnePeakAndNoBroadbandFloor)
     // The picture: fill in the 1 kHz column, none at 100 Hz or 10 kHz.
     const auto withTone = displaytest::paintAt (graph);
     editortest::writeSnapshot (withTone, "eq-graph-tone-1k");
-    auto quiet = graph.spectrum;
-    std::fill (graph.spectrum.begin(), graph.spectrum.end(), EQ8Display::kFloorDb);
+    auto quiet = EQ8DisplayProbe::spectrum (graph);
+    std::fill (EQ8DisplayProbe::spectrum (graph).begin(), EQ8DisplayProbe::spectrum (graph).end(), EQ8Display::kFloorDb);
     const auto silent = displaytest::paintAt (graph);
-    graph.spectrum = quiet;
+    EQ8DisplayProbe::spectrum (graph) = quiet;
     const auto columnDiffers = [&] (float hz)
     {
         const int x = (int) (EQ8Display::freqPosition (hz) * kW) + 2;
@@ -179,16 +180,16 @@ TEST (EqGraph, AnalyserFallsOneAndAHalfDecibelsPerTickAndResetsWhenShownAgain)
     auto& graph = g.graph;
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 5);
     graph.timerCallback();
-    const int peak = peakBin (graph.spectrum);
-    const auto top = graph.spectrum[(size_t) peak];
+    const int peak = peakBin (EQ8DisplayProbe::spectrum (graph));
+    const auto top = EQ8DisplayProbe::spectrum (graph)[(size_t) peak];
 
     for (auto& v : g.live.plugin->shared().scopeRing)
         v.store (0.0f);
     graph.timerCallback();
-    EXPECT_FLOAT_EQ (graph.spectrum[(size_t) peak], top - 1.5f) << "silence: m = 0 reads as the floor";
+    EXPECT_FLOAT_EQ (EQ8DisplayProbe::spectrum (graph)[(size_t) peak], top - 1.5f) << "silence: m = 0 reads as the floor";
     for (int t = 0; t < 60; ++t)
         graph.timerCallback();
-    for (auto v : graph.spectrum)
+    for (auto v : EQ8DisplayProbe::spectrum (graph))
         ASSERT_EQ (v, EQ8Display::kFloorDb);
 
     // Samples that are not numbers (a fault upstream) never stick in the display.
@@ -196,13 +197,13 @@ TEST (EqGraph, AnalyserFallsOneAndAHalfDecibelsPerTickAndResetsWhenShownAgain)
     g.live.plugin->shared().scopeRing[100].store (std::numeric_limits<float>::infinity());
     g.live.plugin->shared().scopeRing[200].store (std::numeric_limits<float>::quiet_NaN());
     graph.timerCallback();
-    for (auto v : graph.spectrum)
+    for (auto v : EQ8DisplayProbe::spectrum (graph))
         ASSERT_TRUE (std::isfinite (v));
-    EXPECT_GT (graph.spectrum[(size_t) peak], -20.0f);
+    EXPECT_GT (EQ8DisplayProbe::spectrum (graph)[(size_t) peak], -20.0f);
 
     graph.setVisible (true);
     EXPECT_TRUE (graph.isTimerRunning());
-    for (auto v : graph.spectrum)
+    for (auto v : EQ8DisplayProbe::spectrum (graph))
         ASSERT_EQ (v, EQ8Display::kFloorDb) << "shown again: no old spectrum";
     graph.setVisible (false);
     EXPECT_FALSE (graph.isTimerRunning());
@@ -221,7 +222,7 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
     EXPECT_EQ (EQ8Display::binForColumn ((float) kW, kW, 1e-30), EQ8Display::kBins - 1) << "huge bins are clamped, not cast";
 
     const auto floor = displaytest::paintAt (graph);
-    std::fill (graph.spectrum.begin(), graph.spectrum.end(), 0.0f);   // loud everywhere, but no bins to show
+    std::fill (EQ8DisplayProbe::spectrum (graph).begin(), EQ8DisplayProbe::spectrum (graph).end(), 0.0f);   // loud everywhere, but no bins to show
     const auto loud = displaytest::paintAt (graph);
     EXPECT_TRUE (displaytest::samePixels (floor, loud));
     const auto zeroRow = (int) EQ8Display::gainY (0.0f, kH);

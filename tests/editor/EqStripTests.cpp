@@ -1,6 +1,7 @@
 // The EQ strip: the band it opens on, band selection from keys and graph (clamped, remembered,
 // re-binding the five controls), the no-effect cues over every band state, typed values (NaN and
 // infinity refused), RESET as three gestures, and the EQ page against a playing processor.
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
 #include "ui/displays/EQ8Display.h"
@@ -62,7 +63,7 @@ TEST (EqStrip, OpensOnTheRememberedBandElseTheLowestBandSwitchedOn)
         EXPECT_EQ (strip.selectedBand(), 1);
         EXPECT_EQ (s.litKey(), 1) << "key \"2\"";
         EXPECT_EQ (s.live.plugin->uiSettings().eqBand, 1);
-        EXPECT_EQ (s.graph.selectedBand, 1);
+        EXPECT_EQ (s.graph.selection(), 1);
         EXPECT_EQ (strip.onButton().getTooltip(), "BAND 2 on / off");
         EXPECT_EQ (strip.knob (EqStrip::gainKnob).getTooltip(), "BAND 2 GAIN");
     }
@@ -89,7 +90,7 @@ TEST (EqStrip, SelectingABandClampsRemembersAndRebindsTheFiveControls)
         strip.selectEqBand (asked);
         EXPECT_EQ (strip.selectedBand(), shown) << asked;
         EXPECT_EQ (s.litKey(), shown) << asked;
-        EXPECT_EQ (s.graph.selectedBand, shown) << asked;
+        EXPECT_EQ (s.graph.selection(), shown) << asked;
         EXPECT_EQ (s.live.plugin->uiSettings().eqBand, shown) << asked;
         EXPECT_EQ (strip.knob (EqStrip::qKnob).getProperties()[nolvkeys::paramID].toString(), "eqQ" + juce::String (shown));
         EXPECT_EQ (strip.caption (EqStrip::qKnob).getProperties()[nolvkeys::captionFor].toString(), "eqQ" + juce::String (shown));
@@ -115,7 +116,7 @@ TEST (EqStrip, SelectingABandClampsRemembersAndRebindsTheFiveControls)
     s.graph.mouseUp (eqtest::mouseAt (s.graph, s.graph.nodeCentre (2)));
     EXPECT_EQ (strip.selectedBand(), 2);
     EXPECT_EQ (s.litKey(), 2);
-    EXPECT_EQ (s.graph.selectedBand, 2);
+    EXPECT_EQ (s.graph.selection(), 2);
 
     // The graph outlives the strip here: the hook goes with the strip.
     s.strip.reset();
@@ -168,7 +169,7 @@ TEST (EqStrip, CuesDimExactlyTheControlsWithoutEffectAndSayWhy)
 
     // The band lamps follow the switches on the same poll.
     for (int b = 0; b < 8; ++b)
-        EXPECT_EQ (strip.lamps().on[(size_t) b], s.live.raw ("eqOn" + juce::String (b)) > 0.5f) << b;
+        EXPECT_EQ (strip.lamps().isBandOn (b), s.live.raw ("eqOn" + juce::String (b)) > 0.5f) << b;
 }
 
 TEST (EqStrip, TypedValuesGoToTheShownBandAndNonNumbersAreRefused)
@@ -265,16 +266,16 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     }
     strip.refresh();
 
-    EXPECT_TRUE (strip.lamps().on[3]);
-    EXPECT_FALSE (strip.lamps().on[4]);
+    EXPECT_TRUE (strip.lamps().isBandOn (3));
+    EXPECT_FALSE (strip.lamps().isBandOn (4));
     const auto img = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
     editortest::writeSnapshot (img, "eq-page-live");
     editortest::writeSnapshot (page.createComponentSnapshot (page.getLocalBounds(), true, 2.0f), "eq-page-live-2x");
     editortest::writeSnapshot (page.createComponentSnapshot (strip.getBounds(), true, 3.0f), "eq-strip-notch-3x");
 
     // The analyser shows the note's fundamental (55 Hz) and harmonics above the bottom edge.
-    const int peak = (int) (std::max_element (s.graph.spectrum.begin(), s.graph.spectrum.end()) - s.graph.spectrum.begin());
-    EXPECT_GT (s.graph.spectrum[(size_t) peak], -40.0f);
+    const int peak = (int) (std::max_element (EQ8DisplayProbe::spectrum (s.graph).begin(), EQ8DisplayProbe::spectrum (s.graph).end()) - EQ8DisplayProbe::spectrum (s.graph).begin());
+    EXPECT_GT (EQ8DisplayProbe::spectrum (s.graph)[(size_t) peak], -40.0f);
     EXPECT_LT (peak * 24000.0 / 1024.0, 400.0);
     page.setLookAndFeel (nullptr);
 }

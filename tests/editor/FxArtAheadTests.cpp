@@ -50,8 +50,8 @@ struct ArtState
         auto& art = FXArt::get();
         ArtState s;
         for (int u = 0; u < 5; ++u)
-            s.faceplates[u] = art.faceplate.isDecoded (u);
-        s.knobs = art.knobMain.isDecoded (2) || art.knobSmall.isDecoded (2);
+            s.faceplates[u] = art.faceplate().isDecoded (u);
+        s.knobs = art.knobMain().isDecoded (2) || art.knobSmall().isDecoded (2);
         return s;
     }
     int faceplateCount() const { return (int) std::count (std::begin (faceplates), std::end (faceplates), true); }
@@ -99,7 +99,7 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
     e.setVisible (true);
     // Settled on the KEYS page: the unit the FX tab would show is decoded, and only that one,
     // so an editor that never shows the FX page holds one faceplate.
-    ASSERT_TRUE (pumpUntil ([] { return FXArt::get().faceplate.isDecoded (0); }));
+    ASSERT_TRUE (pumpUntil ([] { return FXArt::get().faceplate().isDecoded (0); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * FXPanel::kSettleMs);
     panel.waitForWorkAhead();
     EXPECT_EQ (ArtState::now().faceplateCount(), 1);
@@ -243,8 +243,8 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     reopened->selectTab (1);
     EditorProbe::fxSlot (*reopened, 2).onSelect (2);
     editortest::snapshot (*reopened);
-    EXPECT_TRUE (FXArt::get().faceplate.isDecoded (2));
-    EXPECT_EQ (FXArt::get().faceplate[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
+    EXPECT_EQ (FXArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
 }
 
 TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
@@ -283,8 +283,8 @@ TEST (FxArtAhead, WithNoThreadToBeHadAUnitsArtIsDecodedWhenItShows)
     editor->selectTab (1);
     EditorProbe::fxSlot (*editor, 2).onSelect (2);
     editortest::snapshot (*editor);
-    EXPECT_TRUE (FXArt::get().faceplate.isDecoded (2));
-    EXPECT_TRUE (FXArt::get().knobMain.isDecoded (2));
+    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
+    EXPECT_TRUE (FXArt::get().knobMain().isDecoded (2));
 }
 
 TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)

@@ -37,10 +37,10 @@ R above (R area, R mark) { return { area.getX(), area.getY(), area.getWidth(), m
 TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
 {
     auto& art = FXArt::get();
-    ASSERT_EQ (art.faceplate[0].getWidth(), 1240);
-    ASSERT_EQ (art.faceplate[0].getHeight(), 827);
-    ASSERT_EQ (art.faceplate[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
-    ASSERT_EQ (art.faceplate[4].getBounds(), juce::Rectangle<int> (0, 0, 1240, 854));
+    ASSERT_EQ (art.faceplate()[0].getWidth(), 1240);
+    ASSERT_EQ (art.faceplate()[0].getHeight(), 827);
+    ASSERT_EQ (art.faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    ASSERT_EQ (art.faceplate()[4].getBounds(), juce::Rectangle<int> (0, 0, 1240, 854));
 
     // Delay: face, display, on/off square, knob area and the mark it meets.
     const auto delay = FXPanel::faceRect (1080, 904, 0);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/toolkit/FxKnobPainter.h"
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/toolkit/ValueMeter.h"
 
 namespace
@@ -170,15 +171,15 @@ TEST (ValueMeter, KeysQuantiseTheInputsAndOneEntryServesBothLayers)
     // Through the painter: values within the same 255th and either layer use one entry.
     juce::Image img (juce::Image::ARGB, 100, 100, true);
     juce::Graphics g (img);
-    const auto before = meterCache().entries.size();
+    const auto before = MeterCacheProbe::entries (meterCache()).size();
     drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3f, 3, MeterLayer::under, 1.0f);
-    const auto afterFirst = meterCache().entries.size();
+    const auto afterFirst = MeterCacheProbe::entries (meterCache()).size();
     drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3012f, 3, MeterLayer::over, 1.0f);
     drawValueMeter (g, { 20, 70 }, 61.25f, -2.1f, 2.1f, 0.3015f, 3, MeterLayer::under, 1.0f);
     EXPECT_EQ (afterFirst, before + 1);
-    EXPECT_EQ (meterCache().entries.size(), afterFirst);
+    EXPECT_EQ (MeterCacheProbe::entries (meterCache()).size(), afterFirst);
     drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.31f, 3, MeterLayer::under, 1.0f);
-    EXPECT_EQ (meterCache().entries.size(), afterFirst + 1);
+    EXPECT_EQ (MeterCacheProbe::entries (meterCache()).size(), afterFirst + 1);
 }
 
 TEST (ValueMeter, CacheDropsTheLeastRecentlyUsedBeyondThirtyTwoMebibytesAndHandsOutCopies)
@@ -199,19 +200,19 @@ TEST (ValueMeter, CacheDropsTheLeastRecentlyUsedBeyondThirtyTwoMebibytesAndHands
     EXPECT_EQ (renders, 4);
     // 32 MiB exactly is not over the bound: the fifth is added without eviction.
     cache.lookup (key (4), render);
-    ASSERT_EQ (cache.entries.size(), 5u);
+    ASSERT_EQ (MeterCacheProbe::entries (cache).size(), 5u);
     // Now 40 MiB: before the sixth is added the oldest goes (value 1), the rest keep their order.
     const auto held = cache.lookup (key (5), render);
-    ASSERT_EQ (cache.entries.size(), 5u);
+    ASSERT_EQ (MeterCacheProbe::entries (cache).size(), 5u);
     std::vector<int> values;
-    for (const auto& e : cache.entries)
+    for (const auto& e : MeterCacheProbe::entries (cache))
         values.push_back (e.key.valueKey);
     EXPECT_EQ (values, (std::vector<int> { 0, 2, 3, 4, 5 }));
 
     // An entry handed out keeps its pictures after the cache dropped it.
     for (int v = 10; v < 20; ++v)
         cache.lookup (key (v), render);
-    for (const auto& e : cache.entries)
+    for (const auto& e : MeterCacheProbe::entries (cache))
         EXPECT_NE (e.key.valueKey, 5);
     EXPECT_TRUE (held.under.isValid());
     EXPECT_EQ (held.over.getWidth(), 1024);

@@ -1,5 +1,6 @@
 // The small meters and lamps: the mod-wheel bar's segments, the arpeggiator lamp's easing and
 // picture, the EQ band lamps' cells and colours, the arpeggiator backdrop's caption.
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/DisplaySupport.h"
 
 #include "ui/displays/ArpLED.h"
@@ -32,7 +33,7 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     const Case cases[] = { { 0.0f, 0, 0.0f }, { 0.5f, 6, 0.0f }, { 0.54f, 6, 0.48f }, { 1.0f, 12, 0.0f } };
     for (const auto& c : cases)
     {
-        meter.value = c.value;
+        ModWheelMeterProbe::setShown (meter, c.value);
         const auto img = displaytest::paintAt (meter);
         for (int i = 0; i < 12; ++i)
         {
@@ -45,19 +46,19 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     }
 
     // The poll's rule: clamped, and changes of 0.0001 or less are ignored.
-    meter.value = 0.0f;
+    ModWheelMeterProbe::setShown (meter, 0.0f);
     EXPECT_FALSE (meter.setValue (0.00009f));
     EXPECT_TRUE (meter.setValue (0.3f));
-    EXPECT_EQ (meter.value, 0.3f);
+    EXPECT_EQ (meter.position(), 0.3f);
     EXPECT_TRUE (meter.setValue (7.0f));
-    EXPECT_EQ (meter.value, 1.0f);
+    EXPECT_EQ (meter.position(), 1.0f);
     EXPECT_TRUE (meter.setValue (-1.0f));
-    EXPECT_EQ (meter.value, 0.0f);
+    EXPECT_EQ (meter.position(), 0.0f);
     EXPECT_EQ (meter.getTooltip(), ModWheelMeter::kTooltip);
 
     // Too narrow for segments: the bezel alone, nothing drawn where segments would start.
     meter.setSize (26, 15);
-    meter.value = 1.0f;
+    ModWheelMeterProbe::setShown (meter, 1.0f);
     const auto narrow = displaytest::paintAt (meter);
     EXPECT_TRUE (displaytest::pixelNear (narrow, 8, 8, juce::Colour (0xff070202), 1));
     EXPECT_GT (narrow.getPixelAt (1, 8).getRed(), 0x80);   // the bezel's cream edge
@@ -75,7 +76,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     ASSERT_TRUE (led.isTimerRunning());
     EXPECT_EQ (led.getTimerInterval(), 16);
     led.timerCallback();
-    EXPECT_NEAR (led.level, 0.22f, 1e-6);
+    EXPECT_NEAR (led.brightness(), 0.22f, 1e-6);
     int ticks = 1;
     while (led.isTimerRunning() && ticks < 100)
     {
@@ -83,21 +84,21 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         ++ticks;
     }
     EXPECT_EQ (ticks, 22);               // about 0.35 s
-    EXPECT_EQ (led.level, 1.0f);         // snapped exactly
+    EXPECT_EQ (led.brightness(), 1.0f);         // snapped exactly
 
     // Off again, then on before the fade ends: it turns back from where it is.
     led.setLit (false);
     for (int i = 0; i < 5; ++i)
         led.timerCallback();
-    const auto midway = led.level;
+    const auto midway = led.brightness();
     EXPECT_NEAR (midway, std::pow (0.78f, 5.0f), 1e-5);
     led.setLit (true);
     EXPECT_TRUE (led.isTimerRunning());
     led.timerCallback();
-    EXPECT_NEAR (led.level, midway + (1.0f - midway) * 0.22f, 1e-6);
+    EXPECT_NEAR (led.brightness(), midway + (1.0f - midway) * 0.22f, 1e-6);
     while (led.isTimerRunning())
         led.timerCallback();
-    EXPECT_EQ (led.level, 1.0f);
+    EXPECT_EQ (led.brightness(), 1.0f);
 
     // Dark, then one tick lit: glow, hot core and bright specular from the first tick.
     ArpLED dark;
@@ -122,7 +123,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         {
             ArpLED lamp;
             lamp.setSize (18, 18);
-            lamp.level = level;
+            ArpLEDProbe::setBrightness (lamp, level);
             g.drawImageAt (displaytest::paintAt (lamp, 6.0f), 120 * k++ + 6, 6);
         }
     }
@@ -138,9 +139,9 @@ TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
         const auto r = lamps.lampBounds (i, 11.0f);
         EXPECT_EQ (r, juce::Rectangle<float> (27.0f * (float) i + 3.0f, 3.0f, 17.0f, 5.0f)) << i;
     }
-    lamps.cellWidth = 30;   // wider cells: the lamp stops growing at 18
+    lamps.setCells (30, 4);   // wider cells: the lamp stops growing at 18
     EXPECT_EQ (lamps.lampBounds (1, 11.0f), juce::Rectangle<float> (34.0f + 15.0f - 9.0f, 3.0f, 18.0f, 5.0f));
-    lamps.cellWidth = 23;
+    lamps.setCells (23, 4);
 
     // Each lit colour moves 37.5 % towards white (truncated): band 0 0xffb41c33 -> (208, 113, 127).
     EXPECT_EQ (EQBandLamps::litColour (0), juce::Colour (0xffb41c33));
@@ -236,14 +237,14 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     ticks (30);
     poll (6);
     ticks (4);
-    EXPECT_EQ (leds[0].level, 0.0f);
-    EXPECT_GT (leds[1].level, 0.3f);
-    EXPECT_LT (leds[1].level, 0.5f);
-    EXPECT_GT (leds[2].level, 0.5f);
+    EXPECT_EQ (leds[0].brightness(), 0.0f);
+    EXPECT_GT (leds[1].brightness(), 0.3f);
+    EXPECT_LT (leds[1].brightness(), 0.5f);
+    EXPECT_GT (leds[2].brightness(), 0.5f);
 
-    EXPECT_NEAR (meter.value, 70.0f / 127.0f, 0.01f);
-    EXPECT_FALSE (lamps.on[0]);
-    EXPECT_TRUE (lamps.on[3]);
-    EXPECT_FALSE (lamps.on[7]);
+    EXPECT_NEAR (meter.position(), 70.0f / 127.0f, 0.01f);
+    EXPECT_FALSE (lamps.isBandOn (0));
+    EXPECT_TRUE (lamps.isBandOn (3));
+    EXPECT_FALSE (lamps.isBandOn (7));
     editortest::writeSnapshot (displaytest::paintAt (sheet, 3.0f), "meters-and-lamps");
 }

@@ -45,7 +45,7 @@ std::vector<int> rowsOf (const PresetBrowser& b)
 
 void type (PresetBrowser& b, const juce::String& text)
 {
-    b.search.setText (text, true);   // as typing does: a change message, then the filter
+    b.searchField().setText (text, true);   // as typing does: a change message, then the filter
     browsertest::settle();
 }
 
@@ -169,8 +169,8 @@ TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
     ASSERT_TRUE (browser.getClearButton().isVisible());
     browser.getClearButton().triggerClick();
     browsertest::settle();   // a triggered click arrives as a message
-    EXPECT_TRUE (browser.search.isEmpty());
-    EXPECT_FALSE (browser.search.undo());
+    EXPECT_TRUE (browser.searchField().isEmpty());
+    EXPECT_FALSE (browser.searchField().undo());
     EXPECT_EQ (browser.getNumRows(), ProcessorProbe::factoryCount (*proc));
     EXPECT_FALSE (browser.getClearButton().isVisible());
 }
@@ -187,10 +187,10 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
     browsertest::runWithOwnFocus (window, [&] (browsertest::Checks& c)
     {
         proc->selectPreset (30);
-        browser.search.clear();
+        browser.searchField().clear();
         browser.applyFilter();
-        browser.search.grabKeyboardFocus();
-        c.expect (browser.search.hasKeyboardFocus (false), "the field takes the focus");
+        browser.searchField().grabKeyboardFocus();
+        c.expect (browser.searchField().hasKeyboardFocus (false), "the field takes the focus");
 
         // The current preset's row is selected: Down moves the focus, not the selection.
         c.expect (list.getSelectedRow() == 30, "current row selected: " + selected());
@@ -203,7 +203,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         c.expect (ProcessorProbe::currentPreset (*proc).index() == 30, "nothing loads from the keys");
 
         // With the current preset filtered out nothing is selected: Up selects the first row.
-        browser.search.grabKeyboardFocus();
+        browser.searchField().grabKeyboardFocus();
         type (browser, "acid");
         c.expect (browser.getNumRows() > 1 && list.getSelectedRow() < 0, "acid: rows and no selection");
         c.expect (window.key (juce::KeyPress (juce::KeyPress::upKey)), "Up consumed");
@@ -211,7 +211,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         c.expect (list.getSelectedRow() == 0, "Up selects the first row: " + selected());
 
         // Return does the same.
-        browser.search.grabKeyboardFocus();
+        browser.searchField().grabKeyboardFocus();
         list.deselectAllRows();
         window.key (juce::KeyPress (juce::KeyPress::returnKey));
         browsertest::settle();   // the field reports Return and Escape by a posted message
@@ -219,7 +219,7 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         c.expect (list.getSelectedRow() == 0, "Return selects the first row: " + selected());
 
         // Nothing found: the keys leave the focus in the field; the arrows are still consumed.
-        browser.search.grabKeyboardFocus();
+        browser.searchField().grabKeyboardFocus();
         type (browser, "no such preset");
         c.expect (browser.getNoResultsLabel().isVisible() && ! list.isVisible(), "the message replaces the list");
         c.expect (browser.getNoResultsLabel().getText() == "No presets found", "the message's text");
@@ -227,16 +227,16 @@ TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
         c.expect (window.key (juce::KeyPress (juce::KeyPress::downKey)), "Down consumed with no rows");
         window.key (juce::KeyPress (juce::KeyPress::returnKey));
         browsertest::settle();
-        c.expect (browser.search.hasKeyboardFocus (false), "no rows: the field keeps the focus");
+        c.expect (browser.searchField().hasKeyboardFocus (false), "no rows: the field keeps the focus");
 
         // Other keys type; Escape clears the text and its undo history, keeping the focus.
         window.key (juce::KeyPress ('x', {}, 'x'));
         browsertest::settle();
-        c.expect (browser.search.getText() == "no such presetx", "typed: " + browser.search.getText());
+        c.expect (browser.searchField().getText() == "no such presetx", "typed: " + browser.searchField().getText());
         window.key (juce::KeyPress (juce::KeyPress::escapeKey));
         browsertest::settle();
-        c.expect (browser.search.isEmpty() && ! browser.search.undo(), "Escape empties the field and its history");
-        c.expect (browser.search.hasKeyboardFocus (false), "Escape keeps the focus in the field");
+        c.expect (browser.searchField().isEmpty() && ! browser.searchField().undo(), "Escape empties the field and its history");
+        c.expect (browser.searchField().hasKeyboardFocus (false), "Escape keeps the focus in the field");
         c.expect (list.isVisible() && browser.getNumRows() == ProcessorProbe::factoryCount (*proc), "everything listed again");
         c.expect (list.getSelectedRow() == 30, "the current preset selected again: " + selected());
     });
@@ -272,13 +272,13 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
         mouse (display, false);
         browsertest::settle();
         c.expect (browser.isVisible(), "the click opens the browser");
-        c.expect (browser.search.hasKeyboardFocus (false), "the search field has the focus");
+        c.expect (browser.searchField().hasKeyboardFocus (false), "the search field has the focus");
         c.expect (! browser.getCloseButton().hasKeyboardFocus (false), "CLOSE has no focus");
 
         for (const auto ch : juce::String ("acid"))
             peer.handleKeyPress (juce::KeyPress (ch, {}, ch));
         browsertest::settle();
-        c.expect (browser.search.getText() == "acid", "typed: '" + browser.search.getText() + "'");
+        c.expect (browser.searchField().getText() == "acid", "typed: '" + browser.searchField().getText() + "'");
         c.expect (browser.getNumRows() > 0 && browser.getNumRows() < ProcessorProbe::factoryCount (*proc),
                   "acid filters: " + juce::String (browser.getNumRows()) + " rows");
 
@@ -308,7 +308,7 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
         browsertest::settle();
         peer.handleKeyPress (juce::KeyPress ('x', {}, 'x'));
         browsertest::settle();
-        c.expect (browser.search.getText() == "x", "typed after reopening: '" + browser.search.getText() + "'");
+        c.expect (browser.searchField().getText() == "x", "typed after reopening: '" + browser.searchField().getText() + "'");
     });
     e.removeFromDesktop();
 }
@@ -404,7 +404,7 @@ TEST (PresetBrowserLayout, GeometryAtTheEditorSizeAndAtTinySizes)
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getTitle().getBounds(), juce::Rectangle<int> (18, 0, 976, 46));
     EXPECT_EQ (browser.getCloseButton().getBounds(), juce::Rectangle<int> (1008, 10, 58, 26));
-    EXPECT_EQ (browser.search.getBounds(), juce::Rectangle<int> (186, 54, 884, 26));
+    EXPECT_EQ (browser.searchField().getBounds(), juce::Rectangle<int> (186, 54, 884, 26));
     EXPECT_EQ (browser.getClearButton().getBounds(), juce::Rectangle<int> (1050, 58, 16, 18));
     EXPECT_EQ (browser.getList().getBounds(), juce::Rectangle<int> (186, 88, 884, 808));
     EXPECT_EQ (browser.getNoResultsLabel().getBounds(), browser.getList().getBounds());

@@ -150,15 +150,15 @@ TEST (Art, LoadArtRefusesUnknownOrUndecodableResourcesAndMasksTheFaceplates)
     auto& art = FXArt::get();
     for (int u = 0; u < 5; ++u)
     {
-        EXPECT_TRUE (art.faceplate[u].isValid()) << u;
-        EXPECT_EQ (art.knobMain[u].isValid(), u == 2) << u;
-        EXPECT_EQ (art.knobSmall[u].isValid(), u == 2) << u;
+        EXPECT_TRUE (art.faceplate()[u].isValid()) << u;
+        EXPECT_EQ (art.knobMain()[u].isValid(), u == 2) << u;
+        EXPECT_EQ (art.knobSmall()[u].isValid(), u == 2) << u;
     }
-    EXPECT_EQ (art.faceplate[1].getWidth(), 1052);
-    EXPECT_EQ (art.knobMain[2].getWidth(), 512);
+    EXPECT_EQ (art.faceplate()[1].getWidth(), 1052);
+    EXPECT_EQ (art.knobMain()[2].getWidth(), 512);
     // The knob art is transparent in its corners and opaque at its axis.
-    EXPECT_EQ (art.knobSmall[2].getPixelAt (2, 2).getAlpha(), 0);
-    EXPECT_EQ (art.knobSmall[2].getPixelAt (256, 256).getAlpha(), 255);
+    EXPECT_EQ (art.knobSmall()[2].getPixelAt (2, 2).getAlpha(), 0);
+    EXPECT_EQ (art.knobSmall()[2].getPixelAt (256, 256).getAlpha(), 255);
 }
 
 TEST (Art, KnobInfoAndUnitNames)

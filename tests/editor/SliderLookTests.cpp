@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/FxKnobPainter.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
@@ -38,7 +39,7 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
 {
     NolvLookAndFeel lnf;
     auto& art = FXArt::get();
-    ASSERT_TRUE (art.knobMain[2].isValid());
+    ASSERT_TRUE (art.knobMain()[2].isValid());
     struct Case { int width; float scale, pos; bool main; int size, step; };
     const Case cases[] = {
         { 478, 1.0f, 0.5f, true, 512, 64 },    // art 600 px: capped at 512; 63.5 rounds to 64
@@ -49,10 +50,10 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
     for (const auto& c : cases)
     {
         rotary (lnf, c.width, c.pos, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        ASSERT_FALSE (art.frames.empty());
-        const auto count = art.frames.size();
+        ASSERT_FALSE (FXArtProbe::frames().empty());
+        const auto count = FXArtProbe::frames().size();
         // The newest frame (a miss appends, a hit only raises its use) has the expected key.
-        const auto newest = std::max_element (art.frames.begin(), art.frames.end(),
+        const auto newest = std::max_element (FXArtProbe::frames().begin(), FXArtProbe::frames().end(),
                                               [] (const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
         EXPECT_EQ (newest->size, c.size) << c.width;
         EXPECT_EQ (newest->step, c.step) << c.width;
@@ -60,7 +61,7 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
         EXPECT_EQ (newest->image.getWidth(), c.size);
         // The same knob painted again hits its frame; a move smaller than 1/127 does too.
         rotary (lnf, c.width, c.pos + 0.002f, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        EXPECT_EQ (art.frames.size(), count);
+        EXPECT_EQ (FXArtProbe::frames().size(), count);
     }
 }
 

@@ -60,10 +60,10 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     auto& art = FXArt::get();
     float x = 20;
     for (int u = 0; u < 5; ++u)
-        x += picture (g, art.faceplate[u], FXArt::unitName (u), x, 10, 200) + 18;
+        x += picture (g, art.faceplate()[u], FXArt::unitName (u), x, 10, 200) + 18;
     x = 20;
-    x += picture (g, art.knobMain[2], "knobMain[2]", x, 250, 170) + 18;
-    x += picture (g, art.knobSmall[2], "knobSmall[2]", x, 250, 170) + 18;
+    x += picture (g, art.knobMain()[2], "knobMain[2]", x, 250, 170) + 18;
+    x += picture (g, art.knobSmall()[2], "knobSmall[2]", x, 250, 170) + 18;
     x += picture (g, resource (BinaryData::panel_bg_jpg, BinaryData::panel_bg_jpgSize), "panel_bg", x, 250, 170) + 18;
     x += picture (g, resource (BinaryData::rear_panel_jpg, BinaryData::rear_panel_jpgSize), "rear_panel", x, 250, 170) + 18;
     picture (g, resource (BinaryData::logo_png, BinaryData::logo_pngSize), "logo", x, 250, 170);
@@ -158,7 +158,7 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     // Screen glass: a display with a trace, the preset window's flat glass, and an exclusion.
     caption (g, "SCREENS: glow 1 with trace, glow 0 (preset window), exclusion at the label", 20, 1010, 700);
     CrtFace screen, flat, excluded;
-    flat.glow = 0.0f;
+    flat.setGlow (0.0f);
     screen.draw (g, { 20, 1035, 300, 160 }, 3, juce::Colour (0xff080101), juce::Colour (0xff080101), {});
     juce::Path wave;
     for (int i = 0; i <= 120; ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "tests/editor/ToolkitProbes.h"
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/EnumTag.h"
 #include "ui/toolkit/LabeledKeyboard.h"
@@ -78,17 +79,17 @@ TEST (EnumTag, PillWidthFollowsTheTextIsCappedByTheTagAndSurvivesAnEmptyText)
     EnumTag tag (*slider, 10.0f);
     tag.setBounds (0, 0, 100, 16);
     const auto sawSpan = pillSpan (paint (tag));
-    EXPECT_NEAR (tag.pillWidth, tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
+    EXPECT_NEAR (EnumTagProbe::pillWidth (tag), tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
     EXPECT_NEAR (sawSpan.first + sawSpan.second + 1, 100, 2); // centred
 
     tag.setText ("", juce::dontSendNotification);
     paint (tag);
-    EXPECT_NEAR (tag.pillWidth, tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
+    EXPECT_NEAR (EnumTagProbe::pillWidth (tag), tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
 
     tag.setBounds (0, 0, 30, 16);
     tag.setText ("TRIANGLE", juce::dontSendNotification);
     paint (tag);
-    EXPECT_FLOAT_EQ (tag.pillWidth, 30.0f);
+    EXPECT_FLOAT_EQ (EnumTagProbe::pillWidth (tag), 30.0f);
 }
 
 TEST (ValueWindow, OnlyTextWithADigitReachesTheHandlerAndTheValueTextComesBack)
@@ -172,7 +173,7 @@ TEST (ClickableLabel, ReportsClicksInsteadOfEditingAndIgnoresThemWithoutAHandler
     const auto img = paint (window);
     EXPECT_EQ (img.getPixelAt (20, 12), juce::Colour (0xff080101)); // flat glass: no glow, no rim yet
     EXPECT_LT (img.getPixelAt (0, 0).getRed(), 8);                   // the rim is shaded
-    EXPECT_EQ (window.crt.glow, 0.0f);
+    EXPECT_EQ (PresetWindowProbe::glass (window).glowStrength(), 0.0f);
     window.setLookAndFeel (nullptr);
 }
 

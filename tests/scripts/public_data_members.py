@@ -43,9 +43,8 @@ NOT_YET_PRIVATE = {
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
     "MidiLearn",
-    "EQBandLamps", "ParamLink", "CrtFace", "FXArt", "PresetWindow", "MeterCache", "PresetBrowser",
-    "ADSRViewer", "ArpLED", "EQ8Display", "EnumTag", "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
-    "ModWheelMeter", "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
+    "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
+    "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
 
 TOKEN = re.compile(r"""

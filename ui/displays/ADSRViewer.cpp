@@ -134,7 +134,7 @@ const juce::String& ADSRViewer::hintText()
 ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, bool filterEnv)
     : shared (s), apvts (state), filterEnvelope (filterEnv)
 {
-    crt.glow = 1.0f;
+    crt.setGlow (1.0f);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setInterceptsMouseClicks (true, false);
     startTimer (33);
@@ -144,7 +144,7 @@ ADSRViewer::~ADSRViewer()
 {
     stopTimer();
     endGestures();
-    crt.cache = {};
+    crt.dropPicture();
 }
 
 nolvparams::ParamId ADSRViewer::idFor (Role role) const

@@ -54,6 +54,13 @@ public:
     // Where the stage dot sits for a published stage and level; none while idle.
     static std::optional<juce::Point<float>> stageDot (const Geometry&, int stage, float level, float sustain);
 
+    // "DRAG · <key>=CURVE", naming the key held for bending that reaches the editor here: Ctrl on
+    // Linux, whose window managers take Alt+drag to move the window; Alt elsewhere.
+    static const juce::String& hintText();
+
+private:
+    friend struct ADSRViewerProbe;   // tests read the copied settings, the drag and the glass
+
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     const bool filterEnvelope;
@@ -66,11 +73,6 @@ public:
     float curveAtPress = 0;   // the bent curve's value when the mouse went down
     float pressY = 0;
 
-    // "DRAG · <key>=CURVE", naming the key held for bending that reaches the editor here: Ctrl on
-    // Linux, whose window managers take Alt+drag to move the window; Alt elsewhere.
-    static const juce::String& hintText();
-
-private:
     enum Role { attackTime, decayTime, sustainLevel, releaseTime, attackShape, decayShape, releaseShape };
     nolvparams::ParamId idFor (Role) const;
     bool hintShows() const;

@@ -54,7 +54,7 @@ const juce::Font& bandNumberFont()
 
 EQ8Display::EQ8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
-    crt.glow = 1.0f;
+    crt.setGlow (1.0f);
 }
 
 EQ8Display::~EQ8Display()

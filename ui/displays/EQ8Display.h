@@ -88,7 +88,23 @@ public:
     // The hover text for a node: the cut-mode explanation for a band that is on and cut; else empty.
     juce::String tooltipForBand (int band) const;
 
-    std::function<void (int band)> onBandSelected;   // the user picked a node (after selectedBand is set)
+    std::function<void (int band)> onBandSelected;   // the user picked a node (after the selection is set)
+
+    // The band drawn as selected; -1 none.
+    int selection() const noexcept { return selectedBand; }
+    // Draws the band as selected (-1: none); repaints when it changed.
+    void showSelected (int band)
+    {
+        if (selectedBand != band)
+        {
+            selectedBand = band;
+            repaint();
+        }
+    }
+
+private:
+    friend struct EQ8DisplayProbe;   // tests read and set the analyser's levels and read the drag
+
     CrtFace crt;
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
@@ -98,7 +114,6 @@ public:
     int dragBand = -1;       // band whose node is being dragged; -1 none
     int selectedBand = -1;   // band drawn as selected; -1 none
 
-private:
     float rawValue (nolvparams::ParamId ofBand0, int band) const;   // ofBand0: eqFreq0, eqGain0, ...
     void writePlain (nolvparams::ParamId ofBand0, int band, float plain);
     void beginDragGestures (int band);

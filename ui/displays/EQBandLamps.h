@@ -20,8 +20,20 @@ public:
     // The lamp rectangle of a band for a row of the given height.
     juce::Rectangle<float> lampBounds (int band, float height) const;
 
+    bool isBandOn (int band) const noexcept { return band >= 0 && band < kBands && on[(size_t) band]; }
+    // The cell pitch the row is laid out with; repaints.
+    void setCells (int width, int gap)
+    {
+        cellWidth = width;
+        cellGap = gap;
+        repaint();
+    }
+    int cellWidthNow() const noexcept { return cellWidth; }
+    int cellGapNow() const noexcept { return cellGap; }
+
     void paint (juce::Graphics&) override;
 
+private:
     std::array<bool, kBands> on {};   // band i is switched on
     int cellWidth = 23;               // one band's cell
     int cellGap = 4;                  // between cells

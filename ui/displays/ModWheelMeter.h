@@ -1,7 +1,7 @@
 #pragma once
 // A bar of twelve red segments showing the live mod-wheel position; the segment at the position
-// is lit in proportion. The editor window pushes the value from its 33 ms poll (writing `value` and
-// repainting, or through setValue). Message thread.
+// is lit in proportion. The editor window pushes the value from its 33 ms poll through setValue.
+// Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ModWheelMeter : public juce::Component,
@@ -27,6 +27,11 @@ public:
         float width = 0, height = 0, pitch = 0, firstX = 4.5f;
     };
     static Segments segmentsFor (float width, float height);
+
+    float position() const noexcept { return value; }   // the wheel position shown, 0..1
+
+private:
+    friend struct ModWheelMeterProbe;   // tests paint the meter at chosen positions
 
     float value = 0.0f;   // the wheel position shown, 0..1
 };

@@ -14,14 +14,14 @@ constexpr float kGain = 2.2f;   // a sample of 1 / 2.2 reaches the trace's limit
 
 ScopeDisplay::ScopeDisplay (const EngineShared& s) : shared (s)
 {
-    crt.glow = 1.0f;
+    crt.setGlow (1.0f);
     startTimer (33);
 }
 
 ScopeDisplay::~ScopeDisplay()
 {
     stopTimer();
-    crt.cache = {};
+    crt.dropPicture();
 }
 
 void ScopeDisplay::timerCallback()

@@ -29,11 +29,7 @@ void Editor::installOverlayHooks()
     header.onBrowse = [this, open]
     {
         // A search left from the last visit is cleared: the browser opens on its category.
-        if (presetBrowser.search.getText().isNotEmpty())
-        {
-            presetBrowser.search.clear();
-            presetBrowser.applyFilter();
-        }
+        presetBrowser.forgetSearch();
         presetBrowser.refresh();
         open (presetBrowser);
     };

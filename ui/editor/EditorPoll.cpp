@@ -41,21 +41,9 @@ void Editor::timerCallback()
 
     auto& bandLamps = eqStrip.lamps();
     for (int b = 0; b < 8; ++b)
-    {
-        const bool on = raw (nolvparams::eqBandParam (P::eqOn0, b)) > 0.5f;
-        if (on != bandLamps.on[(size_t) b])
-        {
-            bandLamps.on[(size_t) b] = on;
-            bandLamps.repaint();
-        }
-    }
+        bandLamps.setBandOn (b, raw (nolvparams::eqBandParam (P::eqOn0, b)) > 0.5f);
 
-    const auto wheel = juce::jlimit (0.0f, 1.0f, processorRef.shared().modWheelShown.load());
-    if (std::abs (wheel - modWheelMeter.value) > 0.0001f)
-    {
-        modWheelMeter.value = wheel;
-        modWheelMeter.repaint();
-    }
+    modWheelMeter.setValue (processorRef.shared().modWheelShown.load());
 
     updateNoEffectCues();
     header.showPreset();

@@ -133,11 +133,7 @@ void EqStrip::selectEqBand (int band)
     selectedEqBand = b;
     keptBand = b;
 
-    if (graph.selectedBand != b)
-    {
-        graph.selectedBand = b;
-        graph.repaint();
-    }
+    graph.showSelected (b);
 
     for (int k = 0; k < kBands; ++k)
         eqBandButtons[(size_t) k].setToggleState (k == b, juce::dontSendNotification);
@@ -314,9 +310,7 @@ void EqStrip::resized()
         eqBandButtons[(size_t) k].setBounds (local ({ kKeyX + kKeyPitch * k, kKeyY, kKeyW, kKeyH }));
 
     eqBandLamps.setBounds (local (kLampRow));
-    eqBandLamps.cellWidth = kLampCell;
-    eqBandLamps.cellGap = kLampGap;
-    eqBandLamps.repaint();
+    eqBandLamps.setCells (kLampCell, kLampGap);
 
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)

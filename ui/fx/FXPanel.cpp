@@ -100,17 +100,17 @@ std::vector<std::function<void()>> FXPanel::stepsFor (int unit)
     std::vector<std::function<void()>> steps;
     steps.emplace_back ([unit, w, h, store] {
         auto& art = FXArt::get();
-        art.faceplate.decodeAhead (unit);
+        art.faceplate().decodeAhead (unit);
         // Null while another thread decodes it: the paint that waits for it builds the shadow.
-        const auto picture = art.faceplate.held (unit);
+        const auto picture = art.faceplate().held (unit);
         if (picture.isValid() && w > 0 && h > 0)
             store->buildAhead (unit, picture, w, h);
     });
     if (FXArt::knobInfo (unit, true).vector == false)
         steps.emplace_back ([unit] {
             auto& art = FXArt::get();
-            art.knobMain.decodeAhead (unit);
-            art.knobSmall.decodeAhead (unit);
+            art.knobMain().decodeAhead (unit);
+            art.knobSmall().decodeAhead (unit);
         });
     return steps;
 }
@@ -161,7 +161,7 @@ void FXPanel::paint (juce::Graphics& g)
     paintChainColumn (g, W, H);
 
     const auto u = juce::jlimit (0, 4, shownUnit);
-    if (! FXArt::get().faceplate[u].isValid())
+    if (! FXArt::get().faceplate()[u].isValid())
         return;
     paintFace (g, faceRect (W, H, u), u);
 }
@@ -199,7 +199,7 @@ void FXPanel::paintChainColumn (juce::Graphics& g, float W, float H)
 
 void FXPanel::paintFace (juce::Graphics& g, juce::Rectangle<float> face, int u)
 {
-    const auto& picture = FXArt::get().faceplate[u];
+    const auto& picture = FXArt::get().faceplate()[u];
     const int x = roundEven (face.getX()), y = roundEven (face.getY());
     const int w = roundEven (face.getWidth()), h = roundEven (face.getHeight());
     if (shadowUnit != u || shadowBounds[2] != w || shadowBounds[3] != h || shadowImage.isNull())

@@ -145,7 +145,7 @@ juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
     const juce::Rectangle<float> area (236.0f, 60.0f, juce::jmax (juce::jmax (W - 256.0f, 0.0f) - 3.0f, 0.0f),
                                        juce::jmax (juce::jmax (H - 80.0f, 0.0f) - 5.0f, 0.0f));
     // The picture's proportions from its header: laying out a page decodes nothing.
-    const auto picture = FXArt::get().faceplate.sizeOf (clampUnit (unit));
+    const auto picture = FXArt::get().faceplate().sizeOf (clampUnit (unit));
     if (! picture.has_value() || picture->y <= 0)
         return area;
     const auto r = (float) picture->x / (float) picture->y;

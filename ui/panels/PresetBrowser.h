@@ -5,8 +5,8 @@
 // filters, Return or an arrow in the field goes to the list, the arrows choose a row, Return loads
 // it; Escape clears the search, and with nothing to clear closes the panel.
 //
-// The editor owns one, adds it hidden and, to open it: clears `search` when it holds text (then
-// applyFilter), calls refresh(), gives it its whole area, shows it and brings it to the front with
+// The editor owns one, adds it hidden and, to open it: clears the search (forgetSearch), calls
+// refresh(), gives it its whole area, shows it and brings it to the front with
 // the keyboard focus. After saving a preset it calls refresh() so the new entry is listed.
 // Message thread only; it reads the processor's preset list through its listing and loads only
 // through selectPreset.
@@ -36,12 +36,7 @@ private:
     juce::OwnedArray<juce::TextButton> categoryButtons;
     juce::TextButton closeButton;
     juce::Label title;
-
-public:
-    // The search field; the editor clears it before each opening.
     SearchEditor search;
-
-private:
     ClearButton clearButton;
     juce::Label noResults;
     juce::Array<int> rows;                 // preset indices of the rows shown, in list order
@@ -56,6 +51,16 @@ public:
     // Rebuilds the rows from the category and the search text, shows the list or "No presets
     // found", and selects and scrolls to the current preset's row when it is listed.
     void applyFilter() override;
+    // Empties the search field and filters again; nothing when it holds no text (the editor
+    // clears it before each opening).
+    void forgetSearch()
+    {
+        if (search.getText().isNotEmpty())
+        {
+            search.clear();
+            applyFilter();
+        }
+    }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -70,6 +75,7 @@ public:
     const juce::OwnedArray<juce::TextButton>& getCategoryButtons() const noexcept { return categoryButtons; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     juce::Button& getClearButton() noexcept { return clearButton; }
+    SearchEditor& searchField() noexcept { return search; }
     juce::Label& getNoResultsLabel() noexcept { return noResults; }
     juce::Label& getTitle() noexcept { return title; }
 

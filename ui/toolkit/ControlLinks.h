@@ -32,13 +32,12 @@ public:
     void endGesture();
     void setAsCompleteGesture (float plainValue);
 
-    juce::RangedAudioParameter& parameter;
-
 private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
     void showValue();
 
+    juce::RangedAudioParameter& parameter;
     std::function<void (float)> show;
     // The message thread, which builds the link. Compared by id: asking the framework whether
     // this is the message thread takes a mutex the message thread holds now and then.

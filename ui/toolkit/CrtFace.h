@@ -4,12 +4,14 @@
 // stroked over it. Each screen widget holds one by value. Message thread only (paint).
 #include <juce_graphics/juce_graphics.h>
 
-struct CrtFace
+class CrtFace
 {
-    float glow = 1.0f;             // strength of the centre glow; 0 gives the plain shaded gradient
-    juce::Image cache;             // the last rendered picture, opaque ARGB
-    int cacheW = 0, cacheH = 0;    // its size in physical pixels
-    juce::uint32 cacheKey = 0;     // what it was rendered with (colours, scale, glow, exclusions)
+public:
+    // Strength of the centre glow; 0 gives the plain shaded gradient.
+    void setGlow (float strength) noexcept { glow = strength; }
+    float glowStrength() const noexcept { return glow; }
+    // Lets the cached picture go (it renders again on the next draw).
+    void dropPicture() { cache = {}; }
 
     // Paints the glass filling area, clipped to a rectangle with rounded corners. Exclusions are
     // rectangles in the owner's coordinates (labels or buttons over the glass) where the picture
@@ -30,4 +32,12 @@ struct CrtFace
     // The picture itself, W x H pixels for an area at the given physical scale.
     static juce::Image render (int W, int H, float scale, juce::Rectangle<float> area, juce::Colour top,
                                juce::Colour bottom, float glow, const juce::RectangleList<float>& exclusions);
+
+private:
+    friend struct CrtFaceProbe;   // tests read the cached picture and its key
+
+    float glow = 1.0f;             // strength of the centre glow; 0 gives the plain shaded gradient
+    juce::Image cache;             // the last rendered picture, opaque ARGB
+    int cacheW = 0, cacheH = 0;    // its size in physical pixels
+    juce::uint32 cacheKey = 0;     // what it was rendered with (colours, scale, glow, exclusions)
 };

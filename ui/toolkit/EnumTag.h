@@ -17,15 +17,17 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    bool fullWidth = false;   // the pill spans the whole width (value windows)
-    float pillWidth = 0.0f;   // worked out by the last paint; kept while the text is empty
-
 protected:
     juce::Component::SafePointer<juce::Slider> slider;
     const float fontSize;
+    bool fullWidth = false;   // the pill spans the whole width (value windows)
 
 private:
+    friend struct EnumTagProbe;   // tests read the pill's width
+
     void sliderValueChanged (juce::Slider*) override;
+
+    float pillWidth = 0.0f;   // worked out by the last paint; kept while the text is empty
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnumTag)
 };

@@ -225,9 +225,9 @@ bool UnitPictures::isDecoded (int unit) const
 
 // Nothing is decoded here: each picture ahead of need or when a page first shows it.
 FXArt::FXArt()
-    : faceplate (faceplateNames),
-      knobMain ([] (int unit) { return knobNames (unit, "main"); }),
-      knobSmall ([] (int unit) { return knobNames (unit, "small"); })
+    : faceplates (faceplateNames),
+      mainKnobs ([] (int unit) { return knobNames (unit, "main"); }),
+      smallKnobs ([] (int unit) { return knobNames (unit, "small"); })
 {
 }
 
@@ -236,9 +236,9 @@ void FXArt::letGo()
     jassert (holders > 0);
     if (holders > 0 && --holders == 0)
     {
-        faceplate.drop();
-        knobMain.drop();
-        knobSmall.drop();
+        faceplates.drop();
+        mainKnobs.drop();
+        smallKnobs.drop();
     }
 }
 

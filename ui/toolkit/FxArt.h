@@ -127,13 +127,19 @@ public:
         return findOrRenderFrame (frames, frameClock, key, render);
     }
 
-    UnitPictures faceplate;
-    UnitPictures knobMain;  // only the distortion unit (2) has bitmap knobs
-    UnitPictures knobSmall;
-    std::vector<Frame> frames;
-    juce::uint32 frameClock = 0;
+    UnitPictures& faceplate() noexcept { return faceplates; }
+    UnitPictures& knobMain() noexcept { return mainKnobs; }   // only the distortion unit (2) has bitmap knobs
+    UnitPictures& knobSmall() noexcept { return smallKnobs; }
 
 private:
+    friend struct FXArtProbe;   // tests read the knob frames held
+
     FXArt();
+
+    UnitPictures faceplates;
+    UnitPictures mainKnobs;
+    UnitPictures smallKnobs;
+    std::vector<Frame> frames;
+    juce::uint32 frameClock = 0;
     int holders = 0;
 };

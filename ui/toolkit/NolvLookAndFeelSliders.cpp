@@ -250,7 +250,7 @@ void NolvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         if (v == 4 || v == 5)
         {
             auto& art = FXArt::get();
-            const auto& image = main ? art.knobMain[2] : art.knobSmall[2];
+            const auto& image = main ? art.knobMain()[2] : art.knobSmall()[2];
             if (image.isValid())
                 return bitmapKnob (g, image, main, p, x, y, width, pos, start, end, a, intensity);
             // Without its art a distortion knob falls back to the panel looks below.

@@ -6,7 +6,7 @@
 class PresetWindow : public ClickableLabel
 {
 public:
-    PresetWindow() { crt.glow = 0.0f; }
+    PresetWindow() { crt.setGlow (0.0f); }
 
     // The screen, then the text as the look-and-feel draws a label, but always on one line.
     void paint (juce::Graphics& g) override;
@@ -15,6 +15,9 @@ public:
     // cut with an ellipsis: then the whole text is the tooltip.
     juce::String getTooltip() override;
     bool fitsAtFullWidth();
+
+private:
+    friend struct PresetWindowProbe;   // tests read the glass's glow
 
     juce::Colour screenColour { 0xff080101 };
     CrtFace crt;

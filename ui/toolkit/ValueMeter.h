@@ -31,8 +31,9 @@ void drawValueMeter (juce::Graphics& g, juce::Point<float> centre, float knobDia
 void castOntoMeter (juce::Graphics& g, juce::Point<float> centre, float knobDiameter, int style);
 
 // The rendered meters, keyed by their quantised inputs, least recently used dropped first.
-struct MeterCache
+class MeterCache
 {
+public:
     struct Key
     {
         int style, sizeKey, valueKey, scaleKey, startKey, endKey, intensityKey;
@@ -61,6 +62,9 @@ struct MeterCache
     // The entry for the key, found (its use raised) or rendered and added. Handed out as a copy:
     // the images share their pixels, and no later eviction can pull them from under the caller.
     Entry lookup (const Key& key, const std::function<Entry()>& render);
+
+private:
+    friend struct MeterCacheProbe;   // tests read which entries are held
 
     std::vector<Entry> entries;
     juce::uint32 clock = 0;

@@ -1,0 +1,38 @@
+#pragma once
+// The tests' way into the editor's screens, which keep their state private: one probe per class,
+// by the class's own names.
+#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/ArpLED.h"
+#include "ui/displays/EQ8Display.h"
+#include "ui/displays/ModWheelMeter.h"
+
+// The settings the envelope editor copied on its last tick, the drag in progress and its glass.
+struct ADSRViewerProbe
+{
+    const ADSRViewer& v;
+
+    float attack() const { return v.attack; }     // seconds
+    float sustain() const { return v.sustain; }   // 0..1
+    int dragHandle() const { return v.dragHandle; }
+    int curveTarget() const { return v.curveTarget; }
+    const CrtFace& crt() const { return v.crt; }
+};
+
+struct ArpLEDProbe
+{
+    // The brightness as though a fade had got there (0..1).
+    static void setBrightness (ArpLED& led, float level) { led.level = level; }
+};
+
+struct EQ8DisplayProbe
+{
+    // The analyser's smoothed level per bin, dB.
+    static std::vector<float>& spectrum (EQ8Display& d) { return d.spectrum; }
+    static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
+};
+
+struct ModWheelMeterProbe
+{
+    // The position shown, set as is (no clamp, no threshold).
+    static void setShown (ModWheelMeter& m, float position) { m.value = position; }
+};
