@@ -2,7 +2,7 @@
 # error. sord_validate (Debian package sordi) is looked for when the test runs; without it the
 # test says so and ctest reports it as skipped.
 #
-# The schemas are the specification bundles Debian's lv2-dev installs in LV2_SPEC_DIR, every .ttl
+# The schemas are the bundles Debian's lv2-dev installs in LV2_SCHEMA_DIR, every .ttl
 # in each. lv2-dev's own lv2_validate cannot stand in: it names core.lv2/lv2core.doap.ttl, which
 # the package does not ship.
 set(schema_bundles
@@ -18,9 +18,9 @@ endif()
 
 set(schemas)
 foreach(bundle ${schema_bundles})
-    file(GLOB files "${LV2_SPEC_DIR}/${bundle}.lv2/*.ttl")
+    file(GLOB files "${LV2_SCHEMA_DIR}/${bundle}.lv2/*.ttl")
     if(NOT files)
-        message(FATAL_ERROR "no LV2 schema in ${LV2_SPEC_DIR}/${bundle}.lv2 (Debian package lv2-dev)")
+        message(FATAL_ERROR "no LV2 schema in ${LV2_SCHEMA_DIR}/${bundle}.lv2 (Debian package lv2-dev)")
     endif()
     list(APPEND schemas ${files})
 endforeach()
