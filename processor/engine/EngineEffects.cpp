@@ -41,22 +41,12 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 
     // Zeros in, zero state: a block of +0 through filters at +0 (the EQ's too when it rests
     // here) and a clipper with no mean to keep comes out as +0 and leaves them at +0; only the
-    // scope hears it.
-    if (skipsSilence && (! withEqBlock || eq.holdsNothing()) && outputStage.holdsNothing()
-        && nolvdsp::allPlusZero (left, numSamples) && (right == nullptr || nolvdsp::allPlusZero (right, numSamples)))
-    {
-        int w = shared.scopeWrite.load (std::memory_order_relaxed);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            shared.scopeRing[(size_t) w].store (0.0f, std::memory_order_relaxed);
-            w = (w + 1) & 2047;
-            shared.scopeWrite.store (w, std::memory_order_release);
-        }
-        ++silentOutputBlocks;
-        return;
-    }
+    // scope hears it (the plain path's scope loop below, which gives it +0).
+    const bool silent = skipsSilence && (! withEqBlock || eq.holdsNothing()) && outputStage.holdsNothing()
+                        && nolvdsp::allPlusZero (left, numSamples)
+                        && (right == nullptr || nolvdsp::allPlusZero (right, numSamples));
 
-    if (withEqBlock && right != nullptr)
+    if (withEqBlock && right != nullptr && ! silent)
     {
         // The EQ's resting block and the output stage's bass mono in one loop: the side filter's
         // recursion runs beside the bands' instead of after them. Sample by sample the same
@@ -89,6 +79,11 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         shared.scopeWrite.store (w, std::memory_order_release);
     }
 
+    if (silent)
+    {
+        ++silentOutputBlocks;
+        return;
+    }
     outputStage.process (left, right, numSamples);
 }
 
