@@ -192,16 +192,22 @@ namespace renderwatch
 {
 namespace
 {
-// "library+0x1234", and the function's name where the library exports it.
-std::string siteName (void* address)
+// Where an address lies: "library+0x1234" (or "?"), the library's full path, and the function's
+// name where the library exports it.
+struct Site
+{
+    std::string name, file, function;
+};
+
+Site siteOf (void* address)
 {
     Dl_info info {};
     if (dladdr (address, &info) == 0 || info.dli_fname == nullptr)
-        return "?";
+        return { "?", {}, {} };
     const std::string file (info.dli_fname);
     char offset[32];
     snprintf (offset, sizeof offset, "+0x%lx", (unsigned long) ((const char*) address - (const char*) info.dli_fbase));
-    return file.substr (file.rfind ('/') + 1) + offset + (info.dli_sname != nullptr ? std::string (" ") + info.dli_sname : std::string());
+    return { file.substr (file.rfind ('/') + 1) + offset, file, info.dli_sname != nullptr ? info.dli_sname : "" };
 }
 } // namespace
 
@@ -244,20 +250,17 @@ struct WatchedThread::Impl
                 c.syscallNumbers += (i > 0 ? " " : "") + std::to_string (firstSyscalls[(size_t) i]);
 
             for (int i = 1; i < firstAllocationDepth; ++i)
-                c.firstAllocationStack += (i > 1 ? "\n  " : "  ") + siteName (firstAllocationStack[(size_t) i]);
+            {
+                const auto site = siteOf (firstAllocationStack[(size_t) i]);
+                c.firstAllocationStack += (i > 1 ? "\n  " : "  ") + site.name + (site.function.empty() ? "" : " " + site.function);
+            }
 
             for (size_t i = 0; i < numLockSites; ++i)
             {
-                Dl_info info {};
-                const auto name = dladdr (lockSites[i], &info) != 0 && info.dli_fname != nullptr
-                                      ? std::string (info.dli_fname).substr (std::string (info.dli_fname).rfind ('/') + 1)
-                                      : std::string ("?");
-                char offset[32];
-                snprintf (offset, sizeof offset, "+0x%lx",
-                          (unsigned long) ((const char*) lockSites[i] - (const char*) info.dli_fbase));
-                c.lockSites.insert (name + offset);
-                if (info.dli_fname != nullptr)
-                    c.lockSiteFiles[name + offset] = info.dli_fname;
+                const auto site = siteOf (lockSites[i]);
+                c.lockSites.insert (site.name);
+                if (! site.file.empty())
+                    c.lockSiteFiles[site.name] = site.file;
             }
 
             lock.lock();
