@@ -29,9 +29,9 @@ namespace nolvupdate
 // libcurl guesses for an address without one that starts "ftp.", "dict.", "ldap.", "imap.",
 // "smtp." or "pop3."), and an address that does not read as above (a blank, a control or any
 // byte outside ASCII, an empty or foreign host name, a port outside 1..65535, a zero byte in the
-// decoded credentials: libcurl itself then goes straight to the site, past the proxy). A refused route fails the
-// check without a request: never straight past a proxy the user set, never through something the
-// check does not speak.
+// decoded credentials: libcurl itself then goes straight to the site, past the proxy). A refused
+// route fails the check without a request: never straight past a proxy the user set, never
+// through something the check does not speak.
 struct ProxyRoute
 {
     enum class Kind { direct, proxy, refused };
