@@ -268,19 +268,29 @@ TEST (SilenceSkip, EqAndOutputStageLeftOutOnlyOnceSettled)
 
 namespace
 {
-// A slice of the factory presets at one block size; the long silence only where asked (its
-// tails take tens of seconds to die away, so it is played through a subset).
+// A slice of the factory presets at one block size: presets first, first + step, ... below end.
+// The long silence only where asked (its tails take tens of seconds to die away, so it is played
+// through a subset).
 struct PresetSlice
 {
-    int blockSize, first, end;
+    int blockSize, first, end, step;
     bool longSilence;
 };
 
 std::string sliceName (const ::testing::TestParamInfo<PresetSlice>& info)
 {
     const auto& s = info.param;
-    return "blocks" + std::to_string (s.blockSize) + "_presets" + std::to_string (s.first) + "to" + std::to_string (s.end - 1)
-         + (s.longSilence ? "_long" : "");
+    const auto range = s.step == 1 ? std::to_string (s.first) + "to" + std::to_string (s.end - 1)
+                                   : "From" + std::to_string (s.first) + "Every" + std::to_string (s.step);
+    return "blocks" + std::to_string (s.blockSize) + "_presets" + range + (s.longSilence ? "_long" : "");
+}
+
+void PrintTo (const PresetSlice& s, std::ostream* os)
+{
+    *os << "blocks of " << s.blockSize << ", presets " << s.first << " to " << s.end - 1;
+    if (s.step != 1)
+        *os << ", every " << s.step << "th";
+    *os << (s.longSilence ? ", with the long silence" : "");
 }
 
 class PresetSilences : public ::testing::TestWithParam<PresetSlice>
@@ -299,7 +309,7 @@ TEST_P (PresetSilences, RenderAsWithNothingLeftOut)
     const int notes[] = { 33, 45, 28, 40, 36 };
 
     uint64_t unitsLeftOut = 0;
-    for (int preset = slice.first; preset < slice.end; ++preset)
+    for (int preset = slice.first; preset < slice.end; preset += slice.step)
     {
         Host on (kRate, slice.blockSize), off (kRate, slice.blockSize);
         for (Host* h : { &on, &off })
@@ -352,12 +362,19 @@ TEST_P (PresetSilences, RenderAsWithNothingLeftOut)
     EXPECT_GT (unitsLeftOut, 0u);
 }
 
+// One-sample blocks cost the most per second of sound (under AddressSanitizer a run of 18 presets
+// took over ten minutes on a busy machine): they go in ten slices of every tenth preset. Presets
+// next to each other are often of one kind (ten in a row leave no unit out: their reverbs and
+// cut filters never get back to +0), so a slice of neighbours could show nothing; every tenth
+// one gives each slice a preset whose units come to rest.
 std::vector<PresetSlice> slices()
 {
     std::vector<PresetSlice> all;
-    for (int blockSize : { 1, 64, 512 })
+    for (int first = 0; first < 10; ++first)
+        all.push_back ({ 1, first, 106, 10, false });
+    for (int blockSize : { 64, 512 })
         for (int first = 0; first < 106; first += 18)
-            all.push_back ({ blockSize, first, std::min (106, first + 18), blockSize == 512 });
+            all.push_back ({ blockSize, first, std::min (106, first + 18), 1, blockSize == 512 });
     return all;
 }
 
