@@ -43,7 +43,7 @@ NOT_YET_PRIVATE = {
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
     "MidiLearn",
-    "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
+    "HaloDisplay", "HaloRing",
     "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
 
