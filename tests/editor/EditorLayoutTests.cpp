@@ -3,6 +3,7 @@
 // taking the whole window and the chain rows following the effect order.
 #include <gtest/gtest.h>
 
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/FxPageProbes.h"
 
@@ -147,7 +148,7 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     }
 
     // What the layout hands on besides bounds.
-    EXPECT_EQ (EditorProbe::haloDisplay (e).insetArea, juce::Rectangle<float> (-193.0f, -6.0f, 1014.0f, 96.0f));
+    EXPECT_EQ (HaloDisplayProbe { EditorProbe::haloDisplay (e) }.inset(), juce::Rectangle<float> (-193.0f, -6.0f, 1014.0f, 96.0f));
     EXPECT_FLOAT_EQ (EditorProbe::keyboard (e).getKeyWidth(), 24.0f);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidthNow(), 23);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGapNow(), 4);

@@ -43,8 +43,7 @@ NOT_YET_PRIVATE = {
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
     "MidiLearn",
-    "HaloDisplay", "HaloRing",
-    "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
+    "NolvBassSynthAudioProcessorEditor",
 }
 
 TOKEN = re.compile(r"""
