@@ -476,11 +476,11 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 
     // A click opens the download page through the editor's link hook.
     juce::StringArray opened;
-    const auto saved = Editor::openInBrowser;
-    Editor::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = EditorProbe::openInBrowser();
+    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    Editor::openInBrowser = saved;
+    EditorProbe::openInBrowser() = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }
