@@ -4,7 +4,10 @@
 #include "ui/displays/ADSRViewer.h"
 #include "ui/displays/ArpLED.h"
 #include "ui/displays/EQ8Display.h"
+#include "ui/displays/HaloDisplay.h"
+#include "ui/displays/HaloRing.h"
 #include "ui/displays/ModWheelMeter.h"
+#include "ui/displays/ScopeDisplay.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
 struct ADSRViewerProbe
@@ -31,8 +34,37 @@ struct EQ8DisplayProbe
     static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
 };
 
+// The halo picture's clock and note, and what its last repainting poll took.
+struct HaloDisplayProbe
+{
+    const HaloDisplay& d;
+
+    double animTime() const { return d.animTime; }   // seconds
+    float noteFreq() const { return d.noteFreq; }    // Hz
+    float lastLevel() const { return d.lastLevel; }
+    float lastTone() const { return d.lastTone; }
+    float lastFreq() const { return d.lastFreq; }    // Hz
+    juce::Rectangle<float> inset() const { return d.insetArea; }
+};
+
+// What the glow ring's last repainting tick took.
+struct HaloRingProbe
+{
+    const HaloRing& r;
+
+    float lastAmount() const { return r.lastAmount; }   // knob proportion
+    float lastLevel() const { return r.lastLevel; }
+    int lastOn() const { return r.lastOn; }
+};
+
 struct ModWheelMeterProbe
 {
     // The position shown, set as is (no clamp, no threshold).
     static void setShown (ModWheelMeter& m, float position) { m.value = position; }
+};
+
+struct ScopeDisplayProbe
+{
+    // The samples the scope shows, oldest first: read after a tick, or set for a paint.
+    static ScopeDisplay::View& view (ScopeDisplay& s) { return s.view; }
 };

@@ -6,6 +6,7 @@
 
 #include "tests/TestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/FxPageProbes.h"
 #include "ui/fx/FxPage.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -184,15 +185,15 @@ TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
     // The row lamps follow the units' switches at the next poll.
     plugin->apvts().getParameter ("chorusOn")->setValueNotifyingHost (0.0f);
     e.timerCallback();
-    EXPECT_FALSE (EditorProbe::fxSlot (e, 1).unitOn);
-    EXPECT_TRUE (EditorProbe::fxSlot (e, 0).unitOn);
+    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 1)));
+    EXPECT_TRUE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 0)));
 
     auto m = screen.mouse();
     m.click (centreOf (EditorProbe::fxSlot (e, 3), e));
     EXPECT_EQ (EditorProbe::shownFxUnit (e), 3);
-    EXPECT_EQ (EditorProbe::fxPanel (e).shownUnit, 3);
-    EXPECT_TRUE (EditorProbe::fxSlot (e, 3).selected);
-    EXPECT_FALSE (EditorProbe::fxSlot (e, 0).selected);
+    EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
+    EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
+    EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
     EXPECT_TRUE (knob (e, "reverbDamp").isVisible());
     EXPECT_FALSE (knob (e, "delayTime").isVisible());
     EXPECT_TRUE (EditorProbe::fxDisplay (e, 3).isVisible());
@@ -250,10 +251,9 @@ TEST (EditorFxPage, DroppingARowSwapsTheUnitsAndTheNextBlockSoundsIt)
         for (int k = 0; k < 5; ++k)
         {
             EXPECT_EQ (nolvfx::unitAtPosition (swapped.p().shared().fxOrder.load(), k), expected[k]);
-            EXPECT_EQ (EditorProbe::fxSlot (*editor, k).unit, expected[k]);
-            EXPECT_EQ (EditorProbe::fxPanel (*editor).chain[k], expected[k]);
+            EXPECT_EQ (EditorProbe::fxSlot (*editor, k).unit(), expected[k]);
+            EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (*editor), k), expected[k]);
         }
-        EXPECT_EQ (EditorProbe::fxSlot (*editor, 2).typeName, "REVERB");
     }
 
     // The very next block runs the new order: from its first samples on the two differ.
@@ -277,8 +277,8 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         OpenEditor editor (*plugin);
         dragRow (*editor, 0, 3);
         // Delay onto reverb: reverb, chorus, distortion, delay, compressor.
-        EXPECT_EQ (EditorProbe::fxSlot (*editor, 0).unit, 3);
-        EXPECT_EQ (EditorProbe::fxSlot (*editor, 3).unit, 0);
+        EXPECT_EQ (EditorProbe::fxSlot (*editor, 0).unit(), 3);
+        EXPECT_EQ (EditorProbe::fxSlot (*editor, 3).unit(), 0);
         // A drop on the row itself, or a position outside the chain, changes nothing.
         for (const auto& [from, to] : { std::pair { 2, 2 }, std::pair { -1, 3 }, std::pair { 1, 5 } })
             EditorProbe::fxSlot (*editor, 0).onReorder (from, to);
@@ -288,10 +288,10 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         OpenEditor reopened (*plugin);   // the editor closed and opened again
         const int expected[] = { 3, 1, 2, 0, 4 };
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ (EditorProbe::fxSlot (*reopened, k).unit, expected[k]) << k;
+            EXPECT_EQ (EditorProbe::fxSlot (*reopened, k).unit(), expected[k]) << k;
         EXPECT_EQ (EditorProbe::shownFxUnit (*reopened), 0);   // the shown unit lives with the editor
-        EXPECT_FALSE (EditorProbe::fxSlot (*reopened, 0).selected);
-        EXPECT_TRUE (EditorProbe::fxSlot (*reopened, 3).selected);
+        EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
+        EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
     }
     // The order is not part of the saved state: a new instance, even one given this state, starts
     // in the default order.
@@ -301,5 +301,5 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
     fresh->setStateInformation (state.getData(), (int) state.getSize());
     OpenEditor another (*fresh);
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ (EditorProbe::fxSlot (*another, k).unit, k);
+        EXPECT_EQ (EditorProbe::fxSlot (*another, k).unit(), k);
 }

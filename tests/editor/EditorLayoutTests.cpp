@@ -3,7 +3,9 @@
 // taking the whole window and the chain rows following the effect order.
 #include <gtest/gtest.h>
 
+#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/FxPageProbes.h"
 
 using editortest::OpenEditor;
 
@@ -146,15 +148,14 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     }
 
     // What the layout hands on besides bounds.
-    EXPECT_EQ (EditorProbe::haloDisplay (e).insetArea, juce::Rectangle<float> (-193.0f, -6.0f, 1014.0f, 96.0f));
+    EXPECT_EQ (HaloDisplayProbe { EditorProbe::haloDisplay (e) }.inset(), juce::Rectangle<float> (-193.0f, -6.0f, 1014.0f, 96.0f));
     EXPECT_FLOAT_EQ (EditorProbe::keyboard (e).getKeyWidth(), 24.0f);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidthNow(), 23);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGapNow(), 4);
-    const char* const names[] = { "DELAY", "CHORUS", "DISTORTION", "REVERB", "COMP" };
     for (int k = 0; k < 5; ++k)
     {
-        EXPECT_EQ (EditorProbe::fxSlot (e, k).typeName, names[k]);
-        EXPECT_EQ (EditorProbe::fxPanel (e).chain[k], k);
+        EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), k);
+        EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (e), k), k);
     }
     // The beat division shares the LFO RATE caption; its own caption is never placed.
     EXPECT_TRUE (editortest::captionFor (e, "lfoDiv")->getBounds().isEmpty());
@@ -200,11 +201,9 @@ TEST (EditorLayout, ChainRowsFollowTheEffectOrderAndMarkTheShownUnit)
     const int chain[] = { 0, 4, 2, 3, 1 };
     for (int k = 0; k < 5; ++k)
     {
-        EXPECT_EQ (EditorProbe::fxSlot (e, k).unit, chain[k]) << k;
-        EXPECT_EQ (EditorProbe::fxPanel (e).chain[k], chain[k]) << k;
-        EXPECT_EQ (EditorProbe::fxSlot (e, k).selected, k == 1) << k;
+        EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), chain[k]) << k;
+        EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (e), k), chain[k]) << k;
+        EXPECT_EQ (FXSlotProbe::selected (EditorProbe::fxSlot (e, k)), k == 1) << k;
     }
-    EXPECT_EQ (EditorProbe::fxSlot (e, 1).typeName, "COMP");
-    EXPECT_EQ (EditorProbe::fxSlot (e, 4).typeName, "CHORUS");
-    EXPECT_EQ (EditorProbe::fxPanel (e).shownUnit, 4);
+    EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 4);
 }

@@ -203,11 +203,11 @@ TEST (EditorLifetime, TheLinkHookIsReplaceable)
 {
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
-    const auto saved = Editor::openInBrowser;
+    const auto saved = EditorProbe::openInBrowser();
     juce::StringArray opened;
-    Editor::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
-    Editor::openInBrowser ("https://tolm.example/nolvbass");
-    Editor::openInBrowser = saved;
+    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
+    EditorProbe::openInBrowser() ("https://tolm.example/nolvbass");
+    EditorProbe::openInBrowser() = saved;
     EXPECT_EQ (opened, juce::StringArray ("https://tolm.example/nolvbass"));
     ASSERT_TRUE (saved != nullptr);
 }

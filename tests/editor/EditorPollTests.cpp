@@ -11,6 +11,7 @@
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/editor/FxPageProbes.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
 
@@ -203,7 +204,7 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     EXPECT_TRUE (editortest::sliderFor (e, "lfoDiv")->isVisible());
     EXPECT_FALSE (EditorProbe::eqBandLamps (e).isBandOn (3));
     EXPECT_TRUE (EditorProbe::eqBandLamps (e).isBandOn (7));
-    EXPECT_FALSE (EditorProbe::fxSlot (e, 2).unitOn);
+    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 2)));
     EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).position(), 1.0f);
     plugin->shared().modWheelShown = -0.2f;
     e.timerCallback();
@@ -475,11 +476,11 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 
     // A click opens the download page through the editor's link hook.
     juce::StringArray opened;
-    const auto saved = Editor::openInBrowser;
-    Editor::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = EditorProbe::openInBrowser();
+    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    Editor::openInBrowser = saved;
+    EditorProbe::openInBrowser() = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }

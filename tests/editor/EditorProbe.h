@@ -12,6 +12,8 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
+    // The editor's link hook (the process-wide opener): tests swap in a recorder and put it back.
+    static nolvui::LinkOpener& openInBrowser() { return Editor::openInBrowser; }
     static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
     static AbComparison& ab (Editor& e) { return e.ab; }
     static juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }

@@ -144,7 +144,7 @@ TEST (FxArtAhead, APanelPaintedWithTheArtDecodedAheadIsPixelForPixelOnePaintedWi
         std::vector<juce::Image> shots;
         for (int u = 0; u < 5; ++u)
         {
-            panel.shownUnit = u;
+            panel.showUnit (u);
             shots.push_back (panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f));
         }
         EXPECT_EQ (work.decodesSince() == 0, ahead);
@@ -298,7 +298,7 @@ TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)
     for (const auto& s : steps)
     {
         SCOPED_TRACE (juce::String (s.unit) + " at " + juce::String (s.width));
-        panel.shownUnit = s.unit;
+        panel.showUnit (s.unit);
         panel.setSize (s.width, 904);
         panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f);
         EXPECT_EQ (panel.shadowBuilds(), s.builds);

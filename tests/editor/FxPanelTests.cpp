@@ -54,7 +54,7 @@ TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
     paint (panel);
     paint (panel);
     EXPECT_EQ (panel.shadowBuilds(), 1);
-    panel.shownUnit = 2;
+    panel.showUnit (2);
     paint (panel);
     EXPECT_EQ (panel.shadowBuilds(), 2);
     panel.setBounds (0, 0, 1000, 850);
@@ -63,9 +63,9 @@ TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
     EXPECT_EQ (panel.shadowBuilds(), 3);
 
     // A unit above 4 is the compressor, ink included.
-    panel.shownUnit = 4;
+    panel.showUnit (4);
     const auto four = paint (panel);
-    panel.shownUnit = 7;
+    panel.showUnit (7);
     const auto seven = paint (panel);
     bool same = true;
     for (int y = 0; y < four.getHeight() && same; y += 3)
@@ -107,7 +107,7 @@ TEST (FxPanelPaint, EveryTitleClearsTheDisplayRecessAtScaleOneAndTwo)
     {
         FXPanel panel;
         panel.setBounds (0, 0, 1080, 904);
-        panel.shownUnit = u;
+        panel.showUnit (u);
         const auto face = FXPanel::faceRect (1080.0f, 904.0f, u);
         const auto recess = FXPanel::displayRect (face, u).expanded (11.0f);
         const auto& f = faceOf (u);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "EditorSupport.h"
+#include "tests/editor/FxPageProbes.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxKnob.h"
 #include "ui/toolkit/PropertyKeys.h"
@@ -30,8 +31,8 @@ struct ChainWindow final : juce::Component, juce::DragAndDropContainer
         for (int k = 0; k < 5; ++k)
         {
             auto& s = rows[(size_t) k];
-            s.slotIndex = k;
-            s.unit = 4 - k;  // positions and units differ, so a test can tell them apart
+            s.setChainPosition (k);
+            s.setUnit (4 - k, false);  // positions and units differ, so a test can tell them apart
             s.setBounds (16, 5 + 120 * k, 200, 110);
             s.onSelect = [this] (int unit) { selected.push_back (unit); };
             s.onReorder = [this] (int from, int to) { reorders.push_back ({ from, to }); };
@@ -76,17 +77,17 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
     // (28, 0, 121, 57).
     FXSlot row;
     row.setBounds (0, 0, 200, 110);
-    row.unit = 3;
+    row.setUnit (3, false);
 
-    row.unitOn = false;
+    row.showUnitOn (false);
     const auto off = paint (row);
-    row.unitOn = true;
+    row.showUnitOn (true);
     const auto on = paint (row);
     EXPECT_GT (on.getPixelAt (174, 55).getBrightness(), off.getPixelAt (174, 55).getBrightness() + 0.2f);
     EXPECT_EQ (on.getPixelAt (140, 55), off.getPixelAt (140, 55));   // left of the lamp and its glow
 
     // Selected: a white title inside its box only, the accent bar on the left edge.
-    row.selected = true;
+    row.setUnit (3, true);
     const auto sel = paint (row);
     int white = 0;
     for (int y = 0; y < 110; ++y)
@@ -105,8 +106,8 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
     EXPECT_LT (on.getPixelAt (3, 55).getRed(), 80);
 
     // Another row dragged over: the bright drop outline along the edge.
-    row.selected = false;
-    row.dragOver = true;
+    row.setUnit (3, false);
+    FXSlotProbe::setDragOver (row, true);
     const auto over = paint (row);
     EXPECT_GT (over.getPixelAt (100, 1).getRed(), 200);
     EXPECT_LT (on.getPixelAt (100, 1).getRed(), 120);
@@ -120,11 +121,10 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
         {
             FXSlot s;
             s.setBounds (0, 0, 200, 110);
-            s.unit = i;
-            s.hover = i == 1;
-            s.selected = i == 2;
-            s.dragOver = i == 3;
-            s.unitOn = i != 4;
+            s.setUnit (i, i == 2);
+            FXSlotProbe::setHover (s, i == 1);
+            FXSlotProbe::setDragOver (s, i == 3);
+            s.showUnitOn (i != 4);
             g.drawImageAt (paint (s), 5 + 210 * i, 5);
         }
     }
@@ -154,7 +154,7 @@ TEST (FxChainRow, ClickSelectsTheRowsUnitAndSmallMovesStartNoDrag)
     w.settle();
     EXPECT_EQ (w.selected.size(), 1u);
     EXPECT_TRUE (w.reorders.empty());
-    EXPECT_FALSE (w.rows[1].dragOver);
+    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[1]));
 }
 
 TEST (FxChainRow, DragOntoAnotherRowOutlinesItAndReportsBothPositions)
@@ -167,19 +167,19 @@ TEST (FxChainRow, DragOntoAnotherRowOutlinesItAndReportsBothPositions)
     m.send (from, true);
     m.send (from + juce::Point<float> (0.0f, 20.0f), true);  // still over itself
     ASSERT_TRUE (w.isDragAndDropActive());
-    EXPECT_FALSE (w.rows[0].dragOver);
+    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[0]));
     m.send (to, true);
-    EXPECT_TRUE (w.rows[3].dragOver);
-    EXPECT_FALSE (w.rows[0].dragOver);
+    EXPECT_TRUE (FXSlotProbe::dragOver (w.rows[3]));
+    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[0]));
     m.send (rowCentre (w, 2), true);  // passing over row 2 moves the outline
-    EXPECT_FALSE (w.rows[3].dragOver);
-    EXPECT_TRUE (w.rows[2].dragOver);
+    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[3]));
+    EXPECT_TRUE (FXSlotProbe::dragOver (w.rows[2]));
     m.send (to, true);
     m.send (to, false);
     w.settle();
     ASSERT_EQ (w.reorders.size(), 1u);
     EXPECT_EQ (w.reorders[0], std::make_pair (0, 3));
-    EXPECT_FALSE (w.rows[3].dragOver);
+    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[3]));
     EXPECT_TRUE (w.selected.empty());
 
     // Dropped where no row is: nothing.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "processor/dsp/HaloResonator.h"   // the engine's tables, to hold the UI's copy equal
+#include "tests/editor/DisplayProbes.h"
 #include "ui/displays/HaloDisplay.h"
 #include "ui/displays/HaloInset.h"
 #include "ui/displays/HaloPartials.h"
@@ -82,6 +83,7 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
     LivePlugin live;
     RingRig rig (*live);
     auto& ring = *rig.ring;
+    const HaloRingProbe took { ring };
     live.set ("haloOn", 0.0f);
     const auto off = displaytest::paintAt (ring);
     // Centre (53, 53): the glow alone at alpha 0.04; outside Rr = 41 nothing.
@@ -101,8 +103,8 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
     // The first tick always takes the values; later ones only past 0.002 (amount), 0.02 (level)
     // or a switch.
     ring.timerCallback();
-    EXPECT_EQ (ring.lastAmount, 1.0f);
-    EXPECT_EQ (ring.lastOn, 1);
+    EXPECT_EQ (took.lastAmount(), 1.0f);
+    EXPECT_EQ (took.lastOn(), 1);
     struct Step { double knob; float level; float on; float lastAmount, lastLevel; };
     const Step steps[] = {
         { 0.999, 1.0f, 1.0f, 1.0f, 1.0f },       // too small a turn
@@ -117,9 +119,9 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
         live.plugin->shared().haloLevelShown.store (s.level);
         live.set ("haloOn", s.on);
         ring.timerCallback();
-        EXPECT_FLOAT_EQ (ring.lastAmount, s.lastAmount) << s.knob;
-        EXPECT_FLOAT_EQ (ring.lastLevel, s.lastLevel) << s.level;
-        EXPECT_EQ (ring.lastOn, s.on > 0.5f ? 1 : 0);
+        EXPECT_FLOAT_EQ (took.lastAmount(), s.lastAmount) << s.knob;
+        EXPECT_FLOAT_EQ (took.lastLevel(), s.lastLevel) << s.level;
+        EXPECT_EQ (took.lastOn(), s.on > 0.5f ? 1 : 0);
     }
     bool self = true, children = true;
     ring.getInterceptsMouseClicks (self, children);
@@ -189,46 +191,47 @@ TEST (HaloPictures, DisplayClockAndRepaintsFollowItsThresholds)
     LivePlugin live;
     HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
+    const HaloDisplayProbe shown { display };
     auto& shared = live.plugin->shared();
     shared.haloLevelShown.store (0.0f);
     shared.haloFreqShown.store (55.0f);
 
     display.pollAt (1000.0);
-    EXPECT_EQ (display.animTime, 0.0);          // the first poll only starts the clock
+    EXPECT_EQ (shown.animTime(), 0.0);          // the first poll only starts the clock
     display.pollAt (1033.0);
-    EXPECT_NEAR (display.animTime, 0.033, 1e-9);
+    EXPECT_NEAR (shown.animTime(), 0.033, 1e-9);
     display.pollAt (9000.0);                    // a long pause advances 0.25 s only
-    EXPECT_NEAR (display.animTime, 0.283, 1e-9);
+    EXPECT_NEAR (shown.animTime(), 0.283, 1e-9);
     display.pollAt (8000.0);                    // a clock going back does not run it backwards
-    EXPECT_NEAR (display.animTime, 0.283, 1e-9);
+    EXPECT_NEAR (shown.animTime(), 0.283, 1e-9);
 
     // The note: followed above 20 Hz, kept otherwise.
     shared.haloFreqShown.store (220.0f);
     display.pollAt (8033.0);
-    EXPECT_EQ (display.noteFreq, 220.0f);
+    EXPECT_EQ (shown.noteFreq(), 220.0f);
     shared.haloFreqShown.store (20.0f);
     display.pollAt (8066.0);
-    EXPECT_EQ (display.noteFreq, 220.0f);
-    EXPECT_EQ (display.lastFreq, 220.0f);
+    EXPECT_EQ (shown.noteFreq(), 220.0f);
+    EXPECT_EQ (shown.lastFreq(), 220.0f);
 
     // A silent resonator takes new values only past 0.002; an audible one on every poll.
     shared.haloLevelShown.store (0.0015f);
     display.pollAt (8100.0);
-    EXPECT_FLOAT_EQ (display.lastLevel, 0.0f);
+    EXPECT_FLOAT_EQ (shown.lastLevel(), 0.0f);
     shared.haloLevelShown.store (0.0025f);
     display.pollAt (8133.0);
-    EXPECT_FLOAT_EQ (display.lastLevel, 0.0025f);
+    EXPECT_FLOAT_EQ (shown.lastLevel(), 0.0025f);
     shared.haloLevelShown.store (0.0026f);
     display.pollAt (8166.0);
-    EXPECT_FLOAT_EQ (display.lastLevel, 0.0026f);
+    EXPECT_FLOAT_EQ (shown.lastLevel(), 0.0026f);
     shared.haloLevelShown.store (0.0f);
     display.pollAt (8200.0);
     live.set ("haloTone", 0.501f);   // 0.001: below the threshold
     display.pollAt (8233.0);
-    EXPECT_FLOAT_EQ (display.lastTone, 0.5f);
+    EXPECT_FLOAT_EQ (shown.lastTone(), 0.5f);
     live.set ("haloTone", 0.51f);
     display.pollAt (8266.0);
-    EXPECT_FLOAT_EQ (display.lastTone, 0.51f);
+    EXPECT_FLOAT_EQ (shown.lastTone(), 0.51f);
 
     EXPECT_TRUE (display.isOpaque());
     bool self = true, children = true;
@@ -242,8 +245,9 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
     live.set ("haloAmount", 1.0f);
     HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
+    const HaloDisplayProbe shown { display };
     display.setBounds (226, 506, 444, 72);   // where the editor places it, inset at (33, 500, 1014, 96)
-    display.insetArea = { 33.0f - 226.0f, 500.0f - 506.0f, 1014.0f, 96.0f };
+    display.setInset ({ 33.0f - 226.0f, 500.0f - 506.0f, 1014.0f, 96.0f });
 
     // Before the note: the line alone at the fill alpha, no partial glows.
     display.pollAt (1000.0);
@@ -251,9 +255,9 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
     live.runFor (0.4, 45);   // A2: the resonator follows 110 Hz
     ASSERT_GT (live.plugin->shared().haloLevelShown.load(), 0.002f);
     display.pollAt (1033.0);
-    EXPECT_NEAR (display.noteFreq, 110.0f, 0.5f);
-    const auto parts = halopicture::partialsFor (display.noteFreq, live.plugin->getSampleRate(),
-                                                 live.plugin->shared().haloLevelShown.load(), 0.5f, display.animTime);
+    EXPECT_NEAR (shown.noteFreq(), 110.0f, 0.5f);
+    const auto parts = halopicture::partialsFor (shown.noteFreq(), live.plugin->getSampleRate(),
+                                                 live.plugin->shared().haloLevelShown.load(), 0.5f, shown.animTime());
     ASSERT_GT (parts.maxVis, 0.004f);
 
     const auto frame1 = displaytest::paintAt (display);
@@ -328,7 +332,7 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     display.setBounds (201, 19, 444, 72);
-    display.insetArea = { 8.0f - 201.0f, 7.0f - 19.0f, 684.0f, 96.0f };
+    display.setInset ({ 8.0f - 201.0f, 7.0f - 19.0f, 684.0f, 96.0f });
     section.addAndMakeVisible (display);
 
     live.runFor (0.4, 40);

@@ -4,6 +4,7 @@
 // exact parameter state and nothing else).
 #include "tests/StateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "tests/editor/FxPageProbes.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
 
@@ -160,8 +161,8 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
         EXPECT_EQ (p.shared().fxOrder.load(), c.word);
         for (int k = 0; k < 5; ++k)
         {
-            EXPECT_EQ (MenuProbe::fxPanel (e).chain[k], nolvfx::unitAtPosition (c.word, k));
-            EXPECT_EQ (MenuProbe::fxSlot (e, k).unit, nolvfx::unitAtPosition (c.word, k));
+            EXPECT_EQ (FXPanelProbe::unitAt (MenuProbe::fxPanel (e), k), nolvfx::unitAtPosition (c.word, k));
+            EXPECT_EQ (MenuProbe::fxSlot (e, k).unit(), nolvfx::unitAtPosition (c.word, k));
         }
     }
 
@@ -169,7 +170,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
     e.selectTab (Editor::fxPage);
     MenuProbe::fxSlot (e, 2).onSelect (9);
     EXPECT_EQ (MenuProbe::shownFxUnit (e), 4);
-    EXPECT_EQ (MenuProbe::fxPanel (e).shownUnit, 4);
+    EXPECT_EQ (FXPanelProbe::shownUnit (MenuProbe::fxPanel (e)), 4);
     EXPECT_TRUE (editortest::sliderFor (e, "compThr")->isVisible());
     EXPECT_FALSE (editortest::sliderFor (e, "delayTime")->isVisible());
     MenuProbe::fxSlot (e, 2).onSelect (0);

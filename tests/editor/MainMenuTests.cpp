@@ -152,11 +152,11 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     juce::StringArray opened;
-    const auto saved = Editor::openInBrowser;
-    Editor::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = EditorProbe::openInBrowser();
+    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
     for (const int id : { (int) Editor::menuWebsite, (int) Editor::menuMorePlugins, (int) Editor::menuHelp, 5, 7, 99, 111 })
         editor->applyMainMenuChoice (id);
-    Editor::openInBrowser = saved;
+    EditorProbe::openInBrowser() = saved;
 
     const juce::String site = UpdateChecker::siteUrlPrefix();
     EXPECT_EQ (opened, (juce::StringArray { site, site + "/plugins", site + "/nolvbass#faq" }));

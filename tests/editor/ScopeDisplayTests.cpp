@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tests/editor/DisplayProbes.h"
 #include "ui/displays/ScopeDisplay.h"
 
 using displaytest::LivePlugin;
@@ -59,6 +60,7 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
     auto plugin = editortest::makePlugin();
     ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
+    auto& view = ScopeDisplayProbe::view (scope);
     auto& shared = plugin->shared();
     for (int i = 0; i < EngineShared::kScopeSize; ++i)
         shared.scopeRing[(size_t) i].store ((float) i);
@@ -66,10 +68,10 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
     {
         shared.scopeWrite.store (w);
         scope.timerCallback();
-        EXPECT_EQ (scope.view[899], (float) ((w + 2047) % 2048)) << w;     // the newest: just before w
-        EXPECT_EQ (scope.view[0], (float) ((w - 900 + 2048) % 2048)) << w;
+        EXPECT_EQ (view[899], (float) ((w + 2047) % 2048)) << w;     // the newest: just before w
+        EXPECT_EQ (view[0], (float) ((w - 900 + 2048) % 2048)) << w;
         for (int k = 1; k < 900; ++k)
-            ASSERT_EQ ((int) scope.view[(size_t) k], ((int) scope.view[(size_t) k - 1] + 1) % 2048) << w << " " << k;
+            ASSERT_EQ ((int) view[(size_t) k], ((int) view[(size_t) k - 1] + 1) % 2048) << w << " " << k;
     }
 }
 
@@ -78,6 +80,7 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     auto plugin = editortest::makePlugin();
     ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
+    auto& view = ScopeDisplayProbe::view (scope);
     scope.setSize (200, 100);   // screen 192 x 92: centre y 50, amplitude 40, x span 180 from x = 10
 
     // Silence: a flat line through the vertical centre, from x = 10 to 190.
@@ -90,11 +93,11 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     EXPECT_FALSE (onTrace (img, 5, 50));   // the trace begins at x = 10
 
     // Samples of 0.6 and -0.6 are clamped to 6 px inside the screen: y 10 and 90.
-    scope.view.fill (0.6f);
+    view.fill (0.6f);
     img = displaytest::paintAt (scope);
     EXPECT_TRUE (onTrace (img, 100, 9) && onTrace (img, 100, 10));
     EXPECT_FALSE (onTrace (img, 100, 7));
-    scope.view.fill (-0.6f);
+    view.fill (-0.6f);
     img = displaytest::paintAt (scope);
     EXPECT_TRUE (onTrace (img, 100, 89) && onTrace (img, 100, 90));
     EXPECT_FALSE (onTrace (img, 100, 92));
@@ -115,9 +118,9 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     }
 
     // A sample that is not a number draws on the centre line instead of breaking the path.
-    scope.view.fill (0.0f);
-    scope.view[500] = std::numeric_limits<float>::quiet_NaN();
-    const auto flat = ScopeDisplay::tracePath (scope.view, 200, 100);   // the iterator holds a reference
+    view.fill (0.0f);
+    view[500] = std::numeric_limits<float>::quiet_NaN();
+    const auto flat = ScopeDisplay::tracePath (view, 200, 100);   // the iterator holds a reference
     for (juce::Path::Iterator it (flat); it.next();)
         ASSERT_EQ (it.y1, 50.0f);
 
@@ -134,6 +137,7 @@ TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
     LivePlugin live;
     ScopeDisplay scope (live->shared());
     scope.stopTimer();
+    auto& view = ScopeDisplayProbe::view (scope);
     scope.setSize (340, 130);   // where the editor places it
     live.runFor (0.3, 48);      // C3, a period of about 367 samples at 48 kHz
 
@@ -142,12 +146,12 @@ TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
     {
         live.run (3);
         scope.timerCallback();
-        const auto t = ScopeDisplay::triggerIndex (scope.view);
+        const auto t = ScopeDisplay::triggerIndex (view);
         ASSERT_GT (t, 0) << frame;
-        EXPECT_LT (scope.view[(size_t) t - 1], 0.0f);
-        EXPECT_GE (scope.view[(size_t) t], 0.0f);
+        EXPECT_LT (view[(size_t) t - 1], 0.0f);
+        EXPECT_GE (view[(size_t) t], 0.0f);
         float peak = 0.0f;
-        for (auto s : scope.view)
+        for (auto s : view)
             peak = juce::jmax (peak, std::abs (s));
         EXPECT_GT (peak, 0.05f);   // a note, not silence
         frames.push_back (displaytest::paintAt (scope, 2.0f));

@@ -43,8 +43,6 @@ NOT_YET_PRIVATE = {
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
     "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
     "MidiLearn",
-    "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
-    "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
 
 TOKEN = re.compile(r"""

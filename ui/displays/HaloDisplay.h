@@ -25,17 +25,24 @@ public:
     void poll();
     void pollAt (double nowMs);
 
-    juce::Rectangle<float> insetArea;   // the section's inset in this display's coordinates (set by the layout)
+    // The section's inset in this display's coordinates, which the backdrop continues (the layout
+    // sets it; the next paint shows it).
+    void setInset (juce::Rectangle<float> inset) noexcept { insetArea = inset; }
+
+private:
+    friend struct HaloDisplayProbe;   // tests watch the clock, the note and what each poll took
+
+    float param (nolvparams::ParamId) const;
+
+    juce::Rectangle<float> insetArea;
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     float noteFreq = 55.0f;             // Hz, the fundamental of the pictured partials
     double animTime = 0.0;              // seconds of animation
-    double lastPollMs = 0.0;
+    double lastPollMs = 0.0;            // the millisecond counter at the last poll; 0 before the first
+    // What the last repaint was for (-1 before the first).
     float lastLevel = -1.0f, lastAmount = -1.0f, lastTone = -1.0f, lastRes = -1.0f, lastFreq = -1.0f;
     int lastOn = -1;
-
-private:
-    float param (nolvparams::ParamId) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HaloDisplay)
 };

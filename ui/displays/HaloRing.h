@@ -32,14 +32,17 @@ public:
     };
     static Look lookFor (float amount, bool on, float level, float R0);
 
+private:
+    friend struct HaloRingProbe;   // tests watch what each tick took
+
     juce::Component::SafePointer<juce::Slider> knob;   // the AMOUNT knob; nothing is drawn once it is gone
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
+    // What the last repaint was for: knob proportion, resonator level, switch (-1 before the first).
     float lastAmount = -1.0f;
     float lastLevel = -1.0f;
     int lastOn = -1;
 
-private:
     struct Reading
     {
         float amount;   // knob proportion, not clamped

@@ -30,10 +30,12 @@ public:
     // The trace for a component of width x height: view[t] .. view[899] across the screen.
     static juce::Path tracePath (const View&, float width, float height);
 
+private:
+    friend struct ScopeDisplayProbe;   // tests read the copied samples and paint chosen ones
+
     CrtFace crt;
     const EngineShared& shared;   // the scope ring the render thread writes
     View view {};   // oldest first; view[899] the newest
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeDisplay)
 };

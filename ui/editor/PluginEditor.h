@@ -146,10 +146,6 @@ public:
     static constexpr int kNumCues = 30;
     static const CueRow kCueTable[kNumCues];   // in evaluation order
 
-    // Opens a link in the default browser: the one process-wide hook the update badge calls
-    // (nolvui::openInBrowser); replaceable (tests put a recorder here).
-    static nolvui::LinkOpener& openInBrowser;
-
     explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
 
@@ -227,6 +223,10 @@ private:
 
 private:
     friend struct EditorProbe;   // tests look at the members
+
+    // Opens a link in the default browser: the one process-wide hook the update badge calls
+    // (nolvui::openInBrowser); replaceable (tests put a recorder here through EditorProbe).
+    static nolvui::LinkOpener& openInBrowser;
 
     using ControlRef = nolvui::ControlRef;
     // The members behind kControlTable, row by row (EditorControlTable.cpp).

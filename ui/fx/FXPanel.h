@@ -9,6 +9,7 @@
 // shadows ahead of need (owned here, joined before the panel goes).
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -100,8 +101,23 @@ public:
     void resized() override;
 
     std::function<void()> onClose;
-    int chain[5] { 0, 1, 2, 3, 4 };   // the unit in each chain position, as the page last read it
-    int shownUnit = 0;                // the unit whose faceplate is painted
+
+    // The unit in each chain position, as the page last read it; repaints only on a change.
+    void showChain (const int (&units)[5])
+    {
+        if (std::equal (units, units + 5, chain))
+            return;
+        std::copy (units, units + 5, chain);
+        repaint();
+    }
+    // The unit whose faceplate is painted (the paint clamps it to 0..4); repaints only on a change.
+    void showUnit (int unit)
+    {
+        if (unit == shownUnit)
+            return;
+        shownUnit = unit;
+        repaint();
+    }
 
     //== Faceplate geometry (pure; unit indices are clamped to 0..4) ======================
     // The face of a unit on a panel of the given size: the largest rectangle with the picture's
@@ -142,6 +158,8 @@ public:
     void waitForWorkAhead();
 
 private:
+    friend struct FXPanelProbe;   // tests read the chain and the unit the page gave
+
     void timerCallback() override;
     void visibilityChanged() override;
     void handleAsyncUpdate() override;
@@ -151,6 +169,8 @@ private:
     void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
     void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
 
+    int chain[5] { 0, 1, 2, 3, 4 };   // the unit in each chain position, as the page last read it
+    int shownUnit = 0;                // the unit whose faceplate is painted
     juce::TextButton closeButton { "CLOSE" };
     FaceShadows shadows;              // every unit's, for the size last painted or prepared
     juce::Image shadowImage;          // the shown unit's, ready to draw

@@ -46,7 +46,7 @@ void FXSlot::mouseUp (const juce::MouseEvent& e)
     if (e.mouseWasDraggedSinceMouseDown())
         return;
     if (onSelect)
-        onSelect (unit);
+        onSelect (rowUnit);
 }
 
 bool FXSlot::isInterestedInDragSource (const SourceDetails& details)
@@ -117,16 +117,16 @@ void FXSlot::paint (juce::Graphics& g)
         }
 
     const auto s = juce::jlimit (16.0f, 30.0f, 0.32f * h);
-    drawUnitLamp (g, { 0.5f + w - 10.0f - s, cy - s / 2, s, s }, unit, unitOn, false);
+    drawUnitLamp (g, { 0.5f + w - 10.0f - s, cy - s / 2, s, s }, rowUnit, unitOn, false);
 
     const auto t = juce::jlimit (11.5f, 15.0f, 0.16f * h);
     g.setColour (selected ? juce::Colours::white : juce::Colour (0xffe4cfcf));
     g.setFont (nolvFont (t, true).withExtraKerningFactor (0.08f));
-    g.drawFittedText (FXPanel::unitTitle (unit), { 28, 0, roundEven (w - 48.0f - s), roundEven (juce::jmax (0.52f * h, 0.0f)) },
+    g.drawFittedText (FXPanel::unitTitle (rowUnit), { 28, 0, roundEven (w - 48.0f - s), roundEven (juce::jmax (0.52f * h, 0.0f)) },
                       juce::Justification::bottomLeft, 1, 0.85f);
 
     g.setColour (juce::Colour (selected ? 0xffe8a4ae : 0xffb58f93));
     g.setFont (nolvFont (0.66f * t, false).withExtraKerningFactor (0.18f));
-    g.drawText (FXPanel::effectType (unit), juce::Rectangle<float> (28.5f, 0.5f + 0.56f * h, w - 48.0f - s, juce::jmax (0.44f * h, 0.0f)),
+    g.drawText (FXPanel::effectType (rowUnit), juce::Rectangle<float> (28.5f, 0.5f + 0.56f * h, w - 48.0f - s, juce::jmax (0.44f * h, 0.0f)),
                 juce::Justification::topLeft, true);
 }

@@ -25,16 +25,37 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
-    int slotIndex = 0;            // the row's chain position 0..4; a drag from here carries it
-    int unit = 0;                 // the effect unit in that position
-    juce::String typeName;        // the unit's short name as the page sets it
+    // The row's chain position 0..4, set once by the page; a drag from this row carries it.
+    void setChainPosition (int position) noexcept { slotIndex = position; }
+    // The unit the row stands for and whether it is the one shown; the page lays the row out and
+    // repaints it after.
+    void setUnit (int unit, bool shown) noexcept
+    {
+        rowUnit = unit;
+        selected = shown;
+    }
+    int unit() const noexcept { return rowUnit; }
+    // The lamp from the unit's on-switch; repaints only on a change.
+    void showUnitOn (bool on)
+    {
+        if (on == unitOn)
+            return;
+        unitOn = on;
+        repaint();
+    }
+
+    std::function<void (int from, int to)> onReorder;  // a drop: source position, this position
+    std::function<void (int unit)> onSelect;           // a click: this row's unit
+
+private:
+    friend struct FXSlotProbe;   // tests paint the pointer's states and watch the drop outline
+
+    int slotIndex = 0;            // the row's chain position 0..4
+    int rowUnit = 0;              // the effect unit in that position
     bool selected = false;        // the row's unit is the one shown
     bool unitOn = true;           // the unit is switched on (lamp lit)
     bool dragOver = false;        // another row is being dragged over this one
-    std::function<void (int from, int to)> onReorder;  // a drop: source position, this position
-    std::function<void (int unit)> onSelect;           // a click: this row's unit
-    bool hover = false;
+    bool hover = false;           // the pointer is over the row
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXSlot)
 };

@@ -38,12 +38,6 @@ nolvparams::ParamId onSwitchOf (int unit)
     return switches[juce::jlimit (0, 4, unit)];
 }
 
-const char* shortName (int unit)
-{
-    static const char* const names[] = { "DELAY", "CHORUS", "DISTORTION", "REVERB", "COMP" };
-    return names[juce::jlimit (0, 4, unit)];
-}
-
 const Lettering& letteringOf (int unit)
 {
     static const Lettering lettering[] = { { 0xffeee3cb, false, 0.12f }, { 0xff17171a, true, 0.20f },
@@ -126,24 +120,11 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
 void layOutChain (FXPanel& panel, const std::array<FXSlot*, 5>& rows, int orderWord, int shownUnit)
 {
     int chain[5];
-    bool changed = false;
+    // Only the swap rule writes the word, so it always holds a permutation of 0..4.
     for (int k = 0; k < 5; ++k)
-    {
-        // Only the swap rule writes the word, so it always holds a permutation of 0..4.
         chain[k] = juce::jlimit (0, 4, (orderWord >> (3 * k)) & 7);
-        changed = changed || chain[k] != panel.chain[k];
-    }
-    if (changed)
-    {
-        std::copy (chain, chain + 5, panel.chain);
-        panel.repaint();
-    }
-    const auto shown = juce::jlimit (0, 4, shownUnit);
-    if (panel.shownUnit != shown)
-    {
-        panel.shownUnit = shown;
-        panel.repaint();
-    }
+    panel.showChain (chain);
+    panel.showUnit (juce::jlimit (0, 4, shownUnit));
 
     const auto H = (float) panel.getHeight();
     const auto rowH = FXPanel::chainRowHeight (H), step = FXPanel::chainRowPitch (H);
@@ -152,9 +133,7 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, 5>& rows, int orderW
         auto* row = rows[(size_t) k];
         if (row == nullptr)
             continue;
-        row->unit = chain[k];
-        row->typeName = shortName (chain[k]);
-        row->selected = chain[k] == shownUnit;
+        row->setUnit (chain[k], chain[k] == shownUnit);
         row->setBounds (16, 62 + (int) std::round ((float) k * step), 200, (int) rowH);
         row->repaint();
     }

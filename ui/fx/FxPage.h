@@ -24,9 +24,6 @@ const std::vector<nolvparams::ParamId>& knobsOf (int unit);
 // The on-switch of unit 0 delay, 1 chorus, 2 distortion, 3 reverb, 4 compressor (clamped).
 nolvparams::ParamId onSwitchOf (int unit);
 
-// The chain rows' short unit names, by unit.
-const char* shortName (int unit);
-
 // Each unit's captions are lettered like its faceplate: ink, face and spacing.
 struct Lettering
 {

@@ -64,7 +64,7 @@ void FxPageControls::setUpSwitchesAndRows()
     for (int k = 0; k < kNumUnits; ++k)
     {
         auto& slot = fxSlots[k];
-        slot.slotIndex = k;
+        slot.setChainPosition (k);
         slot.setTooltip (juce::String::fromUTF8 ("Click to show this unit \xc2\xb7 drag onto another row to reorder the chain"));
         slot.onSelect = [this] (int unit) { showUnit (unit); };
         slot.onReorder = [this] (int from, int to) { swapChain (from, to); };
@@ -161,11 +161,7 @@ void FxPageControls::setShown (bool visible)
 void FxPageControls::showUnit (int unit)
 {
     shownFxUnit = juce::jlimit (0, kNumUnits - 1, unit);
-    if (fxPanel.shownUnit != shownFxUnit)
-    {
-        fxPanel.shownUnit = shownFxUnit;
-        fxPanel.repaint();
-    }
+    fxPanel.showUnit (shownFxUnit);
     if (fxPanel.isVisible())
         setShown (true);
     if (onRelayout)
@@ -216,14 +212,7 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
 void FxPageControls::showUnitsOn()
 {
     for (auto& row : fxSlots)
-    {
-        const bool on = nolvui::plainValueOf (apvts, fxpage::onSwitchOf (row.unit)) > 0.5f;
-        if (on != row.unitOn)
-        {
-            row.unitOn = on;
-            row.repaint();
-        }
-    }
+        row.showUnitOn (nolvui::plainValueOf (apvts, fxpage::onSwitchOf (row.unit())) > 0.5f);
 }
 
 void FxPageControls::showDelaySilent (bool silent, const juce::String& why)

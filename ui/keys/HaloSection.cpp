@@ -89,7 +89,7 @@ void HaloSection::layOut (int W)
     const auto glow = amountKnob.getBounds().expanded (16).getIntersection (insetPixels);
     ring.setBounds (glow.isEmpty() ? juce::Rectangle<int>() : glow);
     screen.setBounds (226, 506, 444, 72);
-    screen.insetArea = inset.translated ((float) -screen.getX(), (float) -screen.getY());
+    screen.setInset (inset.translated ((float) -screen.getX(), (float) -screen.getY()));
     juce::Slider* small[] = { &pitchKnob, &bloomKnob, &resKnob, &toneKnob, &widthKnob };
     juce::Label* smallCaptions[] = { &pitchCaption, &bloomCaption, &resCaption, &toneCaption, &widthCaption };
     for (int i = 0; i < 5; ++i)
