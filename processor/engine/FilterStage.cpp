@@ -16,8 +16,7 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 FilterStage::FilterStage (const ParamCache& paramCache) : params (paramCache)
 {
     // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
-    saturator.satModeRequested = nolvdsp::Saturator::soft;
-    saturator.buildSatCurve (18.7f);
+    saturator.buildTable (nolvdsp::Saturator::soft, 18.7f);
 }
 
 void FilterStage::prepare (double sr)

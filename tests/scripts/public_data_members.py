@@ -41,7 +41,7 @@ RECORDS = {
 NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
+    "PreDelay", "RoomReverbLine", "CutoffControl", "WetBassMono",
     "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
