@@ -4,6 +4,7 @@
 // They sit in the units' namespace, where the units name them their friends.
 #include <cstddef>
 
+#include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 
 namespace nolvdsp
@@ -20,5 +21,17 @@ struct SaturatorProbe
     float fade() const { return s.satFade; }                              // 1: no crossfade
     float fadeStep() const { return s.satFadeStep; }
     int pendingMode() const { return s.satPendingMode; }                  // -1: nothing pending
+};
+
+// The ladder's stage gains G = g / (1 + g) and H = 1 - G, and its body follower's attack and
+// release coefficients (per step at the doubled rate): what a plain step of the ladder reads.
+struct LadderProbe
+{
+    const LadderFilter& f;
+
+    float G() const { return f.G; }
+    float H() const { return f.H; }
+    float bodyAttack() const { return f.bodyAttack; }
+    float bodyRelease() const { return f.bodyRelease; }
 };
 } // namespace nolvdsp

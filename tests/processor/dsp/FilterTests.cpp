@@ -45,8 +45,7 @@ double sineGainDb (Fn&& process, double f, double amplitude = 0.01)
 LadderFilter makeLadder (int poles, bool lowPass)
 {
     LadderFilter f;
-    f.poles = poles;
-    f.lowPass = lowPass;
+    f.setModeAndSlope (lowPass, poles);
     f.prepare (kSr);
     return f;
 }
@@ -135,25 +134,26 @@ TEST (LadderFilter, CoefficientsFeedbackAndOutputGain)
 
     // Q 18, full bass compensation: outGain 1 + 3.94.
     f.setCoefficients (1.0f, 0.0f, 18.0f, 1000.0f, ceilingAt48k());
-    EXPECT_NEAR (f.k, 3.94f, 1e-5f);
-    EXPECT_NEAR (f.outGain, 4.94f, 1e-5f);
+    EXPECT_NEAR (f.coefficients().k, 3.94f, 1e-5f);
+    EXPECT_NEAR (f.coefficients().outGain, 4.94f, 1e-5f);
 
     // Q at or below 1 on four poles: no feedback, no compensation gain.
     f.setCoefficients (1.0f, 0.0f, 0.9f, 1000.0f, ceilingAt48k());
-    EXPECT_EQ (f.k, 0.0f);
-    EXPECT_EQ (f.outGain, 1.0f);
+    EXPECT_EQ (f.coefficients().k, 0.0f);
+    EXPECT_EQ (f.coefficients().outGain, 1.0f);
 
     // Prewarped gain for the multiplied cutoff at the doubled rate; G + H = 1.
     f.setCoefficients (0.0f, 0.0f, 4.0f, 1000.0f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * 1130.0f / 96000.0f), 1e-6f);
-    EXPECT_NEAR (f.G + f.H, 1.0f, 1e-6f);
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * 1130.0f / 96000.0f), 1e-6f);
+    const LadderProbe probe { f };
+    EXPECT_NEAR (probe.G() + probe.H(), 1.0f, 1e-6f);
 
     // Very low cutoffs stop at 10 Hz; very high ones at 1.6 x the ceiling (below 0.45 x rate).
     f.setCoefficients (0.0f, 0.0f, 0.707f, 2.0f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * 10.0f / 96000.0f), 1e-7f);
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * 10.0f / 96000.0f), 1e-7f);
     f.setCoefficients (0.0f, 0.0f, 0.707f, 1.0e6f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * std::min (1.6f * 20000.0f, 0.45f * 96000.0f) / 96000.0f), 1e-5f);
-    EXPECT_TRUE (std::isfinite (f.g));
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * std::min (1.6f * 20000.0f, 0.45f * 96000.0f) / 96000.0f), 1e-5f);
+    EXPECT_TRUE (std::isfinite (f.coefficients().g));
 }
 
 TEST (LadderFilter, MeasuredSlopesOfTheFourModes)
