@@ -4,6 +4,7 @@
 // They sit in the units' namespace, where the units name them their friends.
 #include <cstddef>
 
+#include "processor/dsp/HaloResonator.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 
@@ -33,5 +34,17 @@ struct LadderProbe
     float H() const { return f.H; }
     float bodyAttack() const { return f.bodyAttack; }
     float bodyRelease() const { return f.bodyRelease; }
+};
+
+// A halo partial's left gain and prewarped section gain as they stand, a section's first
+// integrator and the excitation's fade-in after a reset (0..1).
+struct HaloResonatorProbe
+{
+    const HaloResonator& h;
+
+    float gainL (size_t k) const { return h.gainL[k]; }
+    float g (size_t k) const { return h.g[k]; }
+    float ic1 (size_t k) const { return h.ic1[k]; }
+    float fadeIn() const { return h.fadeIn; }
 };
 } // namespace nolvdsp

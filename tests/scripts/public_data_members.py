@@ -40,7 +40,7 @@ RECORDS = {
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
-    "EQ8", "FxChain", "HaloResonator", "OutputStage",
+    "EQ8", "FxChain", "OutputStage",
     "PreDelay", "RoomReverbLine", "CutoffControl", "WetBassMono",
     "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
