@@ -42,7 +42,6 @@ NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
     "EQ8", "FxChain", "OutputStage",
     "PreDelay", "RoomReverbLine", "CutoffControl", "WetBassMono",
-    "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
 }
