@@ -512,8 +512,7 @@ void BM_Unit_Saturator (benchmark::State& state)
 {
     Saturator sat;
     sat.prepare (kRate);
-    sat.satModeRequested = Saturator::tube;
-    sat.buildSatCurve (1.0f + 59.0f * 0.85f);
+    sat.buildTable (Saturator::tube, 1.0f + 59.0f * 0.85f);
     unitBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
     {
         float* l = buffer.getWritePointer (0);

@@ -22,6 +22,23 @@ void MidiLearn::bind (const juce::Array<juce::AudioProcessorParameter*>& paramet
     }
 }
 
+int MidiLearn::learnIndexOf (const juce::String& paramID) const noexcept
+{
+    for (size_t k = 0; k < learnableIds.size(); ++k)
+        if (learnableIds[k] == paramID)   // exact, case-sensitive
+            return (int) k;
+    return -1;
+}
+
+void MidiLearn::forget (int index) noexcept
+{
+    for (auto& entry : ccMap)
+        if (entry.load() == index)
+            entry.store (-1);
+    int expected = index;
+    learnArmed.compare_exchange_strong (expected, -1);
+}
+
 bool MidiLearn::isRefusedController (int cc) noexcept
 {
     return cc == 1 || cc == 64 || cc == 120 || cc == 121 || cc == 123;
@@ -106,16 +123,7 @@ void MidiLearn::deserialiseMidiLearn (const juce::String& text)
         if (colon <= 0)
             continue;
 
-        const auto id = piece.substring (0, colon);
-        int index = -1;
-        for (size_t k = 0; k < learnableIds.size(); ++k)
-        {
-            if (learnableIds[k] == id)   // exact, case-sensitive
-            {
-                index = (int) k;
-                break;
-            }
-        }
+        const int index = learnIndexOf (piece.substring (0, colon));
         if (index < 0)
             continue;
 

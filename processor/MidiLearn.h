@@ -34,6 +34,44 @@ public:
     // Controllers 1, 64, 120, 121 and 123 belong to the synth and are never learned.
     static bool isRefusedController (int cc) noexcept;
 
+    // The learn index of a parameter ID (exact, case-sensitive), -1 when it is not learnable; and
+    // how many parameters are learnable. The IDs are set once by bind, before any other thread runs.
+    int learnIndexOf (const juce::String& paramID) const noexcept;
+    int numLearnable() const noexcept { return (int) learnableIds.size(); }
+
+    // Any thread: the learn index controller cc (0..127) moves, -1 none.
+    int boundTo (int cc) const noexcept { return ccMap[(size_t) cc].load(); }
+
+    // The learn index waiting for a controller, -1 none; whether it is the one of paramID.
+    int armedIndex() const noexcept { return learnArmed.load(); }
+    bool isArmedFor (const juce::String& paramID) const noexcept
+    {
+        const int armed = learnArmed.load();
+        return armed >= 0 && armed < (int) learnableIds.size() && learnableIds[(size_t) armed] == paramID;
+    }
+
+    // Message thread: the learn index that binds to the next controller, replacing one waiting
+    // (-1, or an index that is not learnable, cancels it). One whole-value store each.
+    void arm (int index) noexcept { learnArmed.store (index); }
+    // Message thread: every controller bound to the learn index is unbound, and a learn armed for
+    // it cancelled (one armed for another parameter meanwhile is left alone).
+    void forget (int index) noexcept;
+
+    // Render thread, around reading a block's values: the learned values the framework was told
+    // of are let go (true when the values must be read again), and those still on their way stand
+    // in for the parameter state's (see LearnedValues).
+    bool forgetPublishedValues() noexcept { return learned.forgetPublished(); }
+    void holdOverLearnedValues (float* plainValues) const noexcept { learned.holdOver (plainValues); }
+
+    // Message thread, once: where a learned value tells the format wrappers (the processor's slots).
+    void tellWrappersThrough (const WrapperListeners& listeners, juce::AudioProcessor& processor)
+    {
+        learned.tellWrappersThrough (listeners, processor);
+    }
+
+private:
+    friend struct MidiLearnProbe;   // tests bind controllers directly and ask whether values are held
+
     std::vector<juce::String> learnableIds;              // message thread, set once
     std::array<std::atomic<int>, 128> ccMap {};          // controller -> learn index, -1 none
     std::atomic<int> learnArmed { -1 };                  // learn index waiting for a controller
@@ -42,7 +80,6 @@ public:
     // the host's list, and so in the parameter table, which checks that order at start).
     LearnedValues learned;
 
-private:
     std::vector<juce::RangedAudioParameter*> learnableParams;   // parallel to learnableIds
 };
 

@@ -26,7 +26,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
 {
     params.bind (parameterState, getParameters());
     learn.bind (getParameters());
-    learn.learned.tellWrappersThrough (wrapperListeners, *this);
+    learn.tellWrappersThrough (wrapperListeners, *this);
     engine = std::make_unique<RenderEngine> (params, engineShared, learn);
 
     buildPresets();

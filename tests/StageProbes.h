@@ -41,7 +41,7 @@ struct HaloProbe
     float freqNow() const { return h.haloFreqNow; }
     float levelNow() const { return h.haloLevelNow; }
     float pitchRatio() const { return h.haloPitchRatio; }
-    float resonatorFreq() const { return h.halo.freq; }
+    float resonatorFreq() const { return h.halo.fundamental(); }
 
     // One sample through the halo's copy of the voice filter, from a clear start when asked.
     void startPostFilterOver() { h.post.startOver(); }

@@ -139,8 +139,8 @@ inline Picture pictureOf (Proc& p)
     for (auto* ap : p.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (ap))
             s.params.emplace_back (r->paramID, r->getValue());
-    for (auto& c : p.midiLearn().ccMap)
-        s.cc.push_back (c.load());
+    for (int cc = 0; cc < 128; ++cc)
+        s.cc.push_back (p.midiLearn().boundTo (cc));
     s.clipText = nolvclip::encode (ClipDocumentProbe::clip (p.clipDocument()), ClipDocumentProbe::patternIndex (p.clipDocument()));
     s.clipPatternIndex = ClipDocumentProbe::patternIndex (p.clipDocument());
     s.clipSnap = p.clipDocument().snap();

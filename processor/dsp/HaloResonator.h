@@ -103,7 +103,12 @@ public:
     // ramped spreads the change over the next eight samples.
     void computeCoefficients (float res, float tone, float width, bool ramped) noexcept;
 
-    //==============================================================================
+    // The fundamental the bank follows (Hz), as the last sample left it; below 0 after a reset.
+    float fundamental() const noexcept { return freq; }
+
+private:
+    friend struct HaloResonatorProbe;   // tests read the partials' gains and the states
+
     // (Aligned: the bank steps them four partials to a register.)
     alignas (16) std::array<float, kNumPartials> ic1 {}, ic2 {};
     alignas (16) std::array<float, kNumPartials> g {}, damp {}, gainL {}, gainR {};

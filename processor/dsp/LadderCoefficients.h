@@ -11,30 +11,11 @@
 
 namespace nolvdsp
 {
-struct LadderCoefficients
+class LadderFilter;
+
+class LadderCoefficients
 {
-    float g = 0.0f;
-    float G = 0.0f;
-    float H = 1.0f;
-    float k = 0.0f;
-    float bassComp = 0.0f;
-    float body = 0.0f;
-    float outGain = 1.0f;
-
-    // The last table look-ups and tangent, with what they were computed from: the coefficients
-    // are set every sample, but Q, mode and frequency usually rest for many samples, and the
-    // look-ups (logarithms) and the tangent give the same values for the same inputs.
-    float tableQ = std::numeric_limits<float>::quiet_NaN();
-    int tablePoles = -1;
-    bool tableLowPass = true;
-    float tableMult = 1.0f, tableK = 0.0f;
-    float tanFreq = std::numeric_limits<float>::quiet_NaN();
-    float tanRate = 0.0f;
-    float tanG = 0.0f;
-    float inQ = std::numeric_limits<float>::quiet_NaN(), inCutoff = 0.0f, inCeiling = 0.0f, inRate = 0.0f;
-    int inPoles = -1;
-    bool inLowPass = true;
-
+public:
     // What one step of the ladder needs beyond g and k, derived when g, k, mode or slope move
     // (see LadderFilter::tick): the feedback sum's weights on the four states, the weight of the
     // input in it, the feedback scale, 1 + g, 4 / (1 + g), g / 4 and the powers of g.
@@ -43,8 +24,7 @@ struct LadderCoefficients
         float c[4] {};
         float gamma = 0.0f, r = 0.0f, d = 1.0f, fourOverD = 4.0f, quarterG = 0.0f;
         float gPow[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    } step;
-    float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
+    };
 
     // Everything one sample's steps read of the coefficients (see LadderFilter::runVarying).
     struct Coefficients
@@ -53,8 +33,6 @@ struct LadderCoefficients
         StepConstants step;
     };
     Coefficients coefficients() const noexcept { return { g, k, body, outGain, step }; }
-    int stepPoles = -1;
-    bool stepLowPass = true;
 
     // The coefficients for one sample, from the smoothed bass compensation, body and Q, the
     // final cutoff in Hz, the block's cutoff ceiling in Hz and the filter's rate, slope and mode.
@@ -174,6 +152,11 @@ struct LadderCoefficients
     }
 
 private:
+    // The filter built on them reads the coefficients in its per-sample steps and takes a run's
+    // last ones back (LadderFilter::runWith).
+    friend class LadderFilter;
+    friend struct LadderProbe;   // tests read the stage gains G and H
+
     void deriveStepConstants (int poles, bool lowPass) noexcept
     {
         const int n = poles >= 4 ? 4 : 2;
@@ -217,5 +200,32 @@ private:
         stepPoles = poles;
         stepLowPass = lowPass;
     }
+
+    float g = 0.0f;
+    float G = 0.0f;
+    float H = 1.0f;
+    float k = 0.0f;
+    float bassComp = 0.0f;
+    float body = 0.0f;
+    float outGain = 1.0f;
+
+    // The last table look-ups and tangent, with what they were computed from: the coefficients
+    // are set every sample, but Q, mode and frequency usually rest for many samples, and the
+    // look-ups (logarithms) and the tangent give the same values for the same inputs.
+    float tableQ = std::numeric_limits<float>::quiet_NaN();
+    int tablePoles = -1;
+    bool tableLowPass = true;
+    float tableMult = 1.0f, tableK = 0.0f;
+    float tanFreq = std::numeric_limits<float>::quiet_NaN();
+    float tanRate = 0.0f;
+    float tanG = 0.0f;
+    float inQ = std::numeric_limits<float>::quiet_NaN(), inCutoff = 0.0f, inCeiling = 0.0f, inRate = 0.0f;
+    int inPoles = -1;
+    bool inLowPass = true;
+
+    StepConstants step;
+    float stepG = std::numeric_limits<float>::quiet_NaN(), stepK = 0.0f;
+    int stepPoles = -1;
+    bool stepLowPass = true;
 };
 } // namespace nolvdsp

@@ -16,16 +16,18 @@ namespace nolvdsp
 // high-pass, with soft clipping at the feedback junction and at every stage input. It runs at
 // twice the host rate between fourth-order Butterworth up- and down-sampling filters.
 
-struct LadderFilter : LadderCoefficients
+class LadderFilter : public LadderCoefficients
 {
-    float s[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-    int poles = 4;
-    bool lowPass = true;
-    float rate = 88200.0f;
-    BiquadFilter up1, up2;
-    BiquadFilter down1, down2;
-    float bodyLevel = 0.0f;
-    float bodyAttack = 0.0f, bodyRelease = 0.0f;
+public:
+    // Low-pass or high-pass and 2 or 4 poles (12 or 24 dB per octave); the filter stage switches
+    // them behind a crossfade from a copy of the filter.
+    void setModeAndSlope (bool isLowPass, int poleCount) noexcept
+    {
+        lowPass = isLowPass;
+        poles = poleCount;
+    }
+    bool isLowPass() const noexcept { return lowPass; }
+    int poleCount() const noexcept { return poles; }
 
     // For the host rate: the doubled rate, the body envelope's 1 ms / 20 ms coefficients and
     // the anti-aliasing sections at 0.45·sr; every state cleared.
@@ -140,6 +142,8 @@ struct LadderFilter : LadderCoefficients
     }
 
 private:
+    friend struct LadderProbe;   // tests read the body follower's coefficients
+
     // The stages' states and the body's level: what one step carries to the next; and, for the
     // body, its damping w = 1 + body level x body and the denominator d = 1 + g w of the step to
     // come (worked out at the end of a step from the output's magnitude, see stepOnce).
@@ -345,6 +349,14 @@ private:
         step = c.step;
     }
 
+    float s[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    int poles = 4;
+    bool lowPass = true;
+    float rate = 88200.0f;
+    BiquadFilter up1, up2;
+    BiquadFilter down1, down2;
+    float bodyLevel = 0.0f;
+    float bodyAttack = 0.0f, bodyRelease = 0.0f;
 };
 } // namespace nolvdsp
 

@@ -15,23 +15,11 @@ namespace nolvdsp
 // level-dependent bias that makes the curve asymmetric as the signal grows. A rebuilt table
 // replaces the old one with a 15 ms linear crossfade; a change during a fade waits as one pending
 // mode and drive.
-struct Saturator
+class Saturator
 {
+public:
     static constexpr int kTableSize = 1024;
     enum Mode { soft = 0, hard = 1, tube = 2, fold = 3 };
-
-    std::array<float, kTableSize> satTable {};
-    std::array<float, kTableSize> satTableBefore {};
-    int satModeRequested = 0;
-    int satTableMode = -1;        // -1: no table yet
-    float satTableDrive = 0.0f;   // the drive (1..60) the table was built for
-    float satFade = 1.0f;         // 1: no crossfade
-    float satFadeStep = 1.0f;
-    int satPendingMode = -1;      // -1: nothing pending
-    float satPendingDrive = 0.0f;
-    Polyphase4 satUp, satDown;     // the eighth-order oversampling filters, four sub-samples a step
-    float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
-    double sampleRate = 44100.0;
 
     // The curve of a mode before normalisation, for the drive shape e (0..1).
     static float curve (int mode, float e, float x) noexcept
@@ -46,35 +34,12 @@ struct Saturator
         }
     }
 
-    // Rebuilds the table for drive d (1..60) in the mode satModeRequested, fading from the old
-    // table when there is one. The normaliser keeps an input of magnitude 0.3 at or below
-    // 0.3·(1 + 0.25e) whatever the drive, so the drive changes the character more than the level.
-    float buildSatCurve (float d) noexcept
+    // Builds the table for mode and drive d (1..60) at once, fading from the old table when there
+    // is one (before the first block, and where a test wants a given curve).
+    void buildTable (int mode, float d) noexcept
     {
-        if (satTableMode >= 0)
-        {
-            satTableBefore = satTable;
-            satFade = 0.0f;
-            satFadeStep = 1.0f / std::max (1.0f, 0.015f * (float) sampleRate);
-        }
-
-        const float e = std::clamp ((d - 1.0f) / 59.0f, 0.0f, 1.0f);
-        const int mode = satModeRequested;
-
-        float u = 1.0e-6f;
-        for (int i = -32; i <= 32; ++i)
-            u = std::max (u, std::abs (curve (mode, e, 0.3f * (float) i / 32.0f)));
-
-        const float scale = (1.0f + 0.25f * e) * 0.3f / u;
-        for (int j = 0; j < kTableSize; ++j)
-        {
-            const float x = 2.0f * (2.0f * (float) j / 1023.0f - 1.0f);
-            satTable[(size_t) j] = curve (mode, e, x) * scale;
-        }
-
-        satTableMode = mode;
-        satTableDrive = d;
-        return d;
+        satModeRequested = mode;
+        buildSatCurve (d);
     }
 
     // Once per block, before the samples: drive01 is "drive" (0..1), mode "satMode".
@@ -210,5 +175,52 @@ struct Saturator
         readTable4 (up, bias, shaped);
         return satDown.downsample (shaped);
     }
+
+private:
+    friend struct SaturatorProbe;   // tests read the tables, the fade and the pending change
+
+    // Rebuilds the table for drive d (1..60) in the mode satModeRequested, fading from the old
+    // table when there is one. The normaliser keeps an input of magnitude 0.3 at or below
+    // 0.3·(1 + 0.25e) whatever the drive, so the drive changes the character more than the level.
+    float buildSatCurve (float d) noexcept
+    {
+        if (satTableMode >= 0)
+        {
+            satTableBefore = satTable;
+            satFade = 0.0f;
+            satFadeStep = 1.0f / std::max (1.0f, 0.015f * (float) sampleRate);
+        }
+
+        const float e = std::clamp ((d - 1.0f) / 59.0f, 0.0f, 1.0f);
+        const int mode = satModeRequested;
+
+        float u = 1.0e-6f;
+        for (int i = -32; i <= 32; ++i)
+            u = std::max (u, std::abs (curve (mode, e, 0.3f * (float) i / 32.0f)));
+
+        const float scale = (1.0f + 0.25f * e) * 0.3f / u;
+        for (int j = 0; j < kTableSize; ++j)
+        {
+            const float x = 2.0f * (2.0f * (float) j / 1023.0f - 1.0f);
+            satTable[(size_t) j] = curve (mode, e, x) * scale;
+        }
+
+        satTableMode = mode;
+        satTableDrive = d;
+        return d;
+    }
+
+    std::array<float, kTableSize> satTable {};
+    std::array<float, kTableSize> satTableBefore {};
+    int satModeRequested = 0;
+    int satTableMode = -1;        // -1: no table yet
+    float satTableDrive = 0.0f;   // the drive (1..60) the table was built for
+    float satFade = 1.0f;         // 1: no crossfade
+    float satFadeStep = 1.0f;
+    int satPendingMode = -1;      // -1: nothing pending
+    float satPendingDrive = 0.0f;
+    Polyphase4 satUp, satDown;     // the eighth-order oversampling filters, four sub-samples a step
+    float satLevel = 0.0f, satLevelRise = 0.0f, satLevelFall = 0.0f;
+    double sampleRate = 44100.0;
 };
 } // namespace nolvdsp

@@ -16,8 +16,7 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 FilterStage::FilterStage (const ParamCache& paramCache) : params (paramCache)
 {
     // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
-    saturator.satModeRequested = nolvdsp::Saturator::soft;
-    saturator.buildSatCurve (18.7f);
+    saturator.buildTable (nolvdsp::Saturator::soft, 18.7f);
 }
 
 void FilterStage::prepare (double sr)
@@ -72,23 +71,22 @@ void FilterStage::takeModeAndSlope (const BlockParams& p)
     auto startChange = [&]
     {
         ladderB = ladderA;
-        ladderA.lowPass = wantLP;
-        ladderA.poles = wantPoles;
+        ladderA.setModeAndSlope (wantLP, wantPoles);
         ladderFade = 0.0f;
         ladderFadeStep = (float) (1.0 / std::max (1.0, 0.02 * sampleRate));
         ladderPendingLP = ladderPendingPoles = -1;
     };
 
-    if (ladderA.poles == wantPoles)
+    if (ladderA.poleCount() == wantPoles)
     {
         if (ladderFade >= 1.0f)
         {
-            if (ladderA.lowPass != wantLP)
+            if (ladderA.isLowPass() != wantLP)
                 startChange();
             else
                 ladderPendingLP = ladderPendingPoles = -1;
         }
-        else if (ladderA.lowPass != wantLP)
+        else if (ladderA.isLowPass() != wantLP)
         {
             ladderPendingLP = wantLP ? 1 : 0;
             ladderPendingPoles = wantPoles;
@@ -180,8 +178,7 @@ float FilterStage::process (float pre, const VoiceSample& v) noexcept
         if (ladderFade >= 1.0f && ladderPendingPoles > 0)
         {
             ladderB = ladderA;
-            ladderA.lowPass = ladderPendingLP == 1;
-            ladderA.poles = ladderPendingPoles;
+            ladderA.setModeAndSlope (ladderPendingLP == 1, ladderPendingPoles);
             ladderFade = 0.0f;
             ladderPendingLP = ladderPendingPoles = -1;
         }

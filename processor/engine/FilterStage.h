@@ -77,7 +77,8 @@ public:
     // the modes and slopes of the filter in use and the one fading out.
     FilterView view() const noexcept
     {
-        return { finalCutoff, ladderFade, ladderA.lowPass, ladderA.poles >= 4, ladderB.lowPass, ladderB.poles >= 4 };
+        return { finalCutoff, ladderFade, ladderA.isLowPass(), ladderA.poleCount() >= 4,
+                 ladderB.isLowPass(), ladderB.poleCount() >= 4 };
     }
 
 private:

@@ -335,7 +335,7 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
     haloOutL = gain * l;
     haloOutR = gain * r;
     haloLevelNow = a * haloBloomLevel * mod;
-    haloFreqNow = halo.freq;
+    haloFreqNow = halo.fundamental();
 }
 
 void HaloStage::publish (EngineShared& shared)

@@ -54,13 +54,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     // The record: the count is taken before the values, so a change made while they are read
     // shows as a new count next block. A learned value let go (published: its value is in the
     // cache) or newly moved reads them again too.
-    const bool learnedMoved = midiLearn.learned.forgetPublished();
+    const bool learnedMoved = midiLearn.forgetPublishedValues();
     const uint32_t changeCount = params.changeCount();
     const bool recordRead = ! recordValid || changeCount != recordChangeCount || learnedMoved;
     if (recordRead)
     {
         record.refresh (params);
-        midiLearn.learned.holdOver (record.values.data());
+        midiLearn.holdOverLearnedValues (record.values.data());
         recordChangeCount = changeCount;
         recordValid = true;
         ++handOvers.records;

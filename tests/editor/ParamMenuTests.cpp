@@ -1,6 +1,7 @@
 // The right-click menu of a parameter control: its header and items for every learn state, what
 // each item does to the learn table, which clicks open it, the value dialog answered with Set,
 // Cancel and Escape, the typed-value rule, and a controller learnt and then moving its parameter.
+#include "tests/MidiLearnProbe.h"
 #include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/editor/MenuProbe.h"
@@ -9,20 +10,12 @@ using editortest::OpenEditor;
 
 namespace
 {
-int learnIndex (NolvBassSynthAudioProcessor& p, const juce::String& id)
-{
-    const auto& ids = p.midiLearn().learnableIds;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == id)
-            return (int) i;
-    return -1;
-}
+int learnIndex (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
 void clearLearn (NolvBassSynthAudioProcessor& p)
 {
-    for (auto& c : p.midiLearn().ccMap)
-        c.store (-1);
-    p.midiLearn().learnArmed.store (-1);
+    p.midiLearn().deserialiseMidiLearn ("");   // reading replaces the whole table: nothing bound
+    p.midiLearn().arm (-1);
 }
 
 struct DesktopEditor
@@ -47,6 +40,7 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
     auto& p = *plugin;
     const int cutoff = learnIndex (p, "cutoff"), reso = learnIndex (p, "resonance");
     ASSERT_GE (cutoff, 0);
+    MidiLearnProbe table { p.midiLearn() };
 
     struct Case
     {
@@ -58,16 +52,16 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
     };
     const Case cases[] = {
         { "nothing mapped", [] {}, "cutoff", "No CC mapped", true, false },
-        { "two controllers: the lower one is named", [&] { p.midiLearn().ccMap[74] = cutoff; p.midiLearn().ccMap[20] = cutoff; },
+        { "two controllers: the lower one is named", [&] { table.bind (74, cutoff); table.bind (20, cutoff); },
           "cutoff", "Mapped: CC 20", true, true },
-        { "waiting here, nothing mapped", [&] { p.midiLearn().learnArmed = cutoff; }, "cutoff",
+        { "waiting here, nothing mapped", [&] { p.midiLearn().arm (cutoff); }, "cutoff",
           "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "waiting here beats a mapping", [&] { p.midiLearn().learnArmed = cutoff; p.midiLearn().ccMap[5] = cutoff; },
+        { "waiting here beats a mapping", [&] { p.midiLearn().arm (cutoff); table.bind (5, cutoff); },
           "cutoff", "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "another parameter waits", [&] { p.midiLearn().learnArmed = reso; p.midiLearn().ccMap[74] = cutoff; }, "cutoff",
+        { "another parameter waits", [&] { p.midiLearn().arm (reso); table.bind (74, cutoff); }, "cutoff",
           "Mapped: CC 74", true, true },
-        { "an armed index past the list", [&] { p.midiLearn().learnArmed = 100000; }, "cutoff", "No CC mapped", true, false },
-        { "not a learnable ID", [&] { p.midiLearn().ccMap[3] = cutoff; }, "noSuchParam", "No CC mapped", true, false },
+        { "an armed index past the list", [&] { p.midiLearn().arm (100000); }, "cutoff", "No CC mapped", true, false },
+        { "not a learnable ID", [&] { table.bind (3, cutoff); }, "noSuchParam", "No CC mapped", true, false },
     };
     for (const auto& c : cases)
     {
@@ -104,38 +98,39 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
     // Arming B while A waits leaves only B waiting.
     clearLearn (p);
     editor->applyParamMenuChoice ("cutoff", Editor::paramMenuLearn);
-    EXPECT_EQ (learn.learnArmed.load(), cutoff);
+    EXPECT_EQ (learn.armedIndex(), cutoff);
     editor->applyParamMenuChoice ("resonance", Editor::paramMenuLearn);
-    EXPECT_EQ (learn.learnArmed.load(), reso);
+    EXPECT_EQ (learn.armedIndex(), reso);
 
     // Forget clears every controller of the parameter and its own wait, nothing else.
     clearLearn (p);
-    learn.ccMap[74] = cutoff;
-    learn.ccMap[20] = cutoff;
-    learn.ccMap[71] = reso;
-    learn.learnArmed = reso;
+    MidiLearnProbe table { learn };
+    table.bind (74, cutoff);
+    table.bind (20, cutoff);
+    table.bind (71, reso);
+    learn.arm (reso);
     editor->applyParamMenuChoice ("cutoff", Editor::paramMenuForget);
-    EXPECT_EQ (learn.ccMap[74].load(), -1);
-    EXPECT_EQ (learn.ccMap[20].load(), -1);
-    EXPECT_EQ (learn.ccMap[71].load(), reso);
-    EXPECT_EQ (learn.learnArmed.load(), reso);
+    EXPECT_EQ (learn.boundTo (74), -1);
+    EXPECT_EQ (learn.boundTo (20), -1);
+    EXPECT_EQ (learn.boundTo (71), reso);
+    EXPECT_EQ (learn.armedIndex(), reso);
     editor->applyParamMenuChoice ("resonance", Editor::paramMenuForget);
-    EXPECT_EQ (learn.learnArmed.load(), -1);
-    EXPECT_EQ (learn.ccMap[71].load(), -1);
+    EXPECT_EQ (learn.armedIndex(), -1);
+    EXPECT_EQ (learn.boundTo (71), -1);
 
     // An ID that is not learnable: "MIDI Learn" cancels a pending learn, "Forget CC" does nothing.
-    learn.ccMap[9] = cutoff;
-    learn.learnArmed = cutoff;
+    table.bind (9, cutoff);
+    learn.arm (cutoff);
     editor->applyParamMenuChoice ("noSuchParam", Editor::paramMenuForget);
-    EXPECT_EQ (learn.learnArmed.load(), cutoff);
-    EXPECT_EQ (learn.ccMap[9].load(), cutoff);
+    EXPECT_EQ (learn.armedIndex(), cutoff);
+    EXPECT_EQ (learn.boundTo (9), cutoff);
     editor->applyParamMenuChoice ("noSuchParam", Editor::paramMenuLearn);
-    EXPECT_EQ (learn.learnArmed.load(), -1);
-    EXPECT_EQ (learn.ccMap[9].load(), cutoff);
+    EXPECT_EQ (learn.armedIndex(), -1);
+    EXPECT_EQ (learn.boundTo (9), cutoff);
 
     // A result that is no item does nothing.
     editor->applyParamMenuChoice ("cutoff", 77);
-    EXPECT_EQ (learn.learnArmed.load(), -1);
+    EXPECT_EQ (learn.armedIndex(), -1);
 }
 
 TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
@@ -155,10 +150,10 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
         p.processBlock (buffer, midi);
     };
     block (1, 90);    // the mod wheel is never learnt
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), learnIndex (p, "cutoff"));
+    EXPECT_EQ (p.midiLearn().armedIndex(), learnIndex (p, "cutoff"));
     block (74, 5);    // learnt; the learning message sets nothing
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
-    EXPECT_EQ (p.midiLearn().ccMap[74].load(), learnIndex (p, "cutoff"));
+    EXPECT_EQ (p.midiLearn().armedIndex(), -1);
+    EXPECT_EQ (p.midiLearn().boundTo (74), learnIndex (p, "cutoff"));
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
     EXPECT_EQ (menutest::rowsOf (editor->buildParamMenu ("cutoff"))[0].text, "Mapped: CC 74");
 
@@ -381,7 +376,7 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
     // Down from nothing highlights "MIDI Learn"; Return picks it.
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (menutest::pumpUntil ([&] { return p.midiLearn().learnArmed.load() == learnIndex (p, "resonance"); }, 3000));
+    ASSERT_TRUE (menutest::pumpUntil ([&] { return p.midiLearn().armedIndex() == learnIndex (p, "resonance"); }, 3000));
 
     // Now "MIDI Learn" is disabled: Down goes to "Forget CC", then to "Enter value...".
     e.showMidiLearnMenu ("resonance");
@@ -394,5 +389,5 @@ TEST (ParamMenu, ChosenFromTheShownMenuEnterValueOpensTheDialog)
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Enter Value");
     ASSERT_TRUE (menutest::press (*dialog, "Cancel"));
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), learnIndex (p, "resonance"));
+    EXPECT_EQ (p.midiLearn().armedIndex(), learnIndex (p, "resonance"));
 }

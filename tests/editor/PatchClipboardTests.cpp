@@ -143,7 +143,7 @@ TEST (PatchClipboard, APasteIsRebuiltFromKnownParametersWithinTheirRanges)
     EXPECT_NEAR (statetest::plain (p, "resonance"), 7.0f, 1.0e-4f);   // by id, whatever the tag
     // Not in the patch: its default, as when a state or a preset file lacks it.
     EXPECT_NEAR (statetest::plain (p, "drive"), statetest::defaultPlain (p, "drive"), 1.0e-6f);
-    EXPECT_EQ (p.midiLearn().ccMap[3].load(), -1);                      // root attributes are not read
+    EXPECT_EQ (p.midiLearn().boundTo (3), -1);                      // root attributes are not read
 
     // Nothing foreign travels on: not in the live tree, a saved state or a later copy.
     EXPECT_FALSE (p.apvts().copyState().hasProperty ("evil"));

@@ -120,8 +120,8 @@ void checkMidiLearnTable (NolvBassSynthAudioProcessor& p, const char* where)
     const juce::String w (where);
     for (int cc = 0; cc < 128; ++cc)
     {
-        const int index = p.midiLearn().ccMap[(size_t) cc].load();
-        FUZZ_CHECK (index == -1 || (index >= 0 && index < (int) p.midiLearn().learnableIds.size()),
+        const int index = p.midiLearn().boundTo (cc);
+        FUZZ_CHECK (index == -1 || (index >= 0 && index < p.midiLearn().numLearnable()),
                w + ": controller " + juce::String (cc) + " bound to a parameter that does not exist");
         if (MidiLearn::isRefusedController (cc))
             FUZZ_CHECK (index == -1, w + ": fixed controller " + juce::String (cc) + " was bound");
@@ -364,10 +364,10 @@ int fuzzMidiLearnText (const uint8_t* data, size_t size)
         const auto written = p.midiLearn().serialiseMidiLearn();
         std::array<int, 128> before {};
         for (int cc = 0; cc < 128; ++cc)
-            before[(size_t) cc] = p.midiLearn().ccMap[(size_t) cc].load();
+            before[(size_t) cc] = p.midiLearn().boundTo (cc);
         p.midiLearn().deserialiseMidiLearn (written);
         for (int cc = 0; cc < 128; ++cc)
-            FUZZ_CHECK (p.midiLearn().ccMap[(size_t) cc].load() == before[(size_t) cc], "MIDI learn: text round trip changed the table");
+            FUZZ_CHECK (p.midiLearn().boundTo (cc) == before[(size_t) cc], "MIDI learn: text round trip changed the table");
         FUZZ_CHECK (p.midiLearn().serialiseMidiLearn() == written, "MIDI learn: serialise is not stable");
 
         // Moving every bound controller to its top keeps every parameter in range.

@@ -185,7 +185,7 @@ TEST (StateRestore, KeysAreReadLeniently)
         { "clipTrigger NOTE", set ("clipTrigger", "NOTE"), [] (Proc& p) { EXPECT_EQ (p.shared().clipTrigger.load(), 0); } },
         { "clipTrigger note", set ("clipTrigger", "note"), [] (Proc& p) { EXPECT_EQ (p.shared().clipTrigger.load(), 1); } },
         { "clipNoteSync bars", set ("clipNoteSync", "bars"), [] (Proc& p) { EXPECT_EQ (p.shared().clipNoteSync.load(), 0); } },
-        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (auto& c : p.midiLearn().ccMap) EXPECT_EQ (c.load(), -1); } },
+        { "no midiLearn", drop ("midiLearn"), [] (Proc& p) { for (int cc = 0; cc < 128; ++cc) EXPECT_EQ (p.midiLearn().boundTo (cc), -1); } },
         { "midiLearn", set ("midiLearn", "resonance:71"),
           [] (Proc& p) { EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:71"); } },
         { "clipData does not decode", set ("clipData", "1,2,3"), [] (Proc& p)

@@ -40,9 +40,8 @@ RECORDS = {
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
     "BiquadFilter", "BassMonoFilter", "CutFilter",
-    "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
-    "MidiLearn",
+    "EQ8", "FxChain", "OutputStage",
+    "PreDelay", "RoomReverbLine", "CutoffControl", "WetBassMono",
 }
 
 TOKEN = re.compile(r"""

@@ -24,32 +24,22 @@ struct LearnState
     bool waitingHere = false;
 };
 
-int learnIndexOf (const MidiLearn& learn, const juce::String& paramID)
-{
-    const auto& ids = learn.learnableIds;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == paramID)
-            return (int) i;
-    return -1;
-}
-
 LearnState learnStateOf (const MidiLearn& learn, const juce::String& paramID)
 {
     LearnState s;
-    s.learnIndex = learnIndexOf (learn, paramID);
+    s.learnIndex = learn.learnIndexOf (paramID);
     if (s.learnIndex >= 0)
     {
         for (int cc = 0; cc < 128; ++cc)
         {
-            if (learn.ccMap[(size_t) cc].load() == s.learnIndex)
+            if (learn.boundTo (cc) == s.learnIndex)
             {
                 s.mappedCc = cc;
                 break;
             }
         }
     }
-    const int armed = learn.learnArmed.load();
-    s.waitingHere = armed >= 0 && armed < (int) learn.learnableIds.size() && learn.learnableIds[(size_t) armed] == paramID;
+    s.waitingHere = learn.isArmedFor (paramID);
     return s;
 }
 
@@ -110,23 +100,19 @@ void Editor::showMidiLearnMenu (const juce::String& paramID)
 void Editor::applyParamMenuChoice (const juce::String& paramID, int itemId)
 {
     auto& learn = processorRef.midiLearn();
-    const int index = learnIndexOf (learn, paramID);
+    const int index = learn.learnIndexOf (paramID);
 
     if (itemId == paramMenuLearn)
     {
         // Replaces a learn pending for another parameter; an ID that is not learnable cancels it.
-        learn.learnArmed.store (index);
+        learn.arm (index);
     }
     else if (itemId == paramMenuForget)
     {
         if (index < 0)
             return;
         // Every controller of this parameter, not only the one the header named.
-        for (auto& entry : learn.ccMap)
-            if (entry.load() == index)
-                entry.store (-1);
-        int expected = index;
-        learn.learnArmed.compare_exchange_strong (expected, -1);
+        learn.forget (index);
     }
     else if (itemId == paramMenuEnterValue)
     {

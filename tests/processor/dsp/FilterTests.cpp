@@ -13,6 +13,7 @@
 #include "processor/PluginProcessor.h"
 #include "tests/EngineAccess.h"
 #include "tests/StageProbes.h"
+#include "tests/VoiceDspProbes.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Saturator.h"
 
@@ -44,8 +45,7 @@ double sineGainDb (Fn&& process, double f, double amplitude = 0.01)
 LadderFilter makeLadder (int poles, bool lowPass)
 {
     LadderFilter f;
-    f.poles = poles;
-    f.lowPass = lowPass;
+    f.setModeAndSlope (lowPass, poles);
     f.prepare (kSr);
     return f;
 }
@@ -134,25 +134,26 @@ TEST (LadderFilter, CoefficientsFeedbackAndOutputGain)
 
     // Q 18, full bass compensation: outGain 1 + 3.94.
     f.setCoefficients (1.0f, 0.0f, 18.0f, 1000.0f, ceilingAt48k());
-    EXPECT_NEAR (f.k, 3.94f, 1e-5f);
-    EXPECT_NEAR (f.outGain, 4.94f, 1e-5f);
+    EXPECT_NEAR (f.coefficients().k, 3.94f, 1e-5f);
+    EXPECT_NEAR (f.coefficients().outGain, 4.94f, 1e-5f);
 
     // Q at or below 1 on four poles: no feedback, no compensation gain.
     f.setCoefficients (1.0f, 0.0f, 0.9f, 1000.0f, ceilingAt48k());
-    EXPECT_EQ (f.k, 0.0f);
-    EXPECT_EQ (f.outGain, 1.0f);
+    EXPECT_EQ (f.coefficients().k, 0.0f);
+    EXPECT_EQ (f.coefficients().outGain, 1.0f);
 
     // Prewarped gain for the multiplied cutoff at the doubled rate; G + H = 1.
     f.setCoefficients (0.0f, 0.0f, 4.0f, 1000.0f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * 1130.0f / 96000.0f), 1e-6f);
-    EXPECT_NEAR (f.G + f.H, 1.0f, 1e-6f);
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * 1130.0f / 96000.0f), 1e-6f);
+    const LadderProbe probe { f };
+    EXPECT_NEAR (probe.G() + probe.H(), 1.0f, 1e-6f);
 
     // Very low cutoffs stop at 10 Hz; very high ones at 1.6 x the ceiling (below 0.45 x rate).
     f.setCoefficients (0.0f, 0.0f, 0.707f, 2.0f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * 10.0f / 96000.0f), 1e-7f);
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * 10.0f / 96000.0f), 1e-7f);
     f.setCoefficients (0.0f, 0.0f, 0.707f, 1.0e6f, ceilingAt48k());
-    EXPECT_NEAR (f.g, std::tan (juce::MathConstants<float>::pi * std::min (1.6f * 20000.0f, 0.45f * 96000.0f) / 96000.0f), 1e-5f);
-    EXPECT_TRUE (std::isfinite (f.g));
+    EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * std::min (1.6f * 20000.0f, 0.45f * 96000.0f) / 96000.0f), 1e-5f);
+    EXPECT_TRUE (std::isfinite (f.coefficients().g));
 }
 
 TEST (LadderFilter, MeasuredSlopesOfTheFourModes)
@@ -245,37 +246,35 @@ TEST (LadderFilter, SelfOscillationStaysBounded)
 TEST (Saturator, TablesMatchWorkedValues)
 {
     Saturator sat;
+    const SaturatorProbe probe { sat };
 
     // SOFT at drive 0: the negative side of the scan is the larger, u = 0.2949.
-    sat.satModeRequested = Saturator::soft;
-    sat.buildSatCurve (1.0f);
+    sat.buildTable (Saturator::soft, 1.0f);
     const float u = std::abs (std::tanh (-0.05f) - std::tanh (0.25f));
     EXPECT_NEAR (u, 0.2949f, 1e-4f);
     for (int j = 0; j < 1024; j += 31)
     {
         const float x = 2.0f * (2.0f * (float) j / 1023.0f - 1.0f);
-        EXPECT_NEAR (sat.satTable[(size_t) j], (std::tanh (x + 0.25f) - std::tanh (0.25f)) * 0.3f / u, 1e-5f) << j;
+        EXPECT_NEAR (probe.table ((size_t) j), (std::tanh (x + 0.25f) - std::tanh (0.25f)) * 0.3f / u, 1e-5f) << j;
     }
 
     // HARD at drive 1: clamp (31x) x 0.375.
-    sat.satModeRequested = Saturator::hard;
-    sat.buildSatCurve (60.0f);
+    sat.buildTable (Saturator::hard, 60.0f);
     for (int j = 0; j < 1024; j += 7)
     {
         const float x = 2.0f * (2.0f * (float) j / 1023.0f - 1.0f);
-        EXPECT_NEAR (sat.satTable[(size_t) j], std::clamp (31.0f * x, -1.0f, 1.0f) * 0.375f, 1e-6f) << j;
+        EXPECT_NEAR (probe.table ((size_t) j), std::clamp (31.0f * x, -1.0f, 1.0f) * 0.375f, 1e-6f) << j;
     }
 
     // FOLD at drive 1: sin (9x·π/2), nine half-waves each side of zero (17 sign changes inside).
-    sat.satModeRequested = Saturator::fold;
-    sat.buildSatCurve (60.0f);
+    sat.buildTable (Saturator::fold, 60.0f);
     int signChanges = 0;   // the table's two ends are zeros of the curve: left out
     for (size_t j = 2; j < 1023; ++j)
-        if ((sat.satTable[j - 1] < 0.0f) != (sat.satTable[j] < 0.0f))
+        if ((probe.table (j - 1) < 0.0f) != (probe.table (j) < 0.0f))
             ++signChanges;
     EXPECT_EQ (signChanges, 17);
-    EXPECT_EQ (sat.satTableMode, Saturator::fold);
-    EXPECT_EQ (sat.satTableDrive, 60.0f);
+    EXPECT_EQ (probe.tableMode(), Saturator::fold);
+    EXPECT_EQ (probe.tableDrive(), 60.0f);
 }
 
 TEST (Saturator, NormaliserHoldsTheLevelOfSmallInputsAtEveryDrive)
@@ -285,9 +284,8 @@ TEST (Saturator, NormaliserHoldsTheLevelOfSmallInputsAtEveryDrive)
         for (float drive01 : { 0.0f, 0.3f, 0.7f, 1.0f })
         {
             Saturator sat;
-            sat.satModeRequested = mode;
             const float d = 1.0f + 59.0f * drive01;
-            sat.buildSatCurve (d);
+            sat.buildTable (mode, d);
             const float e = (d - 1.0f) / 59.0f;
             float peak = 0.0f;
             for (float x = -0.3f; x <= 0.3f; x += 0.0005f)
@@ -309,13 +307,14 @@ namespace
 std::vector<int> tableBuilds (Saturator& sat, const std::vector<int>& modes, float drive01, int extraBlocks)
 {
     std::vector<int> built;
+    const SaturatorProbe probe { sat };
     auto block = [&] (int mode)
     {
-        const float fadeBefore = sat.satFade;
-        const int tableBefore = sat.satTableMode;
+        const float fadeBefore = probe.fade();
+        const int tableBefore = probe.tableMode();
         sat.blockUpdate (mode, drive01);
-        if (sat.satFade == 0.0f && (fadeBefore != 0.0f || sat.satTableMode != tableBefore))
-            built.push_back (sat.satTableMode);
+        if (probe.fade() == 0.0f && (fadeBefore != 0.0f || probe.tableMode() != tableBefore))
+            built.push_back (probe.tableMode());
         float dry = 0.0f;
         for (int i = 0; i < 64; ++i)
             sat.process (0.1f, dry);
@@ -330,8 +329,7 @@ std::vector<int> tableBuilds (Saturator& sat, const std::vector<int>& modes, flo
 Saturator preparedSaturator()
 {
     Saturator sat;
-    sat.satModeRequested = Saturator::soft;
-    sat.buildSatCurve (18.7f);
+    sat.buildTable (Saturator::soft, 18.7f);
     sat.prepare (kSr);
     return sat;
 }
@@ -341,50 +339,54 @@ TEST (Saturator, RebuildsOnlyForRealChangesAndQueuesChangesDuringAFade)
 {
     {
         auto sat = preparedSaturator();
+        const SaturatorProbe probe { sat };
         sat.blockUpdate (0, 0.30f);
-        EXPECT_EQ (sat.satFade, 1.0f) << "the drive the table was built for";
+        EXPECT_EQ (probe.fade(), 1.0f) << "the drive the table was built for";
         sat.blockUpdate (0, 0.305f);
-        EXPECT_EQ (sat.satFade, 1.0f) << "18.995 is within 0.5 of 18.7";
+        EXPECT_EQ (probe.fade(), 1.0f) << "18.995 is within 0.5 of 18.7";
         sat.blockUpdate (0, 0.31f);
-        EXPECT_EQ (sat.satFade, 0.0f) << "19.29 rebuilds";
-        EXPECT_NEAR (sat.satTableDrive, 19.29f, 1e-4f);
-        EXPECT_NEAR (sat.satFadeStep, 1.0f / 720.0f, 1e-9f);   // 15 ms at 48 kHz
+        EXPECT_EQ (probe.fade(), 0.0f) << "19.29 rebuilds";
+        EXPECT_NEAR (probe.tableDrive(), 19.29f, 1e-4f);
+        EXPECT_NEAR (probe.fadeStep(), 1.0f / 720.0f, 1e-9f);   // 15 ms at 48 kHz
     }
 
     // SOFT -> HARD -> TUBE within 15 ms: HARD fades in fully, then TUBE; nothing after.
     {
         auto sat = preparedSaturator();
+        const SaturatorProbe probe { sat };
         const auto built = tableBuilds (sat, { 1, 2 }, 0.3f, 60);
         EXPECT_EQ (built, (std::vector<int> { 1, 2 }));
-        EXPECT_EQ (sat.satTableMode, 2);
-        EXPECT_EQ (sat.satPendingMode, -1);
+        EXPECT_EQ (probe.tableMode(), 2);
+        EXPECT_EQ (probe.pendingMode(), -1);
     }
 
     // SOFT -> HARD -> TUBE -> HARD within 15 ms: HARD, then the pending TUBE, then HARD again.
     {
         auto sat = preparedSaturator();
+        const SaturatorProbe probe { sat };
         const auto built = tableBuilds (sat, { 1, 2, 1 }, 0.3f, 60);
         EXPECT_EQ (built, (std::vector<int> { 1, 2, 1 }));
-        EXPECT_EQ (sat.satTableMode, 1);
+        EXPECT_EQ (probe.tableMode(), 1);
     }
 }
 
 TEST (Saturator, TableCrossfadeIsLinearAndContinuous)
 {
     auto sat = preparedSaturator();
+    const SaturatorProbe probe { sat };
     sat.blockUpdate (Saturator::hard, 1.0f);   // from SOFT at 18.7 to HARD at 60
-    ASSERT_EQ (sat.satFade, 0.0f);
+    ASSERT_EQ (probe.fade(), 0.0f);
 
-    const float before = sat.satTableBefore[700], after = sat.satTable[700];
+    const float before = probe.tableBefore (700), after = probe.table (700);
     const float v = 2.0f * (2.0f * 700.0f / 1023.0f - 1.0f);
     float dry = 0.0f;
     for (int i = 0; i < 360; ++i)
         sat.process (0.0f, dry);
-    EXPECT_NEAR (sat.satFade, 0.5f, 1e-3f);
+    EXPECT_NEAR (probe.fade(), 0.5f, 1e-3f);
     EXPECT_NEAR (sat.readTable (v), 0.5f * (before + after), 1e-4f);
     for (int i = 0; i < 400; ++i)
         sat.process (0.0f, dry);
-    EXPECT_EQ (sat.satFade, 1.0f);
+    EXPECT_EQ (probe.fade(), 1.0f);
     EXPECT_NEAR (sat.readTable (v), after, 1e-5f);
 }
 
@@ -430,8 +432,7 @@ Spectrum sawThroughSaturator (const std::vector<double>& saw, double f0, int mod
     const int total = warmUp + n;
 
     Saturator sat;
-    sat.satModeRequested = mode;
-    sat.buildSatCurve (60.0f);
+    sat.buildTable (mode, 60.0f);
     sat.prepare (kSr);
 
     std::vector<float> fft ((size_t) (2 * n), 0.0f);

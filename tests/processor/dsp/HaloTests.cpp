@@ -7,6 +7,7 @@
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
 #include "tests/StageProbes.h"
+#include "tests/VoiceDspProbes.h"
 
 #include <cmath>
 #include <random>
@@ -84,18 +85,19 @@ TEST (HaloDesign, PartialGainsAtAFiftyFiveHertzNote)
 
     // The live bank at a 55 Hz note: the same picture, give or take the few cents of drift.
     HaloResonator h;
+    const HaloResonatorProbe probe { h };
     h.prepare (48000.0);
     float l = 0, r = 0;
     h.process (0.0f, 55.0f, true, 0.5f, 0.5f, 0.0f, l, r);
-    EXPECT_FLOAT_EQ (h.freq, 55.0f);
-    EXPECT_EQ (h.gainL[0], 0.0f);
-    EXPECT_EQ (h.gainL[1], 0.0f);
-    EXPECT_NEAR (h.gainL[2], 0.074f * 0.44f, 0.0015f);
-    EXPECT_NEAR (h.gainL[3], 0.66f, 0.002f);
+    EXPECT_FLOAT_EQ (h.fundamental(), 55.0f);
+    EXPECT_EQ (probe.gainL (0), 0.0f);
+    EXPECT_EQ (probe.gainL (1), 0.0f);
+    EXPECT_NEAR (probe.gainL (2), 0.074f * 0.44f, 0.0015f);
+    EXPECT_NEAR (probe.gainL (3), 0.66f, 0.002f);
     for (size_t k = 0; k < 8; ++k)
     {
         const float fk = HaloResonator::kHarm[k] * 55.0f;
-        const float cents = 1200.0f * std::log2 (std::atan (h.g[k]) * 48000.0f / ((float) kPi * fk));
+        const float cents = 1200.0f * std::log2 (std::atan (probe.g (k)) * 48000.0f / ((float) kPi * fk));
         EXPECT_NEAR (cents, HaloResonator::kDetune[k], 2.05f) << "partial " << k;
     }
 }
@@ -199,21 +201,22 @@ TEST (HaloBank, GlidesOnNewNotesAndJumpsOnRestart)
     h.prepare (48000.0);
     float l, r;
     h.process (0.1f, 100.0f, true, 0.5f, 0.5f, 0.5f, l, r);
-    EXPECT_FLOAT_EQ (h.freq, 100.0f);
+    EXPECT_FLOAT_EQ (h.fundamental(), 100.0f);
     // 5 ms glide: after 5 ms 63 % of the way, after 30 ms there.
     for (int i = 0; i < 240; ++i)
         h.process (0.1f, 200.0f, false, 0.5f, 0.5f, 0.5f, l, r);
-    EXPECT_NEAR (h.freq, 100.0f + 100.0f * (1.0f - std::exp (-1.0f)), 1.0f);
+    EXPECT_NEAR (h.fundamental(), 100.0f + 100.0f * (1.0f - std::exp (-1.0f)), 1.0f);
     for (int i = 0; i < 4800; ++i)
         h.process (0.1f, 200.0f, false, 0.5f, 0.5f, 0.5f, l, r);
-    EXPECT_NEAR (h.freq, 200.0f, 0.01f);
+    EXPECT_NEAR (h.fundamental(), 200.0f, 0.01f);
     h.process (0.1f, 80.0f, true, 0.5f, 0.5f, 0.5f, l, r);
-    EXPECT_FLOAT_EQ (h.freq, 80.0f);
+    EXPECT_FLOAT_EQ (h.fundamental(), 80.0f);
 
     h.reset();
-    EXPECT_LT (h.freq, 0.0f);
-    EXPECT_EQ (h.ic1[3], 0.0f);
-    EXPECT_EQ (h.fadeIn, 0.0f);
+    EXPECT_LT (h.fundamental(), 0.0f);
+    const HaloResonatorProbe probe { h };
+    EXPECT_EQ (probe.ic1 (3), 0.0f);
+    EXPECT_EQ (probe.fadeIn(), 0.0f);
 }
 
 TEST (HaloBank, ExtremeSettingsStayFiniteAndBounded)

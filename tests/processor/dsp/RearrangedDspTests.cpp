@@ -11,6 +11,7 @@
 
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Polyphase4.h"
+#include "tests/VoiceDspProbes.h"
 
 using namespace nolvdsp;
 
@@ -53,16 +54,18 @@ struct PlainLadderStep
 
     float tick (const LadderFilter& f, float x)
     {
-        const int n = f.poles;
-        if (f.lowPass)
+        const int n = f.poleCount();
+        const auto c = f.coefficients();
+        const LadderProbe p { f };
+        if (f.isLowPass())
         {
-            float Gp = f.G, Hp = f.H, kp = f.k;
-            if (f.body > 0.0f)
+            float Gp = p.G(), Hp = p.H(), kp = c.k;
+            if (c.body > 0.0f)
             {
-                const float w = 1.0f + f.body * bodyLevel;
-                Hp = 1.0f / (1.0f + f.g * w);
-                Gp = f.g * Hp;
-                kp = n < 4 ? f.k * w * w : f.k * w * w * w * w;
+                const float w = 1.0f + c.body * bodyLevel;
+                Hp = 1.0f / (1.0f + c.g * w);
+                Gp = c.g * Hp;
+                kp = n < 4 ? c.k * w * w : c.k * w * w * w * w;
             }
             float sigma = 0.0f, gamma = 1.0f;
             for (int j = 0; j < n; ++j)
@@ -78,7 +81,7 @@ struct PlainLadderStep
                 v = y;
             }
             const float a = std::abs (v);
-            bodyLevel += (a - bodyLevel) * (a > bodyLevel ? f.bodyAttack : f.bodyRelease);
+            bodyLevel += (a - bodyLevel) * (a > bodyLevel ? p.bodyAttack() : p.bodyRelease());
             return v;
         }
 
@@ -88,16 +91,16 @@ struct PlainLadderStep
         float sigma = 0.0f, gamma = W[0], S = 0.0f, P = 1.0f;
         for (int j = 0; j < n; ++j)
         {
-            S = S * f.G + f.H * s[j];
-            P *= f.G;
+            S = S * p.G() + p.H() * s[j];
+            P *= p.G();
             sigma += W[j + 1] * S;
             gamma += W[j + 1] * P;
         }
-        const float u = clip (x - f.k * (gamma * x + sigma) / (1.0f + f.k * gamma));
+        const float u = clip (x - c.k * (gamma * x + sigma) / (1.0f + c.k * gamma));
         float v = u, ys[4] {};
         for (int j = 0; j < n; ++j)
         {
-            const float y = f.H * s[j] + f.G * clip (v);
+            const float y = p.H() * s[j] + p.G() * clip (v);
             s[j] = 2.0f * y - s[j];
             ys[j] = y;
             v = y;
@@ -157,13 +160,14 @@ TEST (RearrangedDsp, LadderStepMatchesThePlainStepInEveryMode)
 {
     auto rearranged = [] (LadderFilter& f, float x)
     {
-        if (f.lowPass)
+        const bool withBody = f.coefficients().body > 0.0f;
+        if (f.isLowPass())
         {
-            if (f.poles >= 4)
-                return f.body > 0.0f ? f.tick<true, 4, true> (x) : f.tick<true, 4, false> (x);
-            return f.body > 0.0f ? f.tick<true, 2, true> (x) : f.tick<true, 2, false> (x);
+            if (f.poleCount() >= 4)
+                return withBody ? f.tick<true, 4, true> (x) : f.tick<true, 4, false> (x);
+            return withBody ? f.tick<true, 2, true> (x) : f.tick<true, 2, false> (x);
         }
-        return f.poles >= 4 ? f.tick<false, 4, false> (x) : f.tick<false, 2, false> (x);
+        return f.poleCount() >= 4 ? f.tick<false, 4, false> (x) : f.tick<false, 2, false> (x);
     };
 
     // Resonant, bodied and loud enough for every clip to bend the signal, but short of
@@ -178,8 +182,7 @@ TEST (RearrangedDsp, LadderStepMatchesThePlainStepInEveryMode)
     for (const auto& c : cases)
     {
         LadderFilter f;
-        f.poles = c.poles;
-        f.lowPass = c.lowPass;
+        f.setModeAndSlope (c.lowPass, c.poles);
         f.prepare (48000.0);
         PlainLadderStep plain;
         NullMeter null;

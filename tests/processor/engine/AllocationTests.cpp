@@ -210,15 +210,14 @@ TEST (RenderAllocation, BusyPhraseAllocatesNothingInProcessBlock)
     h.playHead.playing = true;
     h.playHead.ppq = 3.7;
 
-    const int learnIndex = (int) (std::find (h.p().midiLearn().learnableIds.begin(), h.p().midiLearn().learnableIds.end(), "cutoff")
-                                  - h.p().midiLearn().learnableIds.begin());
-    h.p().midiLearn().learnArmed.store (learnIndex);
+    const int learnIndex = h.p().midiLearn().learnIndexOf ("cutoff");
+    h.p().midiLearn().arm (learnIndex);
 
     // Warm-up block: binds the controller and lets first-block work happen.
     juce::MidiBuffer warm;
     nolvtest::controller (warm, 0, 74, 10);
     h.render (h.blockSize, warm);
-    ASSERT_EQ (h.p().midiLearn().ccMap[74].load(), learnIndex);
+    ASSERT_EQ (h.p().midiLearn().boundTo (74), learnIndex);
 
     // Blocks of changing size too, as some hosts send.
     int64_t allocations = 0;

@@ -13,13 +13,7 @@ namespace
 {
 using nolvtest::Host;
 
-int learnableIndex (NolvBassSynthAudioProcessor& p, const juce::String& id)
-{
-    for (size_t i = 0; i < p.midiLearn().learnableIds.size(); ++i)
-        if (p.midiLearn().learnableIds[i] == id)
-            return (int) i;
-    return -1;
-}
+int learnableIndex (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
 bool blockIsFinite (const juce::AudioBuffer<float>& b)
 {
@@ -65,10 +59,10 @@ bool readEverythingShown (NolvBassSynthAudioProcessor& p)
         keys |= word.load (std::memory_order_relaxed);
     (void) keys;
 
-    for (const auto& entry : p.midiLearn().ccMap)
+    for (int cc = 0; cc < 128; ++cc)
     {
-        const int index = entry.load (std::memory_order_relaxed);
-        ok = ok && index >= -1 && index < (int) p.midiLearn().learnableIds.size();
+        const int index = p.midiLearn().boundTo (cc);
+        ok = ok && index >= -1 && index < p.midiLearn().numLearnable();
     }
     return ok;
 }
@@ -135,9 +129,9 @@ TEST (Concurrency, EditorReadsMetersAndLearnsWhileTheRenderThreadPlays)
     const int quietFrom = blocks.load();
     while (blocks.load() < quietFrom + 2)
         shownOk = shownOk && readEverythingShown (p);
-    p.midiLearn().learnArmed.store (driveIndex);
+    p.midiLearn().arm (driveIndex);
     const auto armedAt = juce::Time::getMillisecondCounter();
-    while (p.midiLearn().ccMap[20].load() != driveIndex && juce::Time::getMillisecondCounter() - armedAt < 20000)
+    while (p.midiLearn().boundTo (20) != driveIndex && juce::Time::getMillisecondCounter() - armedAt < 20000)
     {
         shownOk = shownOk && readEverythingShown (p);
         (void) p.midiLearn().serialiseMidiLearn();
@@ -152,8 +146,8 @@ TEST (Concurrency, EditorReadsMetersAndLearnsWhileTheRenderThreadPlays)
 
     EXPECT_TRUE (shownOk);
     EXPECT_TRUE (renderFinite.load());
-    EXPECT_EQ (p.midiLearn().ccMap[20].load(), driveIndex);
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn().boundTo (20), driveIndex);
+    EXPECT_EQ (p.midiLearn().armedIndex(), -1);
     EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "drive:20,resonance:71,cutoff:74");
     // The bound controller moves "drive" on later blocks (it sends 64..127).
     EXPECT_GE (p.apvts().getParameter ("drive")->getValue(), 64.0f / 127.0f - 1.0e-4f);

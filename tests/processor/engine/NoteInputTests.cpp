@@ -4,18 +4,14 @@
 
 #include "tests/TestSupport.h"
 #include "tests/EngineAccess.h"
+#include "tests/MidiLearnProbe.h"
 #include "tests/StageProbes.h"
 
 using nolvtest::Host;
 
 namespace
 {
-int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
-{
-    const auto& ids = p.midiLearn().learnableIds;
-    const auto it = std::find (ids.begin(), ids.end(), id);
-    return it == ids.end() ? -1 : (int) (it - ids.begin());
-}
+int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
 uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
 
@@ -450,10 +446,10 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     ASSERT_GE (cutoff, 0);
     const float before = h.get ("cutoff");
 
-    p.midiLearn().learnArmed = cutoff;
+    p.midiLearn().arm (cutoff);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 100); });
-    EXPECT_EQ (p.midiLearn().ccMap[74].load(), cutoff);
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), -1);
+    EXPECT_EQ (p.midiLearn().boundTo (74), cutoff);
+    EXPECT_EQ (p.midiLearn().armedIndex(), -1);
     EXPECT_EQ (h.get ("cutoff"), before) << "the binding message is not applied";
 
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 127); });
@@ -462,18 +458,18 @@ TEST (MidiLearn, LearnThenMoveALearnedController)
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 20.0f);
 
     // A second controller for the same parameter; then controller 74 re-pointed elsewhere.
-    p.midiLearn().learnArmed = cutoff;
+    p.midiLearn().arm (cutoff);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 71, 127); });
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    p.midiLearn().learnArmed = learnIndexOf (p, "subOn");
+    p.midiLearn().arm (learnIndexOf (p, "subOn"));
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 5); });
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 63); });
     EXPECT_EQ (h.get ("subOn"), 0.0f);
     play (h, [] (juce::MidiBuffer& m) { nolvtest::controller (m, 0, 74, 64); });
     EXPECT_EQ (h.get ("subOn"), 1.0f) << "a switch is on from 64 up";
     EXPECT_FLOAT_EQ (h.get ("cutoff"), 18000.0f);
-    EXPECT_EQ (p.midiLearn().ccMap[71].load(), cutoff);
+    EXPECT_EQ (p.midiLearn().boundTo (71), cutoff);
 }
 
 // A learned controller is played by the render thread at once and told to the format wrappers
@@ -578,7 +574,7 @@ TEST (MidiLearn, ALearnedControllerPlaysAtOnceAndReachesTheHostFromTheMessageThr
     quiet.p().midiLearn().publishLearnedValues();
     quiet.render (64);
     EXPECT_FLOAT_EQ (quiet.get ("cutoff"), 5000.0f);
-    EXPECT_FALSE (quiet.p().midiLearn().learned.holding());
+    EXPECT_FALSE (MidiLearnProbe { quiet.p().midiLearn() }.holdingLearnedValues());
 
     cutoff->removeListener (&heard);
     watched.removeListener (&heard);
@@ -589,15 +585,15 @@ TEST (MidiLearn, FixedControllersAreNeverLearned)
     Host h;
     auto& p = h.p();
     const int cutoff = learnIndexOf (p, "cutoff");
-    p.midiLearn().learnArmed = cutoff;
+    p.midiLearn().arm (cutoff);
     play (h, [] (juce::MidiBuffer& m)
     {
         for (int cc : { 1, 64, 120, 121, 123 })
             nolvtest::controller (m, 0, cc, 100);
     });
     for (int cc = 0; cc < 128; ++cc)
-        EXPECT_EQ (p.midiLearn().ccMap[(size_t) cc].load(), -1) << cc;
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), cutoff);
+        EXPECT_EQ (p.midiLearn().boundTo (cc), -1) << cc;
+    EXPECT_EQ (p.midiLearn().armedIndex(), cutoff);
 }
 
 TEST (MidiLearn, TextRoundTripsInControllerOrder)
@@ -612,10 +608,10 @@ TEST (MidiLearn, TextRoundTripsInControllerOrder)
     p.midiLearn().deserialiseMidiLearn ("cutoff:74,cutoff:75,resonance:74");   // later pieces overwrite
     EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "resonance:74,cutoff:75");
 
-    p.midiLearn().learnArmed = 3;
+    p.midiLearn().arm (3);
     p.midiLearn().deserialiseMidiLearn ("");
     EXPECT_EQ (p.midiLearn().serialiseMidiLearn(), "");
-    EXPECT_EQ (p.midiLearn().learnArmed.load(), 3) << "reading leaves learning alone";
+    EXPECT_EQ (p.midiLearn().armedIndex(), 3) << "reading leaves learning alone";
 }
 
 TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
@@ -636,10 +632,10 @@ TEST (MidiLearn, BadPiecesBindNothingAndGoodOnesStillBind)
     {
         p.midiLearn().deserialiseMidiLearn (c.text);
         for (int cc = 0; cc < 128; ++cc)
-            EXPECT_EQ (p.midiLearn().ccMap[(size_t) cc].load(), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
+            EXPECT_EQ (p.midiLearn().boundTo (cc), cc == c.boundCc ? cutoff : -1) << "'" << c.text << "' cc " << cc;
 
         // Next to a good piece, the bad one does not stop the good one.
         p.midiLearn().deserialiseMidiLearn (juce::String (c.text) + ",,resonance:71");
-        EXPECT_EQ (p.midiLearn().ccMap[71].load(), learnIndexOf (p, "resonance")) << c.text;
+        EXPECT_EQ (p.midiLearn().boundTo (71), learnIndexOf (p, "resonance")) << c.text;
     }
 }

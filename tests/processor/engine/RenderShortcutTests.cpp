@@ -199,34 +199,32 @@ TEST (RenderShortcut, LadderKeepsItsLookUpsOnlyWhileTheirInputsRest)
     for (int round = 0; round < 4; ++round)
         for (size_t i = 0; i < std::size (qs); ++i)
         {
-            kept.poles = round % 2 == 0 ? 4 : 2;
-            kept.lowPass = round < 2;
+            kept.setModeAndSlope (round < 2, round % 2 == 0 ? 4 : 2);
             kept.setCoefficients (0.7f, 0.3f, qs[i], cutoffs[i], 20000.0f);
 
             LadderFilter fresh;
             fresh.prepare (48000.0);
-            fresh.poles = kept.poles;
-            fresh.lowPass = kept.lowPass;
+            fresh.setModeAndSlope (kept.isLowPass(), kept.poleCount());
             fresh.setCoefficients (0.7f, 0.3f, qs[i], cutoffs[i], 20000.0f);
 
-            EXPECT_TRUE (sameBits (kept.g, fresh.g)) << round << "/" << i;
-            EXPECT_TRUE (sameBits (kept.k, fresh.k)) << round << "/" << i;
-            EXPECT_TRUE (sameBits (kept.outGain, fresh.outGain)) << round << "/" << i;
-            EXPECT_TRUE (sameBits (kept.step.r, fresh.step.r)) << round << "/" << i;
-            EXPECT_TRUE (sameBits (kept.step.gamma, fresh.step.gamma)) << round << "/" << i;
+            const auto a = kept.coefficients(), b = fresh.coefficients();
+            EXPECT_TRUE (sameBits (a.g, b.g)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (a.k, b.k)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (a.outGain, b.outGain)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (a.step.r, b.step.r)) << round << "/" << i;
+            EXPECT_TRUE (sameBits (a.step.gamma, b.step.gamma)) << round << "/" << i;
             for (int j = 0; j < 4; ++j)
-                EXPECT_TRUE (sameBits (kept.step.c[j], fresh.step.c[j])) << round << "/" << i << " weight " << j;
+                EXPECT_TRUE (sameBits (a.step.c[j], b.step.c[j])) << round << "/" << i << " weight " << j;
         }
 
     // A new rate takes a new tangent.
     kept.prepare (96000.0);
     LadderFilter fresh;
     fresh.prepare (96000.0);
-    fresh.poles = kept.poles;
-    fresh.lowPass = kept.lowPass;
+    fresh.setModeAndSlope (kept.isLowPass(), kept.poleCount());
     kept.setCoefficients (0.7f, 0.3f, 18.0f, 800.0f, 20000.0f);
     fresh.setCoefficients (0.7f, 0.3f, 18.0f, 800.0f, 20000.0f);
-    EXPECT_TRUE (sameBits (kept.g, fresh.g));
+    EXPECT_TRUE (sameBits (kept.coefficients().g, fresh.coefficients().g));
 }
 
 TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
