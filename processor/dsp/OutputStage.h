@@ -18,11 +18,7 @@ struct OutputStage
     {
         const double sr = spec.sampleRate;
         const double p = std::exp (-2.0 * 3.14159265358979323846 * 120.0 / sr);
-        bassMono.b0 = (float) ((1.0 + p) * 0.5);
-        bassMono.b1 = (float) (-(1.0 + p) * 0.5);
-        bassMono.b2 = 0.0f;
-        bassMono.a1 = (float) -p;
-        bassMono.a2 = 0.0f;
+        bassMono.setCoefficients ({ (float) ((1.0 + p) * 0.5), (float) (-(1.0 + p) * 0.5), 0.0f, (float) -p, 0.0f });
         keepMeanRate = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 3.82 / sr));
         reset();
     }

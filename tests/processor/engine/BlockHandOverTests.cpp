@@ -206,8 +206,9 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();
-        EXPECT_EQ (c[0], NolvEngineAccess::eq (engine).bands[b].left.b0) << "band " << b;
-        EXPECT_EQ (c[3], NolvEngineAccess::eq (engine).bands[b].left.a1) << "band " << b;
+        const auto held = NolvEngineAccess::eq (engine).bands[b].left.coefficients();
+        EXPECT_EQ (c[0], held.b0) << "band " << b;
+        EXPECT_EQ (c[3], held.a1) << "band " << b;
     }
 }
 

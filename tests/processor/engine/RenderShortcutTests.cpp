@@ -27,6 +27,11 @@ bool sameBits (float a, float b)
     return nolvdsp::floatBits (a) == nolvdsp::floatBits (b);
 }
 
+bool sameStates (const BiquadFilter& p, const BiquadFilter& q)
+{
+    return sameBits (p.states().z1, q.states().z1) && sameBits (p.states().z2, q.states().z2);
+}
+
 // A reproducible signal with steps, silence and a loud stretch.
 std::vector<float> testSignal (int n, uint32_t seed)
 {
@@ -92,8 +97,8 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
         {
             const auto& p = block.bands[b];
             const auto& q = single.bands[b];
-            EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
-            EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+            EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
+            EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
         }
     }
 
@@ -178,8 +183,8 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
     {
         const auto& p = block.bands[b];
         const auto& q = fresh.bands[b];
-        EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
-        EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+        EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
+        EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
     }
     // Kept across resting blocks, not made per block (the ringing 0 dB band is worked out again
     // each block until its states die away).
