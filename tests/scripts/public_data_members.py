@@ -39,9 +39,8 @@ RECORDS = {
 # unit's functions). Listed so that no new one comes in unseen; an entry that no longer shows any
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
-    "BassMonoFilter", "CutFilter",
     "EQ8", "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter", "OutputStage",
-    "PreDelay", "RoomReverbLine", "Saturator", "CutoffControl", "WetBassMono",
+    "PreDelay", "RoomReverbLine", "Saturator",
     "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
