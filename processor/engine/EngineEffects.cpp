@@ -223,7 +223,7 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     {
         for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
         {
-            const auto f = eq.bands[b].left.coefficients();
+            const auto f = eq.coefficients ((int) b);
             shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
         }
         eqShownAt = eq.changeCount();

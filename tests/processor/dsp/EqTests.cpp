@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/Equaliser.h"
+#include "tests/EqProbe.h"
 
 #include <cmath>
 #include <complex>
@@ -207,7 +208,7 @@ TEST (EqRender, ModeChangeCrossfadesWithOnePendingMode)
     constexpr double sr = 48000.0;
     const int fade = (int) (0.05 * sr);   // 2400 samples
     EqFixture fx (sr);
-    auto& band = fx.eq.bands[0];
+    const auto& band = EQ8Probe { fx.eq }.band (0);
     fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::bell, true);
     fx.sine (1000.0, 100, sr);
 
@@ -275,7 +276,7 @@ TEST (EqRender, FirstUpdateAfterPrepareTakesSettingsAtOnce)
 
     fx.eq.prepare (sr);
     fx.eq.updateBand (2, 3000.0f, 9.0f, 1.0f, EQ8::highShelf, true);
-    const auto& band = fx.eq.bands[2];
+    const auto& band = EQ8Probe { fx.eq }.band (2);
     EXPECT_EQ (band.mode, EQ8::highShelf);
     EXPECT_FLOAT_EQ (band.xfade, 1.0f);
     EXPECT_FALSE (band.freq.isSmoothing());

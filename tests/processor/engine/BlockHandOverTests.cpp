@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/DspProbes.h"
+#include "tests/EqProbe.h"
 #include "tests/EngineAccess.h"
 #include "tests/TestSupport.h"
 
@@ -206,7 +207,7 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();
-        const auto held = NolvEngineAccess::eq (engine).bands[b].left.coefficients();
+        const auto held = nolvdsp::EQ8Probe { NolvEngineAccess::eq (engine) }.band (b).left.coefficients();
         EXPECT_EQ (c[0], held.b0) << "band " << b;
         EXPECT_EQ (c[3], held.a1) << "band " << b;
     }

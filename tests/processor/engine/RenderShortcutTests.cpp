@@ -16,6 +16,7 @@
 #include "processor/dsp/Equaliser.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Memo.h"
+#include "tests/EqProbe.h"
 #include "tests/FxProbes.h"
 
 using namespace nolvdsp;
@@ -95,8 +96,8 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
         }
         for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
         {
-            const auto& p = block.bands[b];
-            const auto& q = single.bands[b];
+            const auto& p = EQ8Probe { block }.band (b);
+            const auto& q = EQ8Probe { single }.band (b);
             EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
             EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
         }
@@ -181,8 +182,8 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
     }
     for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
     {
-        const auto& p = block.bands[b];
-        const auto& q = fresh.bands[b];
+        const auto& p = EQ8Probe { block }.band (b);
+        const auto& q = EQ8Probe { fresh }.band (b);
         EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
         EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
     }
