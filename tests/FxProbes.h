@@ -29,6 +29,15 @@ struct DelayProbe
     const Smoother& mix() const { return d.mix; }
 };
 
+// The reverb's pre-delay: the delay it is at (samples) and its crossfade (1: none running).
+struct PreDelayProbe
+{
+    const PreDelay& p;
+
+    float delay() const { return p.curDelay; }
+    float fade() const { return p.fade; }
+};
+
 // The chorus's lines.
 struct ChorusProbe
 {

@@ -40,7 +40,7 @@ RECORDS = {
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
     "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter",
-    "PreDelay", "RoomReverbLine", "Saturator",
+    "Saturator",
     "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",
     "ScopeDisplay", "NolvBassSynthAudioProcessorEditor",
