@@ -39,7 +39,7 @@ RECORDS = {
 # unit's functions). Listed so that no new one comes in unseen; an entry that no longer shows any
 # public data fails the check until it is taken off.
 NOT_YET_PRIVATE = {
-    "FxChain", "HaloResonator", "LadderCoefficients", "LadderFilter",
+    "HaloResonator", "LadderCoefficients", "LadderFilter",
     "Saturator",
     "MidiLearn",
     "FXPanel", "FXSlot", "HaloDisplay", "HaloRing",

@@ -459,7 +459,7 @@ TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
         FxMeterTable meters {};
         chain.prepare (rate, s);
         chain.take (s, meters);
-        chain.holdsInput = holding;
+        FxChainProbe { chain }.holdInput (holding);
         std::vector<uint32_t> bits;
         juce::AudioBuffer<float> b (2, 1);
         for (int i = 0; i < 3000; ++i)
