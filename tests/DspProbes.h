@@ -17,13 +17,21 @@ struct SmootherProbe
     int countdown() const { return s.countdown; }
 };
 
-// A state-variable core's two integrator states.
-struct SvfCoreProbe
+// A cut filter's two sections and the bass-mono filter's one (tests compare their states after
+// two runs).
+struct CutFilterProbe
 {
-    const SvfCore& c;
+    const CutFilter& f;
 
-    float ic1eq() const { return c.ic1eq; }
-    float ic2eq() const { return c.ic2eq; }
+    const SvfCore& left() const { return f.leftCore; }
+    const SvfCore& right() const { return f.rightCore; }
+};
+
+struct BassMonoFilterProbe
+{
+    const BassMonoFilter& f;
+
+    const SvfCore& core() const { return f.core; }
 };
 
 // The level an envelope's release started from.

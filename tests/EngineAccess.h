@@ -4,6 +4,7 @@
 // The processor and the engine both name this struct their friend.
 #include "processor/PluginProcessor.h"
 #include "processor/engine/RenderEngine.h"
+#include "tests/FxProbes.h"
 #include "tests/VoiceProbe.h"
 
 struct NolvEngineAccess
@@ -27,7 +28,7 @@ struct NolvEngineAccess
     static void skipSilence (RenderEngine& e, bool on)
     {
         e.skipsSilence = on;
-        e.fx.skipsSilence = on;
+        nolvdsp::FxChainProbe { e.fx }.skipSilence (on);
     }
     static uint64_t silentOutputBlocks (RenderEngine& e) { return e.silentOutputBlocks; }
 };

@@ -6,7 +6,9 @@
 
 namespace nolvdsp
 {
-// A unit of the chain, by its class.
+// A unit of the chain, by its class; the chain's counts of unit runs and of blocks each unit was
+// left out of for silence, and its two shortcuts (holding a resting unit's input, leaving silent
+// units out) turned off or on again.
 struct FxChainProbe
 {
     FxChain& c;
@@ -16,6 +18,11 @@ struct FxChainProbe
     {
         return std::get<Unit> (c.units);
     }
+
+    uint64_t unitRuns() const { return c.unitRuns; }
+    const auto& silentSkips() const { return c.silentSkips; }
+    void holdInput (bool on) { c.holdsInput = on; }
+    void skipSilence (bool on) { c.skipsSilence = on; }
 };
 
 // The delay's lines (what its feedback wrote) and the smoothers of its on amount and mix.
@@ -27,6 +34,15 @@ struct DelayProbe
     const std::vector<float>& lineRight() const { return d.line.right; }
     const Smoother& onAmount() const { return d.onAmount; }
     const Smoother& mix() const { return d.mix; }
+};
+
+// The reverb's pre-delay: the delay it is at (samples) and its crossfade (1: none running).
+struct PreDelayProbe
+{
+    const PreDelay& p;
+
+    float delay() const { return p.curDelay; }
+    float fade() const { return p.fade; }
 };
 
 // The chorus's lines.

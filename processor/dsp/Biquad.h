@@ -10,10 +10,21 @@ namespace nolvdsp
 // One second-order section (a0 normalised to 1), stepped in transposed direct form II.
 // Used for the EQ bands, the distortion's tone filter, the output bass-mono high-pass and the
 // oversampling filters of the ladder and the saturator.
-struct BiquadFilter
+class BiquadFilter
 {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float z1 = 0.0f, z2 = 0.0f;
+public:
+    // The coefficients, a0 normalised to 1.
+    struct Coefficients
+    {
+        float b0, b1, b2, a1, a2;
+    };
+
+    // The two states of the transposed form, as a run outside process () (vector lanes) takes
+    // them up and hands them back.
+    struct States
+    {
+        float z1, z2;
+    };
 
     inline float process (float x) noexcept
     {
@@ -33,6 +44,27 @@ struct BiquadFilter
     }
 
     void reset() noexcept { z1 = z2 = 0.0f; }
+
+    Coefficients coefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
+
+    // New coefficients; the states carry on.
+    void setCoefficients (const Coefficients& c) noexcept
+    {
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+    }
+
+    States states() const noexcept { return { z1, z2 }; }
+
+    // Carries on from states that a run outside process () stepped.
+    void setStates (const States& s) noexcept
+    {
+        z1 = s.z1;
+        z2 = s.z2;
+    }
 
     // Both states +0 (bit for bit).
     bool statesPlusZero() const noexcept
@@ -56,6 +88,10 @@ struct BiquadFilter
         a1 = (float) (-2.0 * cw / a0);
         a2 = (float) ((1.0 - alpha) / a0);
     }
+
+private:
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
 };
 
 // Two sections (a left and a right one) over m samples in place, side by side in the lanes of one
@@ -63,9 +99,11 @@ struct BiquadFilter
 inline void processPair (BiquadFilter& l, BiquadFilter& r, float* xl, float* xr, int m) noexcept
 {
 #if NOLV_SSE2
-    const __m128 b0 = _mm_setr_ps (l.b0, r.b0, 0, 0), b1 = _mm_setr_ps (l.b1, r.b1, 0, 0), b2 = _mm_setr_ps (l.b2, r.b2, 0, 0);
-    const __m128 a1 = _mm_setr_ps (l.a1, r.a1, 0, 0), a2 = _mm_setr_ps (l.a2, r.a2, 0, 0);
-    __m128 z1 = _mm_setr_ps (l.z1, r.z1, 0, 0), z2 = _mm_setr_ps (l.z2, r.z2, 0, 0);
+    const BiquadFilter::Coefficients cl = l.coefficients(), cr = r.coefficients();
+    const __m128 b0 = _mm_setr_ps (cl.b0, cr.b0, 0, 0), b1 = _mm_setr_ps (cl.b1, cr.b1, 0, 0), b2 = _mm_setr_ps (cl.b2, cr.b2, 0, 0);
+    const __m128 a1 = _mm_setr_ps (cl.a1, cr.a1, 0, 0), a2 = _mm_setr_ps (cl.a2, cr.a2, 0, 0);
+    const BiquadFilter::States zl = l.states(), zr = r.states();
+    __m128 z1 = _mm_setr_ps (zl.z1, zr.z1, 0, 0), z2 = _mm_setr_ps (zl.z2, zr.z2, 0, 0);
     for (int i = 0; i < m; ++i)
     {
         const __m128 x = _mm_setr_ps (xl[i], xr[i], 0, 0);
@@ -80,10 +118,8 @@ inline void processPair (BiquadFilter& l, BiquadFilter& r, float* xl, float* xr,
     alignas (16) float s1[4], s2[4];
     _mm_store_ps (s1, z1);
     _mm_store_ps (s2, z2);
-    l.z1 = s1[0];
-    r.z1 = s1[1];
-    l.z2 = s2[0];
-    r.z2 = s2[1];
+    l.setStates ({ s1[0], s2[0] });
+    r.setStates ({ s1[1], s2[1] });
 #else
     for (int i = 0; i < m; ++i)
     {

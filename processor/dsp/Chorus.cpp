@@ -40,14 +40,14 @@ void ChorusUnit::take (const Settings& s) noexcept
     lfoRate.setTargetValue (s.rate);
     depth.setTargetValue (s.depth);
     feedback.setTargetValue (s.feedback);
-    bassMono.hz.take (s.bassMono);
+    bassMono.take (s.bassMono);
 }
 
 void ChorusUnit::snapSmoothers() noexcept
 {
     for (auto* s : { &onAmount, &lfoRate, &depth, &feedback, &mix })
         snap (*s);
-    bassMono.hz.snap();
+    bassMono.snap();
 }
 
 void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
@@ -112,7 +112,7 @@ void ChorusUnit::runChunk (float* left, float* right, SquareSum& sum, Len len) n
     // compressor takes it); the taps are still read for the lines and the meters.
     const bool off = restsAtZero (onAmount);
     const float* on = onValues.next (onAmount, len);
-    const float* bm = bassMono.hz.next (len);
+    const float* bm = bassMono.next (len);
     const float* r = rateValues.next (lfoRate, len);
     const float* dep = depthValues.next (depth, len);
     const float* fb = feedbackValues.next (feedback, len);
@@ -136,7 +136,7 @@ void ChorusUnit::runChunk (float* left, float* right, SquareSum& sum, Len len) n
     readTaps (delayL, delayR, wL, wR, m);
 
     // The saturated feedback into the lines, and the bass mono on what is heard.
-    if (bassMono.filter.steadyFor (bm, m))
+    if (bassMono.filter().steadyFor (bm, m))
     {
         feedAndMonoBass (left, dR, fb, wL, wR, inL, inR, m);
         writeChunk (line, inL, inR, m);
@@ -147,8 +147,8 @@ void ChorusUnit::runChunk (float* left, float* right, SquareSum& sum, Len len) n
         feedbackTanh (wR, fb, dR, inR, m);
         writeChunk (line, inL, inR, m);
         // (Out of circuit, the bass mono leaves the taps as they are.)
-        if (bassMono.filter.active() || anyAbove (bm, m, 20.5f))
-            bassMono.filter.processChunk (bm, wL, wR, m);
+        if (bassMono.filter().active() || anyAbove (bm, m, 20.5f))
+            bassMono.filter().processChunk (bm, wL, wR, m);
     }
     sum.add (wL, wR, m);
 
@@ -229,7 +229,7 @@ void ChorusUnit::feedAndMonoBass (const float* l, const float* r, const float* f
                                   float* inR, int m) noexcept
 {
 #if NOLV_SSE2
-    auto lane = wetfilters::SvfLanes::of (bassMono.filter.core, bassMono.filter.core);
+    auto lane = bassMono.filter().lane();
     auto mono = [&lane] (float& a, float& b)
     {
         const float mid = (a + b) * 0.5f;
@@ -259,8 +259,7 @@ void ChorusUnit::feedAndMonoBass (const float* l, const float* r, const float* f
         inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
         mono (wL[i], wR[i]);
     }
-    SvfCore unused;
-    lane.store (bassMono.filter.core, unused);
+    bassMono.filter().carryOn (lane);
 #else
     for (int i = 0; i < m; ++i)
     {
@@ -268,8 +267,8 @@ void ChorusUnit::feedAndMonoBass (const float* l, const float* r, const float* f
         inR[i] = fastTanh (wR[i] * fb[i] + r[i]);
     }
     float bm[kChunk];
-    std::fill (bm, bm + m, bassMono.filter.lastFreq);
-    bassMono.filter.processChunk (bm, wL, wR, m);
+    std::fill (bm, bm + m, bassMono.filter().frequency());
+    bassMono.filter().processChunk (bm, wL, wR, m);
 #endif
 }
 

@@ -58,8 +58,12 @@ public:
     void skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept;
 
     // Chunks that wrote smoothed values (tests: resting values are kept), and forgetting them.
-    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()); }
-    void forgetKeptValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
+    uint64_t valueFills() noexcept { return ChunkValues::fillsOf (chunkValues()) + bassMono.valueFills(); }
+    void forgetKeptValues() noexcept
+    {
+        ChunkValues::forgetAll (chunkValues());
+        bassMono.forgetValues();
+    }
 
 private:
     friend struct ChorusProbe;
@@ -80,12 +84,12 @@ private:
     double lfoStep = 0.0;       // cycles per sample
     Smoother onAmount, lfoRate, depth, feedback, mix;
 
-    // The smoothers' values for the chunk step (see ChunkValues).
+    // The smoothers' values for the chunk step (see ChunkValues; the bass mono keeps its own).
     ChunkValues onValues, rateValues, depthValues, feedbackValues, mixValues;
 
-    std::array<ChunkValues*, 6> chunkValues() noexcept
+    std::array<ChunkValues*, 5> chunkValues() noexcept
     {
-        return { &onValues, &bassMono.hz.values, &rateValues, &depthValues, &feedbackValues, &mixValues };
+        return { &onValues, &rateValues, &depthValues, &feedbackValues, &mixValues };
     }
 
     // One chunk of m samples; the wet signal's squares into sum.

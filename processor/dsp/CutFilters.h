@@ -8,80 +8,12 @@
 
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/FxSilence.h"
+#include "processor/dsp/SvfCore.h"
 
 #include "processor/dsp/Simd.h"
 
 namespace nolvdsp
 {
-namespace wetfilters
-{
-class SvfLanes;
-}
-
-class SvfCore
-{
-public:
-    // The cutoff is held between 1 Hz and 0.49 x the rate.
-    void setFrequency (float f, float rate) noexcept
-    {
-        constexpr double pi = 3.14159265358979323846;
-        const double w = f < 1.0f ? pi / (double) rate
-                                  : pi * (double) std::min (f, 0.49f * rate) / (double) rate;
-        g = (float) std::tan (w);
-        k = 1.4142135f;
-        a1 = 1.0f / (1.0f + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
-    }
-
-    void clear() noexcept { ic1eq = ic2eq = 0.0f; }
-
-    bool statesPlusZero() const noexcept { return isPlusZero (ic1eq) && isPlusZero (ic2eq); }
-
-    // One step; returns the low-pass output, band-pass through `band`.
-    float step (float x, float& band) noexcept
-    {
-        const float u = x - ic2eq;
-        band = a1 * ic1eq + a2 * u;
-        const float low = ic2eq + a2 * ic1eq + a3 * u;
-        ic1eq = 2.0f * band - ic1eq;
-        ic2eq = 2.0f * low - ic2eq;
-        return low;
-    }
-
-    float lowPass (float x) noexcept
-    {
-        float band;
-        return step (x, band);
-    }
-
-    float highPass (float x) noexcept
-    {
-        float band;
-        const float low = step (x, band);
-        return x - k * band - low;
-    }
-
-    void copyCoefficientsFrom (const SvfCore& o) noexcept
-    {
-        g = o.g;
-        k = o.k;
-        a1 = o.a1;
-        a2 = o.a2;
-        a3 = o.a3;
-    }
-
-private:
-    // Two cores run side by side in the lanes of one register, which load the coefficients and
-    // load and store the state of both: the cut filter's steady run and the wet filters' lanes.
-    friend struct CutFilter;
-    friend class wetfilters::SvfLanes;
-    friend struct SvfCoreProbe;   // tests compare the state of two runs
-
-    float g = 0.0f, k = 1.4142135f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    float ic1eq = 0.0f, ic2eq = 0.0f;
-};
-
 // The 10 ms fade that brings a filter into circuit when its control leaves the "off" end and takes
 // it out again once it is back there and faded.
 class SelfSwitch
@@ -90,16 +22,16 @@ public:
     void prepare (float rate) noexcept
     {
         fadeStep = 1.0f / std::max (1.0f, 0.01f * rate);
-        active = false;
+        on = false;
         fade = 0.0f;
     }
 
     // True when the filter comes into circuit at this sample: its state must start clean.
     bool switchesOn (bool want) noexcept
     {
-        if (active || ! want)
+        if (on || ! want)
             return false;
-        active = true;
+        on = true;
         fade = 0.0f;
         return true;
     }
@@ -116,29 +48,25 @@ public:
         if (fade > 0.0f)
             return true;
         fade = 0.0f;
-        active = false;
+        on = false;
         return false;
     }
 
-private:
-    // The filters it switches read whether it is in circuit and its fade in their sample loops.
-    friend struct CutFilter;
-    friend struct BassMonoFilter;
+    // Whether the filter is in circuit, and how far it has faded in (0..1).
+    bool active() const noexcept { return on; }
+    float level() const noexcept { return fade; }
+    bool fadedIn() const noexcept { return fade >= 1.0f; }
 
-    bool active = false;
+private:
+    bool on = false;
     float fade = 0.0f;
     float fadeStep = 1.0f;
 };
 
 // Low cut (high-pass, in circuit above 20.5 Hz) or high cut (low-pass, in circuit below 19950 Hz).
-struct CutFilter
+class CutFilter
 {
-    SvfCore leftCore, rightCore;
-    bool highPass = true;
-    SelfSwitch inCircuit;
-    float lastFreq = -1.0f;
-    float rate = 44100.0f;
-
+public:
     void prepare (double sampleRate, bool isHighPass) noexcept
     {
         rate = (float) sampleRate;
@@ -149,21 +77,22 @@ struct CutFilter
         lastFreq = -1.0f;
     }
 
-    bool active() const noexcept { return inCircuit.active; }
-    float fade() const noexcept { return inCircuit.fade; }
+    bool active() const noexcept { return inCircuit.active(); }
+    float fade() const noexcept { return inCircuit.level(); }
+    bool isHighPass() const noexcept { return highPass; }
 
     // Nothing of the signal it heard: out of circuit (its states are cleared before they are
     // used again), or its states all +0.
     bool holdsNothing() const noexcept
     {
-        return ! inCircuit.active || (leftCore.statesPlusZero() && rightCore.statesPlusZero());
+        return ! inCircuit.active() || (leftCore.statesPlusZero() && rightCore.statesPlusZero());
     }
 
     // Whether chunks at control f would change nothing of it but its states (which +0 in keeps
     // at +0): out of circuit and not wanted there, or in circuit, faded in, at f.
     bool restsAt (float f) const noexcept
     {
-        return inCircuit.active ? inCircuit.fade >= 1.0f && f == lastFreq && wanted (f) : ! wanted (f);
+        return inCircuit.active() ? inCircuit.fadedIn() && f == lastFreq && wanted (f) : ! wanted (f);
     }
 
     bool wanted (float f) const noexcept { return highPass ? f > 20.5f : f < 19950.0f; }
@@ -177,7 +106,7 @@ struct CutFilter
             rightCore.clear();
             lastFreq = -1.0f;
         }
-        if (! inCircuit.active)
+        if (! inCircuit.active())
             return;
 
         if (f != lastFreq)
@@ -192,7 +121,7 @@ struct CutFilter
 
         if (! inCircuit.step (want))
             return;
-        const float fade = inCircuit.fade;
+        const float fade = inCircuit.level();
 
         if (fade >= 1.0f)
         {
@@ -211,14 +140,14 @@ struct CutFilter
     void processChunk (const float* f, float* l, float* r, int m) noexcept
     {
         int i = 0;
-        if (! inCircuit.active)
+        if (! inCircuit.active())
         {
             if (! wantedAnywhere (f, m))
                 return;
             while (i < m && ! wanted (f[i]))
                 ++i;
         }
-        else if (inCircuit.fade >= 1.0f && steadyAt (f, m))
+        else if (inCircuit.fadedIn() && steadyAt (f, m))
         {
             // In circuit, faded in, at a resting frequency it wants: nothing but the two
             // sections, side by side (the fade stays at 1, the coefficients as they are).
@@ -240,10 +169,24 @@ struct CutFilter
     // only steps the two sections.
     bool steadyFor (const float* f, int m) const noexcept
     {
-        return inCircuit.active && inCircuit.fade >= 1.0f && steadyAt (f, m);
+        return inCircuit.active() && inCircuit.fadedIn() && steadyAt (f, m);
     }
 
+#if NOLV_SSE2
+    // Its two sections in the lanes of one register, for a steady run beside other filters
+    // (wetFilters), and the states such a run left, taken back.
+    SvfLanes lanes() const noexcept { return SvfLanes::of (leftCore, rightCore); }
+    void carryOn (const SvfLanes& run) noexcept { run.store (leftCore, rightCore); }
+#endif
+
 private:
+    friend struct CutFilterProbe;   // tests compare the sections' states after two runs
+
+    SvfCore leftCore, rightCore;
+    bool highPass = true;
+    SelfSwitch inCircuit;
+    float lastFreq = -1.0f;
+    float rate = 44100.0f;
 
     bool steadyAt (const float* f, int m) const noexcept
     {
@@ -260,10 +203,12 @@ private:
     void runSteady (float* l, float* r, int m) noexcept
     {
 #if NOLV_SSE2
-        const __m128 a1 = _mm_setr_ps (leftCore.a1, rightCore.a1, 0, 0), a2 = _mm_setr_ps (leftCore.a2, rightCore.a2, 0, 0);
-        const __m128 a3 = _mm_setr_ps (leftCore.a3, rightCore.a3, 0, 0), k = _mm_setr_ps (leftCore.k, rightCore.k, 0, 0);
+        const SvfCore::Coefficients cl = leftCore.coefficients(), cr = rightCore.coefficients();
+        const SvfCore::States zl = leftCore.states(), zr = rightCore.states();
+        const __m128 a1 = _mm_setr_ps (cl.a1, cr.a1, 0, 0), a2 = _mm_setr_ps (cl.a2, cr.a2, 0, 0);
+        const __m128 a3 = _mm_setr_ps (cl.a3, cr.a3, 0, 0), k = _mm_setr_ps (cl.k, cr.k, 0, 0);
         const __m128 two = _mm_set1_ps (2.0f);
-        __m128 ic1 = _mm_setr_ps (leftCore.ic1eq, rightCore.ic1eq, 0, 0), ic2 = _mm_setr_ps (leftCore.ic2eq, rightCore.ic2eq, 0, 0);
+        __m128 ic1 = _mm_setr_ps (zl.ic1eq, zr.ic1eq, 0, 0), ic2 = _mm_setr_ps (zl.ic2eq, zr.ic2eq, 0, 0);
         for (int i = 0; i < m; ++i)
         {
             const __m128 x = _mm_setr_ps (l[i], r[i], 0, 0);
@@ -281,10 +226,8 @@ private:
         alignas (16) float s1[4], s2[4];
         _mm_store_ps (s1, ic1);
         _mm_store_ps (s2, ic2);
-        leftCore.ic1eq = s1[0];
-        rightCore.ic1eq = s1[1];
-        leftCore.ic2eq = s2[0];
-        rightCore.ic2eq = s2[1];
+        leftCore.setStates ({ s1[0], s2[0] });
+        rightCore.setStates ({ s1[1], s2[1] });
 #else
         for (int i = 0; i < m; ++i)
         {
@@ -297,13 +240,9 @@ private:
 
 // High-pass on the side signal only (in circuit above 20.5 Hz): keeps the wet low end mono while
 // the mid signal passes untouched.
-struct BassMonoFilter
+class BassMonoFilter
 {
-    SvfCore core;
-    SelfSwitch inCircuit;
-    float lastFreq = -1.0f;
-    float rate = 44100.0f;
-
+public:
     void prepare (double sampleRate) noexcept
     {
         rate = (float) sampleRate;
@@ -312,13 +251,17 @@ struct BassMonoFilter
         lastFreq = -1.0f;
     }
 
-    bool active() const noexcept { return inCircuit.active; }
+    bool active() const noexcept { return inCircuit.active(); }
+
+    // The frequency its coefficients were last set for (Hz; -1 before any since it came into
+    // circuit).
+    float frequency() const noexcept { return lastFreq; }
 
     // As CutFilter's: nothing heard kept, and chunks at f changing nothing but the states.
-    bool holdsNothing() const noexcept { return ! inCircuit.active || core.statesPlusZero(); }
+    bool holdsNothing() const noexcept { return ! inCircuit.active() || core.statesPlusZero(); }
     bool restsAt (float f) const noexcept
     {
-        return inCircuit.active ? inCircuit.fade >= 1.0f && f == lastFreq && f > 20.5f : ! (f > 20.5f);
+        return inCircuit.active() ? inCircuit.fadedIn() && f == lastFreq && f > 20.5f : ! (f > 20.5f);
     }
 
     void process (float f, float& left, float& right) noexcept
@@ -329,7 +272,7 @@ struct BassMonoFilter
             core.clear();
             lastFreq = -1.0f;
         }
-        if (! inCircuit.active)
+        if (! inCircuit.active())
             return;
 
         if (f != lastFreq)
@@ -344,7 +287,7 @@ struct BassMonoFilter
 
         if (! inCircuit.step (want))
             return;
-        const float fade = inCircuit.fade;
+        const float fade = inCircuit.level();
 
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
         left = mid + sideOut;
@@ -355,7 +298,7 @@ struct BassMonoFilter
     // high-passes the side signal (the fade stays at 1, the coefficients as they are).
     bool steadyFor (const float* f, int m) const noexcept
     {
-        if (! (inCircuit.active && inCircuit.fade >= 1.0f && f[0] == lastFreq && f[0] > 20.5f))
+        if (! (inCircuit.active() && inCircuit.fadedIn() && f[0] == lastFreq && f[0] > 20.5f))
             return false;
         bool same = true;
         for (int i = 1; i < m; ++i)
@@ -367,7 +310,7 @@ struct BassMonoFilter
     void processChunk (const float* f, float* l, float* r, int m) noexcept
     {
         int i = 0;
-        if (! inCircuit.active)
+        if (! inCircuit.active())
         {
             if (! anyAbove (f, m, 20.5f))
                 return;
@@ -377,5 +320,24 @@ struct BassMonoFilter
         for (; i < m; ++i)
             process (f[i], l[i], r[i]);
     }
+
+#if NOLV_SSE2
+    // Its section in a register's lanes, for a steady run beside other work (the chorus's
+    // feedback, wetFilters), and the state such a run left in the first lane, taken back.
+    SvfLanes lane() const noexcept { return SvfLanes::of (core, core); }
+    void carryOn (const SvfLanes& run) noexcept
+    {
+        SvfCore unused;
+        run.store (core, unused);
+    }
+#endif
+
+private:
+    friend struct BassMonoFilterProbe;
+
+    SvfCore core;
+    SelfSwitch inCircuit;
+    float lastFreq = -1.0f;
+    float rate = 44100.0f;
 };
 } // namespace nolvdsp

@@ -73,11 +73,7 @@ void DistortionUnit::updateTone (float tone) noexcept
         return;
     const double w = 2.0 * 3.14159265358979323846 * (double) distToneFrequency (tone) / (double) rate;
     toneLeft.setLowPass (w, 1.4142);
-    toneRight.b0 = toneLeft.b0;
-    toneRight.b1 = toneLeft.b1;
-    toneRight.b2 = toneLeft.b2;
-    toneRight.a1 = toneLeft.a1;
-    toneRight.a2 = toneLeft.a2;
+    toneRight.setCoefficients (toneLeft.coefficients());
     lastTone = tone;
 }
 
@@ -123,12 +119,12 @@ bool DistortionUnit::runChunk (float* left, float* right, Len len) noexcept
 void DistortionUnit::shapeAndFilter (const float* l, const float* r, const float* drv, float* wL, float* wR, int m) noexcept
 {
 #if NOLV_SSE2
-    const auto& L = toneLeft;
-    const auto& R = toneRight;
+    const BiquadFilter::Coefficients L = toneLeft.coefficients(), R = toneRight.coefficients();
+    const BiquadFilter::States zL = toneLeft.states(), zR = toneRight.states();
     const __m128 b0 = _mm_setr_ps (L.b0, R.b0, L.b0, R.b0), b1 = _mm_setr_ps (L.b1, R.b1, L.b1, R.b1);
     const __m128 b2 = _mm_setr_ps (L.b2, R.b2, L.b2, R.b2);
     const __m128 a1 = _mm_setr_ps (L.a1, R.a1, L.a1, R.a1), a2 = _mm_setr_ps (L.a2, R.a2, L.a2, R.a2);
-    __m128 z1 = _mm_setr_ps (L.z1, R.z1, 0, 0), z2 = _mm_setr_ps (L.z2, R.z2, 0, 0);
+    __m128 z1 = _mm_setr_ps (zL.z1, zR.z1, 0, 0), z2 = _mm_setr_ps (zL.z2, zR.z2, 0, 0);
     auto step = [&] (__m128 x)
     {
         const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), z1);
@@ -160,12 +156,11 @@ void DistortionUnit::shapeAndFilter (const float* l, const float* r, const float
         wL[i] = out[0];
         wR[i] = out[1];
     }
+    alignas (16) float s2[4];
     _mm_store_ps (out, z1);
-    toneLeft.z1 = out[0];
-    toneRight.z1 = out[1];
-    _mm_store_ps (out, z2);
-    toneLeft.z2 = out[0];
-    toneRight.z2 = out[1];
+    _mm_store_ps (s2, z2);
+    toneLeft.setStates ({ out[0], s2[0] });
+    toneRight.setStates ({ out[1], s2[1] });
 #else
     for (int i = 0; i < m; ++i)
     {

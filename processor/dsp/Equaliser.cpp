@@ -127,11 +127,7 @@ void EQ8::applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, floa
             return;
     }
 
-    f.b0 = b0 / a0;
-    f.b1 = b1 / a0;
-    f.b2 = b2 / a0;
-    f.a1 = a1 / a0;
-    f.a2 = a2 / a0;
+    f.setCoefficients ({ b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 });
 }
 
 void EQ8::startCrossfade (Band& b, int newMode) noexcept

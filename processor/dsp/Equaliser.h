@@ -22,21 +22,6 @@ public:
     // Band modes ("eqMode0".."eqMode7").
     enum Mode { bell = 0, lowShelf = 1, highShelf = 2, lowPass = 3, highPass = 4, notch = 5 };
 
-    struct Band
-    {
-        BiquadFilter left, right;        // the filter pair in the current mode
-        BiquadFilter oldLeft, oldRight;  // the pair in the previous mode, run during a crossfade
-        juce::SmoothedValue<float> freq { 1000.0f }, gain { 0.0f }, q { 0.7f }, onAmount { 0.0f };
-        float xfade = 1.0f;              // mode crossfade position; 1 = none running
-        float xfadeStep = 1.0f;
-        int mode = -1;                   // -1 until the first update after preparation
-        int pendingMode = -1;            // mode waiting for the running crossfade; -1 none
-        float lastFreq = 1000.0f, lastGain = 0.0f, lastQ = 0.7f;
-    };
-
-    std::array<Band, kNumBands> bands;
-    float rate = 44100.0f;
-
     // Sets the rate, clears every filter state, gives the smoothers their ramps and forgets each
     // band's mode, so the next update takes its settings at once. Coefficients stay as they are.
     void prepare (const ProcessSpec& spec);
@@ -89,7 +74,28 @@ public:
     // How often the resting path has worked out its plan since construction.
     uint64_t planCount() const noexcept { return plansMade; }
 
+    // A band's coefficients in its current mode (its left and right filters share them), as the
+    // editor's graph draws the band.
+    BiquadFilter::Coefficients coefficients (int band) const noexcept { return bands[(size_t) band].left.coefficients(); }
+
 private:
+    friend struct EQ8Probe;   // tests read a band's mode, crossfade and filters
+
+    struct Band
+    {
+        BiquadFilter left, right;        // the filter pair in the current mode
+        BiquadFilter oldLeft, oldRight;  // the pair in the previous mode, run during a crossfade
+        juce::SmoothedValue<float> freq { 1000.0f }, gain { 0.0f }, q { 0.7f }, onAmount { 0.0f };
+        float xfade = 1.0f;              // mode crossfade position; 1 = none running
+        float xfadeStep = 1.0f;
+        int mode = -1;                   // -1 until the first update after preparation
+        int pendingMode = -1;            // mode waiting for the running crossfade; -1 none
+        float lastFreq = 1000.0f, lastGain = 0.0f, lastQ = 0.7f;
+    };
+
+    std::array<Band, kNumBands> bands;
+    float rate = 44100.0f;
+
     void startCrossfade (Band& b, int newMode) noexcept;
     void changed() noexcept
     {

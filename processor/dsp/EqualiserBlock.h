@@ -41,12 +41,14 @@ inline void mixBand (float amount, float yL, float yR, float& xL, float& xR) noe
 // then exactly zero.
 inline bool passesUnchangedAtRest (const BiquadFilter& f) noexcept
 {
-    return f.b0 == 1.0f && f.b1 == f.a1 && f.b2 == f.a2;
+    const BiquadFilter::Coefficients c = f.coefficients();
+    return c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2;
 }
 
 inline bool passesUnchanged (const BiquadFilter& f) noexcept
 {
-    return passesUnchangedAtRest (f) && f.z1 == 0.0f && f.z2 == 0.0f;
+    const BiquadFilter::States z = f.states();
+    return passesUnchangedAtRest (f) && z.z1 == 0.0f && z.z2 == 0.0f;
 }
 } // namespace eqblock
 
@@ -95,10 +97,8 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
             const size_t k = running[c];
             const bool pair = eqblock::mixModeOf (amount[k]) == 0 && c + 1 < count;
             const size_t j = pair ? running[c + 1] : k;
-            const auto& L = bands[k].left;
-            const auto& R = bands[k].right;
-            const auto& L2 = bands[j].left;
-            const auto& R2 = bands[j].right;
+            const BiquadFilter::Coefficients L = bands[k].left.coefficients(), R = bands[k].right.coefficients();
+            const BiquadFilter::Coefficients L2 = bands[j].left.coefficients(), R2 = bands[j].right.coefficients();
             auto& u = plan.units[plan.count++];
             auto lanesOf = [] (float* to, float a, float b, float c2, float d) { to[0] = a; to[1] = b; to[2] = c2; to[3] = d; };
             lanesOf (u.b0, L.b0, R.b0, L2.b0, R2.b0);
@@ -132,10 +132,8 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     for (size_t c = 0; c < units; ++c)
     {
         const auto& u = plan.units[c];
-        const auto& L = bands[u.first].left;
-        const auto& R = bands[u.first].right;
-        const auto& L2 = bands[u.second].left;
-        const auto& R2 = bands[u.second].right;
+        const BiquadFilter::States L = bands[u.first].left.states(), R = bands[u.first].right.states();
+        const BiquadFilter::States L2 = bands[u.second].left.states(), R2 = bands[u.second].right.states();
         lanes[c] = { _mm_load_ps (u.b0), _mm_load_ps (u.b1), _mm_load_ps (u.b2), _mm_load_ps (u.a1), _mm_load_ps (u.a2),
                      _mm_setr_ps (L.z1, R.z1, L2.z1, R2.z1), _mm_setr_ps (L.z2, R.z2, L2.z2, R2.z2),
                      u.mixMode, u.paired, _mm_load_ps (u.amount), u.first, u.second };
@@ -167,17 +165,13 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         _mm_store_ps (z1, lanes[c].z1);
         _mm_store_ps (z2, lanes[c].z2);
         auto& a = bands[lanes[c].first];
-        a.left.z1 = z1[0];
-        a.right.z1 = z1[1];
-        a.left.z2 = z2[0];
-        a.right.z2 = z2[1];
+        a.left.setStates ({ z1[0], z2[0] });
+        a.right.setStates ({ z1[1], z2[1] });
         if (lanes[c].paired)
         {
             auto& b = bands[lanes[c].second];
-            b.left.z1 = z1[2];
-            b.right.z1 = z1[3];
-            b.left.z2 = z2[2];
-            b.right.z2 = z2[3];
+            b.left.setStates ({ z1[2], z2[2] });
+            b.right.setStates ({ z1[3], z2[3] });
         }
     }
 #else

@@ -85,19 +85,18 @@ public:
     uint64_t valueFills() noexcept;
     void forgetKeptValues() noexcept;
 
+private:
+    friend struct FxChainProbe;   // tests read the counts below and turn the shortcuts off
+
     // Runs of a unit over samples, counted over the units, and whether switched-off units' input
     // is held (tests: without holding, every unit runs in every block).
     uint64_t unitRuns = 0;
     bool holdsInput = true;
 
     // Blocks each unit (by unit number) was left out of for hearing only +0 with its state at +0
-    // (restsSilent), and whether that is done (tests and benchmarks turn it off: every unit then
-    // runs).
+    // (restsSilent), and whether that is done (tests turn it off: every unit then runs).
     std::array<uint64_t, nolvfx::kNumFxUnits> silentSkips {};
     bool skipsSilence = true;
-
-private:
-    friend struct FxChainProbe;
 
     using Units = fxchain_detail::UnitsOf<FxSlots>::type;
     static_assert (std::tuple_size_v<Units> == (size_t) nolvfx::kNumFxUnits);

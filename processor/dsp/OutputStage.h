@@ -10,19 +10,14 @@ namespace nolvdsp
 {
 // The last steps of every block: a fixed 120 Hz high-pass on the side signal, so the low end
 // leaves in mono, and a soft clipper that keeps the output inside ±1 and adds no offset.
-struct OutputStage
+class OutputStage
 {
-    BiquadFilter bassMono;   // first-order high-pass on the side signal
-
+public:
     void prepare (const ProcessSpec& spec) noexcept
     {
         const double sr = spec.sampleRate;
         const double p = std::exp (-2.0 * 3.14159265358979323846 * 120.0 / sr);
-        bassMono.b0 = (float) ((1.0 + p) * 0.5);
-        bassMono.b1 = (float) (-(1.0 + p) * 0.5);
-        bassMono.b2 = 0.0f;
-        bassMono.a1 = (float) -p;
-        bassMono.a2 = 0.0f;
+        bassMono.setCoefficients ({ (float) ((1.0 + p) * 0.5), (float) (-(1.0 + p) * 0.5), 0.0f, (float) -p, 0.0f });
         keepMeanRate = (float) (1.0 - std::exp (-2.0 * 3.14159265358979323846 * 3.82 / sr));
         reset();
     }
@@ -52,6 +47,53 @@ struct OutputStage
         const float y = std::min (0.75f + 0.25f * std::tanh (4.0f * (a - 0.75f)), kCeiling);
         return v < 0.0f ? -y : y;
     }
+
+    // Bass mono on one stereo sample, with the filter given (the step process () takes on each
+    // sample); mid is the sum's half, which the scope shows.
+    static inline void monoBass (BiquadFilter& highPass, float l, float r, float& outL, float& outR, float& mid) noexcept
+    {
+        mid = (l + r) * 0.5f;
+        const float side = highPass.process ((l - r) * 0.5f);
+        outL = mid + side;
+        outR = mid - side;
+    }
+
+    // The bass mono's filter, copied for a loop of the caller's that runs it in registers with
+    // monoBass (the EQ's resting block), and the filter that loop left, taken back.
+    BiquadFilter bassMonoFilter() const noexcept { return bassMono; }
+    void carryOn (const BiquadFilter& run) noexcept { bassMono = run; }
+
+    // Zeros in, zero state: the bass mono's states +0 and no mean kept by the clipper, so that a
+    // block of +0 comes out as +0 and leaves them so.
+    bool holdsNothing() const noexcept
+    {
+        return bassMono.statesPlusZero() && floatBits (keepMeanLeft.correction) == 0
+            && floatBits (keepMeanRight.correction) == 0;
+    }
+
+    // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
+    // on every channel.
+    void process (float* left, float* right, int numSamples) noexcept
+    {
+        if (right != nullptr)
+        {
+            float mid;
+            for (int i = 0; i < numSamples; ++i)
+                monoBass (bassMono, left[i], right[i], left[i], right[i], mid);
+        }
+        clip (left, right, numSamples);
+    }
+
+    // The clipper alone, for a block whose bass mono is done.
+    void clip (float* left, float* right, int numSamples) noexcept
+    {
+        softClip (left, numSamples, keepMeanLeft, keepMeanRate);
+        if (right != nullptr)
+            softClip (right, numSamples, keepMeanRight, keepMeanRate);
+    }
+
+private:
+    BiquadFilter bassMono;   // first-order high-pass on the side signal
 
     // The clipper keeps the mean it is given. A symmetric curve still makes an offset of a
     // lopsided wave (it flattens the taller side more than the other), and left in, that offset
@@ -101,45 +143,6 @@ struct OutputStage
             x[i] = y;
         }
         keep.correction = c;
-    }
-
-    // Bass mono on one stereo sample, with the filter given (the step process () takes on each
-    // sample); mid is the sum's half, which the scope shows.
-    static inline void monoBass (BiquadFilter& highPass, float l, float r, float& outL, float& outR, float& mid) noexcept
-    {
-        mid = (l + r) * 0.5f;
-        const float side = highPass.process ((l - r) * 0.5f);
-        outL = mid + side;
-        outR = mid - side;
-    }
-
-    // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
-    // on every channel.
-    // Zeros in, zero state: the bass mono's states +0 and no mean kept by the clipper, so that a
-    // block of +0 comes out as +0 and leaves them so.
-    bool holdsNothing() const noexcept
-    {
-        return bassMono.statesPlusZero() && floatBits (keepMeanLeft.correction) == 0
-            && floatBits (keepMeanRight.correction) == 0;
-    }
-
-    void process (float* left, float* right, int numSamples) noexcept
-    {
-        if (right != nullptr)
-        {
-            float mid;
-            for (int i = 0; i < numSamples; ++i)
-                monoBass (bassMono, left[i], right[i], left[i], right[i], mid);
-        }
-        clip (left, right, numSamples);
-    }
-
-    // The clipper alone, for a block whose bass mono is done.
-    void clip (float* left, float* right, int numSamples) noexcept
-    {
-        softClip (left, numSamples, keepMeanLeft, keepMeanRate);
-        if (right != nullptr)
-            softClip (right, numSamples, keepMeanRight, keepMeanRate);
     }
 };
 } // namespace nolvdsp

@@ -39,7 +39,8 @@ public:
         C poles[8];
         for (int s = 0; s < 4; ++s)
         {
-            const double a1 = sections[s].a1, a2 = sections[s].a2;
+            const BiquadFilter::Coefficients c = sections[s].coefficients();
+            const double a1 = c.a1, a2 = c.a2;
             const C root = std::sqrt (C (a1 * a1 - 4.0 * a2, 0.0));
             poles[2 * s] = (-a1 + root) * 0.5;
             poles[2 * s + 1] = (-a1 - root) * 0.5;
@@ -49,8 +50,11 @@ public:
         auto numerator = [&sections] (C w)
         {
             C n (1.0, 0.0);
-            for (const auto& f : sections)
+            for (const auto& section : sections)
+            {
+                const BiquadFilter::Coefficients f = section.coefficients();
                 n *= (double) f.b0 + w * ((double) f.b1 + w * (double) f.b2);
+            }
             return n;
         };
 
@@ -59,7 +63,7 @@ public:
         double parallelFirstInput[4][4] {};   // output i from the first input, per section
         double direct = 1.0;
         for (const auto& f : sections)
-            direct *= (double) f.b0;   // h[0]
+            direct *= (double) f.coefficients().b0;   // h[0]
         for (int s = 0; s < 4; ++s)
         {
             const C p = poles[2 * s];

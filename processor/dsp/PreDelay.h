@@ -12,18 +12,9 @@ namespace nolvdsp
 // Pre-delay of the wet signal. A moving delay is not read continuously (that would bend the
 // pitch of the tail); it hops between settings with 20 ms equal-power crossfades, and changes
 // that arrive during a crossfade collapse into one pending value.
-struct PreDelay
+class PreDelay
 {
-    std::vector<float> left, right;
-    int length = 0;
-    int writePos = 0;
-    float rate = 44100.0f;
-    float prevDelay = 0.0f;
-    float curDelay = 0.0f;
-    float pendingDelay = -1.0f;
-    float fade = 1.0f;
-    float fadeStep = 1.0f;
-
+public:
     void prepare (double sampleRate)
     {
         rate = (float) sampleRate;
@@ -35,6 +26,13 @@ struct PreDelay
         pendingDelay = -1.0f;
         fade = 1.0f;
         fadeStep = 1.0f / std::max (1.0f, 0.02f * rate);
+    }
+
+    // Silence: the lines hold +0; the write position, the delays and a running crossfade carry on.
+    void clear() noexcept
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
     }
 
     // The delay in samples process () takes for a setting in seconds.
@@ -54,19 +52,6 @@ struct PreDelay
     bool holdsNothing() const noexcept { return allPlusZero (left) && allPlusZero (right); }
 
     void skip (int n) noexcept { writePos = ringPositionAfter (writePos, n, length); }
-
-    void read (float delay, float& l, float& r) const noexcept
-    {
-        double p = (double) writePos - (double) delay;
-        while (p < 0.0)
-            p += length;
-        int i0 = (int) p;
-        i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
-        const float f = (float) (p - i0);
-        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
-        l = left[(size_t) i0] + f * (left[(size_t) i1] - left[(size_t) i0]);
-        r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
-    }
 
     // process () for n samples at once where it would only write them into the lines: no delay
     // and none to come, no crossfade running. False (nothing done) otherwise.
@@ -162,6 +147,32 @@ struct PreDelay
 
         // writePos stays in 0..length-1: the wrap needs no division.
         writePos = writePos + 1 < length ? writePos + 1 : 0;
+    }
+
+private:
+    friend struct PreDelayProbe;   // tests read the delay it settled on and its crossfade
+
+    std::vector<float> left, right;
+    int length = 0;
+    int writePos = 0;
+    float rate = 44100.0f;
+    float prevDelay = 0.0f;
+    float curDelay = 0.0f;
+    float pendingDelay = -1.0f;
+    float fade = 1.0f;
+    float fadeStep = 1.0f;
+
+    void read (float delay, float& l, float& r) const noexcept
+    {
+        double p = (double) writePos - (double) delay;
+        while (p < 0.0)
+            p += length;
+        int i0 = (int) p;
+        i0 = i0 < 0 ? 0 : (i0 > length - 1 ? length - 1 : i0);
+        const float f = (float) (p - i0);
+        const int i1 = i0 + 1 < length ? i0 + 1 : 0;
+        l = left[(size_t) i0] + f * (left[(size_t) i1] - left[(size_t) i0]);
+        r = right[(size_t) i0] + f * (right[(size_t) i1] - right[(size_t) i0]);
     }
 };
 } // namespace nolvdsp

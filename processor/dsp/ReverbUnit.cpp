@@ -31,8 +31,7 @@ void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
 void ReverbUnit::reset() noexcept
 {
     reverb.reset();
-    std::fill (preDelayLine.left.begin(), preDelayLine.left.end(), 0.0f);
-    std::fill (preDelayLine.right.begin(), preDelayLine.right.end(), 0.0f);
+    preDelayLine.clear();
     silence.forget();
 }
 

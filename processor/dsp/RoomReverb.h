@@ -95,10 +95,10 @@ public:
         for (const auto& c : channels)
         {
             for (const auto& f : c.combs)
-                if (! allPlusZero (f.buffer))
+                if (! f.holdsNothing())
                     return false;
             for (const auto& f : c.allPasses)
-                if (! allPlusZero (f.buffer))
+                if (! f.holdsNothing())
                     return false;
         }
         return true;
@@ -112,9 +112,9 @@ public:
         {
             auto& c = channels[(size_t) ch];
             for (auto& f : c.combs)
-                f.index = ringPositionAfter (f.index, n, f.size);
+                f.skip (n);
             for (auto& f : c.allPasses)
-                f.index = ringPositionAfter (f.index, n, f.size);
+                f.skip (n);
             minRoom[ch] = 0;
         }
     }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "processor/dsp/FxSilence.h"
+
 namespace nolvdsp
 {
-struct RoomReverbLine
+class RoomReverbLine
 {
-    std::vector<float> buffer;
-    int size = 0, index = 0;
-
+public:
     void setSize (int n)
     {
         n = std::max (1, n);
@@ -29,5 +29,14 @@ struct RoomReverbLine
     float* at() noexcept { return buffer.data() + index; }
     int room() const noexcept { return size - index; }
     void advance (int m) noexcept { index = index + m < size ? index + m : 0; }
+
+    // Zeros in, zero state (FxSilence.h): whether it holds nothing but +0, and n samples of +0
+    // left out: its place moves on as runs of them would move it.
+    bool holdsNothing() const noexcept { return allPlusZero (buffer); }
+    void skip (int n) noexcept { index = ringPositionAfter (index, n, size); }
+
+private:
+    std::vector<float> buffer;
+    int size = 0, index = 0;
 };
 } // namespace nolvdsp

@@ -34,58 +34,15 @@ inline Part partOf (const BassMonoFilter& f, const float* control, int m) noexce
 }
 
 #if NOLV_SSE2
-// SvfCore::step on each lane; the high-pass or low-pass output.
-class SvfLanes
-{
-public:
-    static SvfLanes of (const SvfCore& l, const SvfCore& r) noexcept
-    {
-        return { _mm_setr_ps (l.a1, r.a1, 0, 0), _mm_setr_ps (l.a2, r.a2, 0, 0), _mm_setr_ps (l.a3, r.a3, 0, 0),
-                 _mm_setr_ps (l.k, r.k, 0, 0),   _mm_setr_ps (l.ic1eq, r.ic1eq, 0, 0),
-                 _mm_setr_ps (l.ic2eq, r.ic2eq, 0, 0) };
-    }
-
-    template <bool highPass>
-    NOLV_ALWAYS_INLINE __m128 step (__m128 x) noexcept
-    {
-        const __m128 two = _mm_set1_ps (2.0f);
-        const __m128 u = _mm_sub_ps (x, ic2);
-        const __m128 band = _mm_add_ps (_mm_mul_ps (a1, ic1), _mm_mul_ps (a2, u));
-        const __m128 low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (a2, ic1)), _mm_mul_ps (a3, u));
-        ic1 = _mm_sub_ps (_mm_mul_ps (two, band), ic1);
-        ic2 = _mm_sub_ps (_mm_mul_ps (two, low), ic2);
-        return highPass ? _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, band)), low) : low;
-    }
-
-    void store (SvfCore& l, SvfCore& r) const noexcept
-    {
-        alignas (16) float s1[4], s2[4];
-        _mm_store_ps (s1, ic1);
-        _mm_store_ps (s2, ic2);
-        l.ic1eq = s1[0];
-        r.ic1eq = s1[1];
-        l.ic2eq = s2[0];
-        r.ic2eq = s2[1];
-    }
-
-private:
-    SvfLanes (__m128 a1_, __m128 a2_, __m128 a3_, __m128 k_, __m128 ic1_, __m128 ic2_) noexcept
-        : a1 (a1_), a2 (a2_), a3 (a3_), k (k_), ic1 (ic1_), ic2 (ic2_)
-    {
-    }
-
-    __m128 a1, a2, a3, k, ic1, ic2;
-};
-
 // The three filters, each steady (true) or idle (false), over a chunk.
 template <bool lowOn, bool highOn, bool monoOn>
 void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, float* r, float* heardL, float* heardR,
                   int m) noexcept
 {
-    auto loLanes = SvfLanes::of (lo.leftCore, lo.rightCore);
-    auto hiLanes = SvfLanes::of (hi.leftCore, hi.rightCore);
-    auto monoLane = SvfLanes::of (bm.core, bm.core);
-    const bool loHigh = lo.highPass, hiHigh = hi.highPass;
+    auto loLanes = lo.lanes();
+    auto hiLanes = hi.lanes();
+    auto monoLane = bm.lane();
+    const bool loHigh = lo.isHighPass(), hiHigh = hi.isHighPass();
     alignas (16) float out[4];
     for (int i = 0; i < m; ++i)
     {
@@ -113,14 +70,11 @@ void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, fl
         }
     }
     if (lowOn)
-        loLanes.store (lo.leftCore, lo.rightCore);
+        lo.carryOn (loLanes);
     if (highOn)
-        hiLanes.store (hi.leftCore, hi.rightCore);
+        hi.carryOn (hiLanes);
     if (monoOn)
-    {
-        SvfCore unused;
-        monoLane.store (bm.core, unused);
-    }
+        bm.carryOn (monoLane);
 }
 #endif
 } // namespace wetfilters
@@ -176,11 +130,9 @@ inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const 
 
 // A wet-signal filter's control: its frequency in Hz, ramped over 50 ms and read a chunk at a
 // time (see ChunkValues).
-struct CutoffControl
+class CutoffControl
 {
-    Smoother hz;
-    ChunkValues values;
-
+public:
     void prepare (double sampleRate, float v) noexcept { resetSmoother (hz, sampleRate, 0.050, v); }
     void take (float v) noexcept { hz.setTargetValue (v); }
     void snap() noexcept { nolvdsp::snap (hz); }
@@ -197,23 +149,48 @@ struct CutoffControl
     {
         return values.next (hz, len);
     }
+
+    // Chunks that wrote values (tests: resting values are kept), and forgetting them.
+    uint64_t valueFills() const noexcept { return values.fills; }
+    void forgetValues() noexcept { values.forget(); }
+
+private:
+    Smoother hz;
+    ChunkValues values;
 };
 
 // The bass-mono filter of a wet signal and its control (the chorus has it alone; the delay and
 // the reverb have it with their cuts, in WetCuts).
-struct WetBassMono
+class WetBassMono
 {
-    BassMonoFilter filter;
-    CutoffControl hz;
-
+public:
     void prepare (double sampleRate, float v) noexcept
     {
-        filter.prepare (sampleRate);
+        highPass.prepare (sampleRate);
         hz.prepare (sampleRate, v);
     }
 
-    bool holdsNothing() const noexcept { return filter.holdsNothing(); }
-    bool rests() const noexcept { return hz.restsWith (filter); }
+    // The control's setting, its smoother to its target, and its values for the next chunk.
+    void take (float v) noexcept { hz.take (v); }
+    void snap() noexcept { hz.snap(); }
+    template <typename Len>
+    const float* next (Len len) noexcept
+    {
+        return hz.next (len);
+    }
+
+    // The filter, run over the chunks with the control's values.
+    BassMonoFilter& filter() noexcept { return highPass; }
+
+    bool holdsNothing() const noexcept { return highPass.holdsNothing(); }
+    bool rests() const noexcept { return hz.restsWith (highPass); }
+
+    uint64_t valueFills() const noexcept { return hz.valueFills(); }
+    void forgetValues() noexcept { hz.forgetValues(); }
+
+private:
+    BassMonoFilter highPass;
+    CutoffControl hz;
 };
 
 // The low cut, high cut and bass mono of a wet signal (delay, reverb) with their controls: the
@@ -248,21 +225,21 @@ public:
     {
         lowCutHz.take (s.lowCut);
         highCutHz.take (s.highCut);
-        bassMono.hz.take (s.bassMono);
+        bassMono.take (s.bassMono);
     }
 
     void snapSmoothers() noexcept
     {
         lowCutHz.snap();
         highCutHz.snap();
-        bassMono.hz.snap();
+        bassMono.snap();
     }
 
     // The controls' values for the next chunk (their smoothers move on past it).
     template <typename Len>
     Controls next (Len len) noexcept
     {
-        return { lowCutHz.next (len), highCutHz.next (len), bassMono.hz.next (len) };
+        return { lowCutHz.next (len), highCutHz.next (len), bassMono.next (len) };
     }
 
     // l, r through the cuts (in place), and those through the bass mono into heardL, heardR
@@ -270,7 +247,7 @@ public:
     template <typename Len>
     void process (const Controls& c, float* l, float* r, float* heardL, float* heardR, Len len) noexcept
     {
-        wetFilters (lowCut, highCut, bassMono.filter, c.lowCut, c.highCut, c.bassMono, l, r, heardL, heardR, len);
+        wetFilters (lowCut, highCut, bassMono.filter(), c.lowCut, c.highCut, c.bassMono, l, r, heardL, heardR, len);
     }
 
     // Zeros in, zero state (FxSilence.h): no filter holds anything of what it heard, and chunks
@@ -281,13 +258,13 @@ public:
     }
     bool rests() const noexcept { return lowCutHz.restsWith (lowCut) && highCutHz.restsWith (highCut) && bassMono.rests(); }
 
-    uint64_t valueFills() const noexcept { return lowCutHz.values.fills + highCutHz.values.fills + bassMono.hz.values.fills; }
+    uint64_t valueFills() const noexcept { return lowCutHz.valueFills() + highCutHz.valueFills() + bassMono.valueFills(); }
 
     void forgetValues() noexcept
     {
-        lowCutHz.values.forget();
-        highCutHz.values.forget();
-        bassMono.hz.values.forget();
+        lowCutHz.forgetValues();
+        highCutHz.forgetValues();
+        bassMono.forgetValues();
     }
 
 private:

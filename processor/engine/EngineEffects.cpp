@@ -53,7 +53,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         // steps as below: the scope gets the EQ's output as a mono sum (the mid signal), then
         // the bass mono, then the clipper over the block.
         int w = shared.scopeWrite.load (std::memory_order_relaxed);
-        auto highPass = outputStage.bassMono;  // in registers through the loop
+        auto highPass = outputStage.bassMonoFilter();  // in registers through the loop
         eq.processBlockWith (left, right, numSamples, [&] (int i, float l, float r)
         {
             float mid;
@@ -62,7 +62,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
             w = (w + 1) & 2047;
             shared.scopeWrite.store (w, std::memory_order_release);
         });
-        outputStage.bassMono = highPass;
+        outputStage.carryOn (highPass);
         outputStage.clip (left, right, numSamples);
         return;
     }
@@ -223,7 +223,7 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     {
         for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
         {
-            const auto& f = eq.bands[b].left;
+            const auto f = eq.coefficients ((int) b);
             shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
         }
         eqShownAt = eq.changeCount();

@@ -35,14 +35,6 @@ RECORDS = {
     "MeterCache::Key": "what a cached meter picture was painted for",
 }
 
-# Classes that still show state and are to be reshaped like the others (state private behind the
-# unit's functions). Listed so that no new one comes in unseen; an entry that no longer shows any
-# public data fails the check until it is taken off.
-NOT_YET_PRIVATE = {
-    "BiquadFilter", "BassMonoFilter", "CutFilter",
-    "EQ8", "FxChain", "OutputStage",
-    "PreDelay", "RoomReverbLine", "CutoffControl", "WetBassMono",
-}
 
 TOKEN = re.compile(r"""
     (?P<ws>\s+)
@@ -261,12 +253,10 @@ def main():
         members = ", ".join(c.public_data)
         if name in RECORDS:
             print(f"record  {c.path}: {name} ({members}): {RECORDS[name]}")
-        elif name in NOT_YET_PRIVATE:
-            print(f"to do   {c.path}: {name} ({members})")
         else:
             print(f"PUBLIC  {c.path}: {name} has functions and public data: {members}")
             failed = True
-    for name in sorted((set(RECORDS) | NOT_YET_PRIVATE) - set(shown)):
+    for name in sorted(set(RECORDS) - set(shown)):
         print(f"STALE   {name} is listed but shows no public data beside functions: take it off the list")
         failed = True
     print(f"{len(classes)} classes read, {sum(1 for c in classes if c.has_functions)} with functions")

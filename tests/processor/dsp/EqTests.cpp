@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/Equaliser.h"
+#include "tests/EqProbe.h"
 
 #include <cmath>
 #include <complex>
@@ -27,7 +28,8 @@ double responseDb (const std::array<double, 5>& c, double f, double sr)
 
 std::array<double, 5> coefs (const BiquadFilter& f)
 {
-    return { f.b0, f.b1, f.b2, f.a1, f.a2 };
+    const BiquadFilter::Coefficients c = f.coefficients();
+    return { c.b0, c.b1, c.b2, c.a1, c.a2 };
 }
 
 // The cookbook peaking filter computed independently, in double precision.
@@ -147,8 +149,8 @@ TEST (EqDesign, ShelvesIgnoreQAndFiltersIgnoreGain)
     // A mode outside 0..5 leaves the filter alone.
     BiquadFilter untouched;
     EQ8::applyMode (untouched, 6, 800.0f, 9.0f, 1.0f, sr);
-    EXPECT_EQ (untouched.b0, 1.0f);
-    EXPECT_EQ (untouched.a1, 0.0f);
+    EXPECT_EQ (untouched.coefficients().b0, 1.0f);
+    EXPECT_EQ (untouched.coefficients().a1, 0.0f);
 }
 
 TEST (EqRender, AllBandsOffIsBitExactPassthrough)
@@ -206,7 +208,7 @@ TEST (EqRender, ModeChangeCrossfadesWithOnePendingMode)
     constexpr double sr = 48000.0;
     const int fade = (int) (0.05 * sr);   // 2400 samples
     EqFixture fx (sr);
-    auto& band = fx.eq.bands[0];
+    const auto& band = EQ8Probe { fx.eq }.band (0);
     fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::bell, true);
     fx.sine (1000.0, 100, sr);
 
@@ -274,7 +276,7 @@ TEST (EqRender, FirstUpdateAfterPrepareTakesSettingsAtOnce)
 
     fx.eq.prepare (sr);
     fx.eq.updateBand (2, 3000.0f, 9.0f, 1.0f, EQ8::highShelf, true);
-    const auto& band = fx.eq.bands[2];
+    const auto& band = EQ8Probe { fx.eq }.band (2);
     EXPECT_EQ (band.mode, EQ8::highShelf);
     EXPECT_FLOAT_EQ (band.xfade, 1.0f);
     EXPECT_FALSE (band.freq.isSmoothing());
@@ -282,8 +284,8 @@ TEST (EqRender, FirstUpdateAfterPrepareTakesSettingsAtOnce)
 
     BiquadFilter expected;
     EQ8::applyMode (expected, EQ8::highShelf, 3000.0f, 9.0f, 1.0f, (float) sr);
-    EXPECT_EQ (band.left.b0, expected.b0);
-    EXPECT_EQ (band.left.a2, expected.a2);
+    EXPECT_EQ (band.left.coefficients().b0, expected.coefficients().b0);
+    EXPECT_EQ (band.left.coefficients().a2, expected.coefficients().a2);
 }
 
 TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)

@@ -297,10 +297,11 @@ TEST (FxShortcut, WetFiltersTogetherAreTheFiltersOneAfterTheOther)
                 }
             }
         EXPECT_EQ (mismatches, 0) << (apart ? "heard apart" : "in place");
-        using Core = SvfCoreProbe;
-        EXPECT_EQ (floatBits (Core { lo[0].leftCore }.ic1eq()), floatBits (Core { lo[1].leftCore }.ic1eq()));
-        EXPECT_EQ (floatBits (Core { hi[0].rightCore }.ic2eq()), floatBits (Core { hi[1].rightCore }.ic2eq()));
-        EXPECT_EQ (floatBits (Core { bm[0].core }.ic1eq()), floatBits (Core { bm[1].core }.ic1eq()));
+        using Cut = CutFilterProbe;
+        using Mono = BassMonoFilterProbe;
+        EXPECT_EQ (floatBits (Cut { lo[0] }.left().states().ic1eq), floatBits (Cut { lo[1] }.left().states().ic1eq));
+        EXPECT_EQ (floatBits (Cut { hi[0] }.right().states().ic2eq), floatBits (Cut { hi[1] }.right().states().ic2eq));
+        EXPECT_EQ (floatBits (Mono { bm[0] }.core().states().ic1eq), floatBits (Mono { bm[1] }.core().states().ic1eq));
         EXPECT_FALSE (bm[0].active()) << "the last stretches take every filter out of circuit again";
     }
 }
@@ -458,7 +459,7 @@ TEST (FxShortcut, UnitsMixedDryAreHeldOnlyOverSamplesTheyGiveBack)
         FxMeterTable meters {};
         chain.prepare (rate, s);
         chain.take (s, meters);
-        chain.holdsInput = holding;
+        FxChainProbe { chain }.holdInput (holding);
         std::vector<uint32_t> bits;
         juce::AudioBuffer<float> b (2, 1);
         for (int i = 0; i < 3000; ++i)

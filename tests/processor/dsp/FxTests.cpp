@@ -610,8 +610,8 @@ TEST (FxReverb, PreDelayHopsToItsSettingAndDelaysTheWetSignal)
         l = r = 0.0f;
         pd.process (0.1f, l, r);
     }
-    EXPECT_NEAR (pd.curDelay, 4410.0f, 0.01f);
-    EXPECT_GE (pd.fade, 1.0f);
+    EXPECT_NEAR (PreDelayProbe { pd }.delay(), 4410.0f, 0.01f);
+    EXPECT_GE (PreDelayProbe { pd }.fade(), 1.0f);
 
     int arrived = -1;
     for (int i = 0; i < 5000; ++i)

@@ -13,6 +13,7 @@
 #include "processor/dsp/FxChain.h"
 #include "processor/dsp/FxSilence.h"
 #include "tests/EngineAccess.h"
+#include "tests/FxProbes.h"
 
 using namespace nolvdsp;
 using nolvtest::Host;
@@ -70,7 +71,7 @@ bool chainsAgree (const ChainCase& c, int blockSize, uint64_t& skipped, int& fir
     FxMeterTable metersOn {}, metersOff {};
     on.prepare (kRate, s);
     off.prepare (kRate, s);
-    off.skipsSilence = false;
+    FxChainProbe { off }.skipSilence (false);
     on.take (s, metersOn);
     off.take (s, metersOff);
     juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
@@ -98,9 +99,9 @@ bool chainsAgree (const ChainCase& c, int blockSize, uint64_t& skipped, int& fir
         same = sameBits (a, b, n);
         firstDifference = same ? -1 : start;
     }
-    for (auto count : off.silentSkips)
+    for (auto count : FxChainProbe { off }.silentSkips())
         EXPECT_EQ (count, 0u);
-    skipped = on.silentSkips[(size_t) c.unit];
+    skipped = FxChainProbe { on }.silentSkips()[(size_t) c.unit];
     return same;
 }
 
@@ -351,9 +352,9 @@ TEST_P (PresetSilences, RenderAsWithNothingLeftOut)
             EXPECT_TRUE (same) << "preset " << preset << " (" << on.p().getProgramName (preset)
                                << "): first differs in the block at " << (double) start / kRate << " s";
         }
-        for (auto count : NolvEngineAccess::fx (engineOn).silentSkips)
+        for (auto count : nolvdsp::FxChainProbe { NolvEngineAccess::fx (engineOn) }.silentSkips())
             unitsLeftOut += count;
-        for (auto count : NolvEngineAccess::fx (nolvtest::engine (off.p())).silentSkips)
+        for (auto count : nolvdsp::FxChainProbe { NolvEngineAccess::fx (nolvtest::engine (off.p())) }.silentSkips())
             EXPECT_EQ (count, 0u);
     }
     // The silences were long enough for units to be left out: the renders show the skips. (The

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/DspProbes.h"
+#include "tests/EqProbe.h"
 #include "tests/EngineAccess.h"
 #include "tests/TestSupport.h"
 
@@ -206,8 +207,9 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();
-        EXPECT_EQ (c[0], NolvEngineAccess::eq (engine).bands[b].left.b0) << "band " << b;
-        EXPECT_EQ (c[3], NolvEngineAccess::eq (engine).bands[b].left.a1) << "band " << b;
+        const auto held = nolvdsp::EQ8Probe { NolvEngineAccess::eq (engine) }.band (b).left.coefficients();
+        EXPECT_EQ (c[0], held.b0) << "band " << b;
+        EXPECT_EQ (c[3], held.a1) << "band " << b;
     }
 }
 
@@ -379,13 +381,13 @@ TEST (BlockHandOver, SwitchedOffUnitsAreFedInRunsAndSoundAsIfFedEveryBlock)
         for (const auto& [id, value] : c.settings)
             h.set (id, value);
         h.prepare();
-        const auto& fx = NolvEngineAccess::fx (nolvtest::engine (h.p()));
+        const nolvdsp::FxChainProbe fx { NolvEngineAccess::fx (nolvtest::engine (h.p())) };
         renderSplit (h, 1024, [] (int, int) {}, [] (int) { return 1; });
-        const auto before = fx.unitRuns;
+        const auto before = fx.unitRuns();
         renderSplit (h, 2048, [] (int, int) {}, [] (int) { return 1; });
         const unsigned held = 5u - c.unitsRunEveryBlock;
-        EXPECT_LE (fx.unitRuns - before, c.unitsRunEveryBlock * 2048u + held * (2048u / 64u));
-        EXPECT_GE (fx.unitRuns - before, c.unitsRunEveryBlock * 2048u + held * 2u);
+        EXPECT_LE (fx.unitRuns() - before, c.unitsRunEveryBlock * 2048u + held * (2048u / 64u));
+        EXPECT_GE (fx.unitRuns() - before, c.unitsRunEveryBlock * 2048u + held * 2u);
     }
 
     // The same render twice in the same blocks: once as the engine runs, once with every unit run
@@ -401,7 +403,7 @@ TEST (BlockHandOver, SwitchedOffUnitsAreFedInRunsAndSoundAsIfFedEveryBlock)
             h.set (id, 0.0f);
         h.set ("delaySync", 1.0f);
         h.prepare();
-        NolvEngineAccess::fx (nolvtest::engine (h.p())).holdsInput = holding;
+        nolvdsp::FxChainProbe { NolvEngineAccess::fx (nolvtest::engine (h.p())) }.holdInput (holding);
         // The moves, each made before the first block that starts at or after its sample.
         constexpr int movesAt[] = { 3000, 5000, 8000, 11000, 15000, 19000, 24000, 30000, 38000, 42000, 45000, 51000, 56000, 62000 };
         int done = 0;

@@ -16,6 +16,7 @@
 #include "processor/dsp/Equaliser.h"
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Memo.h"
+#include "tests/EqProbe.h"
 #include "tests/FxProbes.h"
 
 using namespace nolvdsp;
@@ -25,6 +26,11 @@ namespace
 bool sameBits (float a, float b)
 {
     return nolvdsp::floatBits (a) == nolvdsp::floatBits (b);
+}
+
+bool sameStates (const BiquadFilter& p, const BiquadFilter& q)
+{
+    return sameBits (p.states().z1, q.states().z1) && sameBits (p.states().z2, q.states().z2);
 }
 
 // A reproducible signal with steps, silence and a loud stretch.
@@ -90,10 +96,10 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
         }
         for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
         {
-            const auto& p = block.bands[b];
-            const auto& q = single.bands[b];
-            EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
-            EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+            const auto& p = EQ8Probe { block }.band (b);
+            const auto& q = EQ8Probe { single }.band (b);
+            EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
+            EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
         }
     }
 
@@ -176,10 +182,10 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
     }
     for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
     {
-        const auto& p = block.bands[b];
-        const auto& q = fresh.bands[b];
-        EXPECT_TRUE (sameBits (p.left.z1, q.left.z1) && sameBits (p.left.z2, q.left.z2)) << "band " << b;
-        EXPECT_TRUE (sameBits (p.right.z1, q.right.z1) && sameBits (p.right.z2, q.right.z2)) << "band " << b;
+        const auto& p = EQ8Probe { block }.band (b);
+        const auto& q = EQ8Probe { fresh }.band (b);
+        EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
+        EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
     }
     // Kept across resting blocks, not made per block (the ringing 0 dB band is worked out again
     // each block until its states die away).
