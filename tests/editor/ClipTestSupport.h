@@ -10,6 +10,7 @@
 #include "ui/clip/ClipPanel.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "tests/ClipDocumentProbe.h"
+#include "tests/ClipNote.h"
 
 #include <initializer_list>
 #include <memory>
@@ -17,17 +18,6 @@
 
 namespace cliptest
 {
-inline nolvclip::Note note (int start, int length, int pitch, int velocity = 90, int flags = 0)
-{
-    nolvclip::Note n;
-    n.start = (int16_t) start;
-    n.length = (int16_t) length;
-    n.pitch = (uint8_t) pitch;
-    n.velocity = (uint8_t) velocity;
-    n.flags = (uint8_t) flags;
-    return n;
-}
-
 inline nolvclip::Clip clipOf (std::initializer_list<nolvclip::Note> notes, int bars = 1)
 {
     nolvclip::Clip c;

@@ -9,6 +9,7 @@
 
 #include "platform/ThreadStart.h"
 #include "tests/editor/EditorProbe.h"
+#include "tests/MessagePump.h"
 #include "ui/fx/FaceShadows.h"
 #include "ui/toolkit/EmbeddedPictures.h"
 #include "ui/toolkit/FxArt.h"
@@ -17,19 +18,7 @@ using editortest::OpenEditor;
 
 namespace
 {
-// Pumps the message loop until the condition holds or the time is up (a loaded machine may take
-// long; the outcome, not the time, is what is checked).
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-    return true;
-}
+using nolvtest::pumpUntil;
 
 // Starts from no effect art held: a panel made and let go drops what earlier tests decoded.
 void startWithNoArt()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/editor/EditorProbe.h"
+#include "tests/MessagePump.h"
 
 struct MenuProbe
 {
@@ -42,18 +43,7 @@ struct MenuProbe
 
 namespace menutest
 {
-// Runs the message loop until the condition holds; the guard only ends a test that would hang.
-inline bool pumpUntil (const std::function<bool()>& condition, int guardMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
+using nolvtest::pumpUntil;
 
 inline void pump (int ms = 30)
 {

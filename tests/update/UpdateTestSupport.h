@@ -12,24 +12,13 @@
 #include <vector>
 
 #include "platform/PlatformPaths.h"
+#include "tests/MessagePump.h"
 #include "update/UpdateChecker.h"
 #include "update/UpdateSettings.h"
 
 namespace updatetest
 {
-// Runs the message loop until the condition holds. The guard only ends a test that would hang;
-// it is never what a test checks.
-inline bool pumpUntil (const std::function<bool()>& condition, int guardMs = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) guardMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
+using nolvtest::pumpUntil;
 
 inline void pumpFor (int ms)
 {

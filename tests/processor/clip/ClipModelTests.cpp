@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/ClipNote.h"
 #include "tests/EngineAccess.h"
 #include "tests/ClipDocumentProbe.h"
 #include "tests/ClipHandOverProbe.h"
@@ -14,20 +15,8 @@
 using nolvclip::Clip;
 using nolvclip::Note;
 
-
 namespace
 {
-Note makeNote (int start, int length, int pitch, int velocity = 90, int flags = 0)
-{
-    Note n;
-    n.start = (int16_t) start;
-    n.length = (int16_t) length;
-    n.pitch = (uint8_t) pitch;
-    n.velocity = (uint8_t) velocity;
-    n.flags = (uint8_t) flags;
-    return n;
-}
-
 Clip makeClip (int bars, std::initializer_list<Note> notes)
 {
     Clip c;
@@ -79,7 +68,7 @@ Clip randomRawClip (std::mt19937& rng)
     c.bars = pick (-2, 9);
     c.count = pick (0, 9) == 0 ? pick (-5, 100000) : pick (0, 300);
     for (auto& n : c.notes)
-        n = makeNote (pick (-200, 1700), pick (-10, 600), pick (0, 255), pick (0, 255), pick (0, 255));
+        n = cliptest::note (pick (-200, 1700), pick (-10, 600), pick (0, 255), pick (0, 255), pick (0, 255));
     return c;
 }
 
@@ -102,7 +91,7 @@ Clip randomClip (std::mt19937& rng)
     const int grid = pick (0, 1) == 0 ? 24 : 12;
     const int notes = pick (0, 20);
     for (int i = 0; i < notes; ++i)
-        c.notes[(size_t) c.count++] = makeNote (pick (0, 384 / grid - 1) * grid, pick (1, 8) * grid, pick (0, 127));
+        c.notes[(size_t) c.count++] = cliptest::note (pick (0, 384 / grid - 1) * grid, pick (1, 8) * grid, pick (0, 127));
     nolvclip::normalise (c);
     return c;
 }
@@ -284,22 +273,22 @@ TEST (ClipNormalise, RepairsEachKindOfDefect)
         { "bars -1 becomes 1", makeClip (-1, {}), 1, {} },
         { "bars 8 becomes 4", makeClip (8, {}), 4, {} },
         { "lowering to one bar drops and cuts",
-          makeClip (1, { makeNote (300, 200, 40), makeNote (384, 24, 41), makeNote (500, 10, 42) }), 1,
-          { makeNote (300, 84, 40) } },
-        { "a note past the end is cut", makeClip (1, { makeNote (380, 100, 40) }), 1, { makeNote (380, 4, 40) } },
+          makeClip (1, { cliptest::note (300, 200, 40), cliptest::note (384, 24, 41), cliptest::note (500, 10, 42) }), 1,
+          { cliptest::note (300, 84, 40) } },
+        { "a note past the end is cut", makeClip (1, { cliptest::note (380, 100, 40) }), 1, { cliptest::note (380, 4, 40) } },
         { "of two notes on a tick the later survives whole",
-          makeClip (1, { makeNote (48, 24, 40, 50, 1), makeNote (0, 12, 30), makeNote (48, 10, 41, 70, 2) }), 1,
-          { makeNote (0, 12, 30), makeNote (48, 10, 41, 70, 2) } },
+          makeClip (1, { cliptest::note (48, 24, 40, 50, 1), cliptest::note (0, 12, 30), cliptest::note (48, 10, 41, 70, 2) }), 1,
+          { cliptest::note (0, 12, 30), cliptest::note (48, 10, 41, 70, 2) } },
         { "unusable notes are dropped",
-          makeClip (1, { makeNote (0, 0, 40), makeNote (10, -3, 40), makeNote (20, 5, 128), makeNote (-1, 5, 40),
-                         makeNote (30, 5, 40) }), 1,
-          { makeNote (30, 5, 40) } },
+          makeClip (1, { cliptest::note (0, 0, 40), cliptest::note (10, -3, 40), cliptest::note (20, 5, 128), cliptest::note (-1, 5, 40),
+                         cliptest::note (30, 5, 40) }), 1,
+          { cliptest::note (30, 5, 40) } },
         { "velocity is brought into 1..100",
-          makeClip (1, { makeNote (0, 5, 40, 0), makeNote (10, 5, 40, 200) }), 1,
-          { makeNote (0, 5, 40, 1), makeNote (10, 5, 40, 100) } },
+          makeClip (1, { cliptest::note (0, 5, 40, 0), cliptest::note (10, 5, 40, 200) }), 1,
+          { cliptest::note (0, 5, 40, 1), cliptest::note (10, 5, 40, 100) } },
         { "overlaps end where the next note starts",
-          makeClip (2, { makeNote (100, 50, 40), makeNote (0, 300, 41) }), 2,
-          { makeNote (0, 100, 41), makeNote (100, 50, 40) } },
+          makeClip (2, { cliptest::note (100, 50, 40), cliptest::note (0, 300, 41) }), 2,
+          { cliptest::note (0, 100, 41), cliptest::note (100, 50, 40) } },
     };
 
     for (const auto& tc : cases)
@@ -324,7 +313,7 @@ TEST (ClipNormalise, NeverReadsPastTheNoteArray)
     c.bars = 4;
     c.count = 100000;
     for (int i = 0; i < nolvclip::kMaxNotes; ++i)
-        c.notes[(size_t) i] = makeNote (i * 6, 6, 40);
+        c.notes[(size_t) i] = cliptest::note (i * 6, 6, 40);
     nolvclip::normalise (c);
     EXPECT_EQ (c.count, nolvclip::kMaxNotes);
     EXPECT_TRUE (isNormalised (c));
@@ -356,23 +345,23 @@ TEST (ClipNormalise, RandomClipsComeOutNormalisedAndStayPut)
 TEST (ClipPut, PlacesTrimsAndRemoves)
 {
     // A long note over three short ones; one note sounds into it, one starts where it ends.
-    auto c = makeClip (1, { makeNote (0, 60, 30), makeNote (60, 12, 32), makeNote (84, 12, 33), makeNote (144, 24, 34) });
+    auto c = makeClip (1, { cliptest::note (0, 60, 30), cliptest::note (60, 12, 32), cliptest::note (84, 12, 33), cliptest::note (144, 24, 34) });
     nolvclip::normalise (c);
-    ASSERT_TRUE (nolvclip::put (c, makeNote (48, 96, 50, 0, 2)));
+    ASSERT_TRUE (nolvclip::put (c, cliptest::note (48, 96, 50, 0, 2)));
     ASSERT_EQ (c.count, 3);
-    EXPECT_EQ (c.notes[0], makeNote (0, 48, 30));
-    EXPECT_EQ (c.notes[1], makeNote (48, 96, 50, 1, 2));
-    EXPECT_EQ (c.notes[2], makeNote (144, 24, 34));
+    EXPECT_EQ (c.notes[0], cliptest::note (0, 48, 30));
+    EXPECT_EQ (c.notes[1], cliptest::note (48, 96, 50, 1, 2));
+    EXPECT_EQ (c.notes[2], cliptest::note (144, 24, 34));
     EXPECT_TRUE (isNormalised (c));
 
     // A length running past the end ends at the clip end.
-    ASSERT_TRUE (nolvclip::put (c, makeNote (370, 100, 40)));
-    EXPECT_EQ (c.notes[(size_t) c.count - 1], makeNote (370, 14, 40));
+    ASSERT_TRUE (nolvclip::put (c, cliptest::note (370, 100, 40)));
+    EXPECT_EQ (c.notes[(size_t) c.count - 1], cliptest::note (370, 14, 40));
 }
 
 TEST (ClipPut, RefusalsLeaveTheClipExactlyAsItWas)
 {
-    auto c = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
+    auto c = makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31) });
     nolvclip::normalise (c);
     const auto before = c;
 
@@ -382,12 +371,12 @@ TEST (ClipPut, RefusalsLeaveTheClipExactlyAsItWas)
         Note note;
     };
     const Case cases[] = {
-        { "start at the clip end", makeNote (384, 10, 40) },
-        { "negative start", makeNote (-1, 10, 40) },
+        { "start at the clip end", cliptest::note (384, 10, 40) },
+        { "negative start", cliptest::note (-1, 10, 40) },
         // These would cut the note at 0 and remove the one at 96, then lose the new note.
-        { "pitch above 127", makeNote (48, 96, 128) },
-        { "length 0", makeNote (48, 0, 40) },
-        { "negative length", makeNote (48, -5, 40) },
+        { "pitch above 127", cliptest::note (48, 96, 128) },
+        { "length 0", cliptest::note (48, 0, 40) },
+        { "negative length", cliptest::note (48, -5, 40) },
     };
     for (const auto& tc : cases)
     {
@@ -402,17 +391,17 @@ TEST (ClipPut, AFullClipTakesANoteOnlyInPlaceOfAnother)
     Clip c;
     c.bars = 4;
     for (int i = 0; i < nolvclip::kMaxNotes; ++i)
-        c.notes[(size_t) c.count++] = makeNote (i * 6, 6, 40);
+        c.notes[(size_t) c.count++] = cliptest::note (i * 6, 6, 40);
     nolvclip::normalise (c);
     ASSERT_EQ (c.count, 256);
     const auto before = c;
 
-    EXPECT_FALSE (nolvclip::put (c, makeNote (1531, 5, 50)));   // no start under it
+    EXPECT_FALSE (nolvclip::put (c, cliptest::note (1531, 5, 50)));   // no start under it
     EXPECT_TRUE (sameIncludingTable (c, before));
 
-    EXPECT_TRUE (nolvclip::put (c, makeNote (12, 3, 50)));
+    EXPECT_TRUE (nolvclip::put (c, cliptest::note (12, 3, 50)));
     EXPECT_EQ (c.count, 256);
-    EXPECT_EQ (c.notes[2], makeNote (12, 3, 50));
+    EXPECT_EQ (c.notes[2], cliptest::note (12, 3, 50));
     EXPECT_TRUE (isNormalised (c));
 }
 
@@ -449,7 +438,7 @@ TEST (ClipCodec, LegacyAndV3Fixtures)
             expected << ",1";
         EXPECT_EQ (nolvclip::encode (Clip(), 0), expected);
 
-        Clip back = makeClip (2, { makeNote (0, 10, 10) });
+        Clip back = makeClip (2, { cliptest::note (0, 10, 10) });
         int index = 9, grid = 9;
         ASSERT_TRUE (nolvclip::decode (expected, back, index, grid));
         EXPECT_EQ (back, Clip());
@@ -459,7 +448,7 @@ TEST (ClipCodec, LegacyAndV3Fixtures)
 
     // A note on a thirty-second: resolution 2 and grid 2; a velocity other than 90 needs "v3|".
     {
-        auto c = makeClip (1, { makeNote (12, 12, 40) });
+        auto c = makeClip (1, { cliptest::note (12, 12, 40) });
         nolvclip::normalise (c);
         const auto text = nolvclip::encode (c, 3);
         EXPECT_TRUE (text.startsWith ("3,2,-1,40,-1")) << text;
@@ -491,14 +480,14 @@ TEST (ClipCodec, LegacyAndV3Fixtures)
         ASSERT_TRUE (nolvclip::decode ("v3|2|0|0.24.33.90.1;96.48.40.100.2", back, index, grid));
         ASSERT_EQ (back.count, 2);
         EXPECT_EQ (back.bars, 2);
-        EXPECT_EQ (back.notes[0], makeNote (0, 24, 33, 90, 1));
-        EXPECT_EQ (back.notes[1], makeNote (96, 48, 40, 100, 2));
+        EXPECT_EQ (back.notes[0], cliptest::note (0, 24, 33, 90, 1));
+        EXPECT_EQ (back.notes[1], cliptest::note (96, 48, 40, 100, 2));
     }
 }
 
 TEST (ClipCodec, BadTextIsRefusedOrRepaired)
 {
-    const auto sentinel = makeClip (4, { makeNote (5, 5, 5) });
+    const auto sentinel = makeClip (4, { cliptest::note (5, 5, 5) });
 
     for (const char* text : { "v3|", "v3|1", "", "1,2,3", "V3|1|2|", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15" })
     {
@@ -520,13 +509,13 @@ TEST (ClipCodec, BadTextIsRefusedOrRepaired)
     const Repaired cases[] = {
         { "v3|1|", 1, 0, 1, {} },
         { "v3|4|3|0.24.40", 4, 3, 1, {} },
-        { "v3|4|3|0.24.40.0.7.9", 4, 3, 1, { makeNote (0, 24, 40, 1, 3) } },
+        { "v3|4|3|0.24.40.0.7.9", 4, 3, 1, { cliptest::note (0, 24, 40, 1, 3) } },
         { "v3|1|2|96.24.40.90.0;0.24.41.90.0;96.12.42.90.0", 1, 2, 1,
-          { makeNote (0, 24, 41), makeNote (96, 12, 42) } },
-        { "v3|x|y|a.b.c.d.e;1.2;;  12abc.+30.300.-4.5|junk", 1, 0, 1, { makeNote (12, 30, 127, 1, 1) } },
-        { "v3|2|-9|65535.10.40.50.0;65536.10.41.50.0", 2, -9, 1, { makeNote (0, 10, 41, 50) } },
+          { cliptest::note (0, 24, 41), cliptest::note (96, 12, 42) } },
+        { "v3|x|y|a.b.c.d.e;1.2;;  12abc.+30.300.-4.5|junk", 1, 0, 1, { cliptest::note (12, 30, 127, 1, 1) } },
+        { "v3|2|-9|65535.10.40.50.0;65536.10.41.50.0", 2, -9, 1, { cliptest::note (0, 10, 41, 50) } },
         { "5,60,-1,40,-2,41,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1", 1, 5, 1,
-          { makeNote (0, 24, 60), makeNote (48, 24, 40), makeNote (96, 24, 41) } },
+          { cliptest::note (0, 24, 60), cliptest::note (48, 24, 40), cliptest::note (96, 24, 41) } },
     };
     for (const auto& tc : cases)
     {
@@ -559,8 +548,8 @@ TEST (ClipCodec, OlderLegacyLayoutsAndLongTexts)
         ASSERT_TRUE (nolvclip::decode (f.joinIntoString (","), c, index, grid));
         EXPECT_EQ (grid, 0);
         ASSERT_EQ (c.count, 2);
-        EXPECT_EQ (c.notes[0], makeNote (0, 288, 40));   // cut where the next note starts
-        EXPECT_EQ (c.notes[1], makeNote (288, 48, 45));
+        EXPECT_EQ (c.notes[0], cliptest::note (0, 288, 40));   // cut where the next note starts
+        EXPECT_EQ (c.notes[1], cliptest::note (288, 48, 45));
     }
 
     // 33..65 fields: sixteenths with lengths.
@@ -576,7 +565,7 @@ TEST (ClipCodec, OlderLegacyLayoutsAndLongTexts)
         ASSERT_TRUE (nolvclip::decode (f.joinIntoString (","), c, index, grid));
         EXPECT_EQ (grid, 1);
         ASSERT_EQ (c.count, 1);
-        EXPECT_EQ (c.notes[0], makeNote (0, 96, 33));
+        EXPECT_EQ (c.notes[0], cliptest::note (0, 96, 33));
     }
 
     // 300 notes in a "v3|" text: the first 256 are kept.
@@ -640,26 +629,26 @@ TEST_F (ClipEditing, LoadingWrapsTheIndex)
 
 TEST_F (ClipEditing, PencilTrimsReplacesAndShortens)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31), makeNote (192, 24, 32) });
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31), cliptest::note (192, 24, 32) });
     nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
 
     // A note sounding across the tick ends there; the new note ends where the next one starts.
     proc.clipDocument().clipDrawNote (48, 500, 50);
     ASSERT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 4);
-    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[0], makeNote (0, 48, 30));
-    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], makeNote (48, 48, 50));
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[0], cliptest::note (0, 48, 30));
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], cliptest::note (48, 48, 50));
     EXPECT_EQ (played(), ClipDocumentProbe::clip (proc.clipDocument()));
 
     // On an existing start the note is replaced.
     proc.clipDocument().clipDrawNote (96, 12, 60);
     EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 4);
-    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[2], makeNote (96, 12, 60));
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[2], cliptest::note (96, 12, 60));
     EXPECT_TRUE (isNormalised (ClipDocumentProbe::clip (proc.clipDocument())));
 }
 
 TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (0, 96, 30), makeNote (96, 24, 31) });
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31) });
     nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
     const auto before = ClipDocumentProbe::clip (proc.clipDocument());
 
@@ -690,14 +679,14 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     Clip full;
     full.bars = 4;
     for (int i = 0; i < 256; ++i)
-        full.notes[(size_t) full.count++] = makeNote (i * 6, 6, 40);
+        full.notes[(size_t) full.count++] = cliptest::note (i * 6, 6, 40);
     nolvclip::normalise (full);
     ClipDocumentProbe::clip (proc.clipDocument()) = full;
     proc.clipDocument().clipDrawNote (3, 2, 50);
     EXPECT_TRUE (sameIncludingTable (ClipDocumentProbe::clip (proc.clipDocument()), full));
     proc.clipDocument().clipDrawNote (6, 2, 50);
     EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).count, 256);
-    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], makeNote (6, 2, 50));
+    EXPECT_EQ (ClipDocumentProbe::clip (proc.clipDocument()).notes[1], cliptest::note (6, 2, 50));
 }
 
 TEST_F (ClipEditing, HistoryKeepsTheLatestHundredSteps)
@@ -719,7 +708,7 @@ TEST_F (ClipEditing, HistoryKeepsTheLatestHundredSteps)
 
 TEST_F (ClipEditing, BrowsingIsOneUndoStep)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (2, { makeNote (5, 7, 60) });
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (2, { cliptest::note (5, 7, 60) });
     nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
     ClipDocumentProbe::patternIndex (proc.clipDocument()) = 17;
     const auto original = ClipDocumentProbe::clip (proc.clipDocument());
@@ -815,7 +804,7 @@ TEST_F (ClipEditing, ViewSettingsAreWrittenOnlyWhenTheyDifferFromTheClip)
     EXPECT_EQ (tree["clipScale"].toString(), "9,4");
 
     // A clip off the sixteenth grid implies thirty-seconds; snapping to those writes no key.
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { makeNote (12, 12, 40) });
+    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (12, 12, 40) });
     nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
     proc.clipDocument().setSnap (2);
     proc.clipDocument().setTriplet (false);
@@ -887,7 +876,7 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
         c.bars = 1 << (serial % 3);
         c.count = 1 + serial % 50;
         for (int i = 0; i < c.count; ++i)
-            c.notes[(size_t) i] = makeNote (i * 6, 6, serial % 128, 1 + (serial / 128) % 100, serial & 3);
+            c.notes[(size_t) i] = cliptest::note (i * 6, 6, serial % 128, 1 + (serial / 128) % 100, serial & 3);
         nolvclip::normalise (c);
         return c;
     };

@@ -12,25 +12,12 @@
 #include "processor/dsp/LadderFilter.h"
 #include "processor/dsp/Polyphase4.h"
 #include "tests/VoiceDspProbes.h"
+#include "tests/TestSignal.h"
 
 using namespace nolvdsp;
 
 namespace
 {
-// A reproducible signal with steps, silence and a loud stretch.
-std::vector<float> testSignal (int n, uint32_t seed)
-{
-    std::vector<float> x ((size_t) n);
-    for (int i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const float noise = (float) ((double) (int32_t) seed / 2147483648.0);
-        const float tone = std::sin (0.013f * (float) i) * (i % 3000 < 1500 ? 0.4f : 1.7f);
-        x[(size_t) i] = (i / 700) % 5 == 3 ? 0.0f : tone + 0.2f * noise;
-    }
-    return x;
-}
-
 // RMS of the difference against RMS of the reference, in dB.
 struct NullMeter
 {
@@ -130,7 +117,7 @@ TEST (RearrangedDsp, PolyphaseFiltersMatchFourSectionsStepByStep)
         std::copy (std::begin (sections), std::end (sections), plainDown);
 
         NullMeter upNull, downNull;
-        const auto x = testSignal (20000, 7);
+        const auto x = nolvtest::testSignal (20000, 7);
         for (size_t n = 0; n < x.size(); ++n)
         {
             float sub[4];
@@ -178,7 +165,7 @@ TEST (RearrangedDsp, LadderStepMatchesThePlainStepInEveryMode)
         { 2, true, 0.0f, 8.0f, 2000.0f },   { 2, true, 0.6f, 12.0f, 150.0f }, { 4, false, 0.0f, 4.0f, 500.0f },
         { 4, false, 0.0f, 10.0f, 3000.0f }, { 2, false, 0.0f, 2.0f, 90.0f },  { 4, true, 0.3f, 0.707f, 12000.0f },
     };
-    const auto x = testSignal (96000, 11);
+    const auto x = nolvtest::testSignal (96000, 11);
     for (const auto& c : cases)
     {
         LadderFilter f;

@@ -18,6 +18,7 @@
 #include "processor/dsp/Memo.h"
 #include "tests/EqProbe.h"
 #include "tests/FxProbes.h"
+#include "tests/TestSignal.h"
 
 using namespace nolvdsp;
 
@@ -33,19 +34,6 @@ bool sameStates (const BiquadFilter& p, const BiquadFilter& q)
     return sameBits (p.states().z1, q.states().z1) && sameBits (p.states().z2, q.states().z2);
 }
 
-// A reproducible signal with steps, silence and a loud stretch.
-std::vector<float> testSignal (int n, uint32_t seed)
-{
-    std::vector<float> x ((size_t) n);
-    for (int i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const float noise = (float) ((double) (int32_t) seed / 2147483648.0);
-        const float tone = std::sin (0.013f * (float) i) * (i % 3000 < 1500 ? 0.4f : 1.7f);
-        x[(size_t) i] = (i / 700) % 5 == 3 ? 0.0f : tone + 0.2f * noise;
-    }
-    return x;
-}
 } // namespace
 
 TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
@@ -77,7 +65,7 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
         configure (single);
         ASSERT_TRUE (block.resting());
 
-        const auto x = testSignal (4096, 3);
+        const auto x = nolvtest::testSignal (4096, 3);
         std::vector<float> bl (x), br (x.size());
         for (size_t i = 0; i < x.size(); ++i)
             br[i] = -0.7f * x[(x.size() - 1) - i];
@@ -121,7 +109,7 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
     // stay in it), a band switched off and on and a new preparation: the samples and the filter
     // states must be those of an EQ that works its plan out afresh in every block (band 0 given
     // its same values again before each block, which drops a kept plan).
-    const auto x = testSignal (48000, 7);
+    const auto x = nolvtest::testSignal (48000, 7);
     std::vector<float> inL (x), inR (x.size());
     for (size_t i = 0; i < x.size(); ++i)
         inR[i] = 0.5f * x[(x.size() - 1) - i];
@@ -258,7 +246,7 @@ TEST (RenderShortcut, CompressorOffOrDryPassesTheInputAndKeepsItsDetectorMoving)
     prepare (wet, 1.0f, 1.0f);
 
     nolvfx::FxMeterTable meters {};
-    const auto x = testSignal (512 * 20, 11);
+    const auto x = nolvtest::testSignal (512 * 20, 11);
     for (size_t start = 0; start < x.size(); start += 512)
     {
         juce::AudioBuffer<float> a (2, 512), b (2, 512), c (2, 512);
