@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
+#include "processor/dsp/SignalState.h"
 #include "processor/dsp/Simd.h"
 
 namespace nolvdsp
@@ -43,7 +45,7 @@ public:
         return y;
     }
 
-    void reset() noexcept { z1 = z2 = 0.0f; }
+    void reset() noexcept { clearSignal (*this); }
 
     Coefficients coefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
 
@@ -66,15 +68,6 @@ public:
         z2 = s.z2;
     }
 
-    // Both states +0 (bit for bit).
-    bool statesPlusZero() const noexcept
-    {
-        uint32_t a, b;
-        std::memcpy (&a, &z1, sizeof a);
-        std::memcpy (&b, &z2, sizeof b);
-        return (a | b) == 0;
-    }
-
     // Low-pass of the usual bilinear (cookbook) design at the normalised angle w = 2π·f/rate,
     // with twoQ = 2·Q. Leaves the states alone.
     void setLowPass (double w, double twoQ) noexcept
@@ -90,8 +83,13 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.z1, self.z2); }
 };
 
 // Two sections (a left and a right one) over m samples in place, side by side in the lanes of one

@@ -26,8 +26,7 @@ void ChorusUnit::prepare (const ProcessSpec& spec, const Settings& s)
 
 void ChorusUnit::reset() noexcept
 {
-    std::fill (line.left.begin(), line.left.end(), 0.0f);
-    std::fill (line.right.begin(), line.right.end(), 0.0f);
+    clearSignal (*this);
     line.writePos = 0;
     line.phase = 0.0;
     silence.forget();
@@ -66,10 +65,7 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         byLength (std::min (chunk, n - start), [&] (auto m) { runChunk (left, right, sum, m); });
     }
 
-    silence.after (zerosIn, n, [this]
-    {
-        return bassMono.holdsNothing() && allPlusZero (line.left) && allPlusZero (line.right);
-    });
+    silence.after (zerosIn, n, *this);
 
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);
@@ -77,24 +73,14 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
     storeMeter (meters, FxMeter::chorusPhase, (float) line.phase);
 }
 
-// The LFO's phase takes the steps lfoSines takes at the resting rate, one addition a sample.
+// The LFO's phase takes the steps lfoSines takes at the resting rate.
 void ChorusUnit::skipSilence (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     const int n = block.numSamples;
-    const float r = lfoRate.getTargetValue();
-    if (r != lfoRateFor)
-    {
-        lfoRateFor = r;
-        lfoStep = (double) (r / line.rate);
-    }
-    const double step = lfoStep;
+    const double step = lfoStepFor (lfoRate.getTargetValue());
     double phase = line.phase;
     for (int i = 0; i < n; ++i)
-    {
-        phase += step;
-        if (phase >= 1.0)
-            phase -= 1.0;
-    }
+        stepLfo (phase, step);
     line.phase = phase;
     line.writePos = ringPositionAfter (line.writePos, n, line.length);
     storeMeter (meters, FxMeter::wetLeft, 0.0f);
@@ -168,21 +154,9 @@ void ChorusUnit::lfoSines (const float* r, float* sines, int m) noexcept
 #if NOLV_SSE2
     if (allSame (r, m))
     {
-        if (r[0] != lfoRateFor)
-        {
-            lfoRateFor = r[0];
-            lfoStep = (double) (r[0] / line.rate);
-        }
-        const double step = lfoStep;
+        const double step = lfoStepFor (r[0]);
         double phase = line.phase;
-        auto next = [&phase, step]
-        {
-            const double p = phase;
-            phase += step;
-            if (phase >= 1.0)
-                phase -= 1.0;
-            return p;
-        };
+        auto next = [&phase, step] { return stepLfo (phase, step); };
         int i = 0;
         for (; i + 2 <= m; i += 2)
         {
@@ -201,15 +175,8 @@ void ChorusUnit::lfoSines (const float* r, float* sines, int m) noexcept
     double phases[kChunk];
     for (int i = 0; i < m; ++i)
     {
-        phases[i] = line.phase;
-        if (r[i] != lfoRateFor)
-        {
-            lfoRateFor = r[i];
-            lfoStep = (double) (r[i] / line.rate);
-        }
-        line.phase += lfoStep;
-        if (line.phase >= 1.0)
-            line.phase -= 1.0;
+        const double step = lfoStepFor (r[i]);
+        phases[i] = stepLfo (line.phase, step);
     }
     for (int i = 0; i < m; ++i)
         sines[i] = sin2PiOfCycle (phases[i]);

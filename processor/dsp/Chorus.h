@@ -2,6 +2,7 @@
 // Effect unit 1: two-voice stereo chorus with feedback. One sine LFO swings the left and right
 // delays in opposite directions around 10 ms; the wet signal's low end is kept mono.
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
@@ -28,7 +29,7 @@ public:
 
     void prepare (const ProcessSpec& spec, const Settings& s);
 
-    // Silence: the line empties and the chorus LFO starts over.
+    // Silence: its signal state empties and the chorus LFO starts over.
     void reset() noexcept;
 
     // The block's settings: the smoothers' targets.
@@ -46,11 +47,10 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
-    // Zeros in, zero state (FxSilence.h): the lines and the bass mono hold +0 and every
-    // smoother rests.
+    // Resting silent (FxSilence.h): its signal state +0 and every smoother resting.
     bool restsSilent() const noexcept
     {
-        return silence.zero() && line.length >= 1 && ! onAmount.isSmoothing() && ! lfoRate.isSmoothing()
+        return silence.silent() && line.length >= 1 && ! onAmount.isSmoothing() && ! lfoRate.isSmoothing()
             && ! depth.isSmoothing() && ! feedback.isSmoothing() && ! mix.isSmoothing() && bassMono.rests();
     }
 
@@ -67,6 +67,7 @@ public:
 
 private:
     friend struct ChorusProbe;
+    friend struct SignalAccess;
 
     struct StereoLine
     {
@@ -80,6 +81,11 @@ private:
     StereoLine line;
     WetBassMono bassMono;
     SilenceWatch silence;
+
+    // Its signal state (SignalState.h): the bass mono, then the lines.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.bassMono, self.line.left, self.line.right); }
+
     float lfoRateFor = -1.0f;   // the LFO rate (Hz) lfoStep was computed for
     double lfoStep = 0.0;       // cycles per sample
     Smoother onAmount, lfoRate, depth, feedback, mix;
@@ -99,6 +105,28 @@ private:
     // The chunk's LFO values, sin (2 pi phase) at each sample (rates r[i] in Hz), and the phase
     // moved on past them.
     void lfoSines (const float* r, float* sines, int m) noexcept;
+
+    // The LFO's step in cycles per sample at rate r (Hz), worked out again only when r moves.
+    double lfoStepFor (float r) noexcept
+    {
+        if (r != lfoRateFor)
+        {
+            lfoRateFor = r;
+            lfoStep = (double) (r / line.rate);
+        }
+        return lfoStep;
+    }
+
+    // One sample of the LFO, rendered or left out: the phase moves on by step within [0, 1);
+    // the phase it had is returned.
+    static double stepLfo (double& phase, double step) noexcept
+    {
+        const double had = phase;
+        phase += step;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        return had;
+    }
 
     // The tap delaySamples behind the write position of the chunk's sample i.
     float read (const std::vector<float>& buf, float delaySamples, int i) const noexcept;

@@ -51,7 +51,7 @@ void CompressorUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         changed = changed || gained;
     }
 
-    silence.after (zerosIn, n, [this] { return isPlusZero (envelope); });
+    silence.after (zerosIn, n, *this);
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);

@@ -2,6 +2,7 @@
 // Effect unit 4: feed-forward, stereo-linked peak compressor with a hard knee, makeup gain and a
 // dry/wet mix for parallel compression.
 #include <array>
+#include <tuple>
 
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/FxCommon.h"
@@ -32,7 +33,7 @@ public:
     // Silence: the detector starts from rest.
     void reset() noexcept
     {
-        envelope = 0.0f;
+        clearSignal (*this);
         silence.forget();
     }
 
@@ -51,13 +52,13 @@ public:
         return restsAtZero (onAmount) || restsAtZero (mix) ? FxPassing::leavesAsIs : FxPassing::changes;
     }
 
-    // Zeros in, zero state (FxSilence.h): the detector at +0, every smoother resting, and no
-    // chunk of +0 left to clear overBefore (a chunk that passes its input never does).
+    // Resting silent (FxSilence.h): the detector at +0, every smoother resting, and no chunk of
+    // +0 left to clear overBefore (a chunk that passes its input never does).
     bool restsSilent() const noexcept
     {
         const bool rest = ! onAmount.isSmoothing() && ! makeupDb.isSmoothing() && ! thresholdDb.isSmoothing()
                        && ! ratio.isSmoothing() && ! mix.isSmoothing();
-        return silence.zero() && rest && (! overBefore || passesInputThrough() == FxPassing::leavesAsIs);
+        return silence.silent() && rest && (! overBefore || passesInputThrough() == FxPassing::leavesAsIs);
     }
 
     // A block of +0 left out: the threshold and slope the chunks would leave for the meter, and
@@ -74,9 +75,15 @@ public:
 
 private:
     friend struct CompressorProbe;
+    friend struct SignalAccess;
 
     float envelope = 0.0f; // detector level, linear
     SilenceWatch silence;
+
+    // Its signal state (SignalState.h): the detector.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.envelope); }
+
     float attackCoef = 0.0f, releaseCoef = 0.0f;
     float threshold = 0.0f, slope = 0.75f;
     bool overBefore = false; // the last chunk that worked out its gain had a sample over the threshold

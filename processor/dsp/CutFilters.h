@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "processor/dsp/FxCommon.h"
-#include "processor/dsp/FxSilence.h"
+#include "processor/dsp/SignalState.h"
 #include "processor/dsp/SvfCore.h"
 
 #include "processor/dsp/Simd.h"
@@ -71,8 +71,7 @@ public:
     {
         rate = (float) sampleRate;
         highPass = isHighPass;
-        leftCore.clear();
-        rightCore.clear();
+        clearSignal (*this);
         inCircuit.prepare (rate);
         lastFreq = -1.0f;
     }
@@ -80,13 +79,6 @@ public:
     bool active() const noexcept { return inCircuit.active(); }
     float fade() const noexcept { return inCircuit.level(); }
     bool isHighPass() const noexcept { return highPass; }
-
-    // Nothing of the signal it heard: out of circuit (its states are cleared before they are
-    // used again), or its states all +0.
-    bool holdsNothing() const noexcept
-    {
-        return ! inCircuit.active() || (leftCore.statesPlusZero() && rightCore.statesPlusZero());
-    }
 
     // Whether chunks at control f would change nothing of it but its states (which +0 in keeps
     // at +0): out of circuit and not wanted there, or in circuit, faded in, at f.
@@ -102,8 +94,7 @@ public:
         const bool want = wanted (f);
         if (inCircuit.switchesOn (want))
         {
-            leftCore.clear();
-            rightCore.clear();
+            clearSignal (*this);
             lastFreq = -1.0f;
         }
         if (! inCircuit.active())
@@ -120,7 +111,12 @@ public:
         const float yr = highPass ? rightCore.highPass (right) : rightCore.lowPass (right);
 
         if (! inCircuit.step (want))
+        {
+            // Out of circuit its states are not heard, and are cleared again before they are:
+            // cleared now, they hold nothing while it rests.
+            clearSignal (*this);
             return;
+        }
         const float fade = inCircuit.level();
 
         if (fade >= 1.0f)
@@ -181,12 +177,16 @@ public:
 
 private:
     friend struct CutFilterProbe;   // tests compare the sections' states after two runs
+    friend struct SignalAccess;
 
     SvfCore leftCore, rightCore;
     bool highPass = true;
     SelfSwitch inCircuit;
     float lastFreq = -1.0f;
     float rate = 44100.0f;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.leftCore, self.rightCore); }
 
     bool steadyAt (const float* f, int m) const noexcept
     {
@@ -246,7 +246,7 @@ public:
     void prepare (double sampleRate) noexcept
     {
         rate = (float) sampleRate;
-        core.clear();
+        clearSignal (*this);
         inCircuit.prepare (rate);
         lastFreq = -1.0f;
     }
@@ -257,8 +257,7 @@ public:
     // circuit).
     float frequency() const noexcept { return lastFreq; }
 
-    // As CutFilter's: nothing heard kept, and chunks at f changing nothing but the states.
-    bool holdsNothing() const noexcept { return ! inCircuit.active() || core.statesPlusZero(); }
+    // As CutFilter's: chunks at f changing nothing but the states.
     bool restsAt (float f) const noexcept
     {
         return inCircuit.active() ? inCircuit.fadedIn() && f == lastFreq && f > 20.5f : ! (f > 20.5f);
@@ -269,7 +268,7 @@ public:
         const bool want = f > 20.5f;
         if (inCircuit.switchesOn (want))
         {
-            core.clear();
+            clearSignal (*this);
             lastFreq = -1.0f;
         }
         if (! inCircuit.active())
@@ -286,7 +285,10 @@ public:
         const float h = core.highPass (side);
 
         if (! inCircuit.step (want))
+        {
+            clearSignal (*this);   // as CutFilter's: not heard out of circuit
             return;
+        }
         const float fade = inCircuit.level();
 
         const float sideOut = fade >= 1.0f ? h : side + fade * (h - side);
@@ -334,10 +336,14 @@ public:
 
 private:
     friend struct BassMonoFilterProbe;
+    friend struct SignalAccess;
 
     SvfCore core;
     SelfSwitch inCircuit;
     float lastFreq = -1.0f;
     float rate = 44100.0f;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.core); }
 };
 } // namespace nolvdsp

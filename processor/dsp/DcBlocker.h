@@ -4,8 +4,9 @@
 // zero), which would otherwise cost headroom, thump at every note and push a speaker off centre.
 // Two channels; render thread.
 #include <cmath>
+#include <tuple>
 
-#include "processor/dsp/FxSilence.h"
+#include "processor/dsp/SignalState.h"
 
 namespace nolvdsp
 {
@@ -18,7 +19,7 @@ public:
         reset();
     }
 
-    void reset() noexcept { inL = outL = inR = outR = 0.0f; }
+    void reset() noexcept { clearSignal (*this); }
 
     // In place over a block; right may be null (one channel).
     void process (float* left, float* right, int numSamples) noexcept
@@ -39,12 +40,6 @@ public:
         outR = o;
     }
 
-    // Whether every state is +0 bit for bit: fed +0 from here on, it gives +0.
-    bool statesPlusZero() const noexcept
-    {
-        return isPlusZero (inL) && isPlusZero (outL) && isPlusZero (inR) && isPlusZero (outR);
-    }
-
 private:
     static inline float step (float x, float& in, float& out, float r) noexcept
     {
@@ -56,5 +51,9 @@ private:
 
     float coef = 0.0f;                          // R = exp (-2 pi corner / rate)
     float inL = 0.0f, outL = 0.0f, inR = 0.0f, outR = 0.0f;
+
+    friend struct SignalAccess;
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.inL, self.outL, self.inR, self.outR); }
 };
 } // namespace nolvdsp

@@ -26,8 +26,7 @@ void DelayUnit::prepare (const ProcessSpec& spec, const Settings& s)
 
 void DelayUnit::reset() noexcept
 {
-    std::fill (line.left.begin(), line.left.end(), 0.0f);
-    std::fill (line.right.begin(), line.right.end(), 0.0f);
+    clearSignal (*this);
     line.writePos = 0;
     line.smoothedDelay = -1.0f;
     silence.forget();
@@ -77,10 +76,7 @@ void DelayUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         byLength (m, [&] (auto len) { runChunk (left, right, D, sumL, sumR, len); });
     }
 
-    silence.after (zerosIn, n, [this]
-    {
-        return cuts.holdsNothing() && allPlusZero (line.left) && allPlusZero (line.right);
-    });
+    silence.after (zerosIn, n, *this);
 
     const double count = std::max (1, n);
     storeMeter (meters, FxMeter::wetLeft, (float) std::sqrt (sumL.total() / count));

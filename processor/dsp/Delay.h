@@ -3,6 +3,7 @@
 // low and high cut before they are fed back and are saturated by tanh at every pass, so the
 // repeats cannot grow without bound; the bass-mono filter acts only on what is heard.
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
@@ -52,7 +53,7 @@ public:
     // its setting.
     void prepare (const ProcessSpec& spec, const Settings& s);
 
-    // Silence: the line empties and its read position starts over.
+    // Silence: its signal state empties and its read position starts over.
     void reset() noexcept;
 
     // The block's settings: the smoothers' targets, and the time and ping-pong switch, which are
@@ -71,13 +72,13 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
-    // Zeros in, zero state (FxSilence.h): the lines and the cuts hold +0, every smoother rests
-    // and the read position no longer moves: it has arrived at the block's delay, or its next
-    // step towards it rounds away (the follower then stays a step short for good).
+    // Resting silent (FxSilence.h): its signal state +0, every smoother resting and the read
+    // position no longer moving: it has arrived at the block's delay, or its next step towards it
+    // rounds away (the follower then stays a step short for good).
     bool restsSilent() const noexcept
     {
         const float at = line.smoothedDelay;
-        return silence.zero() && line.length >= 1 && at >= 0.0f && at + (delayFor (timeSeconds) - at) * line.smoothCoef == at
+        return silence.silent() && line.length >= 1 && at >= 0.0f && at + (delayFor (timeSeconds) - at) * line.smoothCoef == at
             && ! onAmount.isSmoothing() && ! feedback.isSmoothing() && ! mix.isSmoothing() && cuts.rests();
     }
 
@@ -100,6 +101,7 @@ public:
 
 private:
     friend struct DelayProbe;
+    friend struct SignalAccess;
 
     struct StereoLine
     {
@@ -114,6 +116,11 @@ private:
     StereoLine line;
     WetCuts cuts;
     SilenceWatch silence;
+
+    // Its signal state (SignalState.h): the cuts, then the lines.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.cuts, self.line.left, self.line.right); }
+
     Smoother onAmount, feedback, mix;
     float timeSeconds = 0.3f;
     bool pingPong = false;

@@ -21,9 +21,7 @@ void DistortionUnit::prepare (const ProcessSpec& spec, const Settings& s) noexce
 
 void DistortionUnit::reset() noexcept
 {
-    toneLeft.reset();
-    toneRight.reset();
-    dcBlock.reset();
+    clearSignal (*this);
     silence.forget();
 }
 
@@ -56,10 +54,7 @@ void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         const bool mixed = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
         changed = changed || mixed;
     }
-    silence.after (zerosIn, n, [this]
-    {
-        return toneLeft.statesPlusZero() && toneRight.statesPlusZero() && dcBlock.statesPlusZero();
-    });
+    silence.after (zerosIn, n, *this);
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);

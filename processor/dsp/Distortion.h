@@ -3,6 +3,7 @@
 // control, a DC blocker (the shaper turns a lopsided bass wave into one with an offset), output
 // gain and a dry/wet mix.
 #include <array>
+#include <tuple>
 
 #include "processor/dsp/Biquad.h"
 #include "processor/dsp/DcBlocker.h"
@@ -65,11 +66,10 @@ public:
         return restsAtZero (mix) ? FxPassing::leavesPlainAsIs : FxPassing::changes;
     }
 
-    // Zeros in, zero state (FxSilence.h): the tone filters and the DC blocker hold +0 and every
-    // smoother rests.
+    // Resting silent (FxSilence.h): its signal state +0 and every smoother resting.
     bool restsSilent() const noexcept
     {
-        return silence.zero() && ! onAmount.isSmoothing() && ! drive.isSmoothing() && ! mix.isSmoothing()
+        return silence.silent() && ! onAmount.isSmoothing() && ! drive.isSmoothing() && ! mix.isSmoothing()
             && ! outputGain.isSmoothing();
     }
 
@@ -85,9 +85,16 @@ public:
     void forgetKeptValues() noexcept { ChunkValues::forgetAll (chunkValues()); }
 
 private:
+    friend struct SignalAccess;
+
     BiquadFilter toneLeft, toneRight;
     DcBlocker dcBlock;       // on the shaped signal, after the tone filters
     SilenceWatch silence;
+
+    // Its signal state (SignalState.h): the tone filters and the DC blocker.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.toneLeft, self.toneRight, self.dcBlock); }
+
     float lastTone = -1.0f; // forces the first block to compute the coefficients
     float rate = 44100.0f;
     Smoother onAmount, drive, mix, outputGain;

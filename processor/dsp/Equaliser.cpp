@@ -8,13 +8,7 @@ namespace nolvdsp
 void EQ8::reset() noexcept
 {
     changed();
-    for (auto& b : bands)
-    {
-        b.left.reset();
-        b.right.reset();
-        b.oldLeft.reset();
-        b.oldRight.reset();
-    }
+    clearSignal (*this);
 }
 
 void EQ8::prepare (const ProcessSpec& spec)
@@ -240,6 +234,8 @@ void EQ8::process (float& l, float& r) noexcept
             b.xfade = std::min (1.0f, b.xfade + b.xfadeStep);
             if (b.xfade >= 1.0f && b.pendingMode >= 0)
                 startCrossfade (b, b.pendingMode);
+            else if (b.xfade >= 1.0f)
+                clearSignal (std::tie (b.oldLeft, b.oldRight));   // not heard again (Band)
         }
 
         eqblock::mixBand (e, yL, yR, xL, xR);

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <tuple>
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
@@ -40,16 +41,6 @@ public:
     float designFreq (float freqHz) const noexcept;
     static float designQ (float q) noexcept;
 
-    // Zeros in, zero state: every band's filter pair holds +0, so that a resting block of +0
-    // comes out as +0 and leaves them so (the pair of a finished crossfade no longer runs).
-    bool holdsNothing() const noexcept
-    {
-        for (const auto& b : bands)
-            if (! b.left.statesPlusZero() || ! b.right.statesPlusZero())
-                return false;
-        return true;
-    }
-
     // One stereo sample through the eight bands in series.
     void process (float& l, float& r) noexcept;
 
@@ -80,6 +71,7 @@ public:
 
 private:
     friend struct EQ8Probe;   // tests read a band's mode, crossfade and filters
+    friend struct SignalAccess;
 
     struct Band
     {
@@ -91,9 +83,17 @@ private:
         int mode = -1;                   // -1 until the first update after preparation
         int pendingMode = -1;            // mode waiting for the running crossfade; -1 none
         float lastFreq = 1000.0f, lastGain = 0.0f, lastQ = 0.7f;
+
+        // Its signal state (SignalState.h): both pairs. The old pair is cleared when a crossfade
+        // ends, as it is not heard again before the next crossfade copies the current pair in.
+        template <typename Self>
+        static auto signalState (Self& self) noexcept { return std::tie (self.left, self.right, self.oldLeft, self.oldRight); }
     };
 
     std::array<Band, kNumBands> bands;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.bands); }
     float rate = 44100.0f;
 
     void startCrossfade (Band& b, int newMode) noexcept;

@@ -13,11 +13,10 @@
 //   process (const StereoBlock&, FxMeterRow&) noexcept   the block in place, and its meters
 //   passesInputThrough() const noexcept        an FxPassing: what the next block would do to
 //                                              the samples, from the unit's own state alone
-//   restsSilent() const noexcept               zeros in, zero state: its every line, tail, filter
-//                                              and detector state is +0 (bit for bit; denormals
-//                                              are flushed) and its smoothers rest, so a block of
-//                                              +0 would come out as +0 and leave all that as it
-//                                              is (SilenceWatch, FxSilence.h)
+//   restsSilent() const noexcept               its signal state (SignalState.h) is all +0 (bit
+//                                              for bit; denormals are flushed) and its smoothers
+//                                              rest, so a block of +0 would come out as +0 and
+//                                              leave all that as it is (FxSilence.h)
 //   skipSilence (const StereoBlock&, FxMeterRow&) noexcept   such a block left out: moves on only
 //                                              what runs on regardless (write positions, LFO
 //                                              phases) exactly as the run would, and stores the

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "processor/dsp/ProcessSpec.h"
 #include "processor/dsp/Biquad.h"
@@ -22,11 +23,7 @@ public:
         reset();
     }
 
-    void reset() noexcept
-    {
-        bassMono.reset();
-        keepMeanLeft = keepMeanRight = {};
-    }
+    void reset() noexcept { clearSignal (*this); }
 
     // The largest float below 1: the clipper's ceiling. The curve only approaches 1, but in
     // single precision its tail rounds to exactly 1 for inputs beyond about ±2.5.
@@ -63,14 +60,6 @@ public:
     BiquadFilter bassMonoFilter() const noexcept { return bassMono; }
     void carryOn (const BiquadFilter& run) noexcept { bassMono = run; }
 
-    // Zeros in, zero state: the bass mono's states +0 and no mean kept by the clipper, so that a
-    // block of +0 comes out as +0 and leaves them so.
-    bool holdsNothing() const noexcept
-    {
-        return bassMono.statesPlusZero() && floatBits (keepMeanLeft.correction) == 0
-            && floatBits (keepMeanRight.correction) == 0;
-    }
-
     // Bass mono on a two-channel block (right may be null: one channel skips it), then the clipper
     // on every channel.
     void process (float* left, float* right, int numSamples) noexcept
@@ -93,6 +82,8 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+
     BiquadFilter bassMono;   // first-order high-pass on the side signal
 
     // The clipper keeps the mean it is given. A symmetric curve still makes an offset of a
@@ -115,6 +106,14 @@ private:
     float keepMeanRate = 0.0f;
     static constexpr float kCorrectionGone = 1.0e-7f;
     KeepMean keepMeanLeft, keepMeanRight;
+
+    // Its signal state (SignalState.h): the side filter and the clipper's kept means. With all
+    // of it +0, a block of +0 comes out as +0 and leaves it so.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept
+    {
+        return std::tie (self.bassMono, self.keepMeanLeft.correction, self.keepMeanRight.correction);
+    }
 
     // softClip over a channel. A channel with no correction left that stays below the knee is
     // only the gain (the same values, taken over the block in vector registers).

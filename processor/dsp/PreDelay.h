@@ -2,6 +2,7 @@
 // The reverb unit's pre-delay of the wet signal. Render thread, except prepare.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "processor/dsp/FxCommon.h"
@@ -29,11 +30,7 @@ public:
     }
 
     // Silence: the lines hold +0; the write position, the delays and a running crossfade carry on.
-    void clear() noexcept
-    {
-        std::fill (left.begin(), left.end(), 0.0f);
-        std::fill (right.begin(), right.end(), 0.0f);
-    }
+    void clear() noexcept { clearSignal (*this); }
 
     // The delay in samples process () takes for a setting in seconds.
     float delayFor (float seconds) const noexcept
@@ -42,14 +39,11 @@ public:
         return t < 0.0f ? 0.0f : t;
     }
 
-    // Zeros in, zero state (FxSilence.h): no crossfade running or to come at this setting, and
-    // whether the lines hold nothing but +0.
+    // Resting silent (FxSilence.h): no crossfade running or to come at this setting.
     bool restsAt (float seconds) const noexcept
     {
         return length > 0 && fade >= 1.0f && pendingDelay < 0.0f && delayFor (seconds) == curDelay;
     }
-
-    bool holdsNothing() const noexcept { return allPlusZero (left) && allPlusZero (right); }
 
     void skip (int n) noexcept { writePos = ringPositionAfter (writePos, n, length); }
 
@@ -150,6 +144,10 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.left, self.right); }
+
     friend struct PreDelayProbe;   // tests read the delay it settled on and its crossfade
 
     std::vector<float> left, right;

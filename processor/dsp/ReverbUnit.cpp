@@ -30,8 +30,7 @@ void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
 
 void ReverbUnit::reset() noexcept
 {
-    reverb.reset();
-    preDelayLine.clear();
+    clearSignal (*this);
     silence.forget();
 }
 
@@ -77,10 +76,7 @@ void ReverbUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         float* r = block.right != nullptr ? block.right + c : nullptr;
         byLength (std::min (kChunk, n - c), [&] (auto len) { runChunk (l, r, sum, len); });
     }
-    silence.after (zerosIn, n, [this]
-    {
-        return cuts.holdsNothing() && reverb.holdsNothing() && preDelayLine.holdsNothing();
-    });
+    silence.after (zerosIn, n, *this);
 
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);

@@ -3,6 +3,7 @@
 // block, then the pre-delay, low cut, high cut and bass-mono filter on the wet signal, added back
 // to the untouched dry signal.
 #include <array>
+#include <tuple>
 
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/FxSilence.h"
@@ -30,7 +31,7 @@ public:
 
     void prepare (const ProcessSpec& spec, const Settings& s);
 
-    // Silence: the reverb's lines and the pre-delay empty.
+    // Silence: its signal state (the room, the pre-delay and the cuts) empties.
     void reset() noexcept;
 
     // The block's settings: the smoothers' targets, and the room's amount, size and damping,
@@ -49,11 +50,11 @@ public:
         return restsAtZero (onAmount) ? FxPassing::leavesAsIs : FxPassing::changes;
     }
 
-    // Zeros in, zero state (FxSilence.h): the room, the pre-delay and the cuts hold +0, the room
-    // has taken the block's values and every ramp rests.
+    // Resting silent (FxSilence.h): its signal state +0, the room has taken the block's values
+    // and every ramp rests.
     bool restsSilent() const noexcept
     {
-        return prepared && silence.zero() && blockSize == givenSize && blockDamp == givenDamp
+        return prepared && silence.silent() && blockSize == givenSize && blockDamp == givenDamp
             && blockAmount == givenAmount && reverb.rests() && ! onAmount.isSmoothing()
             && ! preDelaySeconds.isSmoothing() && preDelayLine.restsAt (preDelaySeconds.getTargetValue())
             && cuts.rests();
@@ -79,11 +80,18 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+
     RoomReverb reverb;
     RoomReverb::Parameters params;
     PreDelay preDelayLine;
     WetCuts cuts;
     SilenceWatch silence;
+
+    // Its signal state (SignalState.h): the cuts, the room, the pre-delay.
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.cuts, self.reverb, self.preDelayLine); }
+
     Smoother onAmount, preDelaySeconds;
     bool prepared = false;
 

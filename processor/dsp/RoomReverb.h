@@ -71,37 +71,15 @@ public:
             s->reset (sampleRate, smoothTime);
     }
 
-    void reset() noexcept
-    {
-        for (auto& c : channels)
-            c.clear();
-    }
+    void reset() noexcept { clearSignal (*this); }
 
-    // Zeros in, zero state (FxSilence.h): whether its ramps rest, and whether its lines and
-    // damping filters hold nothing but +0. (A tail does not always get there: the guard against
-    // denormals rounds to steps of about 7.5e-9, on which the combs' feedback can hold a few
-    // steps for good.)
+    // Resting silent (FxSilence.h): whether its ramps rest. (Its signal state, the lines and the
+    // damping filters, does not always get to +0: the guard against denormals rounds to steps of
+    // about 7.5e-9, on which the combs' feedback can hold a few steps for good.)
     bool rests() const noexcept
     {
         return ! damping.isSmoothing() && ! feedback.isSmoothing() && ! dryGain.isSmoothing()
             && ! wetGain1.isSmoothing() && ! wetGain2.isSmoothing();
-    }
-
-    bool holdsNothing() const noexcept
-    {
-        for (const auto& c : channels)
-            if (! allPlusZero (c.last, kCombs))
-                return false;
-        for (const auto& c : channels)
-        {
-            for (const auto& f : c.combs)
-                if (! f.holdsNothing())
-                    return false;
-            for (const auto& f : c.allPasses)
-                if (! f.holdsNothing())
-                    return false;
-        }
-        return true;
     }
 
     // n samples of +0 left out on the first numChannels channels: each line's place moves on as
@@ -217,14 +195,9 @@ private:
         std::array<Line, kAllPasses> allPasses;
         alignas (16) float last[kCombs] {};   // each comb's damping filter
 
-        void clear() noexcept
-        {
-            for (auto& f : combs)
-                f.clear();
-            for (auto& f : allPasses)
-                f.clear();
-            std::fill (std::begin (last), std::end (last), 0.0f);
-        }
+        // The damping filters first: a tail still ringing shows there at once.
+        template <typename Self>
+        static auto signalState (Self& self) noexcept { return std::tie (self.last, self.combs, self.allPasses); }
     };
 
     // The longest run from here: up to `wanted`, kRun, no line of the first `numChannels`
@@ -460,5 +433,9 @@ private:
     int minRoom[2] {};   // roomLeft's value per channel; 0 or less: to be looked at again
     float gain = 0.015f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
+
+    friend struct SignalAccess;
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.channels); }
 };
 } // namespace nolvdsp

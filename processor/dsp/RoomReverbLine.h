@@ -3,6 +3,7 @@
 // same place, which moves on by a run of samples at a time. setSize allocates (setup thread);
 // the rest runs on the render thread.
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "processor/dsp/FxSilence.h"
@@ -24,19 +25,22 @@ public:
         clear();
     }
 
-    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+    void clear() noexcept { clearSignal (*this); }
 
     float* at() noexcept { return buffer.data() + index; }
     int room() const noexcept { return size - index; }
     void advance (int m) noexcept { index = index + m < size ? index + m : 0; }
 
-    // Zeros in, zero state (FxSilence.h): whether it holds nothing but +0, and n samples of +0
-    // left out: its place moves on as runs of them would move it.
-    bool holdsNothing() const noexcept { return allPlusZero (buffer); }
+    // n samples of +0 left out (FxSilence.h): its place moves on as runs of them would move it.
     void skip (int n) noexcept { index = ringPositionAfter (index, n, size); }
 
 private:
+    friend struct SignalAccess;
+
     std::vector<float> buffer;
     int size = 0, index = 0;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.buffer); }
 };
 } // namespace nolvdsp

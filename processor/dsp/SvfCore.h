@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "processor/dsp/FxSilence.h"
+#include <tuple>
+
+#include "processor/dsp/SignalState.h"
 
 #include "processor/dsp/Simd.h"
 
@@ -39,9 +41,7 @@ public:
         a3 = g * a2;
     }
 
-    void clear() noexcept { ic1eq = ic2eq = 0.0f; }
-
-    bool statesPlusZero() const noexcept { return isPlusZero (ic1eq) && isPlusZero (ic2eq); }
+    void clear() noexcept { clearSignal (*this); }
 
     // One step; returns the low-pass output, band-pass through `band`.
     float step (float x, float& band) noexcept
@@ -87,8 +87,13 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+
     float g = 0.0f, k = 1.4142135f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float ic1eq = 0.0f, ic2eq = 0.0f;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.ic1eq, self.ic2eq); }
 };
 
 #if NOLV_SSE2

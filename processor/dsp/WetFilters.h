@@ -6,8 +6,11 @@
 // takes the steps its own processChunk takes on the same values, so the samples are the same.
 // And the filters with their controls, as the units own them (WetCuts, WetBassMono). Render
 // thread.
+#include <tuple>
+
 #include "processor/dsp/CutFilters.h"
 #include "processor/dsp/FxCommon.h"
+#include "processor/dsp/SignalState.h"
 #include "processor/dsp/Simd.h"
 
 namespace nolvdsp
@@ -182,15 +185,19 @@ public:
     // The filter, run over the chunks with the control's values.
     BassMonoFilter& filter() noexcept { return highPass; }
 
-    bool holdsNothing() const noexcept { return highPass.holdsNothing(); }
     bool rests() const noexcept { return hz.restsWith (highPass); }
 
     uint64_t valueFills() const noexcept { return hz.valueFills(); }
     void forgetValues() noexcept { hz.forgetValues(); }
 
 private:
+    friend struct SignalAccess;
+
     BassMonoFilter highPass;
     CutoffControl hz;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.highPass); }
 };
 
 // The low cut, high cut and bass mono of a wet signal (delay, reverb) with their controls: the
@@ -250,12 +257,7 @@ public:
         wetFilters (lowCut, highCut, bassMono.filter(), c.lowCut, c.highCut, c.bassMono, l, r, heardL, heardR, len);
     }
 
-    // Zeros in, zero state (FxSilence.h): no filter holds anything of what it heard, and chunks
-    // change nothing of them but their states.
-    bool holdsNothing() const noexcept
-    {
-        return lowCut.holdsNothing() && highCut.holdsNothing() && bassMono.holdsNothing();
-    }
+    // Resting silent (FxSilence.h): chunks change nothing of the filters but their states.
     bool rests() const noexcept { return lowCutHz.restsWith (lowCut) && highCutHz.restsWith (highCut) && bassMono.rests(); }
 
     uint64_t valueFills() const noexcept { return lowCutHz.valueFills() + highCutHz.valueFills() + bassMono.valueFills(); }
@@ -268,8 +270,13 @@ public:
     }
 
 private:
+    friend struct SignalAccess;
+
     CutFilter lowCut, highCut;
     CutoffControl lowCutHz, highCutHz;
     WetBassMono bassMono;
+
+    template <typename Self>
+    static auto signalState (Self& self) noexcept { return std::tie (self.lowCut, self.highCut, self.bassMono); }
 };
 } // namespace nolvdsp

@@ -29,6 +29,7 @@ void RenderEngine::prepareEffects (double sr)
 void RenderEngine::prepareOutput (double sr)
 {
     outputStage.prepare (sr);
+    outputSilence.forget();
     for (auto& v : shared.scopeRing)
         v.store (0.0f, std::memory_order_relaxed);
     shared.scopeWrite.store (0, std::memory_order_relaxed);
@@ -39,12 +40,12 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    // Zeros in, zero state: a block of +0 through filters at +0 (the EQ's too when it rests
-    // here) and a clipper with no mean to keep comes out as +0 and leaves them at +0; only the
-    // scope hears it (the plain path's scope loop below, which gives it +0).
-    const bool silent = skipsSilence && (! withEqBlock || eq.holdsNothing()) && outputStage.holdsNothing()
-                        && nolvdsp::allPlusZero (left, numSamples)
-                        && (right == nullptr || nolvdsp::allPlusZero (right, numSamples));
+    // Resting silent (FxSilence.h): a block of +0 through an EQ resting at +0 and an output stage
+    // at +0 comes out as +0 and leaves them so; only the scope hears it (the plain path's scope
+    // loop below, which gives it +0). The watch counts only blocks the EQ rests through, which it
+    // leaves to this step: the block is still the EQ's input here.
+    const bool zerosIn = withEqBlock && nolvdsp::allPlusZero (left, numSamples) && nolvdsp::allPlusZero (right, numSamples);
+    const bool silent = skipsSilence && zerosIn && outputSilence.silent();
 
     if (withEqBlock && right != nullptr && ! silent)
     {
@@ -64,6 +65,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         });
         outputStage.carryOn (highPass);
         outputStage.clip (left, right, numSamples);
+        outputSilence.after (zerosIn, numSamples, std::tie (eq, outputStage));
         return;
     }
 
@@ -85,6 +87,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         return;
     }
     outputStage.process (left, right, numSamples);
+    outputSilence.forget();   // the EQ moved in this block (or hears one channel)
 }
 
 // The one place the effect units' settings are made from the parameters: at prepare from their

@@ -48,9 +48,10 @@ private:
     nolvdsp::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
     nolvdsp::EQ8 eq;
     nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
-    // Whether the EQ and the output stage are left out of a block of +0 while their states are
-    // +0 (tests and benchmarks turn it off with the chain's, FxChain::skipsSilence), and the
-    // blocks they were left out of.
+    // The EQ and the output stage rest silent as one stage whose input is the EQ's (FxSilence.h);
+    // whether they are left out of a block of +0 then (tests and benchmarks turn it off with the
+    // chain's, FxChain::skipsSilence), and the blocks they were left out of.
+    nolvdsp::SilenceWatch outputSilence;
     bool skipsSilence = true;
     uint64_t silentOutputBlocks = 0;
 

@@ -1,4 +1,4 @@
-// Stages left out of blocks of +0 while everything they hold is +0 ("zeros in, zero state"): the
+// Stages left out of blocks of +0 while they rest silent (their signal state +0): the
 // effect units, the EQ and the output stage. Each is held to the same stages run in every block,
 // bit for bit: units whose tails, lines, detectors or filters have not yet died away, input of
 // -0, settings that move while nothing sounds, and every factory preset through the whole
