@@ -75,24 +75,34 @@ configure_tree()
         step_run_logged "$dir/configure.log" cmake -S . -B "$dir" -G Ninja "$@"
 }
 
-# How many steps Ninja would run for cmake --build's arguments (a dry run: it reads the graph and
-# the files' times, runs nothing).
+# How many steps Ninja would run to build TARGETS in the tree DIR: a dry run, which reads the graph
+# and the files' times and runs nothing; empty when Ninja cannot tell. The manifest is named by its
+# full path: Ninja then finds no rule that remakes it, where CMake's rule for build.ninja (always
+# due, for the re-check of globbed folders) would end a dry run before it counted anything.
 ninja_step_count()
 {
-    local last
-    last=$(cmake --build "$@" -- -n 2>/dev/null | tail -n 1)
-    if [[ "$last" =~ ^\[[0-9]+/([0-9]+)\]\  ]]; then echo "${BASH_REMATCH[1]}"; else echo 0; fi
+    local dir="$1"; shift
+    local manifest out last
+    manifest="$(cd "$dir" 2>/dev/null && pwd)/build.ninja" || return 0
+    out=$(NINJA_STATUS='[%f/%t] ' ninja -C "$dir" -f "$manifest" -n "$@" 2>/dev/null) || return 0
+    last="${out##*$'\n'}"
+    if [[ "$last" =~ ^\[[0-9]+/([0-9]+)\]\  ]]; then
+        echo "${BASH_REMATCH[1]}"
+    elif [ "$last" = "ninja: no work to do." ]; then
+        echo 0
+    fi
 }
 
-# Builds in the Ninja tree DIR with cmake --build's further arguments: one step line, progress,
-# the whole output in DIR/build.log.
+# Builds TARGETS in the Ninja tree DIR: one step line, progress, the whole output in
+# DIR/build.log.
 ninja_build()
 {
     local what="$1" dir="$2"; shift 2
     local -x NINJA_STATUS='[%f/%t] '   # the status lines the progress reads
-    local steps
-    steps=$(ninja_step_count "$dir" "$@")
-    step_build "$what" "$steps" "$dir/build.log" cmake --build "$dir" "$@"
+    local targets=() t
+    for t in "$@"; do targets+=(--target "$t"); done
+    step_build "$what" "$(ninja_step_count "$dir" "$@")" "$dir/build.log" \
+        cmake --build "$dir" "${targets[@]}"
 }
 
 in_dir()
@@ -131,15 +141,13 @@ build_fuzz_targets()
     configure_tree "the fuzz targets (clang)" "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNOLV_FUZZ=ON \
         -DNOLV_BUILD_TESTS=OFF -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF || return
-    ninja_build "Building the fuzz targets (clang)" "$FUZZ_DIR" --target fuzz_all
+    ninja_build "Building the fuzz targets (clang)" "$FUZZ_DIR" fuzz_all
 }
 
 build_release()
 {
     configure_tree "the Release build" "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release || return
-    local targets=() t
-    for t in "$@"; do targets+=(--target "$t"); done
-    ninja_build "Building (Release)" "$BUILD_DIR" "${targets[@]}"
+    ninja_build "Building (Release)" "$BUILD_DIR" "$@"
 }
 
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (the
@@ -174,7 +182,6 @@ sanitizer_tests()
     # checked there, under ThreadSanitizer creating and destroying instances.
     configure_tree "the $name build" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DNOLV_SANITIZE="$sanitize" -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=ON || return
-    local targets=(nolv_tests nolv_render nolv_editor_tests nolv_host_tests)
-    ninja_build "Building under $name" "$dir" "${targets[@]/#/--target=}" || return
+    ninja_build "Building under $name" "$dir" nolv_tests nolv_render nolv_editor_tests nolv_host_tests || return
     run_tests "$dir" 600 "${filter[@]}" "$@"
 }

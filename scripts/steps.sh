@@ -152,19 +152,20 @@ step_first_build_error()
     fi
 }
 
-# One build step: WHAT with STEPS (the count Ninja gives beforehand), then COMMAND..., its whole
-# output in LOG. On failure the first error, then where the log is. Returns the command's status.
+# One build step: WHAT with STEPS (the count Ninja gives beforehand, empty when unknown), then
+# COMMAND..., its whole output in LOG. On failure the first error, then where the log is. Returns
+# the command's status.
 step_build()
 {
     local what="$1" steps="$2" log="$3"; shift 3
-    if [ "$steps" -eq 0 ]; then
-        step_start "$what: up to date"
-    else
-        step_start "$what: $steps steps (log: $(step_path "$log"))"
-    fi
+    case "$steps" in
+        0) step_start "$what: up to date" ;;
+        "") step_start "$what (log: $(step_path "$log"))" ;;
+        *) step_start "$what: up to $steps steps (log: $(step_path "$log"))" ;;
+    esac
     mkdir -p "$(dirname "$log")"
     local statuses
-    "$@" 2>&1 | step_build_progress "$log" "$steps" && statuses=("${PIPESTATUS[@]}") || statuses=("${PIPESTATUS[@]}")
+    "$@" 2>&1 | step_build_progress "$log" "${steps:-0}" && statuses=("${PIPESTATUS[@]}") || statuses=("${PIPESTATUS[@]}")
     if [ "${statuses[0]}" -ne 0 ]; then
         step_first_build_error "$log"
         echo "    The whole log: $(step_path "$log")"

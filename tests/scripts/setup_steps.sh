@@ -48,7 +48,7 @@ STEP_PROGRESS_SECONDS=3600   # no line by time but in the slow case
 # each tenth, the end; none of the compiler's output. The log keeps all of it.
 log="$tmp/quick/build.log"
 got=$(step_build "Building the fake" 40 "$log" "$tmp/fake-build" 40 2>&1 | untimed)
-want="==> Building the fake: 40 steps (log: $log)"
+want="==> Building the fake: up to 40 steps (log: $log)"
 for ((i = 4; i <= 40; i += 4)); do want+=$'\n'"    [$i/40] $((i * 100 / 40)) %, T"; done
 want+=$'\n'"    done in T"
 [ "$got" == "$want" ] || fail "quick build printed:"$'\n'"$got"$'\n'"want:"$'\n'"$want"
@@ -66,7 +66,7 @@ log="$tmp/failing/build.log"
 got=$(step_build "Building the fake" 10 "$log" "$tmp/fake-build" 10 0 0 3 2>&1)
 status=$?
 got=$(untimed <<< "$got")
-want="==> Building the fake: 10 steps (log: $log)
+want="==> Building the fake: up to 10 steps (log: $log)
     [1/10] 10 %, T
     [2/10] 20 %, T
     [3/10] 30 %, T
@@ -84,7 +84,7 @@ grep -q 'the second failure' "$log" && grep -q 'very/long/include' "$log" || fai
 if command -v script > /dev/null; then
     got=$(script -qec "bash -c 'source scripts/steps.sh; step_build Building 40 $tmp/tty/build.log $tmp/fake-build 40'" /dev/null)
     lines=$(tr -d '\r' <<< "$got" | untimed)
-    want="==> Building: 40 steps (log: $tmp/tty/build.log)"$'\n'$'\e[K'"    [1/40]"
+    want="==> Building: up to 40 steps (log: $tmp/tty/build.log)"$'\n'$'\e[K'"    [1/40]"
     [[ "$lines" == "$want"* ]] || fail "terminal output starts:"$'\n'"$lines"
     [[ "$lines" == *"[40/40] Building CXX object obj/unit40.cpp.o"$'\e[K'"    done in T" ]] ||
         fail "terminal output ends:"$'\n'"$lines"
