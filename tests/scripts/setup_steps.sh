@@ -15,14 +15,20 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# fake-build STEPS [SLOW_STEP SECONDS] [FAIL_AFTER]: Ninja's output when it is not on a terminal.
+# fake-build STEPS [SLOW_STEP SCREEN] [FAIL_AFTER]: Ninja's output when it is not on a terminal.
+# The slow step lasts until the file SCREEN shows a second progress line for it (20 s at most).
 cat > "$tmp/fake-build" <<'EOF'
 #!/usr/bin/env bash
-steps=$1 slow=${2:-0} pause=${3:-0} fail_after=${4:-0}
+steps=$1 slow=${2:-0} screen=${3:-} fail_after=${4:-0}
 for ((i = 1; i <= steps; i++)); do
     echo "[$i/$steps] Building CXX object obj/unit$i.cpp.o"
     echo "unit$i.cpp:1:1: warning: a compiler's noise" >&2
-    [ "$i" -eq "$slow" ] && sleep "$pause"
+    if [ "$i" -eq "$slow" ]; then
+        for ((t = 0; t < 200; t++)); do
+            [ "$(grep -c "^    \[$i/$steps\]" "$screen")" -ge 2 ] && break
+            sleep 0.1
+        done
+    fi
     if [ "$i" -eq "$fail_after" ]; then
         echo "FAILED: obj/broken.cpp.o "
         echo "/usr/bin/c++ -I/a/very/long/include/list -o obj/broken.cpp.o -c broken.cpp"
@@ -56,14 +62,14 @@ want+=$'\n'"    done in T"
 
 # A step that runs longer than the progress interval: a line comes while it runs.
 STEP_PROGRESS_SECONDS=1
-got=$(step_build "Building the fake" 4 "$tmp/slow/build.log" "$tmp/fake-build" 4 2 4 2>&1)
-[ "$(grep -c '^    \[2/4\] 50 %' <<< "$got")" -ge 2 ] || fail "no line during a slow step:"$'\n'"$got"
+step_build "Building the fake" 4 "$tmp/slow/build.log" "$tmp/fake-build" 4 2 "$tmp/slow.out" > "$tmp/slow.out" 2>&1
+[ "$(grep -c '^    \[2/4\] 50 %' "$tmp/slow.out")" -ge 2 ] || fail "no line during a slow step:"$'\n'"$(cat "$tmp/slow.out")"
 STEP_PROGRESS_SECONDS=3600
 
 # A failing build: the first failure's messages without its command line, then the log's place;
 # the build's status comes back.
 log="$tmp/failing/build.log"
-got=$(step_build "Building the fake" 10 "$log" "$tmp/fake-build" 10 0 0 3 2>&1)
+got=$(step_build "Building the fake" 10 "$log" "$tmp/fake-build" 10 0 "" 3 2>&1)
 status=$?
 got=$(untimed <<< "$got")
 want="==> Building the fake: up to 10 steps (log: $log)
