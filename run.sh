@@ -10,14 +10,18 @@ install_deps
 build_release nolv_render NolvBassSynth_VST3 NolvBassSynth_LV2 NolvBassSynth_Standalone
 
 art="$BUILD_DIR/NolvBassSynth_artefacts/Release"
-install_bundles "$art"
+step_do "Installing the VST3 and LV2 bundles for $(id -un)" install_bundles "$art"
 
 demo="$PWD/out/demo.wav"
-mkdir -p out
-"$BUILD_DIR/nolv-render" --bpm 124 --seconds 8 --set clipOn=1 --out "$demo" > out/demo.json
-echo "Demo phrase: $demo ($(cat out/demo.json))"
+render_demo()
+{
+    mkdir -p out &&
+        "$BUILD_DIR/nolv-render" --bpm 124 --seconds 8 --set clipOn=1 --out "$demo" > out/demo.json &&
+        echo "Demo phrase: $demo ($(cat out/demo.json))"
+}
+step_do "Rendering the demo phrase" render_demo
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${NOLV_NO_STANDALONE:-}" ]; then
-    echo "Starting the Standalone (close its window to end)."
+    echo "==> Starting the Standalone (close its window to end)"
     exec "$art/Standalone/Nolv Bass Synth"
 fi

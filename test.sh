@@ -15,6 +15,4 @@ build_release all
 # The fuzz targets are compiled (with clang, not run) in every plain run: CI runs only this.
 build_fuzz_targets
 
-cd "$BUILD_DIR"
-# Tests that put windows on the desktop need an X server; Xvfb stands in when there is none.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+run_tests "$BUILD_DIR" 300 "$@"

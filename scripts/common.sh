@@ -1,5 +1,7 @@
 # Shared by run.sh and test.sh: dependency install and the one Release build tree.
 BUILD_DIR="${NOLV_BUILD_DIR:-$PWD/build}"
+# shellcheck source=steps.sh
+source "${BASH_SOURCE[0]%/*}/steps.sh"
 
 # sordi brings sord_validate, which checks the LV2 bundle's description against lv2-dev's schemas
 # (the test is skipped where it is missing).
@@ -37,17 +39,87 @@ missing_deps()
     done
 }
 
+# Runs a command as root: directly when root, else through sudo.
+as_root()
+{
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# sudo clears the environment, so the non-interactive front end is set past it: a question asked
+# by a package's set-up would otherwise wait unseen, its output going to the log.
+apt_install()
+{
+    as_root apt-get update -qq &&
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+}
+
+# apt's and debconf's own messages go to build/apt.log, shown only when the install fails.
 install_deps()
 {
     local missing=()
     mapfile -t missing < <(missing_deps)
-    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ ${#missing[@]} -eq 0 ]; then
+        echo "==> Installing packages: nothing to install"
+        return 0
+    fi
+    local log="$BUILD_DIR/apt.log"
+    step_do "Installing packages: ${missing[*]} (log: $(step_path "$log"))" \
+        step_run_logged "$log" apt_install "${missing[@]}"
+}
 
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+# Configures the Ninja tree DIR with cmake's further options; its output in DIR/configure.log.
+configure_tree()
+{
+    local what="$1" dir="$2"; shift 2
+    step_do "Configuring $what in $(step_path "$dir")" \
+        step_run_logged "$dir/configure.log" cmake -S . -B "$dir" -G Ninja "$@"
+}
+
+# How many steps Ninja would run to build TARGETS in the tree DIR: a dry run, which reads the graph
+# and the files' times and runs nothing; empty when Ninja cannot tell. The manifest is named by its
+# full path: Ninja then finds no rule that remakes it, where CMake's rule for build.ninja (always
+# due, for the re-check of globbed folders) would end a dry run before it counted anything.
+ninja_step_count()
+{
+    local dir="$1"; shift
+    local manifest out last
+    manifest="$(cd "$dir" 2>/dev/null && pwd)/build.ninja" || return 0
+    out=$(NINJA_STATUS='[%f/%t] ' ninja -C "$dir" -f "$manifest" -n "$@" 2>/dev/null) || return 0
+    last="${out##*$'\n'}"
+    if [[ "$last" =~ ^\[[0-9]+/([0-9]+)\]\  ]]; then
+        echo "${BASH_REMATCH[1]}"
+    elif [ "$last" = "ninja: no work to do." ]; then
+        echo 0
+    fi
+}
+
+# Builds TARGETS in the Ninja tree DIR: one step line, progress, the whole output in
+# DIR/build.log.
+ninja_build()
+{
+    local what="$1" dir="$2"; shift 2
+    local -x NINJA_STATUS='[%f/%t] '   # the status lines the progress reads
+    local targets=() t
+    for t in "$@"; do targets+=(--target "$t"); done
+    step_build "$what" "$(ninja_step_count "$dir" "$@")" "$dir/build.log" \
+        cmake --build "$dir" "${targets[@]}"
+}
+
+in_dir()
+{
+    (cd "$1" && shift && "$@")
+}
+
+# The tests of the tree DIR under ctest with a time-out in seconds and the caller's ctest
+# arguments. Tests that put windows on the desktop need an X server; Xvfb stands in when there is
+# none.
+run_tests()
+{
+    local dir="$1" timeout="$2"; shift 2
+    local count
+    count=$(cd "$dir" && ctest -N "$@" | sed -n 's/^Total Tests: //p')
+    step_do "Running the tests: ${count:-?}" in_dir "$dir" xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout "$timeout" -j "$(nproc)" "$@"
 }
 
 # The VST3 and LV2 bundles from an artefacts folder (…/NolvBassSynth_artefacts/<config>) into the
@@ -66,27 +138,16 @@ FUZZ_DEB_PACKAGES=(clang libclang-rt-14-dev)
 
 build_fuzz_targets()
 {
-    cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNOLV_FUZZ=ON \
-          -DNOLV_BUILD_TESTS=OFF -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF > /dev/null
-    if ! cmake --build "$FUZZ_DIR" --target fuzz_all > "$FUZZ_DIR/build.log" 2>&1; then
-        cat "$FUZZ_DIR/build.log"
-        echo "Fuzz target build (clang) failed." >&2
-        return 1
-    fi
+    configure_tree "the fuzz targets (clang)" "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNOLV_FUZZ=ON \
+        -DNOLV_BUILD_TESTS=OFF -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=OFF || return
+    ninja_build "Building the fuzz targets (clang)" "$FUZZ_DIR" fuzz_all
 }
 
 build_release()
 {
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-    local targets=()
-    for t in "$@"; do targets+=(--target "$t"); done
-    # Quiet on success; the whole log on failure.
-    if ! cmake --build "$BUILD_DIR" "${targets[@]}" > "$BUILD_DIR/build.log" 2>&1; then
-        cat "$BUILD_DIR/build.log"
-        echo "Build failed." >&2
-        return 1
-    fi
+    configure_tree "the Release build" "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release || return
+    ninja_build "Building (Release)" "$BUILD_DIR" "$@"
 }
 
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (the
@@ -102,10 +163,10 @@ TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRa
 sanitizer_tests()
 {
     local mode="$1"; shift
-    local dir sanitize filter=()
+    local dir sanitize name filter=()
     case "$mode" in
-        --asan) dir="$PWD/build-asan"; sanitize=address ;;
-        --tsan) dir="$PWD/build-tsan"; sanitize=thread; filter=(-R "$TSAN_TEST_FILTER") ;;
+        --asan) dir="$PWD/build-asan"; sanitize=address; name=AddressSanitizer ;;
+        --tsan) dir="$PWD/build-tsan"; sanitize=thread; name=ThreadSanitizer; filter=(-R "$TSAN_TEST_FILTER") ;;
         *) echo "unknown mode $mode" >&2; return 2 ;;
     esac
     # The first error ends the process with a report and a failing exit code. LeakSanitizer is
@@ -119,14 +180,8 @@ sanitizer_tests()
     # Both trees build the host suite, which loads the instrumented VST3 and LV2 into an
     # instrumented host: under AddressSanitizer opening and closing the editor while audio runs is
     # checked there, under ThreadSanitizer creating and destroying instances.
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOLV_SANITIZE="$sanitize" \
-          -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=ON > /dev/null
-    local targets=(nolv_tests nolv_render nolv_editor_tests nolv_host_tests)
-    if ! cmake --build "$dir" "${targets[@]/#/--target=}" > "$dir/build.log" 2>&1; then
-        cat "$dir/build.log"
-        echo "Build failed." >&2
-        return 1
-    fi
-    cd "$dir"
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j "$(nproc)" "${filter[@]}" "$@"
+    configure_tree "the $name build" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DNOLV_SANITIZE="$sanitize" -DNOLV_BUILD_BENCH=OFF -DNOLV_BUILD_HOST_TESTS=ON || return
+    ninja_build "Building under $name" "$dir" nolv_tests nolv_render nolv_editor_tests nolv_host_tests || return
+    run_tests "$dir" 600 "${filter[@]}" "$@"
 }
