@@ -51,9 +51,12 @@ juce::String unsafeValue (const juce::XmlElement& properties)
 }
 
 // Another user's readable file: moved aside, and its bytes written to a new file of this user's
-// at the path, with the old file's permissions (the user's own reading and writing added). When
-// it cannot be moved the file stays and is read; this user's saves will then be refused.
-SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data, const struct stat& st)
+// at the path. The new file gets the permissions any new file of the user's gets (the umask's),
+// set by the writer as it makes it, before the rename; none of the other user's bits (theirs may
+// be open to all), and nothing is done by path after the rename (another writer of the folder
+// may have put a link there by then). When it cannot be moved the file stays and is read; this
+// user's saves will then be refused.
+SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data)
 {
     SettingsCheck check;
     check.outcome = SettingsCheck::Outcome::readable;
@@ -73,7 +76,6 @@ SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data, c
         check.why << ", and its settings could not be copied into a new file (" << writer.error() << ")";
         return check;
     }
-    ::chmod (file.getFullPathName().toRawUTF8(), (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
     check.outcome = SettingsCheck::Outcome::takenOver;
     return check;
 }
@@ -110,7 +112,7 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
     if (read == nolvplatform::ReadResult::empty)
     {
         if (someoneElses)
-            return takeOver (file, data, st);
+            return takeOver (file, data);
         check.outcome = SettingsCheck::Outcome::readable;   // the framework reads no settings from it
         return check;
     }
@@ -125,7 +127,7 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
         if (xml != nullptr && xml->hasTagName ("PROPERTIES") && unsafe.isEmpty())
         {
             if (someoneElses)
-                return takeOver (file, data, st);
+                return takeOver (file, data);
             check.outcome = SettingsCheck::Outcome::readable;
             return check;
         }

@@ -16,8 +16,8 @@
 // A readable file that belongs to another user (one left by a run with sudo) could never be
 // replaced by this user's saves (the careful writer keeps a file's owner, which only the
 // super-user can give away). It is moved aside too, and its settings are copied into a new file
-// of this user's in its place, so they go on being read and written. Message thread, before the
-// main window exists.
+// of this user's in its place (with the permissions the user's umask gives a new file), so they
+// go on being read and written. Message thread, before the main window exists.
 namespace nolvstandalone
 {
 struct SettingsCheck
