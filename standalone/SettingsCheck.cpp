@@ -81,14 +81,16 @@ SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data)
 }
 } // namespace
 
-bool belongsToSomeoneElse (const struct stat& st)
+bool belongsToSomeoneElse (const struct stat& st, const struct stat& folder)
 {
     const auto uid = ::geteuid();
     if (uid == 0)
         return false;
     if (st.st_uid != uid)
         return true;
-    if (st.st_gid == ::getegid())
+    // A new file gets the folder's group in a setgid folder, and its owner may give it any group
+    // the process is in.
+    if (st.st_gid == ::getegid() || ((folder.st_mode & S_ISGID) != 0 && st.st_gid == folder.st_gid))
         return false;
     std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
     groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
@@ -108,7 +110,10 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
     if (read == nolvplatform::ReadResult::missing)
         return check;   // a link to nothing: the framework sees no file
     // (The path itself is a file, not a link: a link's file is not this folder's to move.)
-    const bool someoneElses = S_ISREG (st.st_mode) && ownedBySomeoneElse (st);
+    struct stat folder {};
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &folder) != 0)
+        folder = {};
+    const bool someoneElses = S_ISREG (st.st_mode) && ownedBySomeoneElse (st, folder);
     if (read == nolvplatform::ReadResult::empty)
     {
         if (someoneElses)

@@ -324,7 +324,7 @@ TEST (StandaloneSettings, TheSaverWritesAfterAChangeAndTheFrameworkNever)
 // tests/host/StandaloneSettingsFileTests.cpp.)
 TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
 {
-    const auto someoneElses = [] (const struct stat&) { return true; };
+    const auto someoneElses = [] (const struct stat&, const struct stat&) { return true; };
     using Setup = std::function<void (const juce::File& file)>;
     auto text = [] (const char* t, int mode) -> Setup {
         return [t, mode] (const juce::File& f) {
