@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -74,23 +75,81 @@ bool mayFollow (const std::string& linkPath, const struct stat& link, juce::Stri
     return false;
 }
 
-// The name the bytes go to: symbolic links are followed to the file they name, so a link stays a
-// link and its file gets the new content, as a shell's > writes through it. A link to nothing
-// names the file to be made. Empty, with the reason, when the links cannot be followed.
-std::string followLinks (std::string path, juce::String& error)
+// Adds the names of a path to the names still to walk, so that its first is walked next (the
+// next name is the last of the list). Empty names and "." are left out.
+void walkNext (const std::string& path, std::vector<std::string>& toWalk)
 {
-    for (int links = 0; links <= kMaxLinks; ++links)
+    std::vector<std::string> names;
+    for (size_t from = 0; from <= path.size();)
     {
+        const auto slash = std::min (path.find ('/', from), path.size());
+        if (const auto name = path.substr (from, slash - from); ! name.empty() && name != ".")
+            names.push_back (name);
+        from = slash + 1;
+    }
+    toWalk.insert (toWalk.end(), names.rbegin(), names.rend());
+}
+
+std::string pathOf (const std::vector<std::string>& names)
+{
+    std::string path;
+    for (const auto& name : names)
+        path += "/" + name;
+    return path.empty() ? std::string ("/") : path;
+}
+
+// The name the bytes go to: every symbolic link on the way is followed, a folder's as well as
+// the last name's, so a link stays a link and its file gets the new content, as a shell's >
+// writes through it, and the path that comes out holds no link for the kernel to follow. Each
+// link is held to the shared-folder rule (mayFollow) wherever it stands: the kernel's own rule
+// is off on some systems, and it would never see the last name's link. ".." goes up from where
+// the walk is, as the kernel's does. A link to nothing, or a name that does not exist yet, names
+// the file to be made (in a folder that is missing the file cannot be made, which says so).
+// Empty, with the reason, when the links cannot be followed.
+std::string followLinks (const std::string& given, juce::String& error)
+{
+    std::vector<std::string> walked, toWalk;   // walked: folders and files, none of them a link
+    walkNext (given, toWalk);
+    if (given.empty() || given[0] != '/')
+    {
+        char cwd[4096] {};
+        if (::getcwd (cwd, sizeof (cwd)) == nullptr)
+        {
+            error = "cannot tell the current folder (" + errnoText (errno) + ")";
+            return {};
+        }
+        walkNext (cwd, toWalk);
+    }
+    for (int links = 0; ! toWalk.empty();)
+    {
+        const auto name = toWalk.back();
+        toWalk.pop_back();
+        if (name == "..")
+        {
+            if (! walked.empty())
+                walked.pop_back();
+            continue;
+        }
+        walked.push_back (name);
+        const auto path = pathOf (walked);
         struct stat st {};
         if (::lstat (path.c_str(), &st) != 0)
         {
-            if (errno == ENOENT)
-                return path;   // a new file
-            error = errnoText (errno);
-            return {};
+            if (errno != ENOENT)
+            {
+                error = errnoText (errno);
+                return {};
+            }
+            walked.insert (walked.end(), toWalk.rbegin(), toWalk.rend());
+            return pathOf (walked);
         }
         if (! S_ISLNK (st.st_mode))
-            return path;
+            continue;
+        if (++links > kMaxLinks)
+        {
+            error = "too many levels of symbolic links";
+            return {};
+        }
         if (! mayFollow (path, st, error))
             return {};
 
@@ -102,10 +161,12 @@ std::string followLinks (std::string path, juce::String& error)
             return {};
         }
         const std::string link (buffer.data(), (size_t) n);
-        path = link[0] == '/' ? link : folderOf (path) + "/" + link;
+        walked.pop_back();
+        if (link[0] == '/')
+            walked.clear();
+        walkNext (link, toWalk);
     }
-    error = "too many levels of symbolic links";
-    return {};
+    return pathOf (walked);
 }
 
 // Why the thing at the path may not be replaced by a new file; empty when it may (a new file, or
@@ -206,7 +267,7 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& target) : state (std::make
     if (why.isNotEmpty())
     {
         const bool throughLinks = state->targetPath != target.getFullPathName().toStdString();
-        state->fail (throughLinks ? "its link leads to " + juce::String (state->targetPath) + ", which " + why : why);
+        state->fail (throughLinks ? "its links lead to " + juce::String (state->targetPath) + ", which " + why : why);
         return;
     }
 

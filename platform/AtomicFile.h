@@ -12,7 +12,8 @@
 //
 // Only what a new file can stand in for is replaced, much as a shell's > would write it: a
 // symbolic link is followed and its file replaced (the link stays), unless another user put it in
-// a sticky world-writable folder (the kernel's protected-symlinks rule), a replaced file keeps its
+// a sticky world-writable folder (the kernel's protected-symlinks rule, held here for every link
+// on the way, a folder's too, whether the kernel's is on or not), a replaced file keeps its
 // permissions, owner and group. A folder, a device, a FIFO or a socket, a file with other names
 // (hard links), a write-protected file, one whose owner a new file could not keep and, in a
 // sticky world-writable folder, a file that belongs neither to the caller nor to the folder's

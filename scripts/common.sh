@@ -159,6 +159,8 @@ TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|Update
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
 TSAN_TEST_FILTER+='|ClipPageThreads|ClipBrowserThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
+# The Standalone ended by signals that land on any of its threads while the message thread runs.
+TSAN_TEST_FILTER+='|standalone_quit_signals'
 
 sanitizer_tests()
 {

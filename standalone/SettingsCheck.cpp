@@ -51,9 +51,12 @@ juce::String unsafeValue (const juce::XmlElement& properties)
 }
 
 // Another user's readable file: moved aside, and its bytes written to a new file of this user's
-// at the path, with the old file's permissions (the user's own reading and writing added). When
-// it cannot be moved the file stays and is read; this user's saves will then be refused.
-SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data, const struct stat& st)
+// at the path. The new file gets the permissions any new file of the user's gets (the umask's),
+// set by the writer as it makes it, before the rename; none of the other user's bits (theirs may
+// be open to all), and nothing is done by path after the rename (another writer of the folder
+// may have put a link there by then). When it cannot be moved the file stays and is read; this
+// user's saves will then be refused.
+SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data)
 {
     SettingsCheck check;
     check.outcome = SettingsCheck::Outcome::readable;
@@ -73,20 +76,21 @@ SettingsCheck takeOver (const juce::File& file, const juce::MemoryBlock& data, c
         check.why << ", and its settings could not be copied into a new file (" << writer.error() << ")";
         return check;
     }
-    ::chmod (file.getFullPathName().toRawUTF8(), (st.st_mode & 0777) | S_IRUSR | S_IWUSR);
     check.outcome = SettingsCheck::Outcome::takenOver;
     return check;
 }
 } // namespace
 
-bool belongsToSomeoneElse (const struct stat& st)
+bool belongsToSomeoneElse (const struct stat& st, const struct stat& folder)
 {
     const auto uid = ::geteuid();
     if (uid == 0)
         return false;
     if (st.st_uid != uid)
         return true;
-    if (st.st_gid == ::getegid())
+    // A new file gets the folder's group in a setgid folder, and its owner may give it any group
+    // the process is in.
+    if (st.st_gid == ::getegid() || ((folder.st_mode & S_ISGID) != 0 && st.st_gid == folder.st_gid))
         return false;
     std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
     groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
@@ -106,11 +110,14 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
     if (read == nolvplatform::ReadResult::missing)
         return check;   // a link to nothing: the framework sees no file
     // (The path itself is a file, not a link: a link's file is not this folder's to move.)
-    const bool someoneElses = S_ISREG (st.st_mode) && ownedBySomeoneElse (st);
+    struct stat folder {};
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &folder) != 0)
+        folder = {};
+    const bool someoneElses = S_ISREG (st.st_mode) && ownedBySomeoneElse (st, folder);
     if (read == nolvplatform::ReadResult::empty)
     {
         if (someoneElses)
-            return takeOver (file, data, st);
+            return takeOver (file, data);
         check.outcome = SettingsCheck::Outcome::readable;   // the framework reads no settings from it
         return check;
     }
@@ -125,7 +132,7 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
         if (xml != nullptr && xml->hasTagName ("PROPERTIES") && unsafe.isEmpty())
         {
             if (someoneElses)
-                return takeOver (file, data, st);
+                return takeOver (file, data);
             check.outcome = SettingsCheck::Outcome::readable;
             return check;
         }

@@ -16,8 +16,8 @@
 // A readable file that belongs to another user (one left by a run with sudo) could never be
 // replaced by this user's saves (the careful writer keeps a file's owner, which only the
 // super-user can give away). It is moved aside too, and its settings are copied into a new file
-// of this user's in its place, so they go on being read and written. Message thread, before the
-// main window exists.
+// of this user's in its place (with the permissions the user's umask gives a new file), so they
+// go on being read and written. Message thread, before the main window exists.
 namespace nolvstandalone
 {
 struct SettingsCheck
@@ -36,11 +36,12 @@ struct SettingsCheck
     juce::String why;   // why it was not readable, or whose it was
 };
 
-// Whether a file of this status belongs to someone else than this process as far as replacing it
-// goes: the owner is another user, or the group one this process is not in. Nothing belongs to
-// someone else for the super-user.
-using OwnerCheck = bool (*) (const struct stat&);
-bool belongsToSomeoneElse (const struct stat& st);
+// Whether a file of this status, in a folder of that status, belongs to someone else than this
+// process as far as replacing it goes: the owner is another user, or the group one a new file of
+// this process's could not have there (neither one the process is in nor, in a setgid folder, the
+// folder's, which every new file there gets). Nothing belongs to someone else for the super-user.
+using OwnerCheck = bool (*) (const struct stat& file, const struct stat& folder);
+bool belongsToSomeoneElse (const struct stat& file, const struct stat& folder);
 
 // ownedBySomeoneElse stands in for the process's own ids (tests run as the super-user).
 SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeoneElse = belongsToSomeoneElse);

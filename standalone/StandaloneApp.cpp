@@ -6,11 +6,13 @@
 // (SettingsCheck.h), so the application always starts; the file is written by the careful writer
 // (SettingsFile.h), so a link, a second name and the file's permissions survive a run, and a
 // file that cannot be written is shown to the user once in a window of its own
-// (SettingsNotice.h). Compiled into the Standalone only; the framework's entry point is told
+// (SettingsNotice.h). The signals that ask a program to end quit it as the close button does, so
+// the settings are written then too (QuitSignals.h). Compiled into the Standalone only; the framework's entry point is told
 // that a custom application exists (CMakeLists.txt) and creates this one.
 
 // (Ours first: the framework's file defines Component as a macro for what follows it.)
 #include "standalone/DisplayConnection.h"
+#include "standalone/QuitSignals.h"
 #include "standalone/SettingsCheck.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/SettingsNotice.h"
@@ -48,6 +50,10 @@ public:
             if (running != nullptr)
                 running->keepSettingsWithoutDisplay();
         });
+        nolvstandalone::quitOnSignals ([] {
+            if (running != nullptr)
+                running->systemRequestedQuit();
+        });
         StandaloneFilterApp::initialise (commandLine);
         // A file the saves will be refused is shown now, while the user can still put it right.
         if (saver != nullptr)
@@ -58,7 +64,7 @@ public:
     {
         notice.reset();
         // Every way of ending keeps the sound: the framework saves it on its window's close button
-        // and on the system's request to quit, but not on a quit from a keyboard break (Ctrl+C).
+        // and on the system's request to quit (which the quit signals make), not on a plain quit.
         if (mainWindow != nullptr)
             mainWindow->getPluginHolder()->savePluginState();
         StandaloneFilterApp::shutdown();   // the window's last settings go into the properties

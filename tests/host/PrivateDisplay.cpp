@@ -146,9 +146,22 @@ Program::Program (const std::vector<std::string>& command, const std::string& ou
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    // The program starts as from a terminal: no signal blocked, the ending ones at their default
+    // actions (a test run under nohup would otherwise hand on an ignored SIGHUP).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t none, ending;
+    sigemptyset (&none);
+    sigemptyset (&ending);
+    for (const int sig : { SIGTERM, SIGHUP, SIGINT })
+        sigaddset (&ending, sig);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &ending);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     auto argv = argvOf (command);
-    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
         pid = -1;
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
 }
 

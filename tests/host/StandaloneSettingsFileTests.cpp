@@ -48,16 +48,42 @@ void quit (privatex::Program& app)
     EXPECT_TRUE (app.exited()) << "ended by signal " << app.killedBy();
     EXPECT_EQ (app.exitCode(), 0);
 }
+
+// Runs the Standalone once as the user (uid, gid, in no other group) in a home of theirs, until
+// its window shows, and quits it.
+void runOnceAs (const juce::File& home, uid_t uid, gid_t gid, const juce::File& output)
+{
+    privatex::Server x (home.getFullPathName().toStdString(), 1280, 1024);
+    ASSERT_TRUE (x.started()) << x.why();
+    ASSERT_EQ (::chown (x.authorityFile().c_str(), uid, gid), 0);
+    privatex::Program app (commandFor (home, x, { "setpriv", "--reuid=" + std::to_string (uid), "--regid=" + std::to_string (gid),
+                                                  "--clear-groups" }),
+                           output.getFullPathName().toStdString());
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitForMainWindow (x, app).has_value()) << "the Standalone did not start: " << output.loadFileAsString();
+    quit (app);
+}
+
+// The user "nobody", for running the Standalone as another user than the super-user; null (with
+// the reason) where that cannot be done.
+const struct passwd* anotherUser (std::string& why)
+{
+    if (::geteuid() != 0)
+        return why = "runs the Standalone as another user, which takes the super-user", nullptr;
+    const auto* nobody = ::getpwnam ("nobody");
+    if (nobody == nullptr || ::access ("/usr/bin/setpriv", X_OK) != 0)
+        return why = "needs the user nobody and setpriv (util-linux) to run the Standalone as another user", nullptr;
+    return nobody;
+}
 } // namespace
 
 TEST (HostedStandalone, AnotherUsersSettingsFileGoesAsideAndTheSettingsGoOn)
 {
     // The Standalone runs as "nobody" in a home of nobody's, with a file of the super-user's there.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "runs the Standalone as another user, which takes the super-user";
-    const auto* nobody = ::getpwnam ("nobody");
-    if (nobody == nullptr || ::access ("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "needs the user nobody and setpriv (util-linux) to run the Standalone as another user";
+    std::string why;
+    const auto* nobody = anotherUser (why);
+    if (nobody == nullptr)
+        GTEST_SKIP() << why;
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
 
@@ -78,16 +104,10 @@ TEST (HostedStandalone, AnotherUsersSettingsFileGoesAsideAndTheSettingsGoOn)
             ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), uid, gid), 0);
         ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0755), 0);
         {
-            privatex::Server x (home.getFullPathName().toStdString(), 1280, 1024);
-            ASSERT_TRUE (x.started()) << x.why();
-            ASSERT_EQ (::chown (x.authorityFile().c_str(), uid, gid), 0);
             const auto output = home.getChildFile ("output.txt");
-            privatex::Program app (commandFor (home, x, { "setpriv", "--reuid=" + std::to_string (uid), "--regid=" + std::to_string (gid),
-                                                          "--clear-groups" }),
-                                   output.getFullPathName().toStdString());
-            ASSERT_TRUE (app.started());
-            ASSERT_TRUE (waitForMainWindow (x, app).has_value()) << "the Standalone did not start: " << output.loadFileAsString();
-            quit (app);
+            runOnceAs (home, uid, gid, output);
+            if (HasFatalFailure())
+                return;
 
             // The old file aside, as it was; a file of the user's in its place, written at the quit.
             const auto kept = config.getChildFile (r.keptAs);
@@ -154,4 +174,45 @@ TEST (HostedStandalone, ASettingsFileThatCannotBeWrittenIsShownOnce)
         }
         home.deleteRecursively();
     }
+}
+
+// A settings folder with the set-group-ID bit, of a group the user is not in (a ~/.config kept
+// with a group): every file the user makes there gets the folder's group. The user's own settings
+// file counted as another user's, and every run moved it aside (".other-owner", "-2", ... up to a
+// hundred) and said so. It is the user's, and stays where it is, with what the last run kept.
+TEST (HostedStandalone, TheUsersOwnFileInASetgidFolderOfAnotherGroupStaysTheirs)
+{
+    std::string why;
+    const auto* nobody = anotherUser (why);
+    if (nobody == nullptr)
+        GTEST_SKIP() << why;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid, folderGroup = 12345;   // no group of nobody's
+    ASSERT_NE (gid, folderGroup);
+
+    const auto home = makeHome ("setgid-folder");
+    const auto config = home.getChildFile (".config");
+    ASSERT_TRUE (config.createDirectory());
+    for (const auto& f : { home, home.getChildFile (".asoundrc") })
+        ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), uid, gid), 0);
+    ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chown (config.getFullPathName().toRawUTF8(), uid, folderGroup), 0);
+    ASSERT_EQ (::chmod (config.getFullPathName().toRawUTF8(), 02755), 0);
+    const auto settings = config.getChildFile ("Nolv Bass Synth.settings");
+
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE ("run " + std::to_string (run));
+        const auto output = home.getChildFile ("output.txt");
+        runOnceAs (home, uid, gid, output);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ (linesWith (output, "the settings file").size(), 0) << output.loadFileAsString();
+        EXPECT_EQ (config.findChildFiles (juce::File::findFilesAndDirectories, false, "*.other-owner*").size(), 0);
+        EXPECT_TRUE (ownedBy (settings, uid, folderGroup, 0644));
+        juce::PropertiesFile now (settings, {});
+        EXPECT_TRUE (now.containsKey ("filterState")) << "the sound was not kept";
+        EXPECT_TRUE (now.containsKey ("windowX")) << "the window's place was not kept";
+    }
+    home.deleteRecursively();
 }

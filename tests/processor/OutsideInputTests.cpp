@@ -368,6 +368,60 @@ TEST (OutsideInput, AtomicWriterLeavesAFilePlantedInAStickySharedFolderAlone)
     dir.deleteRecursively();
 }
 
+// A link another user put in a sticky folder anyone may write is not followed as a folder of the
+// path either, however it is reached: it would choose the folder the caller writes in (here one
+// only the super-user may write). The kernel's own rule (fs.protected_symlinks) is off on some
+// systems, so the refusal must be the writer's own. The folder owner's links and the caller's own
+// are followed there.
+TEST (OutsideInput, AtomicWriterFollowsNoStrangersLinkAsAFolderInAStickySharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user can give a link to another user";
+    const struct { const char* what; const char* out; uid_t linkOwner, folderOwner; bool written; } rows[] = {
+        { "another user's link as the folder", "sticky/dirlink/x.wav", 12345, 0, false },
+        { "another user's link reached through the caller's own", "mine/x.wav", 12345, 0, false },
+        { "the folder owner's link", "sticky/dirlink/x.wav", 12345, 12345, true },
+        { "the caller's own link", "mine/x.wav", 0, 12345, true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        juce::TemporaryFile scratchDir;
+        const auto dir = scratchDir.getFile();
+        const auto priv = dir.getChildFile ("private"), sticky = dir.getChildFile ("sticky");
+        ASSERT_TRUE (priv.createDirectory() && sticky.createDirectory());
+        ASSERT_EQ (::chmod (priv.getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_EQ (::chmod (sticky.getFullPathName().toRawUTF8(), 01777), 0);
+        ASSERT_EQ (::chown (sticky.getFullPathName().toRawUTF8(), r.folderOwner, r.folderOwner), 0);
+        const auto dirlink = sticky.getChildFile ("dirlink").getFullPathName();
+        ASSERT_EQ (::symlink (priv.getFullPathName().toRawUTF8(), dirlink.toRawUTF8()), 0);
+        ASSERT_EQ (::lchown (dirlink.toRawUTF8(), r.linkOwner, r.linkOwner), 0);
+        ASSERT_EQ (::symlink ("sticky/dirlink", dir.getChildFile ("mine").getFullPathName().toRawUTF8()), 0);
+
+        {
+            nolvplatform::AtomicFileWriter writer (dir.getChildFile (r.out));
+            EXPECT_EQ (writer.isOpen(), r.written) << writer.error();
+            if (r.written)
+            {
+                ASSERT_TRUE (writer.createStream()->write ("new", 3));
+                EXPECT_TRUE (writer.commit()) << writer.error();
+            }
+            else
+            {
+                EXPECT_TRUE (writer.error().contains ("symbolic link another user put in a shared folder (" + dirlink + ")")) << writer.error();
+            }
+        }
+        EXPECT_EQ (priv.getChildFile ("x.wav").exists(), r.written);
+        if (r.written)
+        {
+            EXPECT_EQ (priv.getChildFile ("x.wav").loadFileAsString(), "new");
+        }
+        EXPECT_TRUE (juce::File (dirlink).isSymbolicLink());
+        EXPECT_EQ (hiddenFiles (priv).joinIntoString (","), "");
+        dir.deleteRecursively();
+    }
+}
+
 TEST (OutsideInput, AtomicWriterRefusesFoldersAndLeavesNothingBehind)
 {
     juce::TemporaryFile scratchDir;

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,13 +314,17 @@ TEST (StandaloneSettings, TheSaverWritesAfterAChangeAndTheFrameworkNever)
 
 // A file another user left in the folder (a run with sudo): the careful writer could never
 // replace it, so every later save was refused. It is moved aside whole and, when it was
-// readable, its bytes go on in a new file of this user's in its place (the old permissions, with
-// the user's own reading and writing), so the settings are read and written as before. (Another
-// user is stood in for by the owner check: tests run as the super-user. The built Standalone run
-// as another user: tests/host/StandaloneSettingsFileTests.cpp.)
+// readable, its bytes go on in a new file of this user's in its place, so the settings are read
+// and written as before. The new file has the permissions the user's umask gives any new file:
+// it took the other user's (the super-user's mode 666 made the user's settings writable by all
+// for good, and 644 stayed 644 under a umask of 077), set by path after the rename, where a link
+// another writer of the folder put there meanwhile would have been followed. Nothing changes the
+// file's attributes once it is in place. (Another user is stood in for by the owner check: tests
+// run as the super-user. The built Standalone run as another user:
+// tests/host/StandaloneSettingsFileTests.cpp.)
 TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
 {
-    const auto someoneElses = [] (const struct stat&) { return true; };
+    const auto someoneElses = [] (const struct stat&, const struct stat&) { return true; };
     using Setup = std::function<void (const juce::File& file)>;
     auto text = [] (const char* t, int mode) -> Setup {
         return [t, mode] (const juce::File& f) {
@@ -327,19 +332,24 @@ TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
             ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
         };
     };
-    const struct { const char* what; Setup setup; Outcome outcome; const char* keptAs; int newMode; } rows[] = {
-        { "written by the framework, mode 640", [] (const juce::File& f) { writeAsTheFrameworkDoes (f); ::chmod (f.getFullPathName().toRawUTF8(), 0640); },
-          Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0640 },
-        { "write-protected", text ("<PROPERTIES/>", 0444), Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
-        { "empty", text ("", 0644), Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
+    auto framework = [] (int mode) -> Setup {
+        return [mode] (const juce::File& f) { writeAsTheFrameworkDoes (f); ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode), 0); };
+    };
+    const struct { const char* what; Setup setup; mode_t umask; Outcome outcome; const char* keptAs; int newMode; } rows[] = {
+        { "written by the framework, writable by all (mode 666)", framework (0666), 022, Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
+        { "written by the framework, mode 644, under a umask of 077", framework (0644), 077, Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0600 },
+        { "mode 640, under a umask of 002", framework (0640), 002, Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0664 },
+        { "write-protected", text ("<PROPERTIES/>", 0444), 022, Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0644 },
+        { "empty, writable by all", text ("", 0666), 077, Outcome::takenOver, "Nolv Bass Synth.settings.other-owner", 0600 },
         // What cannot be read safely goes aside as before, and the settings start afresh.
-        { "not XML", text ("settings", 0644), Outcome::setAside, "Nolv Bass Synth.settings.unreadable", -1 },
+        { "not XML", text ("settings", 0644), 022, Outcome::setAside, "Nolv Bass Synth.settings.unreadable", -1 },
         // A link's file lies elsewhere (a dotfiles folder): neither it nor the link is moved.
         { "a link to another user's file",
           [] (const juce::File& f) { ASSERT_TRUE (f.getSiblingFile ("elsewhere").replaceWithText ("<PROPERTIES/>"));
                                      ASSERT_EQ (::symlink ("elsewhere", f.getFullPathName().toRawUTF8()), 0); },
-          Outcome::readable, nullptr, 0644 },
+          022, Outcome::readable, nullptr, 0644 },
     };
+    const auto oldMask = ::umask (022);
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.what);
@@ -354,7 +364,23 @@ TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
         struct stat old {};
         ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &old), 0);
 
+        // What happens to the names in the folder, in order.
+        const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watch, 0);
+        const struct Closed { int fd; ~Closed() { ::close (fd); } } closed { watch };
+        ASSERT_GE (::inotify_add_watch (watch, dir.getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_ATTRIB), 0);
+        ::umask (r.umask);
         const auto check = nolvstandalone::checkSettingsFile (file, someoneElses);
+        ::umask (022);
+        juce::StringArray events;
+        alignas (struct inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read (watch, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t at = 0; at < n;)
+            {
+                const auto* e = reinterpret_cast<const struct inotify_event*> (buffer + at);
+                events.add (juce::String ((e->mask & IN_MOVED_TO) != 0 ? "moved to " : "attributes of ") + (e->len > 0 ? e->name : ""));
+                at += (ssize_t) (sizeof (struct inotify_event) + e->len);
+            }
 
         EXPECT_EQ (check.outcome, r.outcome);
         if (r.keptAs == nullptr)
@@ -379,6 +405,7 @@ TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
         EXPECT_TRUE (S_ISREG (st.st_mode));
         EXPECT_NE (st.st_ino, old.st_ino);
         EXPECT_EQ ((int) (st.st_mode & 0777), r.newMode);
+        EXPECT_EQ (events[events.size() - 1], "moved to " + file.getFileName()) << "changed by path once in place: " << events.joinIntoString (", ");
         EXPECT_TRUE (file.loadFileAsData (now) && sameBytes (now, before));
         EXPECT_EQ (nolvstandalone::checkSettingsFile (file).outcome, Outcome::readable);
         juce::PropertiesFile props (file, nolvstandalone::settingsOptions ({}));
@@ -386,6 +413,7 @@ TEST (StandaloneSettings, AnotherUsersFileGoesAsideAndItsSettingsGoOnInANewFile)
         juce::String why;
         EXPECT_TRUE (nolvstandalone::saveSettings (props, why)) << why;
     }
+    ::umask (oldMask);
 }
 
 // A file the careful writer must refuse (a second hard link) is told once in the saver's life,
