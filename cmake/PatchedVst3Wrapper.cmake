@@ -3,7 +3,14 @@
 #
 # 1. Includes: the wrapper's own headers by module path (the copy lives in the build folder), and
 #    the plug-in message thread's copy (cmake/PatchedMessageThread.cmake) for the installed one.
-# 2. An editor nothing would run is refused. When the plug-in's message thread could not be
+# 2. One thread at a time on the editor's X connection. A host that gives the editor no run loop
+#    calls attached (and onSize) on its own thread while the plug-in's message thread reads and
+#    handles the same connection's events. The wrapper made the window there without the message
+#    lock: two threads in Xlib at once, and without a window manager (whose properties the
+#    framework asks for, and the server answers each ask with BadAtom) Xlib's error path
+#    deadlocked them, the host frozen for good. attached and onSize now hold the message lock:
+#    the message thread waits outside Xlib until they return.
+# 3. An editor nothing would run is refused. When the plug-in's message thread could not be
 #    started (a thread limit) and the host gives no run loop either, no thread would ever paint
 #    the window or read its input: attached says no, with a line on stderr. The editor first asks
 #    for the thread again, since threads may have come free since the instance was made.
@@ -42,7 +49,7 @@ nolv_copy_change(nolv_vst3_wrapper "editor: a refused message thread asked for a
             createContentWrapperComponentIfNeeded();
 ]=])
 
-nolv_copy_change(nolv_vst3_wrapper "editor: attached refused without any loop"
+nolv_copy_change(nolv_vst3_wrapper "editor: attached refused without any loop, else under the message lock"
 [=[           #if JUCE_LINUX || JUCE_BSD
             eventHandler->registerHandlerForFrame (plugFrame);
            #endif
@@ -73,9 +80,29 @@ nolv_copy_change(nolv_vst3_wrapper "editor: attached refused without any loop"
             }
 
             eventHandler->registerHandlerForFrame (plugFrame);
+
+            // The message thread reads this X connection's events; Xlib deadlocks two threads
+            // that use one connection at once. Held until attached returns, the lock keeps that
+            // thread waiting outside Xlib while this one makes and sizes the window.
+            const MessageManagerLock mmLock;
            #endif
 
             systemWindow = parent;
+]=])
+
+nolv_copy_change(nolv_vst3_wrapper "editor: onSize under the message lock"
+[=[                if (component != nullptr)
+                {
+                    component->setSize (rect.getWidth(), rect.getHeight());
+]=]
+[=[                if (component != nullptr)
+                {
+                   #if JUCE_LINUX || JUCE_BSD
+                    // As in attached: the window's X calls, not beside the message thread's.
+                    const MessageManagerLock mmLock;
+                   #endif
+
+                    component->setSize (rect.getWidth(), rect.getHeight());
 ]=])
 
 nolv_copy_write("${NOLV_VST3_WRAPPER_COPY}" "${nolv_vst3_wrapper}")

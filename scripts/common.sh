@@ -98,6 +98,9 @@ TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|Update
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
 TSAN_TEST_FILTER+='|ClipPageThreads|ClipBrowserThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
+# The plain host's editor loop (the host's thread against the plug-in's message thread) and its
+# thread-limit runs.
+TSAN_TEST_FILTER+='|PlainHost'
 
 sanitizer_tests()
 {

@@ -5,6 +5,9 @@
 //   for the framework's plug-in message thread to say it runs, and each VST3 editor 10 s more at
 //   its close. Each step returns at once now, the instance plays, and an editor that nothing
 //   could run is refused with a line saying why; it opens when threads have come free.
+// - The VST3 editor, attached on the host's thread while the plug-in's message thread handled the
+//   same X connection's events, deadlocked the two in Xlib within a few dozen opens: the host
+//   frozen for good.
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -26,6 +29,9 @@ constexpr int kQuietMs = 30000;
 // paint alone: there the runs are checked for what they do and for the sanitizer's findings,
 // and the plain build for the time.
 constexpr double kStepBoundMs = NOLV_SANITIZED ? 1.0e9 : 5000.0;
+// The old fault hung within a few dozen opens in every run; each open builds and paints the whole
+// editor, which under a sanitizer takes seconds, so that build opens fewer.
+constexpr int kEditorCycles = NOLV_SANITIZED ? 20 : 200;
 
 struct Run
 {
@@ -157,4 +163,15 @@ TEST (PlainHostThreadLimit, EveryStepReturnsAtOnceAndTheInstancePlays)
             EXPECT_EQ (says (run, "the editor was not opened"), ! r.editorOpens);
         }
     }
+}
+
+TEST (PlainHostEditor, AttachedAndRemovedTwoHundredTimesWithoutAWindowManager)
+{
+    const auto run = runPlainHost ({ "vst3", NOLV_VST3_BINARY, "--editor-cycles", std::to_string (kEditorCycles), "--hold-ms", "5" });
+    ASSERT_TRUE (run.ended) << "the host hung after:\n" << lastLines (run);
+    EXPECT_EQ (run.exitCode, 0) << lastLines (run);
+    int attached = 0;
+    for (const auto& line : linesStarting (run, "editor 1."))
+        attached += valueOf (line, "attached") == 1.0 ? 1 : 0;
+    EXPECT_EQ (attached, kEditorCycles) << lastLines (run);
 }
