@@ -15,8 +15,8 @@ function(nolv_copy_change var what from to)
     string(FIND "${${var}}" "${from}" first)
     string(FIND "${${var}}" "${from}" last REVERSE)
     if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "The framework copy change '${what}' does not fit the installed file: "
-                            "its anchor text is missing or appears more than once.")
+        message(FATAL_ERROR "The framework copy change '${what}' (in ${var}) does not fit the installed "
+                            "file: its anchor text is missing or appears more than once.")
     endif()
     string(REPLACE "${from}" "${to}" changed "${${var}}")
     set(${var} "${changed}" PARENT_SCOPE)
