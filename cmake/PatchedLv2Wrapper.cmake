@@ -176,6 +176,18 @@ nolv_lv2_wrapper_change("description: UI optional features"
               "\t\topts:options ;\n\n"
 ]=])
 
+# --- The plug-in message thread (a block of its own) ---
+# The wrapper includes the copy of the framework's plug-in message thread made by
+# cmake/PatchedMessageThread.cmake, whose start at a thread limit returns at once: every instance
+# made while the process met its limit waited 10 s in its constructor, and every UI closed then
+# 10 s more.
+nolv_lv2_wrapper_change("message thread: the copy"
+[=[#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+]=]
+"#include \"${NOLV_MESSAGE_THREAD_COPY}\"
+")
+# --- end of the plug-in message thread's block ---
+
 # Written only when it changed, so that a new configure run does not rebuild the LV2 plug-in.
 set(nolv_lv2_wrapper_before "")
 if(EXISTS "${NOLV_LV2_WRAPPER_COPY}")

@@ -161,6 +161,9 @@ TSAN_TEST_FILTER+='|ClipPageThreads|ClipBrowserThreads|EditorStateThreads|Preset
 TSAN_TEST_FILTER+='|HostAbuse\.(SeveralInstancesCreatedAndDestroyed|TwoHundredRapidCreateDestroy)'
 # The Standalone ended by signals that land on any of its threads while the message thread runs.
 TSAN_TEST_FILTER+='|standalone_quit_signals'
+# The plain host's editor loop (the host's thread against the plug-in's message thread) and its
+# thread-limit runs.
+TSAN_TEST_FILTER+='|PlainHost'
 
 sanitizer_tests()
 {
