@@ -19,6 +19,8 @@
 #      read neither on a parameter, and their scale points stay;
 #    - scale points give the value in the parameter's own range (the one the host sends and the
 #      range and default are written in), not the framework's 0..1 position;
+#    - a parameter whose values are names (it lists them, as a choice does) gets them as scale
+#      points like a choice, not only the discrete ones;
 #    - the UI lists ui:noUserResize only as a feature and opts:interface only as extension data,
 #      the kinds those URIs are.
 #
@@ -158,6 +160,11 @@ nolv_lv2_wrapper_change("description: scale points in the parameter's range"
                     os << (i != 0 ? ", " : "") << "[\n"
                           "\t\trdfs:label \"" << text << "\" ;\n"
                           "\t\trdf:value " << hostValue << " ;\n"
+]=])
+nolv_lv2_wrapper_change("description: scale points for named values"
+[=[            if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)
+]=]
+[=[            if ((param.isDiscrete() || ! param.getAllValueStrings().isEmpty()) && 2 <= numSteps && numSteps < stepLimit)
 ]=])
 nolv_lv2_wrapper_change("description: UI extension data"
 [=[              "\t\topts:interface ,\n"
