@@ -19,6 +19,13 @@
 #      read neither on a parameter, and their scale points stay;
 #    - scale points give the value in the parameter's own range (the one the host sends and the
 #      range and default are written in), not the framework's 0..1 position;
+#    - a parameter whose values are names (it lists them, as a choice does) gets them as scale
+#      points like a choice, not only the discrete ones;
+#    - the numbers of a parameter (default, minimum, maximum, scale point values), whose range is
+#      atom:Float, are decimal literals ("1.0"): written as the framework writes them, a whole
+#      number ("1") is an xsd:integer, which LV2 checkers refuse for a float; the digits stay the
+#      framework's, so hosts read the same values;
+#    - the plug-in names its licence (doap:license, NOLV_LICENSE_URI);
 #    - the UI lists ui:noUserResize only as a feature and opts:interface only as extension data,
 #      the kinds those URIs are.
 #
@@ -157,8 +164,60 @@ nolv_lv2_wrapper_change("description: scale points in the parameter's range"
 
                     os << (i != 0 ? ", " : "") << "[\n"
                           "\t\trdfs:label \"" << text << "\" ;\n"
-                          "\t\trdf:value " << hostValue << " ;\n"
+                          "\t\trdf:value " << nolvDecimalLiteral (hostValue) << " ;\n"
 ]=])
+# The project's licence, GPL-3.0-or-later (LICENSE), as an SPDX URI; the host suite's description
+# check expects the same.
+set(NOLV_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-or-later")
+nolv_lv2_wrapper_change("description: decimal literals"
+[=[struct RecallFeature
+{
+]=]
+[=[// A number as a Turtle decimal literal: the framework's own text for it ("0.05", "1e+06"), with
+// ".0" added to a whole number ("1"), which Turtle would read as an integer.
+static String nolvDecimalLiteral (double value)
+{
+    auto text = String (value);
+
+    if (text.containsOnly ("-0123456789") && text.containsAnyOf ("0123456789"))
+        text << ".0";
+
+    return text;
+}
+
+struct RecallFeature
+{
+]=])
+nolv_lv2_wrapper_change("description: parameter numbers as decimals"
+[=[                os << "\tlv2:default " << rangedParam->convertFrom0to1 (rangedParam->getDefaultValue()) << " ;\n"
+                      "\tlv2:minimum " << rangedParam->getNormalisableRange().start << " ;\n"
+                      "\tlv2:maximum " << rangedParam->getNormalisableRange().end;
+            }
+            else
+            {
+                os << "\tlv2:default " << param.getDefaultValue() << " ;\n"
+]=]
+[=[                os << "\tlv2:default " << nolvDecimalLiteral (rangedParam->convertFrom0to1 (rangedParam->getDefaultValue())) << " ;\n"
+                      "\tlv2:minimum " << nolvDecimalLiteral (rangedParam->getNormalisableRange().start) << " ;\n"
+                      "\tlv2:maximum " << nolvDecimalLiteral (rangedParam->getNormalisableRange().end);
+            }
+            else
+            {
+                os << "\tlv2:default " << nolvDecimalLiteral (param.getDefaultValue()) << " ;\n"
+]=])
+nolv_lv2_wrapper_change("description: scale points for named values"
+[=[            if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)
+]=]
+[=[            if ((param.isDiscrete() || ! param.getAllValueStrings().isEmpty()) && 2 <= numSteps && numSteps < stepLimit)
+]=])
+string(CONFIGURE
+[=[              "\tdoap:description \"" JucePlugin_Desc "\" ;\n"
+              "\tdoap:license <@NOLV_LICENSE_URI@> ;\n"
+]=] nolv_lv2_licence @ONLY)
+nolv_lv2_wrapper_change("description: licence"
+[=[              "\tdoap:description \"" JucePlugin_Desc "\" ;\n"
+]=]
+"${nolv_lv2_licence}")
 nolv_lv2_wrapper_change("description: UI extension data"
 [=[              "\t\topts:interface ,\n"
               "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array

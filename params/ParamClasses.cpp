@@ -36,9 +36,11 @@ NolvIntParam::NolvIntParam (const juce::ParameterID& id,
                             int minValue,
                             int maxValue,
                             int defaultPlainValue,
-                            juce::AudioParameterIntAttributes attributes)
+                            juce::AudioParameterIntAttributes attributes,
+                            Values valuesToUse)
     : juce::AudioParameterInt (id, nameToUse, minValue, maxValue, defaultPlainValue, attributes),
-      shortName (shortNameToUse)
+      shortName (shortNameToUse),
+      values (valuesToUse)
 {
 }
 
@@ -47,6 +49,19 @@ NolvIntParam::~NolvIntParam() = default;
 juce::String NolvIntParam::getName (int maximumStringLength) const
 {
     return limitedName (name, shortName, maximumStringLength);
+}
+
+juce::StringArray NolvIntParam::getAllValueStrings() const
+{
+    juce::StringArray names;
+    if (values != Values::names)
+        return names;
+
+    // The framework keeps the integer parameter's text private; the base class's call is public.
+    const juce::AudioProcessorParameter& asParameter = *this;
+    for (int v = getRange().getStart(); v <= getRange().getEnd(); ++v)
+        names.add (asParameter.getText (convertTo0to1 ((float) v), 1024));
+    return names;
 }
 
 //==================================================================================================

@@ -25,23 +25,32 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvFloatParam)
 };
 
+// Its values are counted in numbers (octaves, semitones, voices) or are names (waves,
+// destinations, divisions). A parameter of names lists them, as a choice does, so that a format
+// that describes each value (LV2's scale points) can name them; one of numbers lists none.
 class NolvIntParam : public juce::AudioParameterInt
 {
 public:
+    enum class Values { numbers, names };
+
     NolvIntParam (const juce::ParameterID& id,
                   const juce::String& name,
                   const juce::String& shortName,
                   int minValue,
                   int maxValue,
                   int defaultValue,
-                  juce::AudioParameterIntAttributes attributes);
+                  juce::AudioParameterIntAttributes attributes,
+                  Values values = Values::numbers);
     ~NolvIntParam() override;
 
     juce::String getName (int maximumStringLength) const override;
     const juce::String& getShortName() const noexcept { return shortName; }
+    // The text of every value from the minimum up when the values are names, else none.
+    juce::StringArray getAllValueStrings() const override;
 
 private:
     const juce::String shortName;
+    const Values values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvIntParam)
 };

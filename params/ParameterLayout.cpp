@@ -35,6 +35,15 @@ public:
                                                                  minValue, maxValue, defaultValue, attributes));
     }
 
+    // An integer parameter whose values are names (its attributes give the text of each).
+    void addNamed (ParamId p, const juce::String& name, const juce::String& shortName,
+                   int minValue, int maxValue, int defaultValue, const IntAttr& attributes, int version = 0)
+    {
+        add (p, ParamClass::Int, std::make_unique<NolvIntParam> (juce::ParameterID (idOf (p), version), name, shortName,
+                                                                 minValue, maxValue, defaultValue, attributes,
+                                                                 NolvIntParam::Values::names));
+    }
+
     void addSwitch (ParamId p, const juce::String& name, bool defaultOn,
                     const juce::String& shortName = {}, const juce::String& onText = {},
                     const juce::String& offText = {}, bool automatable = true, int version = 0)
@@ -109,7 +118,7 @@ void addEqBands (LayoutBuilder& b)
         b.addFloat (eqBandParam (P::eqFreq0, i), "EQ Freq " + n, "EQ" + n + " Freq", 20.0f, 20000.0f, 0.25f, bandFreq[i], hzAttr());
         b.addFloat (eqBandParam (P::eqGain0, i), "EQ Gain " + n, "EQ" + n + " Gain", -24.0f, 24.0f, 1.0f, 0.0f, nolvtext::dbAttr (true));
         b.addFloat (eqBandParam (P::eqQ0, i), "EQ Q " + n, {}, 0.1f, 18.0f, 0.3f, 0.7f, nolvtext::qAttr());
-        b.addInt (eqBandParam (P::eqMode0, i), "EQ Mode " + n, "EQ" + n + " Mode", 0, 5, bandMode[i], nolvtext::enumText (modeNames));
+        b.addNamed (eqBandParam (P::eqMode0, i), "EQ Mode " + n, "EQ" + n + " Mode", 0, 5, bandMode[i], nolvtext::enumText (modeNames));
         b.addSwitch (eqBandParam (P::eqOn0, i), "EQ On " + n, bandOn[i] != 0);
     }
 }
@@ -121,8 +130,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     const juce::StringArray oscWaves { "SAW", "SQR", "TRI", "SINE", "PULSE" };
 
     // Oscillators, sub, noise and unison (0-20)
-    b.addInt (P::osc1Wave, "Osc 1 Wave", "Osc1Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
-    b.addInt (P::osc2Wave, "Osc 2 Wave", "Osc2Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
+    b.addNamed (P::osc1Wave, "Osc 1 Wave", "Osc1Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
+    b.addNamed (P::osc2Wave, "Osc 2 Wave", "Osc2Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
     b.addFloat (P::oscMix, "Osc Mix", {}, 0.0f, 1.0f, 1.0f, 0.5f, percentAttr().withAutomatable (false));
     b.addFloat (P::pulseWidth, "Pulse Width 1", "PW 1", 0.05f, 0.95f, 1.0f, 0.5f, percentAttr());
     b.addFloat (P::pulseWidth2, "Pulse Width 2", "PW 2", 0.05f, 0.95f, 1.0f, 0.5f, percentAttr());
@@ -149,16 +158,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addFloat (P::filterEnvAmt, "Filter Env", "Env Amt", 0.0f, 1.0f, 1.0f, 0.35f, percentAttr());
     b.addFloat (P::filterBassComp, "Filter Bass Comp", "BassComp", 0.0f, 1.0f, 1.0f, 1.0f, percentAttr());
     b.addSwitch (P::filterLP, "Low Pass", true, {}, "LPF", "HPF");
-    b.addInt (P::filterSlope, "Filter Slope", "Slope", 0, 1, 1, filterSlopeAttr());
+    b.addNamed (P::filterSlope, "Filter Slope", "Slope", 0, 1, 1, filterSlopeAttr());
 
     // Glide, LFO and mod wheel (27-33)
     b.addFloat (P::glide, "Glide", {}, 0.0f, 1.0f, 1.0f, 0.0f, percentAttr());
     b.addFloat (P::lfoRate, "LFO Rate", {}, 0.1f, 20.0f, 1.0f, 2.0f, rateHzAttr());
     b.addFloat (P::lfoDepth, "LFO Depth", "LFO Dpth", 0.0f, 1.0f, 1.0f, 0.0f, percentAttr());
-    b.addInt (P::lfoShape, "LFO Shape", "LFO Shp", 0, 4, 0, nolvtext::enumText ({ "SINE", "TRI", "SAW", "SQR", "S&H" }));
-    b.addInt (P::lfoDest, "LFO Dest", {}, 0, 3, 0, nolvtext::enumText ({ "FILTER", "PITCH", "AMP", "PAN" }));
-    b.addInt (P::modwheelDest, "MW Dest", {}, 0, 4, 0,
-              nolvtext::enumText ({ "OFF", "LFO DEP", "CUTOFF", "VIBRATO", "SUB" }));
+    b.addNamed (P::lfoShape, "LFO Shape", "LFO Shp", 0, 4, 0, nolvtext::enumText ({ "SINE", "TRI", "SAW", "SQR", "S&H" }));
+    b.addNamed (P::lfoDest, "LFO Dest", {}, 0, 3, 0, nolvtext::enumText ({ "FILTER", "PITCH", "AMP", "PAN" }));
+    b.addNamed (P::modwheelDest, "MW Dest", {}, 0, 4, 0,
+                nolvtext::enumText ({ "OFF", "LFO DEP", "CUTOFF", "VIBRATO", "SUB" }));
     b.addFloat (P::modwheelAmt, "MW Amt", {}, 0.0f, 1.0f, 1.0f, 0.5f, percentAttr());
 
     // Saturator (34-36)
@@ -222,10 +231,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     // Arpeggiator (kept in layout, state and presets; not automatable) and clip (122-129)
     b.addSwitch (P::arpOn, "Arp On", false, {}, {}, {}, false);
-    b.addInt (P::arpPattern, "Arp Pattern", "Arp Patt", 0, 5, 0,
-              nolvtext::enumText ({ "UP", "DOWN", "UP/DN", "DN/UP", "RAND", "PLAY" }).withAutomatable (false));
-    b.addInt (P::arpRate, "Arp Rate", {}, 0, 7, 4,
-              nolvtext::enumText ({ "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32", "1/32T" }).withAutomatable (false));
+    b.addNamed (P::arpPattern, "Arp Pattern", "Arp Patt", 0, 5, 0,
+                nolvtext::enumText ({ "UP", "DOWN", "UP/DN", "DN/UP", "RAND", "PLAY" }).withAutomatable (false));
+    b.addNamed (P::arpRate, "Arp Rate", {}, 0, 7, 4,
+                nolvtext::enumText ({ "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32", "1/32T" }).withAutomatable (false));
     b.addInt (P::arpOctaves, "Arp Octaves", "Arp Oct", 1, 4, 1, nolvtext::countAttr ("oct").withAutomatable (false));
     b.addFloat (P::arpGate, "Arp Gate", {}, 0.05f, 1.0f, 1.0f, 0.5f, percentAttr().withAutomatable (false));
     b.addFloat (P::arpSwing, "Arp Swing", "ArpSwing", 0.0f, 0.75f, 1.0f, 0.0f, percentAttr().withAutomatable (false));
@@ -251,8 +260,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addFloat (P::delayLowCut, "Delay Low Cut", "DlyLoCut", 20.0f, 1000.0f, 0.35f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
     b.addFloat (P::delayHighCut, "Delay High Cut", "DlyHiCut", 1000.0f, 20000.0f, 0.4f, 20000.0f, nolvtext::hzOffAtMaxAttr (20000.0f));
     b.addSwitch (P::delaySync, "Delay Sync", false, "DlySync");
-    b.addInt (P::delayDiv, "Delay Division", "Dly Div", 0, 12, 5,
-              nolvtext::enumText ({ "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/2T", "1/4D", "1/2", "1/1" }));
+    b.addNamed (P::delayDiv, "Delay Division", "Dly Div", 0, 12, 5,
+                nolvtext::enumText ({ "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/2T", "1/4D", "1/2", "1/1" }));
     b.addFloat (P::delayBassMono, "Delay Bass Mono", "DlyBMono", 20.0f, 300.0f, 0.6f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
     b.addFloat (P::chorusBassMono, "Chorus Bass Mono", "ChoBMono", 20.0f, 300.0f, 0.6f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
     b.addFloat (P::distOut, "Dist Output", "Dst Out", -24.0f, 24.0f, 1.0f, 0.0f, nolvtext::dbAttr (true));
@@ -266,7 +275,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     // LFO tempo sync (153-154)
     b.addSwitch (P::lfoSync, "LFO Rate Mode", false, "LFO Mode", "BEAT", "Hz", true, 1);
-    b.addInt (P::lfoDiv, "LFO Beat Rate", "LFO Beat", 0, kNumLfoDivs - 1, 16, lfoDivisionAttributes(), 1);
+    b.addNamed (P::lfoDiv, "LFO Beat Rate", "LFO Beat", 0, kNumLfoDivs - 1, 16, lfoDivisionAttributes(), 1);
 
     return b.build();
 }

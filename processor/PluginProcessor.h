@@ -231,6 +231,16 @@ private:
 
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
 
+    // The factory entry applied last (or built in, INIT) and the plain parameter values, in
+    // layout order, then the trim, as it left them. Under messageStateLock.
+    struct AppliedPreset
+    {
+        int index = -1;
+        std::vector<float> held;
+    };
+    AppliedPreset lastApplied;
+    std::vector<float> heldValues();   // the values and the trim as they are now
+
     // State helpers (ProcessorState.cpp).
     // A state's or a user preset's tree applied, in one order, under messageStateLock: the
     // parameters (those it lacks at their defaults), MIDI learn, the clip and its view settings (a

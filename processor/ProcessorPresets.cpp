@@ -39,12 +39,35 @@ void NolvBassSynthAudioProcessor::startAsFirstProgram()
             if (v != param->convertFrom0to1 (param->getDefaultValue()))
                 param->setValueNotifyingHost (param->convertTo0to1 (v));
     engineShared.presetTrim.store (init.trim);
+    lastApplied = { 0, heldValues() };
+}
+
+std::vector<float> NolvBassSynthAudioProcessor::heldValues()
+{
+    std::vector<float> held;
+    held.reserve ((size_t) getParameters().size() + 1);
+    for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            if (auto* value = parameterState.getRawParameterValue (ranged->getParameterID()))
+                held.push_back (value->load());
+    held.push_back (engineShared.presetTrim.load());
+    return held;
 }
 
 void NolvBassSynthAudioProcessor::applyPreset (int index)
 {
     if (index < 0 || index >= (int) presets.size())
         return;
+
+    // The entry applied last, chosen again with every value and the trim as it left them (INIT
+    // on a new instance above all, which an LV2 host loads whatever program is current), moves
+    // nothing: each parameter only tells the host its value again, as every load does. Set
+    // again, a value would land where the parameter's round trip puts it: the defaults a new
+    // instance holds as built (EQ Mid Freq's 999.9998779) move a float rounding away
+    // (999.9998169), and the saved state would differ from a new instance's while nothing is
+    // heard. Any other time every value is set, so that an entry gives the same state whatever
+    // came before.
+    const bool unchanged = index == lastApplied.index && heldValues() == lastApplied.held;
 
     // Work on a copy: the notifications below reach host and editor code, which must not be able
     // to pull the record out from under the loop.
@@ -56,8 +79,16 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
     engineShared.presetTrim.exchange (p.trim);
 
     for (const auto& [id, v] : values)
+    {
         if (auto* param = parameterState.getParameter (id))
-            param->setValueNotifyingHost (param->convertTo0to1 (v));   // clamps to the range
+        {
+            if (unchanged)
+                param->sendValueChangedMessageToListeners (param->getValue());
+            else
+                param->setValueNotifyingHost (param->convertTo0to1 (v));   // clamps to the range
+        }
+    }
+    lastApplied = { index, heldValues() };
 }
 
 NolvBassSynthAudioProcessor::PresetListing NolvBassSynthAudioProcessor::presetListing() const

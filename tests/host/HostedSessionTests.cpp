@@ -74,9 +74,10 @@ int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
     return -1;
 }
 
-// The plug-in's own state inside a host's blob, as one line of XML: JUCE's VST3 host keeps the
-// component state as base64 in its XML, its LV2 host keeps the plug-in's state string in Turtle.
-juce::String pluginStateText (const juce::MemoryBlock& hostBlob, const Format& format)
+// The plug-in's own state inside a host's blob, the bytes it saved (empty when there is none):
+// JUCE's VST3 host keeps the component state as base64 in its XML, its LV2 host keeps the
+// plug-in's state string in Turtle.
+juce::MemoryBlock pluginStateBytes (const juce::MemoryBlock& hostBlob, const Format& format)
 {
     juce::MemoryBlock own;
     if (format.vst3)
@@ -95,6 +96,20 @@ juce::String pluginStateText (const juce::MemoryBlock& hostBlob, const Format& f
         if (! own.fromBase64Encoding (literal))
             return {};
     }
+    return own;
+}
+
+juce::MemoryBlock pluginStateBytes (juce::AudioPluginInstance& plugin, const Format& format)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    return pluginStateBytes (blob, format);
+}
+
+// The same state as one line of XML.
+juce::String pluginStateText (const juce::MemoryBlock& hostBlob, const Format& format)
+{
+    const auto own = pluginStateBytes (hostBlob, format);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
     return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
 }
@@ -482,6 +497,47 @@ TEST_P (HostedSession, InitChosenFromTheHostsListOrHeldFromTheStartSoundsAsInit)
         const auto differences = stateDifferences (expected, pluginStateText (*plugin, GetParam()), 1.0e-6);
         EXPECT_TRUE (differences.isEmpty()) << differences;
         EXPECT_NEAR (noteLevel (*plugin), expectedLevel, 0.05) << "dBFS RMS of a held note";
+    }
+}
+
+// INIT chosen first, as a new user does, changes nothing at all: the state the plug-in saves
+// afterwards is the fresh instance's, byte for byte. An LV2 host loads the preset, which sets
+// every parameter the record names, whatever program is current; a VST3 host's choice of the
+// program already current never reaches the plug-in.
+TEST_P (HostedSession, InitChosenFirstLeavesTheFreshStateByteForByte)
+{
+    for (const auto how : { Choice::byProgramNumber, Choice::byProgramParameter })
+    {
+        if (how == Choice::byProgramParameter && ! GetParam().vst3)
+            continue;
+        SCOPED_TRACE (how == Choice::byProgramNumber ? "by program number" : "by the program parameter");
+        auto plugin = open();
+        ASSERT_NE (plugin, nullptr);
+        runBlocks (*plugin, 1);
+        juce::MemoryBlock before, after;
+        plugin->getStateInformation (before);
+        ASSERT_GT (pluginStateBytes (before, GetParam()).getSize(), 0u) << "no plug-in state in the host's blob";
+
+        chooseProgram (*plugin, how, "INIT");
+        runBlocks (*plugin, 1);
+        plugin->getStateInformation (after);
+
+        EXPECT_TRUE (pluginStateBytes (after, GetParam()) == pluginStateBytes (before, GetParam()))
+            << stateDifferences (pluginStateText (before, GetParam()), pluginStateText (after, GetParam()));
+
+        // Once a control has moved, INIT chosen again from an LV2 host's list gives INIT's values
+        // back (a float rounding away). A VST3 host does not pass on the current program again.
+        if (GetParam().vst3)
+            continue;
+        auto* cutoff = hostedParameter (*plugin, GetParam(), "cutoff");
+        ASSERT_NE (cutoff, nullptr);
+        cutoff->setValueNotifyingHost (0.9f);
+        runBlocks (*plugin, 1);
+        ASSERT_NE (valueIn (pluginStateText (*plugin, GetParam()), "cutoff"), valueIn (pluginStateText (before, GetParam()), "cutoff"));
+        chooseProgram (*plugin, how, "INIT");
+        runBlocks (*plugin, 1);
+        const auto differences = stateDifferences (pluginStateText (before, GetParam()), pluginStateText (*plugin, GetParam()), 1.0e-6);
+        EXPECT_TRUE (differences.isEmpty()) << differences;
     }
 }
 

@@ -532,3 +532,41 @@ TEST_F (ParamLayout, NonFiniteTextActsLikeNonNumericText)
     EXPECT_FLOAT_EQ (typed ("haloPitch", "-1e300"), -24.0f);
     EXPECT_FLOAT_EQ (typed ("cutoff", "inf"), 20.0f);
 }
+
+// Every parameter with a whole number of steps whose values are names (a wave, a destination, a
+// division, "12 dB" or "24 dB" for the slope) lists them, one per step in the order of its
+// values, so that the LV2 description can label each; one counted in numbers ("-2 oct", "+7 st",
+// "3 voices") lists none. A value is a name when its text does not read as the value itself.
+TEST_F (ParamLayout, ParametersOfNamedValuesListThem)
+{
+    int named = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        const auto& range = ranged->getNormalisableRange();
+        if (range.interval < 1.0f)
+            continue;
+
+        juce::StringArray texts;
+        bool names = false;
+        for (float v = range.start; v <= range.end; v += 1.0f)
+        {
+            const auto text = ranged->getText (ranged->convertTo0to1 (v), 1024);
+            texts.add (text);
+            names = names || nolvtext::number (text) != (double) v;
+        }
+        SCOPED_TRACE (p->getName (100));
+        if (names)
+        {
+            ++named;
+            EXPECT_EQ (p->getAllValueStrings().joinIntoString (", ").toStdString(), texts.joinIntoString (", ").toStdString());
+        }
+        else
+        {
+            EXPECT_TRUE (p->getAllValueStrings().isEmpty()) << texts.joinIntoString (", ").toStdString();
+        }
+    }
+    // The 26 switches, Sub Wave, Sat Mode and the 18 integer parameters of names.
+    EXPECT_EQ (named, 46);
+}
