@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P (Bundles, Lv2Position,
 
 // Reports no host should send, each once while the transport rolls, then runs without news:
 // nothing overflows (the sanitizer build stops at a float-to-integer cast or a signed sum that
-// does), the output stays finite, and a sane report afterwards has the clip following the host
+// does: a bar or frame sent as a Float or Double of NaN, an infinity or beyond 64 bits among
+// them), the output stays finite, and a sane report afterwards has the clip following the host
 // again.
 TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowed)
 {
@@ -151,6 +152,22 @@ TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowe
     ASSERT_NE (descriptor, nullptr) << dlerror();
     constexpr auto lastBar = std::numeric_limits<int64_t>::max();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // A bar or a frame sent as a Float or Double atom of any value.
+    const auto bar = [] (Number type, double value)
+    {
+        Report r { 0, 1.0f, 0, 0.5f, 4.0f, 4 };
+        r.barType = type;
+        r.barValue = value;
+        return r;
+    };
+    const auto frame = [] (Number type, double value)
+    {
+        Report r { 0, 1.0f, 3, 0.5f, 4.0f, 4 };
+        r.frameType = type;
+        r.frameValue = value;
+        return r;
+    };
 
     struct Wild { const char* what; Report report; };
     const Wild cases[] = {
@@ -165,6 +182,17 @@ TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowe
         { "the first bar there is", { 0, 1.0f, std::numeric_limits<int64_t>::min(), 0.5f, 4.0f, 4 } },
         { "beat in the bar NaN", { 0, 1.0f, 3, nan, 4.0f, 4 } },
         { "the last frame", { std::numeric_limits<int64_t>::max() - 100, 1.0f, 3, 0.5f, 4.0f, 4 } },
+        { "bar a Float NaN", bar (Number::Float, std::nan ("")) },
+        { "bar a Float infinity", bar (Number::Float, HUGE_VAL) },
+        { "bar a Float minus infinity", bar (Number::Float, -HUGE_VAL) },
+        { "bar a Double 1e300", bar (Number::Double, 1.0e300) },
+        { "bar a Double -1e300", bar (Number::Double, -1.0e300) },
+        { "bar a Double 9.3e18", bar (Number::Double, 9.3e18) },
+        { "bar a Double -9.3e18", bar (Number::Double, -9.3e18) },
+        { "bar a Double 2^63", bar (Number::Double, 9223372036854775808.0) },
+        { "frame a Double NaN", frame (Number::Double, std::nan ("")) },
+        { "frame a Float infinity", frame (Number::Float, HUGE_VAL) },
+        { "frame a Double -1e300", frame (Number::Double, -1.0e300) },
     };
     for (const auto& c : cases)
     {
