@@ -1,10 +1,133 @@
-// Where the host's bar is: a count an LV2 host sends as a number of any type.
+// Where the host's bar is: an LV2 host's bar and beat within it (whichever way it counts a beat's
+// fraction) and a count sent as a number of any type.
 #include <gtest/gtest.h>
 
 #include "processor/HostBarBeat.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+namespace
+{
+constexpr double kRate = 48000.0, kBpm = 120.0;
+constexpr double kSamplesPerQuarter = 60.0 / kBpm * kRate;
+
+// time:barBeat for a place in the bar: in beats, or as Ardour 7 writes it (whole beats, then the
+// part of a beat in 1920ths of a quarter, as a float).
+float barBeatFor (double quartersIntoBar, double quartersPerBeat, bool fractionInQuarters)
+{
+    const double beats = quartersIntoBar / quartersPerBeat;
+    if (! fractionInQuarters)
+        return (float) beats;
+    const double whole = std::floor (beats + 1.0e-9);
+    const double ticks = std::floor ((quartersIntoBar - whole * quartersPerBeat) * 1920.0 + 1.0e-6);
+    return (float) (whole + ticks / 1920.0);
+}
+} // namespace
+
+TEST (HostBarBeat, EveryReportOfAStreamIsReadAsThePlaceTheHostMeant)
+{
+    // A host rolling from `fromQuarter` of a song in one metre, a report at every run's start.
+    // Ardour's reports are read right from the second report in a beat on (the first of a fresh
+    // reader cannot show which way the host counts); a standard host's from the first.
+    struct Case
+    {
+        const char* what;
+        double beatsPerBar, beatUnit;
+        bool ardour;
+        int runLength;
+        double fromQuarter;
+    };
+    const Case cases[] = {
+        { "Ardour 7/8, 1024-sample runs", 7, 8, true, 1024, 0.0 },
+        { "Ardour 7/8, 64-sample runs", 7, 8, true, 64, 0.0 },
+        { "Ardour 7/8, 16-sample runs", 7, 8, true, 16, 0.0 },
+        { "Ardour 3/8 from the middle of an eighth", 3, 8, true, 1024, 5.3 },
+        { "Ardour 12/8", 12, 8, true, 1024, 0.0 },
+        { "Ardour 7/16", 7, 16, true, 256, 0.0 },
+        { "Ardour 7.5 eighths", 7.5, 8, true, 512, 0.0 },
+        { "Ardour 7/4: beats of a quarter read either way", 7, 4, true, 1024, 0.0 },
+        { "a standard host in 7/8", 7, 8, false, 1024, 0.0 },
+        { "a standard host in 7/8, 64-sample runs from mid-beat", 7, 8, false, 64, 2.3 },
+        { "a standard host in 6/8", 6, 8, false, 1024, 0.0 },
+        { "a standard host in 2/2", 2, 2, false, 1024, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const double qpb = 4.0 / c.beatUnit, barLength = c.beatsPerBar * qpb;
+        nolvhost::BarBeatReader reader;
+        double worst = 0.0;
+        for (int run = 0; run * c.runLength < 4 * (int) kSamplesPerQuarter * 3; ++run)
+        {
+            const auto frame = (int64_t) std::llround (c.fromQuarter * kSamplesPerQuarter) + (int64_t) run * c.runLength;
+            const double quarters = frame / kSamplesPerQuarter;
+            const double bar = std::floor (quarters / barLength + 1.0e-12);
+            const double intoBar = quarters - bar * barLength;
+
+            nolvhost::BarBeatReader::Report r;
+            r.frame = frame;
+            r.rolling = true;
+            r.bar = (int64_t) bar;
+            r.barBeat = barBeatFor (intoBar, qpb, c.ardour);
+            r.quartersPerBeat = qpb;
+            r.bpm = kBpm;
+            const double read = reader.quartersIntoBar (r, kRate);
+
+            if (run > 0 || ! c.ardour)
+                worst = std::max (worst, std::abs (read - intoBar));
+        }
+        // Ardour's part of a beat comes in 1920ths of a quarter; a float holds the rest.
+        EXPECT_LT (worst, 1.0 / 1920.0 + 1.0e-5);
+        EXPECT_EQ (reader.countsFractionsInQuarters(), c.ardour && qpb < 1.0);
+    }
+}
+
+TEST (HostBarBeat, WhatTheHostShowedHoldsAcrossJumpsAndANonsenseFractionIsReadAsBeats)
+{
+    nolvhost::BarBeatReader reader;
+    const auto report = [] (int64_t frame, int64_t bar, float barBeat, bool rolling = true)
+    {
+        nolvhost::BarBeatReader::Report r;
+        r.frame = frame;
+        r.rolling = rolling;
+        r.bar = bar;
+        r.barBeat = barBeat;
+        r.quartersPerBeat = 0.5;
+        r.bpm = kBpm;
+        return r;
+    };
+
+    // Ardour in 7/8, two reports in its first eighth: it counts the fraction in quarters.
+    reader.quartersIntoBar (report (0, 0, 0.0f), kRate);
+    reader.quartersIntoBar (report (2400, 0, 0.1f), kRate);
+    ASSERT_TRUE (reader.countsFractionsInQuarters());
+
+    // A locate into bar 5, a quarter and a sixteenth into the eighth of beat 3: read at once.
+    EXPECT_NEAR (reader.quartersIntoBar (report (500000, 5, 3.25f), kRate), 1.75, 1.0e-9);
+    // Stopped there: still read the host's way.
+    EXPECT_NEAR (reader.quartersIntoBar (report (500000, 5, 3.25f, false), kRate), 1.75, 1.0e-9);
+    // Half a beat or more of fraction is no quarter count of an eighth: beats.
+    EXPECT_NEAR (reader.quartersIntoBar (report (500000, 5, 3.75f, false), kRate), 1.875, 1.0e-9);
+
+    // Reports that cannot show anything leave it as it was: a stopped transport, no frame, no
+    // tempo, frames going back, more frames than the beat holds.
+    auto noFrame = report (0, 6, 1.0f);
+    noFrame.frame.reset();
+    auto noTempo = report (700000, 6, 2.3f);
+    noTempo.bpm = 0.0;
+    for (const auto& r : { report (600000, 6, 1.0f, false), report (600100, 6, 1.49f, false), noFrame, noTempo,
+                           report (700100, 6, 2.4f), report (600000, 6, 2.45f), report (600000, 6, 2.0f), report (900000, 6, 2.45f) })
+        reader.quartersIntoBar (r, kRate);
+    EXPECT_TRUE (reader.countsFractionsInQuarters());
+
+    // The host now counts in beats (the value grows twice as fast as in quarters): beats again.
+    reader.quartersIntoBar (report (1000000, 9, 1.0f), kRate);
+    reader.quartersIntoBar (report (1002400, 9, 1.2f), kRate);
+    EXPECT_FALSE (reader.countsFractionsInQuarters());
+    EXPECT_NEAR (reader.quartersIntoBar (report (1004800, 9, 1.4f), kRate), 0.7, 1.0e-6);
+}
 
 TEST (HostBarBeat, ACountIsKeptOnlyWhenItIsWholeWithin64Bits)
 {
