@@ -1,4 +1,4 @@
-// The built LV2 bundle fed the transport as Ardour 7.3 gives it, in metres of eighths and of
+// The built bundles fed the transport as Ardour 7.3 gives it, in metres of eighths and of
 // quarters, at runs of 64 and 1024 samples, rolling from the first bar at 120 BPM. The clip is a
 // bar whose four quarters each rest on another sixteenth (the first, the second, the third and the
 // fourth of the quarter), so every bar heard sixteenth by sixteenth shows where the plug-in put
@@ -10,9 +10,14 @@
 //   (Long), speed (Float), bar counted from 0 (Long), barBeat (Float) as whole beats of the metre
 //   plus the part of a beat in quarter notes in 1920ths (in 7/8: 0.3411 at frame 8192, 1.0120 at
 //   12288, 2.0240 at 24576), beatUnit (Int), beatsPerBar and beatsPerMinute (Float).
+// - VST3: the position in quarter notes rounded down to 1920ths, the metre, the tempo, and as
+//   the last bar start four times the bar number counted from 1 (4.0 all through the first bar,
+//   8.0 through the second, in any metre).
 #include <gtest/gtest.h>
 
+#include "tests/host/HostLoading.h"
 #include "tests/host/Lv2DirectHost.h"
+#include "tests/host/PluginStateEdit.h"
 
 #include <cmath>
 #include <string>
@@ -105,6 +110,32 @@ Report ardourLv2Report (int64_t frame, const Metre& metre)
     return r;
 }
 
+// Ardour's process context for its VST3.
+class ArdourVst3PlayHead final : public juce::AudioPlayHead
+{
+public:
+    explicit ArdourVst3PlayHead (Metre m) : metre (m) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto p = ardourAt (frame, metre);
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (frame);
+        info.setTimeInSeconds ((double) frame / kRate);
+        info.setBpm (kBpm);
+        info.setTimeSignature (TimeSignature { metre.numerator, metre.denominator });
+        info.setPpqPosition (std::floor (p.quarters * 1920.0) / 1920.0);
+        info.setPpqPositionOfLastBarStart (4.0 * (double) (p.bar + 1));
+        return info;
+    }
+
+    int64_t frame = 0;
+
+private:
+    Metre metre;
+};
+
 // Rolling long enough for three bars and twelve quarters.
 int rollingSamples (const Metre& metre)
 {
@@ -180,6 +211,37 @@ TEST_P (ArdourMetre, TheLv2ClipStartsOnEveryBarLineAndEndsWithTheBar)
         host.run (c.runLength, &report);
     }
     expectEveryBarOnItsBarLine (host.rendered, c.metre);
+}
+
+TEST_P (ArdourMetre, TheVst3ClipStartsOnEveryBarLineAndEndsWithTheBar)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    const auto c = GetParam();
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto edited = withPluginState (state, true, clipAndClipOn);
+    ASSERT_FALSE (edited.isEmpty());
+    plugin->setStateInformation (edited.getData(), (int) edited.getSize());
+
+    ArdourVst3PlayHead head (c.metre);
+    plugin->setPlayHead (&head);
+    plugin->prepareToPlay (kRate, c.runLength);
+    juce::AudioBuffer<float> buffer (2, c.runLength);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    const int total = rollingSamples (c.metre);
+    for (int frame = 0; frame < total; frame += c.runLength)
+    {
+        head.frame = frame;
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + c.runLength);
+    }
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+    expectEveryBarOnItsBarLine (out, c.metre);
 }
 
 INSTANTIATE_TEST_SUITE_P (Metres, ArdourMetre, kCases, caseName);

@@ -1,8 +1,10 @@
 // Where the host's bar is: an LV2 host's bar and beat within it (whichever way it counts a beat's
-// fraction) and a count sent as a number of any type.
+// fraction), a count sent as a number of any type, and the bar start a VST3 host reports (a bar
+// start, or four times Ardour's bar number).
 #include <gtest/gtest.h>
 
 #include "processor/HostBarBeat.h"
+#include "processor/HostBarStart.h"
 
 #include <cmath>
 #include <limits>
@@ -149,4 +151,67 @@ TEST (HostBarBeat, ACountIsKeptOnlyWhenItIsWholeWithin64Bits)
     };
     for (const auto& c : cases)
         EXPECT_EQ (nolvhost::wholeNumber (c.value), c.count) << c.value;
+}
+
+TEST (HostBarStart, ABarStartIsKeptAndFourTimesArdoursBarNumberBecomesItsBarsStart)
+{
+    // A host rolling through three bars of one metre from `fromQuarter`, reporting at every block
+    // start (positions at 120 BPM, 48 kHz). Ardour's VST3 reports 4 * (bar counted from 1) and
+    // rounds its positions down to 1920ths of a quarter.
+    struct Case
+    {
+        const char* what;
+        double barLength;
+        bool ardour;
+        int blockLength;
+        double fromQuarter;
+    };
+    const Case cases[] = {
+        { "Ardour 3/8", 1.5, true, 1024, 0.0 },   { "Ardour 5/8", 2.5, true, 64, 0.0 },
+        { "Ardour 6/8", 3.0, true, 1024, 0.0 },   { "Ardour 7/8", 3.5, true, 64, 0.0 },
+        { "Ardour 9/8", 4.5, true, 1024, 0.0 },   { "Ardour 12/8", 6.0, true, 64, 0.0 },
+        { "Ardour 7/4", 7.0, true, 1024, 0.0 },   { "Ardour 4/4", 4.0, true, 1024, 0.0 },
+        { "Ardour 7/8 from bar 9", 3.5, true, 1024, 28.0 },
+        { "Ardour 5/4 from mid bar 2", 5.0, true, 1024, 7.3 },
+        { "a host's bar starts in 7/8", 3.5, false, 1024, 0.0 },
+        { "a host's bar starts in 7/4 from bar 2", 7.0, false, 64, 7.0 },
+        { "a host's bar starts in 12/8", 6.0, false, 1024, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HostBarStart reader;
+        int wrong = 0;
+        for (int block = 0; block * c.blockLength < 3 * c.barLength * kSamplesPerQuarter; ++block)
+        {
+            const double exact = c.fromQuarter + block * c.blockLength / kSamplesPerQuarter;
+            const double ppq = c.ardour ? std::floor (exact * 1920.0) / 1920.0 : exact;
+            const double bar = std::floor (exact / c.barLength + 1.0e-12);
+            const double reported = c.ardour ? 4.0 * (bar + 1.0) : bar * c.barLength;
+            if (std::abs (reader.barStart (ppq, reported, c.barLength) - bar * c.barLength) > 1.0e-9)
+                ++wrong;
+        }
+        EXPECT_EQ (wrong, 0);
+        EXPECT_EQ (reader.barsCountedInFours(), c.ardour);
+    }
+}
+
+TEST (HostBarStart, AHostsBarStartsAcrossAMetreChangeAreKept)
+{
+    // Two bars of 4/4, then 7/4 from quarter 8: bar starts 0, 4, 8, 15, 22. The value 8 fits as
+    // four times bar 2 of a song in 7/4 throughout, the way Ardour's would, and must still stand.
+    HostBarStart reader;
+    const double starts[] = { 0.0, 4.0, 8.0, 15.0, 22.0, 29.0 };
+    for (double ppq = 0.0; ppq < 29.0; ppq += 0.125)
+    {
+        double start = 0.0, length = 4.0;
+        for (size_t i = 0; i + 1 < std::size (starts); ++i)
+            if (ppq >= starts[i])
+            {
+                start = starts[i];
+                length = starts[i + 1] - starts[i];
+            }
+        ASSERT_EQ (reader.barStart (ppq, start, length), start) << "at quarter " << ppq;
+    }
+    EXPECT_FALSE (reader.barsCountedInFours());
 }
