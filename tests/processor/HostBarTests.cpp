@@ -215,3 +215,39 @@ TEST (HostBarStart, AHostsBarStartsAcrossAMetreChangeAreKept)
     }
     EXPECT_FALSE (reader.barsCountedInFours());
 }
+
+TEST (HostBarStart, ArdoursBarLinesAreCarriedAcrossAMetreChangeAndJumpsWithinIt)
+{
+    // Two bars of 4/4, then another metre from quarter 8. In 7/4 the values 12, 16, ... also fit
+    // as bar starts for much of each bar: the carried bar line must still win.
+    for (const double later : { 3.5, 7.0 })
+    {
+        SCOPED_TRACE ("then bars of " + std::to_string (later) + " quarters");
+        const auto barAt = [later] (double q)
+        {
+            struct Bar { double index, start, length; };
+            if (q < 8.0)
+                return Bar { std::floor (q / 4.0), std::floor (q / 4.0) * 4.0, 4.0 };
+            const double n = std::floor ((q - 8.0) / later);
+            return Bar { 2.0 + n, 8.0 + n * later, later };
+        };
+        HostBarStart reader;
+        const auto play = [&] (double from, double to)
+        {
+            int wrong = 0;
+            for (double exact = from; exact < to; exact += 1024 / kSamplesPerQuarter)
+            {
+                const auto bar = barAt (exact);
+                const double ppq = std::floor (exact * 1920.0) / 1920.0;
+                if (std::abs (reader.barStart (ppq, 4.0 * (bar.index + 1.0), bar.length) - bar.start) > 1.0e-9)
+                    ++wrong;
+            }
+            return wrong;
+        };
+
+        EXPECT_EQ (play (0.0, 40.0), 0) << "rolling from the start through the change";
+        EXPECT_EQ (play (57.3, 70.0), 0) << "a jump within the later metre";
+        EXPECT_EQ (play (1.0, 30.0), 0) << "a loop back into 4/4 and through the change again";
+        EXPECT_TRUE (reader.barsCountedInFours());
+    }
+}
