@@ -19,6 +19,7 @@
 #include "tests/host/Lv2DirectHost.h"
 #include "tests/host/PluginStateEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
