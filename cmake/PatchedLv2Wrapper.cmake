@@ -9,6 +9,10 @@
 #    beats, so 7.5 eighths became bars of 7 that drift from the host's, and a count beyond int
 #    overflowed the cast: the copy writes it as whole numbers for the same bar
 #    (processor/HostMetre.h) and gives neither metre nor bar start when that cannot be done.
+#    The place in the bar is read through processor/HostBarBeat.h, which also understands a
+#    barBeat whose part of a beat is counted in quarter notes (Ardour 7 in x/8 metres). The bar
+#    and the frame were cast to integers from whatever numeric atom came, NaN and 1e300 too
+#    (undefined): the copy reads them as doubles and keeps only whole counts within 64 bits.
 # 2. Maintainer: foaf:mbox takes a mailto: URI; the wrapper writes the bare address, which RDF
 #    tools read as a relative file path.
 # 3. The description the wrapper writes (manifest.ttl, dsp.ttl, ui.ttl) is made to validate
@@ -83,29 +87,63 @@ nolv_lv2_wrapper_change("position: the metre's header"
 [=[#include <fstream>
 ]=]
 [=[#include <fstream>
+#include "processor/HostBarBeat.h"
 #include "processor/HostMetre.h"
 ]=])
 nolv_lv2_wrapper_change("position: from bar and barBeat"
 [=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
 ]=]
-[=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+[=[        // The bar and the frame are read as doubles and kept only as whole counts within 64 bits:
+        // a Float or Double atom's NaN, infinity or 1e300 cast straight to an integer is undefined.
+        const auto barValue   = parser.parseNumericAtom<double> (atomBar);
+        const auto frameValue = parser.parseNumericAtom<double> (atomFrame);
+        const auto bar   = barValue.hasValue()   ? nolvhost::wholeNumber (*barValue)   : std::nullopt;
+        const auto frame = frameValue.hasValue() ? nolvhost::wholeNumber (*frameValue) : std::nullopt;
+        info->setBarCount (bar.has_value() ? makeOptional (*bar) : nullopt);
 
         // Hosts that give the bar and the beat within it instead of time:beat.
         if (! info->getPpqPosition().hasValue())
         {
-            const auto bar     = parser.parseNumericAtom<int64_t> (atomBar);
-            const auto barBeat = parser.parseNumericAtom<double>  (atomBarBeat);
+            const auto barBeat = parser.parseNumericAtom<double> (atomBarBeat);
 
             // Bars as long as the metre given above, which the processor and the position
-            // carried between reports measure too.
-            if (bar.hasValue() && barBeat.hasValue() && metre.has_value())
+            // carried between reports measure too; the place in the bar as the host counts it.
+            if (bar.has_value() && barBeat.hasValue() && metre.has_value())
             {
-                const auto quartersPerBeat = 4.0 / *denominator;
+                nolvhost::BarBeatReader::Report report;
+                report.frame = frame;
+                report.rolling = info->getIsPlaying();
+                report.bar = *bar;
+                report.barBeat = *barBeat;
+                report.quartersPerBeat = 4.0 / *denominator;
+                report.bpm = parser.parseNumericAtom<double> (atomBeatsPerMinute).orFallback (0.0);
+
                 const auto barStart = (double) *bar * metre->quartersPerBar();
                 info->setPpqPositionOfLastBarStart (barStart);
-                info->setPpqPosition (barStart + *barBeat * quartersPerBeat);
+                info->setPpqPosition (barStart + barBeatReader.quartersIntoBar (report, sampleRate));
             }
         }
+]=])
+nolv_lv2_wrapper_change("position: the frame as a whole number"
+[=[        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
+        {
+            info->setTimeInSamples (*parsed);
+            info->setTimeInSeconds ((double) *parsed / sampleRate);
+        }
+]=]
+[=[        if (frame.has_value())
+        {
+            info->setTimeInSamples (*frame);
+            info->setTimeInSeconds ((double) *frame / sampleRate);
+        }
+]=])
+nolv_lv2_wrapper_change("position: the bar and beat reader"
+[=[    Optional<PositionInfo> info;
+    double sampleRate;
+]=]
+[=[    Optional<PositionInfo> info;
+    double sampleRate;
+    nolvhost::BarBeatReader barBeatReader;   // how this host counts the part of a beat
 ]=])
 nolv_lv2_wrapper_change("position: barBeat URID"
 [=[    X (LV2_TIME__bar)

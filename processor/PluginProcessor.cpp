@@ -172,11 +172,6 @@ BlockTransport NolvBassSynthAudioProcessor::readPlayHead (int numSamples)
             t.ppqPosition = clampQuarters (*ppq);
             t.hasPpqPosition = true;
         }
-        if (const auto bar = pos->getPpqPositionOfLastBarStart(); bar && std::isfinite (*bar))
-        {
-            t.ppqLastBarStart = clampQuarters (*bar);
-            t.hasLastBarStart = true;
-        }
         if (pos->getIsLooping())
         {
             if (const auto loop = pos->getLoopPoints(); loop && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
@@ -189,6 +184,14 @@ BlockTransport NolvBassSynthAudioProcessor::readPlayHead (int numSamples)
         if (const auto sig = pos->getTimeSignature())
             if (sig->numerator > 0 && sig->denominator > 0)
                 t.barLengthQuarters = juce::jlimit (kMinBarQuarters, kMaxBarQuarters, sig->numerator * 4.0 / sig->denominator);
+        if (const auto bar = pos->getPpqPositionOfLastBarStart(); bar && std::isfinite (*bar))
+        {
+            t.ppqLastBarStart = clampQuarters (*bar);
+            t.hasLastBarStart = true;
+            // Ardour's VST3 sends four times its bar number here, not where its bar starts.
+            if (t.hasPpqPosition)
+                t.ppqLastBarStart = hostBarStart.barStart (t.ppqPosition, t.ppqLastBarStart, t.barLengthQuarters);
+        }
     }
 
     t.bpm = hostBpm;

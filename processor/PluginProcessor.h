@@ -24,6 +24,7 @@
 #include "presets/Preset.h"
 #include "presets/PresetSelection.h"
 #include "processor/EngineShared.h"
+#include "processor/HostBarStart.h"
 #include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/WrapperListeners.h"
@@ -281,6 +282,7 @@ private:
     double sampleRate = 44100.0;
     double hostBpm = 120.0;           // the last tempo the host reported
     HostPositionCarry lv2Position;    // render thread: an LV2 host's last position, moved on
+    HostBarStart hostBarStart;        // render thread: the host's bar start, checked against its position
     bool prepared = false;            // false until a successful prepareToPlay with a valid rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessor)

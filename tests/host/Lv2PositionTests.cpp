@@ -4,62 +4,20 @@
 // and in a metre of 7.5 eighths (LV2 counts beats in a bar as a float). And reports no host
 // should send, which must leave the plug-in playing.
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
-#include <lv2/atom/forge.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
-#include <lv2/time/time.h>
-#include <lv2/urid/urid.h>
+#include "tests/host/Lv2DirectHost.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
+
+using namespace nolvlv2;
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr double kBpm = 120.0;                            // a quarter is 24000 samples, a bar 96000
-constexpr double kSamplesPerQuarter = 60.0 / kBpm * kRate;
-
-// The plug-in's ports, in the order its description gives them.
-enum Port : uint32_t { outLeft = 0, outRight, atomIn, atomOut, latency, freeWheeling, enabled };
-
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto [it, added] = ids.emplace (uri, (LV2_URID) ids.size() + 1);
-        return it->second;
-    }
-
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-};
-
-// What a host puts in a time:Position: the bar and the beat in it as a float, and the metre (a
-// float count of beats and a beat unit), no time:beat, as the common hosts send it.
-struct Report
-{
-    int64_t frame = 0;
-    float speed = 0.0f;
-    int64_t bar = 0;
-    float barBeat = 0.0f;
-    float beatsPerBar = 4.0f;
-    int32_t beatUnit = 4;
-};
-
 // Where the host's transport is at the start of a run.
 struct Transport
 {
@@ -81,139 +39,21 @@ struct Transport
     {
         const double quartersPerBeat = 4.0 / beatUnit, barLength = beatsPerBar * quartersPerBeat;
         const auto bar = (int64_t) std::floor (quarters / barLength);
-        return { frame, rolling ? 1.0f : 0.0f, bar, (float) ((quarters - (double) bar * barLength) / quartersPerBeat),
-                 beatsPerBar, beatUnit };
+        Report r;
+        r.frame = frame;
+        r.speed = rolling ? 1.0f : 0.0f;
+        r.bar = bar;
+        r.barBeat = (float) ((quarters - (double) bar * barLength) / quartersPerBeat);
+        r.beatsPerBar = beatsPerBar;
+        r.beatUnit = beatUnit;
+        return r;
     }
 };
 
-// One instance of the built plug-in, run as a plain LV2 host runs it.
-class Lv2Host
+void run (Lv2Host& host, int n, const Transport& transport, bool report, const char* parameter = nullptr, float value = 0.0f)
 {
-public:
-    Lv2Host (const LV2_Descriptor& d, int maxBlock) : descriptor (d), left ((size_t) maxBlock), right ((size_t) maxBlock)
-    {
-        const int32_t blockLength = maxBlock;
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                      urids.map (LV2_ATOM__Int), &blockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
-        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
-        const LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature* features[] { &mapFeature, &optionsFeature, &bounded, nullptr };
-
-        handle = descriptor.instantiate (&descriptor, kRate, NOLV_LV2_DIR "/Nolv Bass Synth.lv2/", features);
-        if (handle == nullptr)
-            return;
-
-        lv2_atom_forge_init (&forge, &urids.feature);
-        descriptor.connect_port (handle, outLeft, left.data());
-        descriptor.connect_port (handle, outRight, right.data());
-        descriptor.connect_port (handle, atomIn, input.data());
-        descriptor.connect_port (handle, atomOut, output.data());
-        descriptor.connect_port (handle, latency, &latencyValue);
-        descriptor.connect_port (handle, freeWheeling, &freeWheelingValue);
-        descriptor.connect_port (handle, enabled, &enabledValue);
-        descriptor.activate (handle);
-    }
-
-    ~Lv2Host()
-    {
-        if (handle != nullptr)
-        {
-            descriptor.deactivate (handle);
-            descriptor.cleanup (handle);
-        }
-    }
-
-    bool valid() const { return handle != nullptr; }
-
-    // One run of n samples; with the transport's position when `report` is set, and a parameter
-    // change when `parameter` names one. The output is appended to `rendered` (left channel).
-    void run (int n, const Transport& transport, bool report, const char* parameter = nullptr, float value = 0.0f)
-    {
-        const auto position = transport.report();
-        run (n, report ? &position : nullptr, parameter, value);
-    }
-
-    void run (int n, const Report* report, const char* parameter = nullptr, float value = 0.0f)
-    {
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (input.data()), input.size() * sizeof (uint64_t));
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-
-        if (parameter != nullptr)
-        {
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_frame_time (&forge, 0);
-            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, urids.map ((std::string (NOLV_LV2_URI) + ":" + parameter).c_str()));
-            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-
-        if (report != nullptr)
-        {
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_frame_time (&forge, 0);
-            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
-            lv2_atom_forge_long (&forge, report->frame);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
-            lv2_atom_forge_float (&forge, report->speed);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__barBeat));
-            lv2_atom_forge_float (&forge, report->barBeat);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__bar));
-            lv2_atom_forge_long (&forge, report->bar);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatUnit));
-            lv2_atom_forge_int (&forge, report->beatUnit);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
-            lv2_atom_forge_float (&forge, report->beatsPerBar);
-            lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
-            lv2_atom_forge_float (&forge, (float) kBpm);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-        lv2_atom_forge_pop (&forge, &sequence);
-
-        // The output sequence's size is its capacity until the plug-in writes it.
-        auto* out = reinterpret_cast<LV2_Atom_Sequence*> (output.data());
-        out->atom.size = (uint32_t) (output.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
-        out->atom.type = urids.map (LV2_ATOM__Chunk);
-
-        descriptor.run (handle, (uint32_t) n);
-        rendered.insert (rendered.end(), left.begin(), left.begin() + n);
-    }
-
-    std::vector<float> rendered;
-
-private:
-    const LV2_Descriptor& descriptor;
-    UridMap urids;
-    std::vector<LV2_Options_Option> options;
-    LV2_Handle handle = nullptr;
-    LV2_Atom_Forge forge {};
-    std::vector<float> left, right;
-    std::vector<uint64_t> input = std::vector<uint64_t> (8192), output = std::vector<uint64_t> (8192);
-    float latencyValue = 0.0f, freeWheelingValue = 0.0f, enabledValue = 1.0f;
-};
-
-const LV2_Descriptor* builtDescriptor()
-{
-    static void* library = dlopen (NOLV_LV2_DIR "/Nolv Bass Synth.lv2/libNolv Bass Synth.so", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return nullptr;
-    auto* entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
-    return entry != nullptr ? entry (0) : nullptr;
-}
-
-double rms (const std::vector<float>& x, size_t from, size_t to)
-{
-    to = std::min (to, x.size());
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) x[i] * x[i];
-    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+    const auto position = transport.report();
+    host.run (n, report ? &position : nullptr, parameter, value);
 }
 
 struct Case
@@ -252,8 +92,8 @@ TEST_P (Lv2Position, TheClipPlaysBetweenReportsAsWithOneEveryRunAndStopsWithTheT
         const bool changed = first || (! transport.rolling && ! stopReported);
         stopReported = stopReported || ! transport.rolling;
 
-        onChange.run (c.blockSize, transport, changed, first ? "clipOn" : nullptr, 1.0f);
-        everyRun.run (c.blockSize, transport, true, first ? "clipOn" : nullptr, 1.0f);
+        run (onChange, c.blockSize, transport, changed, first ? "clipOn" : nullptr, 1.0f);
+        run (everyRun, c.blockSize, transport, true, first ? "clipOn" : nullptr, 1.0f);
         transport.advance (c.blockSize);
     }
 
@@ -303,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P (Bundles, Lv2Position,
 
 // Reports no host should send, each once while the transport rolls, then runs without news:
 // nothing overflows (the sanitizer build stops at a float-to-integer cast or a signed sum that
-// does), the output stays finite, and a sane report afterwards has the clip following the host
+// does: a bar or frame sent as a Float or Double of NaN, an infinity or beyond 64 bits among
+// them), the output stays finite, and a sane report afterwards has the clip following the host
 // again.
 TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowed)
 {
@@ -311,6 +152,22 @@ TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowe
     ASSERT_NE (descriptor, nullptr) << dlerror();
     constexpr auto lastBar = std::numeric_limits<int64_t>::max();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // A bar or a frame sent as a Float or Double atom of any value.
+    const auto bar = [] (Number type, double value)
+    {
+        Report r { 0, 1.0f, 0, 0.5f, 4.0f, 4 };
+        r.barType = type;
+        r.barValue = value;
+        return r;
+    };
+    const auto frame = [] (Number type, double value)
+    {
+        Report r { 0, 1.0f, 3, 0.5f, 4.0f, 4 };
+        r.frameType = type;
+        r.frameValue = value;
+        return r;
+    };
 
     struct Wild { const char* what; Report report; };
     const Wild cases[] = {
@@ -325,6 +182,17 @@ TEST (Lv2PositionReports, WildOnesLeaveTheOutputFiniteAndTheNextSaneOneIsFollowe
         { "the first bar there is", { 0, 1.0f, std::numeric_limits<int64_t>::min(), 0.5f, 4.0f, 4 } },
         { "beat in the bar NaN", { 0, 1.0f, 3, nan, 4.0f, 4 } },
         { "the last frame", { std::numeric_limits<int64_t>::max() - 100, 1.0f, 3, 0.5f, 4.0f, 4 } },
+        { "bar a Float NaN", bar (Number::Float, std::nan ("")) },
+        { "bar a Float infinity", bar (Number::Float, HUGE_VAL) },
+        { "bar a Float minus infinity", bar (Number::Float, -HUGE_VAL) },
+        { "bar a Double 1e300", bar (Number::Double, 1.0e300) },
+        { "bar a Double -1e300", bar (Number::Double, -1.0e300) },
+        { "bar a Double 9.3e18", bar (Number::Double, 9.3e18) },
+        { "bar a Double -9.3e18", bar (Number::Double, -9.3e18) },
+        { "bar a Double 2^63", bar (Number::Double, 9223372036854775808.0) },
+        { "frame a Double NaN", frame (Number::Double, std::nan ("")) },
+        { "frame a Float infinity", frame (Number::Float, HUGE_VAL) },
+        { "frame a Double -1e300", frame (Number::Double, -1.0e300) },
     };
     for (const auto& c : cases)
     {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "tests/host/HostLoading.h"
+#include "tests/host/PluginStateEdit.h"
 #include "tests/host/RenderThreadWatch.h"
 #include "tests/host/ScreenSupport.h"
 
@@ -29,47 +30,6 @@ int programNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
         if (plugin.getProgramName (i) == name)
             return i;
     return -1;
-}
-
-// The host's blob with the plug-in's own state edited: JUCE's VST3 host keeps that state as
-// base64 inside its XML, its LV2 host as a base64 literal in Turtle.
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostBlob, bool vst3,
-                                   const std::function<void (juce::XmlElement&)>& edit)
-{
-    auto reencode = [&edit] (const juce::String& base64) -> juce::String
-    {
-        juce::MemoryBlock own;
-        if (! own.fromBase64Encoding (base64))
-            return {};
-        auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
-        if (xml == nullptr)
-            return {};
-        edit (*xml);
-        juce::MemoryBlock edited;
-        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
-        return edited.toBase64Encoding();
-    };
-
-    if (vst3)
-    {
-        auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
-        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-        if (component == nullptr)
-            return {};
-        const auto text = reencode (component->getAllSubText().trim());
-        component->deleteAllTextElements();
-        component->addTextElement (text);
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*head, result);
-        return result;
-    }
-
-    const auto turtle = hostBlob.toString();
-    const auto literal = turtle.fromFirstOccurrenceOf ("StateString>", false, false)
-                             .fromFirstOccurrenceOf ("\"", false, false)
-                             .upToFirstOccurrenceOf ("\"", false, false);
-    const auto edited = turtle.replace (literal, reencode (literal));
-    return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
 }
 
 // One parameter's plain value in the plug-in's own state, as the host's blob carries it.
