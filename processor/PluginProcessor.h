@@ -27,8 +27,10 @@
 #include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/WrapperListeners.h"
+#include "processor/HostNotices.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
+#include "processor/StateLock.h"
 #include "processor/clip/ClipDocument.h"
 #include "update/UpdateChecker.h"
 
@@ -96,7 +98,11 @@ private:
     // the message thread and host threads that ask for state or programs. Taken by
     // get/setStateInformation, selectPreset (so setCurrentProgram), saveUserPreset and the clip
     // edit operations; never by the render thread. Recursive, so those may call each other.
-    juce::CriticalSection messageStateLock;
+    // Nothing tells the host while it is held: parameter values set under it (a restore, a
+    // preset, a pasted patch, learned values published before a save) reach
+    // the format wrappers through hostNotices once the thread that set them lets go.
+    StateLock messageStateLock { [this] { hostNotices.tellKept (*this); } };
+    HostNotices hostNotices { messageStateLock };
 
     ClipDocument document { messageStateLock, engineShared.clipHandOver };
     MidiLearn learn;

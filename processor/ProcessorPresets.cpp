@@ -62,7 +62,7 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
 
 NolvBassSynthAudioProcessor::PresetListing NolvBassSynthAudioProcessor::presetListing() const
 {
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     PresetListing listing;
     listing.entries.reserve (presets.size());
     for (const auto& p : presets)
@@ -73,7 +73,7 @@ NolvBassSynthAudioProcessor::PresetListing NolvBassSynthAudioProcessor::presetLi
 
 std::optional<NolvBassSynthAudioProcessor::PresetEntry> NolvBassSynthAudioProcessor::presetEntry (int index) const
 {
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     if (index < 0 || index >= (int) presets.size())
         return std::nullopt;
     const auto& p = presets[(size_t) index];
@@ -107,7 +107,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
     std::string path;
     std::uint64_t taken = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
         current = currentPreset.index();
         if (current < 0 || current >= (int) presets.size() || ! presets[(size_t) current].isUser)
             return PresetDeletion::noUserPreset;
@@ -122,7 +122,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
 
     int next = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
         // Only this thread changes the list, so the entry is where it was; checked all the same.
         if (current >= (int) presets.size() || pathOf (presets[(size_t) current]) != path)
             return PresetDeletion::deleted;
@@ -168,7 +168,7 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
 
     // Parameter values only: MIDI learn, the clip and the preset selection stay. The tree is made
     // from the text alone, so a host's restore before this lock is simply pasted over.
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     ++stateGeneration;
     parameterState.replaceState (tree);
     return true;
@@ -231,7 +231,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
     int i = 0;
     std::string path;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
 
         if (overtaken())
             return Selection::overtaken;
@@ -258,7 +258,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
     if (! tree.isValid())
         return Selection::unreadable;
 
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     if (overtaken())
         return Selection::overtaken;
     if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
@@ -285,7 +285,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     std::unique_ptr<juce::XmlElement> xml;
     std::uint64_t taken = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
 
         taken = stateGeneration;
         auto tree = treeForWriting();
@@ -314,7 +314,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         return false;
 
     // The list is the message thread's to change, but host threads read it.
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
 
     // The saved entry becomes current only when it is what sounds: a host that restored a state or
     // changed the program while the file was written decided the sound, and its preset stays

@@ -11,13 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "processor/StateLock.h"
 #include "processor/clip/Clip.h"
 #include "processor/clip/ClipHandOver.h"
 
 class ClipDocument
 {
 public:
-    ClipDocument (juce::CriticalSection& messageStateLock, ClipHandOver& handOver);
+    ClipDocument (const StateLock& messageStateLock, ClipHandOver& handOver);
 
     // A clip with the bassline index that goes with it: one step of the undo history.
     struct ClipSnapshot
@@ -130,6 +131,6 @@ private:
     std::optional<KeptText> kept;
     bool keptTextApplies() const;
 
-    juce::CriticalSection& lock;
+    const StateLock& lock;
     ClipHandOver& handOver;
 };
