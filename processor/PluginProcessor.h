@@ -30,6 +30,7 @@
 #include "processor/HostNotices.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
+#include "processor/StateGeneration.h"
 #include "processor/StateLock.h"
 #include "processor/clip/ClipDocument.h"
 #include "update/UpdateChecker.h"
@@ -104,7 +105,14 @@ private:
     StateLock messageStateLock { [this] { hostNotices.tellKept (*this); } };
     HostNotices hostNotices { messageStateLock };
 
-    ClipDocument document { messageStateLock, engineShared.clipHandOver };
+    // Raised under messageStateLock whenever the sound is replaced as a whole or another preset
+    // is marked current (see processor/StateGeneration.h). An operation that takes the state
+    // under the lock, works without it and takes the lock again to use what it took compares it
+    // first: when it moved, someone else (a host thread restoring a state or changing the
+    // program) decided what sounds. Preset files, clip edit sessions and the editor's drags.
+    StateGeneration stateGeneration;
+
+    ClipDocument document { messageStateLock, stateGeneration, engineShared.clipHandOver };
     MidiLearn learn;
     LearnedValuesPoll learnedValuesPoll { learn };   // after lifetimeLock: a member with a timer
 
@@ -198,6 +206,10 @@ public:
     juce::String patchText();
     bool pastePatch (const juce::String& text);
 
+    // The count of whole-sound replacements (processor/StateGeneration.h): the editor's drags
+    // note it when they begin and write nothing more once it has moved.
+    const StateGeneration& generation() const noexcept { return stateGeneration; }
+
     // UI settings kept with the instance (scale, page and EQ band outlast the editor). The editor
     // writes scale and page on the message thread while host threads read and restore them in
     // state calls: atomics, so each is read whole without the editor taking messageStateLock. A
@@ -249,13 +261,6 @@ private:
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);
     float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
-
-    // Counts the times the sound was replaced as a whole or another preset was marked current (a
-    // restore, a selection, a pasted patch, a save's or a deletion's mark). Under messageStateLock.
-    // An operation that takes the state under the lock, works on files without it and takes the
-    // lock again to move the mark compares it first: when it moved, someone else (a host thread
-    // restoring a state or changing the program) decided what sounds, and the mark stays on that.
-    std::uint64_t stateGeneration = 0;
 
     // selectPreset, loading the entry only if stateGeneration still equals onlyIfUnchangedSince
     // when its values would be applied (no value: always).

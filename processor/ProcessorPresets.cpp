@@ -115,7 +115,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         const auto& entry = presets[(size_t) current];
         presetName = entry.name;
         path = pathOf (entry);
-        taken = stateGeneration;
+        taken = stateGeneration.now();
     }
     if (! (presetFiles.remove ? presetFiles.remove (path) : nolvplatform::removeFile (path)))
         return PresetDeletion::fileStays;
@@ -128,7 +128,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
             return PresetDeletion::deleted;
         presets.erase (presets.begin() + current);
 
-        if (stateGeneration != taken)
+        if (stateGeneration.now() != taken)
         {
             // A host restored a state or changed the program while the file was removed: what it
             // made sound stays current, found at its place in the shorter list, or named as gone
@@ -142,7 +142,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         }
         // Until the next entry's file is read, the deleted preset sounds, unlisted.
         currentPreset.markMissing (presetName);
-        taken = ++stateGeneration;
+        taken = stateGeneration.raise();
         next = juce::jmin (current, (int) presets.size() - 1);
     }
     // The entry that took its place (or the new last one) becomes current and sounds, unless a
@@ -169,7 +169,7 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
     // Parameter values only: MIDI learn, the clip and the preset selection stay. The tree is made
     // from the text alone, so a host's restore before this lock is simply pasted over.
     const StateLock::ScopedLockType lock (messageStateLock);
-    ++stateGeneration;
+    stateGeneration.raise();
     parameterState.replaceState (tree);
     return true;
 }
@@ -221,9 +221,9 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
         currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
-        ++stateGeneration;
+        stateGeneration.raise();
     };
-    auto overtaken = [&] { return onlyIfUnchangedSince.has_value() && *onlyIfUnchangedSince != stateGeneration; };
+    auto overtaken = [&] { return onlyIfUnchangedSince.has_value() && *onlyIfUnchangedSince != stateGeneration.now(); };
 
     // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
     // while hosts asking for state or programs wait on that lock); what it changes is done under
@@ -287,7 +287,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     {
         const StateLock::ScopedLockType lock (messageStateLock);
 
-        taken = stateGeneration;
+        taken = stateGeneration.now();
         auto tree = treeForWriting();
         tree.removeProperty ("presetName", nullptr);
         tree.setProperty ("midiLearn", learn.serialiseMidiLearn(), nullptr);
@@ -321,10 +321,10 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     // marked (the new entry is listed all the same).
     const auto markIfStillSounding = [&] (int i)
     {
-        if (stateGeneration != taken)
+        if (stateGeneration.now() != taken)
             return;
         currentPreset.select (i);
-        ++stateGeneration;
+        stateGeneration.raise();
     };
 
     // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two

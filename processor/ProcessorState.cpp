@@ -197,7 +197,7 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
         return false;
 
     const StateLock::ScopedLockType lock (messageStateLock);
-    ++stateGeneration;
+    stateGeneration.raise();
     applyTree (tree, TreeSource::state, [this, &tree] { restoreInstanceSettings (tree); });
     return true;
 }

@@ -10,8 +10,8 @@ namespace
 constexpr size_t kMaxUndoSteps = 100;
 } // namespace
 
-ClipDocument::ClipDocument (const StateLock& messageStateLock, ClipHandOver& clipHandOver)
-    : lock (messageStateLock), handOver (clipHandOver)
+ClipDocument::ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
+    : lock (messageStateLock), generation (stateGeneration), handOver (clipHandOver)
 {
 }
 
@@ -114,13 +114,44 @@ ClipDocument::ClipSnapshot ClipDocument::snapshot() const
     return { clip, clipPatternIndex };
 }
 
-ClipDocument::EditSession::EditSession (ClipDocument& doc)
-    : document (doc), start (doc.snapshot())
+ClipDocument::EditSession::EditSession (ClipDocument& doc) : document (doc)
 {
+    const StateLock::ScopedLockType scoped (doc.lock);
+    start = doc.snapshot();
+    taken = doc.generation.now();
+}
+
+bool ClipDocument::EditSession::holds() const noexcept
+{
+    return document.generation.now() == taken;
+}
+
+bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
+{
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds())
+        return false;
+    document.setClip (c);
+    stored = document.clip;
+    return true;
+}
+
+bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
+{
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds())
+        return false;
+    document.clipDrawNote (tick, length, pitch);
+    stored = document.clip;
+    return true;
 }
 
 void ClipDocument::EditSession::end()
 {
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds()
+        && ! (stored.has_value() && document.clip == *stored && document.clipPatternIndex == start.patternIndex))
+        return;
     document.endEdit (start);
 }
 
