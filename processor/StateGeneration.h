@@ -8,7 +8,8 @@
 // when it comes back: when it moved, someone else (a host thread, mostly) decided what sounds
 // meanwhile, and what was taken is out of date. The preset operations that work on files outside
 // the lock compare it under the lock; so does a clip edit session, so that a drag stores nothing
-// over a restore. Raised and read as an atomic.
+// over a restore. The editor's parameter drags read it without the lock (an atomic): a drag that
+// began before the count moved writes no more values.
 #include <atomic>
 #include <cstdint>
 

@@ -1,14 +1,21 @@
 // The editor's drags against a host thread that restores a state while the mouse is held. A
-// drag that works from a copy taken when it began (the clip page's drags) ends there: the host's
-// state stands, no later move stores the old copy changed by the drag over it, and undo does not
-// bring it back. Run under ThreadSanitizer as well.
+// drag that works from a copy taken when it began (the clip page's drags, bending an envelope
+// curve, a knob turned from its value at the press) ends there: the host's state stands, no
+// later move stores the old copy changed by the drag over it, and undo does not bring it back.
+// Run under ThreadSanitizer as well.
 #include "tests/editor/ClipTestSupport.h"
+#include "tests/editor/DisplaySupport.h"
+#include "tests/editor/EditorProbe.h"
 #include "tests/StateTestSupport.h"
+#include "ui/displays/ADSRViewer.h"
+#include "ui/toolkit/ParamAccess.h"
 
 #include <functional>
 #include <thread>
 
 using namespace cliptest;
+using editortest::OpenEditor;
+using editortest::sliderFor;
 
 namespace
 {
@@ -17,6 +24,14 @@ void onHostThread (const std::function<void()>& call)
 {
     std::thread host (call);
     host.join();
+}
+
+juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> pos, juce::Point<float> downAt,
+                          juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, juce::MouseInputSource::defaultPressure,
+                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, false);
 }
 
 class ClipGestureThreads : public ClipPanelTest
@@ -80,4 +95,57 @@ TEST_F (ClipGestureThreads, AHostRestoreDuringADragEndsItAndTheHostsClipStands)
         block();
         EXPECT_TRUE (playing() == nolvclip::patternClip (7)) << "the render thread plays another clip";
     }
+}
+
+// Bending the attack curve with Ctrl held: the bend is the curve at the press plus the mouse's
+// travel. After the host's restore the curve is the host's, whatever the mouse does next.
+TEST (EnvelopeGestureThreads, AHostRestoreDuringACurveBendEndsIt)
+{
+    displaytest::LivePlugin live;
+    const auto curveId = nolvui::paramText (nolvparams::ParamId::ampAtkCrv);
+    live.set ("attack", 0.5f);   // seconds: an attack wide enough to press on
+    live.set (curveId.toRawUTF8(), -0.6f);
+    const auto restored = statetest::save (*live);
+    live.set (curveId.toRawUTF8(), 0.2f);
+
+    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
+    view.stopTimer();
+    view.setSize (218, 96);
+    view.timerCallback();
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> press { (ADSRViewer::kLeft + view.geometry().xA) / 2.0f, 60.0f };   // left of the peak: the attack
+
+    view.mouseDown (mouseOn (view, press, press, ctrl));
+    view.mouseDrag (mouseOn (view, press.translated (0.0f, -10.0f), press, ctrl));
+    ASSERT_GT (statetest::plain (*live, curveId), 0.2f) << "the bend did not start";
+    onHostThread ([&] { statetest::restore (*live, restored); });
+    view.mouseDrag (mouseOn (view, press.translated (0.0f, -30.0f), press, ctrl));
+    view.mouseUp (mouseOn (view, press.translated (0.0f, -30.0f), press, ctrl));
+
+    EXPECT_FLOAT_EQ (statetest::plain (*live, curveId), -0.6f) << "the bend wrote its old curve plus the drag over the host's";
+}
+
+// A knob turned by dragging: the framework's slider sets its value at the press plus the travel.
+TEST (KnobGestureThreads, AHostRestoreDuringAKnobDragEndsIt)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    statetest::setPlain (p, "cutoff", 555.0f);
+    const auto restored = statetest::save (p);
+    statetest::setPlain (p, "cutoff", 2000.0f);
+
+    OpenEditor editor (p);
+    auto* knob = sliderFor (*editor, "cutoff");
+    ASSERT_NE (knob, nullptr);
+    const auto centre = knob->getLocalBounds().getCentre().toFloat();
+
+    knob->mouseDown (mouseOn (*knob, centre, centre));
+    knob->mouseDrag (mouseOn (*knob, centre.translated (0.0f, -20.0f), centre));
+    ASSERT_NE (statetest::plain (p, "cutoff"), 2000.0f) << "the drag did not turn the knob";
+    onHostThread ([&] { statetest::restore (p, restored); });
+    knob->mouseDrag (mouseOn (*knob, centre.translated (0.0f, -40.0f), centre));
+    knob->mouseUp (mouseOn (*knob, centre.translated (0.0f, -40.0f), centre, {}));
+
+    EXPECT_NEAR (statetest::plain (p, "cutoff"), 555.0f, 0.01f) << "the drag wrote its old value plus the travel over the host's";
+    EXPECT_NEAR (knob->getValue(), statetest::plain (p, "cutoff"), 0.01) << "the knob shows another value than the parameter's";
 }
