@@ -100,7 +100,7 @@ private:
     // get/setStateInformation, selectPreset (so setCurrentProgram), saveUserPreset and the clip
     // edit operations; never by the render thread. Recursive, so those may call each other.
     // Nothing tells the host while it is held: parameter values set under it (a restore, a
-    // preset, a pasted patch, learned values published before a save) reach
+    // preset, a pasted patch, a recalled A/B slot, learned values published before a save) reach
     // the format wrappers through hostNotices once the thread that set them lets go.
     StateLock messageStateLock { [this] { hostNotices.tellKept (*this); } };
     HostNotices hostNotices { messageStateLock };
@@ -205,6 +205,12 @@ public:
     // nothing changed, when the text is not a patch.
     juce::String patchText();
     bool pastePatch (const juce::String& text);
+
+    // The A/B comparison's recall: the parameter state becomes a copy of slot, and the state it
+    // replaced comes back, in one step under messageStateLock: a host's restore lands wholly
+    // before it (and is in what comes back) or wholly after it. Parameter values only, as a
+    // pasted patch.
+    juce::ValueTree recallParameterState (const juce::ValueTree& slot);
 
     // The count of whole-sound replacements (processor/StateGeneration.h): the editor's drags
     // note it when they begin and write nothing more once it has moved.

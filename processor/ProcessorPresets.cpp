@@ -174,6 +174,18 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
     return true;
 }
 
+juce::ValueTree NolvBassSynthAudioProcessor::recallParameterState (const juce::ValueTree& slot)
+{
+    const StateLock::ScopedLockType lock (messageStateLock);
+    auto replaced = parameterState.copyState();
+    if (slot.isValid())
+    {
+        stateGeneration.raise();
+        parameterState.replaceState (slot.createCopy());   // later edits of the live state never reach the slot
+    }
+    return replaced;
+}
+
 //==============================================================================
 // Selecting an entry and the user preset files.
 juce::File NolvBassSynthAudioProcessor::userPresetsDir() const

@@ -1,7 +1,7 @@
 #pragma once
 // Counts the times the sound was replaced as a whole or another preset was marked current: a
-// restore, a selection (a host's program change among them), a pasted patch, a save's or a
-// deletion's mark. Raised under messageStateLock, in the same hold as the change it
+// restore, a selection (a host's program change among them), a pasted patch, a recalled A/B slot,
+// a save's or a deletion's mark. Raised under messageStateLock, in the same hold as the change it
 // stands for.
 //
 // Whoever takes something of the state and uses it later notes the count first and compares it

@@ -2,10 +2,12 @@
 // drag that works from a copy taken when it began (the clip page's drags, bending an envelope
 // curve, a knob turned from its value at the press) ends there: the host's state stands, no
 // later move stores the old copy changed by the drag over it, and undo does not bring it back.
+// And the A/B recall against a host whose lock is taken in the other order (tests/LockingHost.h).
 // Run under ThreadSanitizer as well.
 #include "tests/editor/ClipTestSupport.h"
 #include "tests/editor/DisplaySupport.h"
-#include "tests/editor/EditorProbe.h"
+#include "tests/editor/MenuProbe.h"
+#include "tests/LockingHost.h"
 #include "tests/StateTestSupport.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/toolkit/ParamAccess.h"
@@ -148,4 +150,33 @@ TEST (KnobGestureThreads, AHostRestoreDuringAKnobDragEndsIt)
 
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 555.0f, 0.01f) << "the drag wrote its old value plus the travel over the host's";
     EXPECT_NEAR (knob->getValue(), statetest::plain (p, "cutoff"), 0.01) << "the knob shows another value than the parameter's";
+}
+
+// Recalling an A/B slot sets every value it changes, which the host hears; a host thread that
+// holds the host's lock meanwhile and asks for the state, or restores one, must not be waiting for
+// a lock the recall holds while telling the host.
+TEST (HostLockOrder, RecallingAnABSlotTellsTheHostOnlyOutsideTheStateLocks)
+{
+    auto plugin = editortest::makePlugin();
+    auto& p = *plugin;
+    const auto otherState = statetest::save (p);
+    OpenEditor editor (p);
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+    } workers[] = {
+        { "asks for the state", [&] { (void) statetest::save (p); } },
+        { "restores a state", [&] { statetest::restore (p, otherState); } },
+    };
+    for (const auto& w : workers)
+    {
+        SCOPED_TRACE (juce::String ("while the host's worker ") + w.what);
+        statetest::setPlain (p, "cutoff", 3333.0f);   // A live, changed: B differs from it
+        nolvtest::LockingHost host (p, w.call);
+        const auto outcome = host.run ([&] { MenuProbe::ab (*editor).recall (false); });
+        EXPECT_TRUE (outcome.told) << "the host heard of no value";
+        EXPECT_TRUE (outcome.noDeadlock) << "the host was told of a value while its worker waited for a lock the recall held";
+        MenuProbe::ab (*editor).recall (true);
+    }
 }

@@ -315,7 +315,7 @@ private:
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
-    AbComparison ab { processorRef.apvts() };
+    AbComparison ab { processorRef };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
