@@ -24,6 +24,8 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "NolvBassSynth", createParams())
 {
+    // The framework tells its listeners through hostNotices alone (see addListener).
+    juce::AudioProcessor::addListener (&hostNotices);
     params.bind (parameterState, getParameters());
     learn.bind (getParameters());
     learn.tellWrappersThrough (wrapperListeners, *this);
@@ -40,16 +42,18 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     learnedValuesPoll.start();
 }
 
+// A listener hears the framework through hostNotices, which holds back what is told while
+// messageStateLock is held, and the render thread's announcements through the lock-free slots.
 void NolvBassSynthAudioProcessor::addListener (juce::AudioProcessorListener* l)
 {
-    juce::AudioProcessor::addListener (l);
+    hostNotices.add (l);
     wrapperListeners.add (l);
 }
 
 void NolvBassSynthAudioProcessor::removeListener (juce::AudioProcessorListener* l)
 {
     wrapperListeners.remove (l);
-    juce::AudioProcessor::removeListener (l);
+    hostNotices.remove (l);
 }
 
 NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
@@ -58,6 +62,7 @@ NolvBassSynthAudioProcessor::~NolvBassSynthAudioProcessor()
     // the parameter state's timer: that timer must not run while the members go.
     lifetimeLock.take();
     keyboard.removeListener (this);
+    juce::AudioProcessor::removeListener (&hostNotices);
 }
 
 //==============================================================================
@@ -268,7 +273,7 @@ void NolvBassSynthAudioProcessor::setCurrentProgram (int p)
 const juce::String NolvBassSynthAudioProcessor::getProgramName (int i)
 {
     // Hosts ask from their own threads while the editor may be saving a preset.
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     if (i >= 0 && i < factoryCount && i < (int) presets.size())
         return presets[(size_t) i].name;
     return {};

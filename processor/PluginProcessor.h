@@ -28,8 +28,11 @@
 #include "processor/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/WrapperListeners.h"
+#include "processor/HostNotices.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
+#include "processor/StateGeneration.h"
+#include "processor/StateLock.h"
 #include "processor/clip/ClipDocument.h"
 #include "update/UpdateChecker.h"
 
@@ -97,9 +100,20 @@ private:
     // the message thread and host threads that ask for state or programs. Taken by
     // get/setStateInformation, selectPreset (so setCurrentProgram), saveUserPreset and the clip
     // edit operations; never by the render thread. Recursive, so those may call each other.
-    juce::CriticalSection messageStateLock;
+    // Nothing tells the host while it is held: parameter values set under it (a restore, a
+    // preset, a pasted patch, a recalled A/B slot, learned values published before a save) reach
+    // the format wrappers through hostNotices once the thread that set them lets go.
+    StateLock messageStateLock { [this] { hostNotices.tellKept (*this); } };
+    HostNotices hostNotices { messageStateLock };
 
-    ClipDocument document { messageStateLock, engineShared.clipHandOver };
+    // Raised under messageStateLock whenever the sound is replaced as a whole or another preset
+    // is marked current (see processor/StateGeneration.h). An operation that takes the state
+    // under the lock, works without it and takes the lock again to use what it took compares it
+    // first: when it moved, someone else (a host thread restoring a state or changing the
+    // program) decided what sounds. Preset files, clip edit sessions and the editor's drags.
+    StateGeneration stateGeneration;
+
+    ClipDocument document { messageStateLock, stateGeneration, engineShared.clipHandOver };
     MidiLearn learn;
     LearnedValuesPoll learnedValuesPoll { learn };   // after lifetimeLock: a member with a timer
 
@@ -193,6 +207,16 @@ public:
     juce::String patchText();
     bool pastePatch (const juce::String& text);
 
+    // The A/B comparison's recall: the parameter state becomes a copy of slot, and the state it
+    // replaced comes back, in one step under messageStateLock: a host's restore lands wholly
+    // before it (and is in what comes back) or wholly after it. Parameter values only, as a
+    // pasted patch.
+    juce::ValueTree recallParameterState (const juce::ValueTree& slot);
+
+    // The count of whole-sound replacements (processor/StateGeneration.h): the editor's drags
+    // note it when they begin and write nothing more once it has moved.
+    const StateGeneration& generation() const noexcept { return stateGeneration; }
+
     // UI settings kept with the instance (scale, page and EQ band outlast the editor). The editor
     // writes scale and page on the message thread while host threads read and restore them in
     // state calls: atomics, so each is read whole without the editor taking messageStateLock. A
@@ -254,13 +278,6 @@ private:
     juce::ValueTree treeForWriting();                            // apvts copy without our own keys
     void restoreSelection (const juce::ValueTree& tree);
     float selectedPresetTrim() const;                            // the current entry's trim, else 1.0
-
-    // Counts the times the sound was replaced as a whole or another preset was marked current (a
-    // restore, a selection, a pasted patch, a save's or a deletion's mark). Under messageStateLock.
-    // An operation that takes the state under the lock, works on files without it and takes the
-    // lock again to move the mark compares it first: when it moved, someone else (a host thread
-    // restoring a state or changing the program) decided what sounds, and the mark stays on that.
-    std::uint64_t stateGeneration = 0;
 
     // selectPreset, loading the entry only if stateGeneration still equals onlyIfUnchangedSince
     // when its values would be applied (no value: always).

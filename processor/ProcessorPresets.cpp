@@ -93,7 +93,7 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
 
 NolvBassSynthAudioProcessor::PresetListing NolvBassSynthAudioProcessor::presetListing() const
 {
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     PresetListing listing;
     listing.entries.reserve (presets.size());
     for (const auto& p : presets)
@@ -104,7 +104,7 @@ NolvBassSynthAudioProcessor::PresetListing NolvBassSynthAudioProcessor::presetLi
 
 std::optional<NolvBassSynthAudioProcessor::PresetEntry> NolvBassSynthAudioProcessor::presetEntry (int index) const
 {
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     if (index < 0 || index >= (int) presets.size())
         return std::nullopt;
     const auto& p = presets[(size_t) index];
@@ -138,7 +138,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
     std::string path;
     std::uint64_t taken = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
         current = currentPreset.index();
         if (current < 0 || current >= (int) presets.size() || ! presets[(size_t) current].isUser)
             return PresetDeletion::noUserPreset;
@@ -146,20 +146,20 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         const auto& entry = presets[(size_t) current];
         presetName = entry.name;
         path = pathOf (entry);
-        taken = stateGeneration;
+        taken = stateGeneration.now();
     }
     if (! (presetFiles.remove ? presetFiles.remove (path) : nolvplatform::removeFile (path)))
         return PresetDeletion::fileStays;
 
     int next = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
         // Only this thread changes the list, so the entry is where it was; checked all the same.
         if (current >= (int) presets.size() || pathOf (presets[(size_t) current]) != path)
             return PresetDeletion::deleted;
         presets.erase (presets.begin() + current);
 
-        if (stateGeneration != taken)
+        if (stateGeneration.now() != taken)
         {
             // A host restored a state or changed the program while the file was removed: what it
             // made sound stays current, found at its place in the shorter list, or named as gone
@@ -173,7 +173,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
         }
         // Until the next entry's file is read, the deleted preset sounds, unlisted.
         currentPreset.markMissing (presetName);
-        taken = ++stateGeneration;
+        taken = stateGeneration.raise();
         next = juce::jmin (current, (int) presets.size() - 1);
     }
     // The entry that took its place (or the new last one) becomes current and sounds, unless a
@@ -199,10 +199,22 @@ bool NolvBassSynthAudioProcessor::pastePatch (const juce::String& text)
 
     // Parameter values only: MIDI learn, the clip and the preset selection stay. The tree is made
     // from the text alone, so a host's restore before this lock is simply pasted over.
-    const juce::ScopedLock lock (messageStateLock);
-    ++stateGeneration;
+    const StateLock::ScopedLockType lock (messageStateLock);
+    stateGeneration.raise();
     parameterState.replaceState (tree);
     return true;
+}
+
+juce::ValueTree NolvBassSynthAudioProcessor::recallParameterState (const juce::ValueTree& slot)
+{
+    const StateLock::ScopedLockType lock (messageStateLock);
+    auto replaced = parameterState.copyState();
+    if (slot.isValid())
+    {
+        stateGeneration.raise();
+        parameterState.replaceState (slot.createCopy());   // later edits of the live state never reach the slot
+    }
+    return replaced;
 }
 
 //==============================================================================
@@ -252,9 +264,9 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
         currentPreset.select (i);
         if (i < factoryCount)
             currentProgram = i;
-        ++stateGeneration;
+        stateGeneration.raise();
     };
-    auto overtaken = [&] { return onlyIfUnchangedSince.has_value() && *onlyIfUnchangedSince != stateGeneration; };
+    auto overtaken = [&] { return onlyIfUnchangedSince.has_value() && *onlyIfUnchangedSince != stateGeneration.now(); };
 
     // A user entry's file is read and parsed without the lock (megabytes, maybe on a slow disk,
     // while hosts asking for state or programs wait on that lock); what it changes is done under
@@ -262,7 +274,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
     int i = 0;
     std::string path;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
 
         if (overtaken())
             return Selection::overtaken;
@@ -289,7 +301,7 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
     if (! tree.isValid())
         return Selection::unreadable;
 
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
     if (overtaken())
         return Selection::overtaken;
     if (i >= (int) presets.size() || ! presets[(size_t) i].isUser || presets[(size_t) i].nativePath != path)
@@ -316,9 +328,9 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     std::unique_ptr<juce::XmlElement> xml;
     std::uint64_t taken = 0;
     {
-        const juce::ScopedLock lock (messageStateLock);
+        const StateLock::ScopedLockType lock (messageStateLock);
 
-        taken = stateGeneration;
+        taken = stateGeneration.now();
         auto tree = treeForWriting();
         tree.removeProperty ("presetName", nullptr);
         tree.setProperty ("midiLearn", learn.serialiseMidiLearn(), nullptr);
@@ -345,17 +357,17 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         return false;
 
     // The list is the message thread's to change, but host threads read it.
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
 
     // The saved entry becomes current only when it is what sounds: a host that restored a state or
     // changed the program while the file was written decided the sound, and its preset stays
     // marked (the new entry is listed all the same).
     const auto markIfStillSounding = [&] (int i)
     {
-        if (stateGeneration != taken)
+        if (stateGeneration.now() != taken)
             return;
         currentPreset.select (i);
-        ++stateGeneration;
+        stateGeneration.raise();
     };
 
     // Same file by the platform's rule (letter case counts on Linux): "Bass" and "bass" are two

@@ -150,7 +150,7 @@ float NolvBassSynthAudioProcessor::selectedPresetTrim() const
 //==============================================================================
 void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (messageStateLock);
+    const StateLock::ScopedLockType lock (messageStateLock);
 
     auto tree = treeForWriting();
     tree.setProperty ("midiLearn", learn.serialiseMidiLearn(), nullptr);
@@ -196,8 +196,8 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     if (! tree.isValid())
         return false;
 
-    const juce::ScopedLock lock (messageStateLock);
-    ++stateGeneration;
+    const StateLock::ScopedLockType lock (messageStateLock);
+    stateGeneration.raise();
     applyTree (tree, TreeSource::state, [this, &tree] { restoreInstanceSettings (tree); });
     return true;
 }

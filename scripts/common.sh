@@ -152,9 +152,10 @@ build_release()
 
 # test.sh --asan / --tsan: the tests under AddressSanitizer + UndefinedBehaviorSanitizer (the
 # engine, editor and host tests, the built bundles instrumented too) or ThreadSanitizer (the tests
-# that run two threads: engine tests, the editor's poll against a host thread, and the host
-# suite's create-and-destroy tests, where a host builds and frees instances while the plug-in's
-# own message thread runs timers), each in its own build tree. Benchmarks are left out of both.
+# that run two threads: engine tests, the editor's poll and drags against a host thread, a host's
+# own lock against the state lock, and the host suite's create-and-destroy tests, where a host
+# builds and frees instances while the plug-in's own message thread runs timers), each in its own
+# build tree. Benchmarks are left out of both.
 TSAN_TEST_FILTER='HandOver|StateThreads|Concurrency|UiNoteQueue|MidiLearn|UpdateNetwork|UpdateWaiters|UpdateLookup|UpdateProxy'
 TSAN_TEST_FILTER+='|EditorPoll\.ThePresetReadOutFollowsAHostThread'
 TSAN_TEST_FILTER+='|ClipPageThreads|ClipBrowserThreads|EditorStateThreads|PresetLocks|ThreadStartFailure'
@@ -164,6 +165,7 @@ TSAN_TEST_FILTER+='|standalone_quit_signals'
 # The plain host's editor loop (the host's thread against the plug-in's message thread) and its
 # thread-limit runs.
 TSAN_TEST_FILTER+='|PlainHost'
+TSAN_TEST_FILTER+='|ClipSessionThreads|GestureThreads|HostLockOrder'
 
 sanitizer_tests()
 {

@@ -10,14 +10,14 @@ namespace
 constexpr size_t kMaxUndoSteps = 100;
 } // namespace
 
-ClipDocument::ClipDocument (juce::CriticalSection& messageStateLock, ClipHandOver& clipHandOver)
-    : lock (messageStateLock), handOver (clipHandOver)
+ClipDocument::ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
+    : lock (messageStateLock), generation (stateGeneration), handOver (clipHandOver)
 {
 }
 
 void ClipDocument::applyClipPattern (int index)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     const int idx = nolvclip::wrapPatternIndex (index);
     clipPatternIndex = idx;
     clip = nolvclip::patternClip (idx);
@@ -26,13 +26,13 @@ void ClipDocument::applyClipPattern (int index)
 
 void ClipDocument::publishClip()
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     handOver.publish (clip);
 }
 
 void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     const int end = clip.endTick();
 
     auto startsAt = [this] (int t)
@@ -97,7 +97,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 
 void ClipDocument::clipCheckpoint()
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     // Loads that follow each other without an edit form one step: the first one records.
     if (clipCheckpointOpen)
         return;
@@ -110,23 +110,54 @@ void ClipDocument::clipCheckpoint()
 
 ClipDocument::ClipSnapshot ClipDocument::snapshot() const
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     return { clip, clipPatternIndex };
 }
 
-ClipDocument::EditSession::EditSession (ClipDocument& doc)
-    : document (doc), start (doc.snapshot())
+ClipDocument::EditSession::EditSession (ClipDocument& doc) : document (doc)
 {
+    const StateLock::ScopedLockType scoped (doc.lock);
+    start = doc.snapshot();
+    taken = doc.generation.now();
+}
+
+bool ClipDocument::EditSession::holds() const noexcept
+{
+    return document.generation.now() == taken;
+}
+
+bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
+{
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds())
+        return false;
+    document.setClip (c);
+    stored = document.clip;
+    return true;
+}
+
+bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
+{
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds())
+        return false;
+    document.clipDrawNote (tick, length, pitch);
+    stored = document.clip;
+    return true;
 }
 
 void ClipDocument::EditSession::end()
 {
+    const StateLock::ScopedLockType scoped (document.lock);
+    if (! holds()
+        && ! (stored.has_value() && document.clip == *stored && document.clipPatternIndex == start.patternIndex))
+        return;
     document.endEdit (start);
 }
 
 void ClipDocument::setClip (const nolvclip::Clip& c)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     clip = c;
     nolvclip::normalise (clip);
     publishClip();
@@ -134,7 +165,7 @@ void ClipDocument::setClip (const nolvclip::Clip& c)
 
 std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     const auto before = snapshot();
     auto work = clip;
     if (! fn (work))
@@ -146,19 +177,19 @@ std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (
 
 nolvclip::Clip ClipDocument::clipCopy() const
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     return clip;
 }
 
 int ClipDocument::clipBars() const
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     return clip.bars;
 }
 
 ClipDocument::Status ClipDocument::status() const
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     Status s;
     s.canUndo = ! clipUndo.empty();
     s.canRedo = ! clipRedo.empty();
@@ -170,7 +201,7 @@ ClipDocument::Status ClipDocument::status() const
 
 void ClipDocument::endEdit (const ClipSnapshot& before)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     if (before.patternIndex == clipPatternIndex && before.clip == clip)
         return;
     clipCheckpointOpen = false;
@@ -194,7 +225,7 @@ bool ClipDocument::redoClip()
 // the working clip, and the clip it replaces goes onto the other.
 bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     if (from.empty())
         return false;
     to.push_back ({ clip, clipPatternIndex });
@@ -213,7 +244,7 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
 void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
     if (snap != implied)
@@ -246,7 +277,7 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 
 bool ClipDocument::loadClipText (const juce::String& text)
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     nolvclip::Clip decoded;
     int patternIndex = 0;
     int grid = 1;
@@ -280,6 +311,6 @@ bool ClipDocument::keptTextApplies() const
 
 juce::String ClipDocument::clipText() const
 {
-    const juce::ScopedLock scoped (lock);
+    const StateLock::ScopedLockType scoped (lock);
     return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
 }

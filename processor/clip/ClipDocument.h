@@ -7,17 +7,20 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "processor/StateGeneration.h"
+#include "processor/StateLock.h"
 #include "processor/clip/Clip.h"
 #include "processor/clip/ClipHandOver.h"
 
 class ClipDocument
 {
 public:
-    ClipDocument (juce::CriticalSection& messageStateLock, ClipHandOver& handOver);
+    ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& handOver);
 
     // A clip with the bassline index that goes with it: one step of the undo history.
     struct ClipSnapshot
@@ -36,17 +39,31 @@ public:
     // the clip and its bassline index when it begins, sets the working clip as often as the
     // gesture moves, and at end() records the clip as it began as one undo step, if it changed.
     // The clip as it was lives here, the editor's own copy: no host thread writes it.
+    //
+    // Whatever raises the state generation while the session is open (a host's restore or program
+    // change, a preset loaded, a pasted patch) overtakes it: from then on it stores nothing, each
+    // store checked and made in one hold of the lock, and the gesture is over. end() then records
+    // the step only if the working clip is still the one the session left (a program change or a
+    // patch leaves the clip alone): when the clip was replaced, nothing of the gesture is left to
+    // undo, and undo never brings the session's copy back over the clip that replaced it.
     class EditSession
     {
     public:
         explicit EditSession (ClipDocument&);
         const nolvclip::Clip& clipAtStart() const noexcept { return start.clip; }
-        void set (const nolvclip::Clip& c) { document.setClip (c); }
+        // The working clip := c, normalised and published; false, and nothing stored, once overtaken.
+        bool set (const nolvclip::Clip& c);
+        // The pencil (clipDrawNote) as part of the gesture; false, and nothing drawn, once overtaken.
+        bool drawNote (int tick, int length, int pitch);
+        // False once something has replaced the sound since the session began.
+        bool holds() const noexcept;
         void end();
 
     private:
         ClipDocument& document;
         ClipSnapshot start;
+        std::uint64_t taken = 0;                 // the state generation when the session began
+        std::optional<nolvclip::Clip> stored;    // the working clip as the session last left it
     };
 
     // One edit as one gesture: fn changes a copy of the working clip and returns whether it wants
@@ -130,6 +147,7 @@ private:
     std::optional<KeptText> kept;
     bool keptTextApplies() const;
 
-    juce::CriticalSection& lock;
+    const StateLock& lock;
+    const StateGeneration& generation;
     ClipHandOver& handOver;
 };

@@ -35,7 +35,7 @@ const juce::ModifierKeys kCtrl (juce::ModifierKeys::ctrlModifier | juce::Modifie
 struct Viewer
 {
     LivePlugin live;
-    ADSRViewer view { live->shared(), live->apvts(), false };
+    ADSRViewer view { live->shared(), live->apvts(), live->generation(), false };
     explicit Viewer (int w = 218, int h = 96)
     {
         view.stopTimer();   // ticks are driven by hand
@@ -182,7 +182,8 @@ TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
 TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
 {
     LivePlugin live;
-    ADSRViewer amp (live->shared(), live->apvts(), false), filter (live->shared(), live->apvts(), true);
+    ADSRViewer amp (live->shared(), live->apvts(), live->generation(), false),
+        filter (live->shared(), live->apvts(), live->generation(), true);
     amp.setSize (218, 96);
     filter.setSize (238, 96);
     live.runFor (0.5, 45);   // held past attack and decay
@@ -326,7 +327,7 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
 
     // The filter envelope's viewer writes the filter's parameters.
     LivePlugin live;
-    ADSRViewer filter (live->shared(), live->apvts(), true);
+    ADSRViewer filter (live->shared(), live->apvts(), live->generation(), true);
     filter.setSize (238, 96);
     filter.timerCallback();
     const auto fgeo = filter.geometry();
@@ -371,7 +372,7 @@ TEST (EnvelopeEditor, EveryDragIsOneChangeGesturePerParameterItTouches)
     // A viewer destroyed in the middle of a drag closes its gesture.
     log.events.clear();
     {
-        ADSRViewer doomed (p.shared(), p.apvts(), true);
+        ADSRViewer doomed (p.shared(), p.apvts(), p.generation(), true);
         doomed.setSize (238, 96);
         doomed.timerCallback();
         doomed.mouseDown (mouseAt (doomed, doomed.geometry().handle (2)));
@@ -427,7 +428,7 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     LivePlugin live;
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared(), live->apvts(), false);
+    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);
@@ -493,7 +494,7 @@ TEST (EnvelopeEditor, TheHintNamesAKeyWhoseDragBendsTheCurve)
     live.set ("ampAtkCrv", 0.0f);
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared(), live->apvts(), false);
+    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);

@@ -26,7 +26,7 @@ struct Strip
     Strip() { graph.setSize (752, 218); }
     EqStrip& make()
     {
-        strip = std::make_unique<EqStrip> (live->apvts(), live->uiSettings().eqBand, graph);
+        strip = std::make_unique<EqStrip> (live->apvts(), live->generation(), live->uiSettings().eqBand, graph);
         return *strip;
     }
     int litKey() const

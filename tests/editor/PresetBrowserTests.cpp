@@ -84,7 +84,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
     browser.selectCategory ("User");
     EXPECT_EQ (rowsOf (browser), std::vector<int> { (int) ProcessorProbe::presets (*proc).size() - 1 });
     {
-        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (*proc));
+        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (*proc));
         ProcessorProbe::presets (*proc).back().file.deleteFile();
         ProcessorProbe::presets (*proc).pop_back();
         ProcessorProbe::currentPreset (*proc).select (0);
@@ -481,7 +481,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     // A row beyond the rows paints nothing; a stale index paints an empty row without tag.
     EXPECT_EQ (row (browser.getNumRows(), false).getPixelAt (1, 14), juce::Colour (0x00000000));
     {
-        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (*proc));
+        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (*proc));
         ProcessorProbe::presets (*proc).pop_back();
         ProcessorProbe::currentPreset (*proc).select (0);
     }

@@ -303,7 +303,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 
         // The folder listed as the constructor lists it, then the entry selected as the preset menu does.
         {
-            const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));
+            const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));
             ProcessorProbe::presets (p).resize ((size_t) ProcessorProbe::factoryCount (p));
             p.loadUserPresets();
         }

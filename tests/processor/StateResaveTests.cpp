@@ -174,7 +174,7 @@ TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
 
     // A note drawn: the new clip is saved. Undone: the clip is again the one read, and so is the text.
     {
-        const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));   // one edit gesture, as the clip page makes it
+        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));   // one edit gesture, as the clip page makes it
         ClipDocument::EditSession gesture (p.clipDocument());
         p.clipDocument().clipDrawNote (96, 24, 40);
         gesture.end();

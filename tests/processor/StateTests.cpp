@@ -465,7 +465,7 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
             p.saveUserPreset ("Thread " + juce::String (i % 7));
         p.selectPreset (i % 9);
         {
-            const juce::ScopedLock lock (ProcessorProbe::messageStateLock (p));
+            const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));
             p.clipDocument().applyClipPattern (i);
         }
         p.selectPreset ((int) ProcessorProbe::presets (p).size() - 1);

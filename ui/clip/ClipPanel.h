@@ -238,6 +238,7 @@ private:
 
     // Mouse pieces.
     int noteAtCell (int tick, int pitch) const;   // index of the note under a cell, or -1
+    static int noteAtCell (const nolvclip::Clip&, int tick, int pitch);
     void gridMouseDown (const juce::MouseEvent&);
     void laneMouseDown (float x, const Geom&);
     void overviewMouseDown (float x, const Geom&);
@@ -248,7 +249,10 @@ private:
     void dragOverview (const juce::MouseEvent&, const Geom&);
     void releaseAudition();
     void beginGesture();
-    void storeClip (const nolvclip::Clip&);   // the working clip := c, normalised and published
+    void closeGesture();   // ends the open gesture's edit session: its undo step, if it made one
+    // The working clip := c, normalised and published; false, with nothing stored, when the sound
+    // was replaced since the open gesture began.
+    bool storeClip (const nolvclip::Clip&);
     // The clip as the open gesture found it (the working clip when none is open).
     nolvclip::Clip clipAtGestureStart() const;
     int laneVelocityAt (float y, const Geom&) const;

@@ -1,6 +1,7 @@
-// The clip panel's mouse, part 2: dragging in each gesture, the wheel and the pinch. Moves and
-// resizes are recomputed on every drag event from the clip as it was at mouse-down, so notes a
-// dragged block passes over come back when it moves on.
+// The clip panel's mouse, part 2: the gesture's edit session, dragging in each gesture, the wheel
+// and the pinch. Moves and resizes are recomputed on every drag event from the clip as it was at
+// mouse-down, so notes a dragged block passes over come back when it moves on; a restore (or a
+// program change) while the mouse is held ends the gesture instead.
 #include "ui/clip/ClipPanel.h"
 
 #include <cmath>
@@ -18,10 +19,52 @@ int heldRow (float y, const ClipPanel::Geom& g)
 }
 } // namespace
 
+// A gesture that changes notes works through one edit session, from mouse-down to mouse-up.
+void ClipPanel::beginGesture()
+{
+    editSession.emplace (document);
+    drag.gestureActive = true;
+}
+
+void ClipPanel::closeGesture()
+{
+    if (drag.gestureActive && editSession.has_value())
+        editSession->end();
+    editSession.reset();
+    drag.gestureActive = false;
+}
+
+bool ClipPanel::storeClip (const nolvclip::Clip& c)
+{
+    if (editSession.has_value())
+        return editSession->set (c);
+    document.setClip (c);
+    return true;
+}
+
+nolvclip::Clip ClipPanel::clipAtGestureStart() const
+{
+    return editSession.has_value() ? editSession->clipAtStart() : document.clipCopy();
+}
+
 void ClipPanel::mouseDrag (const juce::MouseEvent& e)
 {
     if (drag.mode == None)
         return;
+
+    // A host restored a state or changed the program (or a preset or a patch came in) since the
+    // gesture began: the gesture is over. Its copy of the clip is out of date, and nothing it
+    // would store may go over what replaced it (the session refuses it in any case).
+    if (editSession.has_value() && ! editSession->holds())
+    {
+        releaseAudition();
+        drag.mode = None;
+        drag.lassoRect = {};
+        selection.reset();
+        closeGesture();
+        repaint();
+        return;
+    }
 
     const auto g = geom();
     const int t = tickAtX (e.position.x);

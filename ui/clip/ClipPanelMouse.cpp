@@ -43,28 +43,13 @@ int overviewGrab (float x, const ClipPanel::Geom& g)
 } // namespace
 
 //==============================================================================
-void ClipPanel::beginGesture()
-{
-    editSession.emplace (document);
-    drag.gestureActive = true;
-}
-
-void ClipPanel::storeClip (const nolvclip::Clip& c)
-{
-    if (editSession.has_value())
-        editSession->set (c);
-    else
-        document.setClip (c);
-}
-
-nolvclip::Clip ClipPanel::clipAtGestureStart() const
-{
-    return editSession.has_value() ? editSession->clipAtStart() : document.clipCopy();
-}
-
 int ClipPanel::noteAtCell (int tick, int pitch) const
 {
-    const auto clip = document.clipCopy();
+    return noteAtCell (document.clipCopy(), tick, pitch);
+}
+
+int ClipPanel::noteAtCell (const nolvclip::Clip& clip, int tick, int pitch)
+{
     int found = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
         found = i;
@@ -280,7 +265,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     drag.downSelection = selection;
     const int k = gridTicks();
     const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
-    document.clipDrawNote (t, k, pitch);
+    editSession->drawNote (t, k, pitch);
     auto drawn = drag.dragAdd ? nolvclip::prune (document.clipCopy(), selection) : std::bitset<nolvclip::kMaxTicks>();
     drawn.set ((size_t) t);
     selection = drawn;
@@ -300,10 +285,7 @@ void ClipPanel::mouseUp (const juce::MouseEvent&)
     }
     drag.mode = None;
     drag.lassoRect = {};
-    if (drag.gestureActive && editSession.has_value())
-        editSession->end();
-    editSession.reset();
-    drag.gestureActive = false;
+    closeGesture();
     repaint();
 }
 
@@ -323,20 +305,21 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
     int tick = 0, pitch = 0;
     if (! cellFromMouse (e, tick, pitch))
         return;
-    const int index = noteAtCell (tick, pitch);
-    if (index < 0)
-        return;
 
-    // Deleting a note is one undo step of its own.
+    // Deleting a note is one undo step of its own, found in the clip the step begins from.
     beginGesture();
-    auto c = document.clipCopy();
+    auto c = clipAtGestureStart();
+    const int index = noteAtCell (c, tick, pitch);
+    if (index < 0)
+    {
+        closeGesture();
+        return;
+    }
     for (int i = index; i + 1 < c.count; ++i)
         c.notes[(size_t) i] = c.notes[(size_t) i + 1];
     --c.count;
     storeClip (c);
-    editSession->end();
-    editSession.reset();
-    drag.gestureActive = false;
+    closeGesture();
 
     drag.mode = None;
     selection.reset();

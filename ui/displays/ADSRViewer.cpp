@@ -131,8 +131,9 @@ const juce::String& ADSRViewer::hintText()
 }
 
 //==============================================================================
-ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, bool filterEnv)
-    : shared (s), apvts (state), filterEnvelope (filterEnv)
+ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, const StateGeneration& g,
+                        bool filterEnv)
+    : shared (s), apvts (state), generation (g), filterEnvelope (filterEnv)
 {
     crt.setGlow (1.0f);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -275,6 +276,7 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     {
         curveTarget = pos.x < geo.xA ? 0 : (pos.x < geo.xS ? 1 : 2);   // the plateau bends the decay
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);
+        curveFrom = generation.now();
         if (auto* v = nolvui::rawValueOf (apvts, idFor (role)))
             curveAtPress = v->load();
         pressY = pos.y;
@@ -311,6 +313,12 @@ void ADSRViewer::mouseDrag (const juce::MouseEvent& e)
     const auto pos = e.position;
     if (curveTarget >= 0)
     {
+        // The bend is the curve at the press moved by the mouse. A host that restored a state or
+        // changed the program since (or a preset or a patch loaded) set the curve anew: the bend
+        // is over, and its old value plus the drag is not written over the new one. The handles
+        // hold nothing from the press: where the mouse is, is what they write.
+        if (generation.now() != curveFrom)
+            return;
         const auto v = juce::jlimit (-1.0f, 1.0f, curveAtPress + (pressY - pos.y) * kCurvePerPixel);
         const Role role = curveTarget == 0 ? attackShape : (curveTarget == 1 ? decayShape : releaseShape);
         write (role, (v + 1.0f) * 0.5f);

@@ -12,13 +12,15 @@
 
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
+#include "processor/StateGeneration.h"
 #include "ui/toolkit/CrtFace.h"
 
 class ADSRViewer : public juce::Component,
                    public juce::Timer
 {
 public:
-    ADSRViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, bool filterEnvelope);
+    ADSRViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const StateGeneration& generation,
+                bool filterEnvelope);
     ~ADSRViewer() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -63,6 +65,7 @@ private:
 
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
+    const StateGeneration& generation;             // whole-sound replacements (a host's restore)
     const bool filterEnvelope;
     CrtFace crt;
 
@@ -71,6 +74,7 @@ private:
     int dragHandle = -1;      // -1 none, 0 peak, 1 decay point, 2 sustain end, 3 release end
     int curveTarget = -1;     // -1 none, 0 attack, 1 decay, 2 release
     float curveAtPress = 0;   // the bent curve's value when the mouse went down
+    std::uint64_t curveFrom = 0;   // the state generation then: once it moves, the bend writes nothing more
     float pressY = 0;
 
     enum Role { attackTime, decayTime, sustainLevel, releaseTime, attackShape, decayShape, releaseShape };

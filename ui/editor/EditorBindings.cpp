@@ -22,7 +22,8 @@ void Editor::bindControls()
     // Every knob and fader of the control table, then the switches with keys of their own.
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
-        sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider));
+        sliderAttachments.push_back (nolvui::linkSlider (apvts, kControlTable[row].id(), *refs[(size_t) row].slider,
+                                                          processorRef.generation()));
     halo.linkKeys (buttonAttachments);
     fxControls.linkDelaySwitches (buttonAttachments);
 

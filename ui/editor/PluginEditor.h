@@ -279,7 +279,7 @@ private:
     FilterSection filter { processorRef.apvts() };
     HaloSection halo { processorRef.shared(), processorRef.apvts() };
     ModSection mod { processorRef.apvts() };
-    EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts() };
+    EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts(), processorRef.generation() };
     OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
     FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
@@ -287,7 +287,7 @@ private:
     // EQ page.
     EQ8Display eqGraph { processorRef.shared(), processorRef.apvts() };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef.apvts(), processorRef.uiSettings().eqBand, eqGraph };
+    EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
     // The header's preset keys and window, and the MENU key (ui/header/).
     HeaderKeys header { processorRef };
@@ -315,7 +315,7 @@ private:
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
-    AbComparison ab { processorRef.apvts() };
+    AbComparison ab { processorRef };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;

@@ -35,8 +35,8 @@ constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, int& band, EQ8Display& g)
-    : apvts (state), keptBand (band), graph (g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, EQ8Display& g)
+    : apvts (state), generation (stateGeneration), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
     setInterceptsMouseClicks (false, true);
@@ -145,7 +145,7 @@ void EqStrip::selectEqBand (int band)
 
     const auto k = knobs();
     for (size_t i = 0; i < 4; ++i)
-        knobAttachments[i] = nolvui::linkSlider (apvts, nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b)), *k[i]);
+        knobAttachments[i] = nolvui::linkSlider (apvts, nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b)), *k[i], generation);
     onAttachment = nolvui::linkButton (apvts, nolvui::paramText (nolvparams::eqBandParam (P::eqOn0, b)), stripOnButton);
 
     for (size_t i = 0; i < 4; ++i)

@@ -5,11 +5,12 @@
 // to that band's five parameters. Controls that have no audible effect in the band's state are
 // drawn subdued and say why in their tooltips.
 //
-// What the editor does with it: own it after the graph (EqStrip eqStrip { processor.apvts(), processor.uiSettings().eqBand, eqGraph }),
-// give it canvasArea() in resized(), show it with the EQ page and hide it otherwise (it paints
-// no backdrop: the editor's panel shows through), and register itself as mouse listener on the
-// four knobs() for its parameter menu. While visible the strip polls on its own 33 ms timer (band
-// lamps and cues); calling updateEqStripCues() from the editor's cue pass as well is harmless.
+// What the editor does with it: own it after the graph (EqStrip eqStrip { processor.apvts(),
+// processor.generation(), processor.uiSettings().eqBand, eqGraph }), give it canvasArea() in
+// resized(), show it with the EQ page and hide it otherwise (it paints no backdrop: the editor's
+// panel shows through), and register itself as mouse listener on the four knobs() for its
+// parameter menu. While visible the strip polls on its own 33 ms timer (band lamps and cues);
+// calling updateEqStripCues() from the editor's cue pass as well is harmless.
 // The strip installs the graph's onBandSelected hook and clears it when it goes.
 // Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +31,8 @@ public:
     enum Knob { freqKnob = 0, gainKnob, qKnob, modeKnob };
 
     // keptBand: the band the instance keeps between editors (-1 none chosen yet).
-    EqStrip (juce::AudioProcessorValueTreeState&, int& keptBand, EQ8Display& graph);
+    // generation: the processor's count of whole-sound replacements (its knobs' drags end at one).
+    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, EQ8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
@@ -71,6 +73,7 @@ private:
     int initialBand() const;
 
     juce::AudioProcessorValueTreeState& apvts;
+    const StateGeneration& generation;
     int& keptBand;
     EQ8Display& graph;
     int selectedEqBand = 0;

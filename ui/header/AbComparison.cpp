@@ -1,10 +1,10 @@
 #include "ui/header/AbComparison.h"
 
-AbComparison::AbComparison (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+AbComparison::AbComparison (NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void AbComparison::setUp (juce::Component& editor)
 {
-    slotA = apvts.copyState();
+    slotA = processor.apvts().copyState();
     slotB = slotA.createCopy();
 
     for (auto* b : { &keyA, &keyB, &copyKey })
@@ -33,13 +33,9 @@ void AbComparison::recall (bool toA)
 {
     // Leaving the other slot: what was changed while it was live stays in it. Recalling the live
     // slot skips this and so reverts to its snapshot.
+    auto replaced = processor.recallParameterState (toA ? slotA : slotB);
     if (activeIsA != toA)
-        (toA ? slotB : slotA) = apvts.copyState();
-
-    // A deep copy, so later edits of the live state never reach the slot.
-    const auto& slot = toA ? slotA : slotB;
-    if (slot.isValid())
-        apvts.replaceState (slot.createCopy());
+        (toA ? slotB : slotA) = std::move (replaced);
 
     activeIsA = toA;
     showActive();
@@ -49,7 +45,7 @@ void AbComparison::recall (bool toA)
 
 void AbComparison::copyToInactive()
 {
-    (activeIsA ? slotB : slotA) = apvts.copyState();
+    (activeIsA ? slotB : slotA) = processor.apvts().copyState();
 }
 
 void AbComparison::showActive()

@@ -3,16 +3,20 @@
 // for the life of the editor. The live sound belongs to one slot; recalling the other first keeps
 // the live changes in the slot being left. A snapshot holds parameter values only: MIDI learn, the
 // clip, the preset selection and the trim live outside the state tree and stay as they are.
-// Message thread only.
+// A recall is one step of the processor's (recallParameterState): the live state taken and the
+// slot put in its place under its lock, so a host's restore meanwhile is in the slot left or
+// replaced by the recall as a whole, never lost between the two. Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <functional>
 
+#include "processor/PluginProcessor.h"
+
 class AbComparison
 {
 public:
-    explicit AbComparison (juce::AudioProcessorValueTreeState&);
+    explicit AbComparison (NolvBassSynthAudioProcessor&);
 
     // After a recall changed the live sound (set by the editor: the preset name, a repaint).
     std::function<void()> onRecalled;
@@ -31,7 +35,7 @@ public:
 private:
     friend struct EditorProbe;
 
-    juce::AudioProcessorValueTreeState& apvts;
+    NolvBassSynthAudioProcessor& processor;
     juce::TextButton keyA { "A" }, keyB { "B" }, copyKey { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;

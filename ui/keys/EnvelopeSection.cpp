@@ -12,8 +12,9 @@ constexpr P kFaderParams[] = { P::attack, P::decay, P::sustain, P::release, P::v
                                P::fAttack, P::fDecay, P::fSustain, P::fRelease };
 } // namespace
 
-EnvelopeSection::EnvelopeSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts)
-    : ampView (shared, apvts, false), filterView (shared, apvts, true)
+EnvelopeSection::EnvelopeSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
+                                  const StateGeneration& generation)
+    : ampView (shared, apvts, generation, false), filterView (shared, apvts, generation, true)
 {
 }
 

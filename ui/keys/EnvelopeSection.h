@@ -9,13 +9,14 @@
 
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
+#include "processor/StateGeneration.h"
 #include "ui/displays/ADSRViewer.h"
 #include "ui/toolkit/ControlRef.h"
 
 class EnvelopeSection
 {
 public:
-    EnvelopeSection (const EngineShared&, juce::AudioProcessorValueTreeState&);
+    EnvelopeSection (const EngineShared&, juce::AudioProcessorValueTreeState&, const StateGeneration&);
 
     // The fader and caption of one of the section's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;

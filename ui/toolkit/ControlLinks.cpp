@@ -1,5 +1,7 @@
 #include "ui/toolkit/ControlLinks.h"
 
+#include <utility>
+
 namespace nolvui
 {
 ParamLink::ParamLink (juce::RangedAudioParameter& p, std::function<void (float)> showValue)
@@ -64,8 +66,9 @@ void ParamLink::setAsCompleteGesture (float plainValue)
 }
 
 //==============================================================================
-SliderLink::SliderLink (juce::RangedAudioParameter& param, juce::Slider& s)
+SliderLink::SliderLink (juce::RangedAudioParameter& param, juce::Slider& s, const StateGeneration& g)
     : slider (s),
+      generation (g),
       link (param, [this] (float plain)
             {
                 const juce::ScopedValueSetter<bool> moving (showing, true);
@@ -109,10 +112,32 @@ SliderLink::~SliderLink()
     slider.removeListener (this);
 }
 
+void SliderLink::sliderDragStarted (juce::Slider*)
+{
+    dragging = true;
+    overtaken = false;
+    dragFrom = generation.now();
+    link.beginGesture();
+}
+
+void SliderLink::sliderDragEnded (juce::Slider*)
+{
+    dragging = false;
+    link.endGesture();
+    if (std::exchange (overtaken, false))
+        link.showNow();
+}
+
 void SliderLink::sliderValueChanged (juce::Slider*)
 {
-    if (! showing)
-        link.setAsPartOfGesture ((float) slider.getValue());
+    if (showing)
+        return;
+    if (dragging && generation.now() != dragFrom)
+    {
+        overtaken = true;
+        return;
+    }
+    link.setAsPartOfGesture ((float) slider.getValue());
 }
 
 //==============================================================================
@@ -140,10 +165,11 @@ void ButtonLink::buttonClicked (juce::Button*)
 }
 
 //==============================================================================
-std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, juce::Slider& slider)
+std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, juce::Slider& slider,
+                                        const StateGeneration& generation)
 {
     if (auto* param = state.getParameter (paramId))
-        return std::make_unique<SliderLink> (*param, slider);
+        return std::make_unique<SliderLink> (*param, slider, generation);
     jassertfalse;
     return nullptr;
 }

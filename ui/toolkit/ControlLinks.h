@@ -12,8 +12,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "processor/StateGeneration.h"
 
 namespace nolvui
 {
@@ -45,20 +48,28 @@ private:
     std::atomic<bool> changedElsewhere { false };   // set (release) after the value, taken (acquire) before it
 };
 
+// A slider's drag (a knob's, from the value it had at mouse-down plus the mouse's travel) writes
+// nothing more once the whole sound was replaced since it began (a host's restore or program
+// change: the state generation moved): it would set the old value plus the drag over the new one.
+// At mouse-up the slider shows the parameter again.
 class SliderLink final : private juce::Slider::Listener
 {
 public:
-    SliderLink (juce::RangedAudioParameter&, juce::Slider&);
+    SliderLink (juce::RangedAudioParameter&, juce::Slider&, const StateGeneration&);
     ~SliderLink() override;
     void showChangesFromOtherThreads() { link.showIfChangedElsewhere(); }
 
 private:
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override { link.beginGesture(); }
-    void sliderDragEnded (juce::Slider*) override { link.endGesture(); }
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     juce::Slider& slider;
-    bool showing = false;   // true while the link itself moves the slider
+    const StateGeneration& generation;
+    bool showing = false;        // true while the link itself moves the slider
+    bool dragging = false;       // between the slider's drag start and end
+    bool overtaken = false;      // the drag met a replaced sound and wrote nothing since
+    std::uint64_t dragFrom = 0;  // the state generation when the drag began
     ParamLink link;
 };
 
@@ -78,6 +89,7 @@ private:
 };
 
 // The links for a parameter of the state by its ID; null (and an assertion) when there is none.
-std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Slider&);
+std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Slider&,
+                                        const StateGeneration&);
 std::unique_ptr<ButtonLink> linkButton (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Button&);
 } // namespace nolvui
