@@ -140,7 +140,8 @@ void FxChain::runUnit (int unit, juce::AudioBuffer<float>& buffer, int numSample
     run (unit, StereoBlock::of (buffer, numSamples), meters);
 }
 
-void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters) noexcept
+void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters,
+                       bool inputPlusZero) noexcept
 {
     auto block = StereoBlock::of (buffer, numSamples);
     const bool mayHold = holdsInput && block.numSamples < HeldInput::kLength;
@@ -148,7 +149,7 @@ void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int ord
     // chain's input (where a hold may come), and again only after a unit that ran may have
     // changed it.
     NegativeZero negativeZero = NegativeZero::unknown;
-    const auto input = lookAt (block);
+    const auto input = inputPlusZero ? InputLook { false, false, true } : lookAt (block);
     heardUnplain = heardUnplain || input.unplain;
     block.inLongSilence = longSilence.hear (input.plusZeros, block.numSamples);
     if (mayHold)

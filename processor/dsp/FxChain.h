@@ -75,7 +75,9 @@ public:
     // The order word is taken as it is (the editor only ever stores permutations of the unit
     // numbers). A unit that would leave a block as it is has the block held instead (see
     // HeldInput); a block as long as a hold is run at once.
-    void process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters) noexcept;
+    // inputPlusZero: the caller knows the block to be all +0 (the chain need not look).
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters,
+                  bool inputPlusZero = false) noexcept;
 
     // Whether the chain's input has been silent long enough for tails to end (LongSilence): the
     // stages after the chain (the EQ, the output stage) end theirs on the same clock.

@@ -33,6 +33,7 @@ void RenderEngine::prepareOutput (double sr)
     for (auto& v : shared.scopeRing)
         v.store (0.0f, std::memory_order_relaxed);
     shared.scopeWrite.store (0, std::memory_order_relaxed);
+    scopePlusZeros = (int) shared.scopeRing.size();
 }
 
 void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamples, bool withEqBlock)
@@ -66,13 +67,23 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         });
         outputStage.carryOn (highPass);
         outputStage.clip (left, right, numSamples);
+        scopePlusZeros = 0;
         outputSilence.after (heard, std::tie (eq, outputStage));
         return;
     }
 
     // The scope sees the EQ's output as a mono sum (the left sample on a one-channel block). The
     // write position is published after each sample's value (release), and the editor reads it
-    // first (acquire): the samples behind it are the ones written.
+    // first (acquire): the samples behind it are the ones written. A silent block gives it +0:
+    // once the whole ring holds +0, only the position moves on.
+    const int ringLength = (int) shared.scopeRing.size();
+    if (silent && scopePlusZeros >= ringLength)
+    {
+        const int w = shared.scopeWrite.load (std::memory_order_relaxed);
+        shared.scopeWrite.store ((w + numSamples) & (ringLength - 1), std::memory_order_release);
+        ++silentOutputBlocks;
+        return;
+    }
     int w = shared.scopeWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {
@@ -84,9 +95,11 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 
     if (silent)
     {
+        scopePlusZeros = std::min (scopePlusZeros + numSamples, ringLength);
         ++silentOutputBlocks;
         return;
     }
+    scopePlusZeros = 0;
     outputStage.process (left, right, numSamples);
     outputSilence.after (heard, std::tie (eq, outputStage));   // the EQ moved in this block (or hears one channel)
 }

@@ -152,7 +152,7 @@ void RenderEngine::runVoice (juce::AudioBuffer<float>& buffer, const juce::MidiB
 }
 
 void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const BlockTransport& transport, const BlockParams& p,
-                                  bool recordRead)
+                                  bool recordRead, bool voicePlusZero)
 {
     const int numSamples = buffer.getNumSamples();
     // 5. What the editor shows, the effect units' and EQ's settings (handed over only when they
@@ -175,7 +175,7 @@ void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const BlockT
         smoothersPrimed = true;
     }
 
-    fx.process (buffer, numSamples, order, shared.fxMeters);
+    fx.process (buffer, numSamples, order, shared.fxMeters, voicePlusZero);
     const bool eqLeftToOutput = runEq (buffer, numSamples);
     runOutputStage (buffer, numSamples, eqLeftToOutput);
 }
@@ -204,11 +204,10 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         // The voice path asleep: its state stays as it is and the block +0 up to the effects. The
         // clip transport, which stays stopped and touches no note, still publishes its state.
         ++sleptBlocks;
-        buffer.clear();
         clipPlayer.transportBlock (p, transport);
         clipPlayer.takePublishedClip();
         copyVoiceOutput (buffer);
-        runAfterVoice (buffer, transport, p, recordRead);
+        runAfterVoice (buffer, transport, p, recordRead, true);
         return;
     }
     sleep.wake();
@@ -217,12 +216,15 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     const int numSamples = buffer.getNumSamples();
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr;
-    const bool plusZero = nolvdsp::allPlusZero (left, numSamples) && (right == nullptr || nolvdsp::allPlusZero (right, numSamples));
+    // Looked at only once the voice's amplitude is idle (before that it cannot settle, and its
+    // +0 samples are not counted), so a sounding block costs no scan.
+    const bool plusZero = voice.amplitudeIdle() && nolvdsp::allPlusZero (left, numSamples)
+                       && (right == nullptr || nolvdsp::allPlusZero (right, numSamples));
     if (sleep.heardSilence (plusZero, numSamples) && sleepsWhenSilent && voiceSettled())
         sleep.fallAsleep (voiceInputs (p, transport));
     copyVoiceOutput (buffer);
 
-    runAfterVoice (buffer, transport, p, recordRead);
+    runAfterVoice (buffer, transport, p, recordRead, plusZero);
 }
 
 

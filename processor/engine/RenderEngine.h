@@ -31,7 +31,8 @@ public:
     // Sizes and resets every stage for this rate; may allocate (never called while playing).
     void prepare (double sampleRate);
 
-    // One block: the buffer is cleared first; events act at their sample offsets.
+    // One block: the buffer comes cleared (the processor clears it first); events act at their
+    // sample offsets.
     void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport);
 
 private:
@@ -56,6 +57,9 @@ private:
     bool skipsSilence = true;
     bool endsTails = true;   // whether the stages after the voice end their tails (tests keep them)
     uint64_t silentOutputBlocks = 0;
+    // Samples of +0 the scope's ring was last given in a row, up to its length: at its length the
+    // ring holds only +0, and a silent block only moves its write position.
+    int scopePlusZeros = 0;
 
     VoiceSample voiceNow;                 // what the voice handed the later stages at the last sample
 
@@ -99,7 +103,7 @@ private:
     [[gnu::always_inline]] inline void runVoice (juce::AudioBuffer<float>&, const juce::MidiBuffer&, const BlockTransport&,
                                                  const BlockParams&, bool recordRead);
     [[gnu::always_inline]] inline void runAfterVoice (juce::AudioBuffer<float>&, const BlockTransport&, const BlockParams&,
-                                                      bool recordRead);
+                                                      bool recordRead, bool voicePlusZero);
 
     // What VoiceSleep compares from block to block, whether a block brings the voice anything
     // besides them (a record read, a note, MIDI it acts on, a reset, a clip that may play), and

@@ -104,6 +104,10 @@ public:
     // resting since this block began, no glide under way (VoiceSleep.h).
     bool settled() const noexcept;
 
+    // The first of those, cheaply: no gate and the amplitude envelope idle. Until then the voice
+    // cannot be settled, so whether its output is +0 need not be looked at.
+    bool amplitudeIdle() const noexcept { return ! voiceGate && ampEnv.currentStage() == nolvdsp::envIdle; }
+
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
     friend struct VoiceProbe;

@@ -30,6 +30,22 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
     return true;
 }
 
+// The scope's write position, and with wholeRing every value of its ring, bit for bit.
+bool sameScope (NolvBassSynthAudioProcessor& a, NolvBassSynthAudioProcessor& b, bool wholeRing)
+{
+    const auto& x = a.shared();
+    const auto& y = b.shared();
+    if (x.scopeWrite.load() != y.scopeWrite.load())
+        return false;
+    for (size_t i = 0; wholeRing && i < x.scopeRing.size(); ++i)
+    {
+        const float u = x.scopeRing[i].load(), v = y.scopeRing[i].load();
+        if (std::memcmp (&u, &v, sizeof u) != 0)
+            return false;
+    }
+    return true;
+}
+
 // A burst of a bass-like tone with an offset (so that DC blockers have something to carry).
 float burst (int i, float level)
 {
@@ -351,15 +367,18 @@ TEST_P (PresetSilences, RenderAsWithNothingLeftOut)
             same = sameBits (a, b, n);
             EXPECT_TRUE (same) << "preset " << preset << " (" << on.p().getProgramName (preset)
                                << "): first differs in the block at " << (double) start / kRate << " s";
+            // The scope too: a silent block only moves the write position of a ring of +0. (The
+            // whole ring is looked at every 8192 samples and at the end.)
+            const bool wholeRing = (start + n) % 8192 < n || start + n >= at;
+            EXPECT_TRUE (sameScope (on.p(), off.p(), wholeRing))
+                << "preset " << preset << ": the scope differs after the block at " << (double) start / kRate << " s";
         }
         for (auto count : nolvdsp::FxChainProbe { NolvEngineAccess::fx (engineOn) }.silentSkips())
             unitsLeftOut += count;
         for (auto count : nolvdsp::FxChainProbe { NolvEngineAccess::fx (nolvtest::engine (off.p())) }.silentSkips())
             EXPECT_EQ (count, 0u);
     }
-    // The silences were long enough for units to be left out: the renders show the skips. (The
-    // EQ and the output stage seldom are: a reverb or cut filter that heard a sound never gets
-    // back to +0, and one switched on passes that on.)
+    // The silences were long enough for units to be left out: the renders show the skips.
     EXPECT_GT (unitsLeftOut, 0u);
 }
 

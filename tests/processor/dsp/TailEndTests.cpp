@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P (FactoryPresets, TailEnds, ::testing::Values (0, 1, 2, 
 // in double precision, and which way it rounds depends on the last bits of its input, so input
 // that differs by one rounding step (a residue of 1e-8 ended) moves its output by up to that much.
 // Measured worst: -78.2 dBFS; 14 presets come within 2 dB of -80.
+// Every kSlices-th preset from first: a slice renders 73 s of sound twice per preset, and
+// slices run side by side.
+constexpr int kSlices = 16;
+
 struct Slice
 {
     int blockSize, first;
@@ -120,7 +124,7 @@ TEST_P (TailsEndQuietly, RendersStayWithinMinus75dBOfKeptTails)
     const auto slice = GetParam();
     double worst = 0.0;
     int worstPreset = -1;
-    for (int preset = slice.first; preset < 106; preset += 4)
+    for (int preset = slice.first; preset < 106; preset += kSlices)
     {
         Host ends (kRate, slice.blockSize), keeps (kRate, slice.blockSize);
         NolvEngineAccess::endTails (nolvtest::engine (keeps.p()), false);
@@ -156,7 +160,15 @@ TEST_P (TailsEndQuietly, RendersStayWithinMinus75dBOfKeptTails)
     std::printf ("largest difference: %.1f dBFS (preset %d)\n", worst > 0.0 ? 20.0 * std::log10 (worst) : -999.0, worstPreset);
 }
 
-INSTANTIATE_TEST_SUITE_P (FactoryPresets, TailsEndQuietly,
-                          ::testing::Values (Slice { 64, 0 }, Slice { 64, 1 }, Slice { 64, 2 }, Slice { 64, 3 },
-                                             Slice { 512, 0 }, Slice { 512, 1 }, Slice { 512, 2 }, Slice { 512, 3 }));
+std::vector<Slice> slices()
+{
+    std::vector<Slice> v;
+    for (int blockSize : { 64, 512 })
+        for (int first = 0; first < kSlices; ++first)
+            v.push_back ({ blockSize, first });
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryPresets, TailsEndQuietly, ::testing::ValuesIn (slices()),
+                          [] (const auto& slice) { return "blocks" + std::to_string (slice.param.blockSize) + "_from" + std::to_string (slice.param.first); });
 } // namespace
