@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -244,14 +245,22 @@ struct PhrasePlayer
     }
 };
 
+// A processor with the patch, prepared for stereo blocks of blockSize at kRate.
+std::unique_ptr<NolvBassSynthAudioProcessor> preparedProcessor (const Patch& patch, int blockSize)
+{
+    auto proc = std::make_unique<NolvBassSynthAudioProcessor>();
+    if (patch)
+        patch (*proc);
+    proc->setPlayConfigDetails (0, 2, kRate, blockSize);
+    proc->prepareToPlay (kRate, blockSize);
+    return proc;
+}
+
 // Held: note 36 held from the first block. Otherwise the phrase plays.
 void renderBlocks (benchmark::State& state, const Patch& patch, int blockSize, bool held)
 {
-    NolvBassSynthAudioProcessor proc;
-    if (patch)
-        patch (proc);
-    proc.setPlayConfigDetails (0, 2, kRate, blockSize);
-    proc.prepareToPlay (kRate, blockSize);
+    const auto processor = preparedProcessor (patch, blockSize);
+    auto& proc = *processor;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -304,13 +313,16 @@ void renderBlocks (benchmark::State& state, const Patch& patch)
 // The first block after the voice wakes: per iteration (untimed) a 0.1 s note and 1.5 s of
 // silence, in which the voice falls asleep (VoiceSleep.h: INIT's release ends within it); then the
 // block that brings the next note is timed. Compare with ..._Block64 (a block of a held note).
+// Out of line, so that callgrind can count it alone (--toggle-collect='*wakingBlock*').
+[[gnu::noinline]] void wakingBlock (NolvBassSynthAudioProcessor& proc, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    proc.processBlock (buffer, midi);
+}
+
 void firstBlockAfterWaking (benchmark::State& state, const Patch& patch, int blockSize)
 {
-    NolvBassSynthAudioProcessor proc;
-    if (patch)
-        patch (proc);
-    proc.setPlayConfigDetails (0, 2, kRate, blockSize);
-    proc.prepareToPlay (kRate, blockSize);
+    const auto processor = preparedProcessor (patch, blockSize);
+    auto& proc = *processor;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     auto blocksOf = [blockSize] (double seconds) { return (int) (seconds * kRate / blockSize); };
@@ -333,7 +345,7 @@ void firstBlockAfterWaking (benchmark::State& state, const Patch& patch, int blo
         }
         midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
         state.ResumeTiming();
-        proc.processBlock (buffer, midi);
+        wakingBlock (proc, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
