@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "ui/fx/FxDrawing.h"
 #include "ui/toolkit/ParamAccess.h"
