@@ -1,27 +1,29 @@
 #pragma once
-// The effect chain order word: five 3-bit unit numbers, chain position p in bits 3p..3p+2.
+// The effect chain order word: one 3-bit unit number per chain position, position p in bits
+// 3p..3p+2. The units and their numbers are FxUnits.h's.
 #include <array>
 #include <atomic>
 
+#include "processor/FxUnits.h"
+
 namespace nolvfx
 {
-// Unit numbers used by the order word, the meter rows and the editor's effect rows.
-enum FxUnit : int
+static_assert (kNumFxUnits <= 8, "a unit number fits its 3-bit field of the order word");
+
+// Every unit in the order of its number.
+constexpr int unitsInNumberOrder() noexcept
 {
-    kFxDelay = 0,
-    kFxChorus = 1,
-    kFxDistortion = 2,
-    kFxReverb = 3,
-    kFxCompressor = 4,
-    kNumFxUnits = 5
-};
+    int word = 0;
+    for (int p = 0; p < kNumFxUnits; ++p)
+        word |= p << (3 * p);
+    return word;
+}
+constexpr int kDefaultFxOrder = unitsInNumberOrder();
 
-// Delay, chorus, distortion, reverb, compressor.
-constexpr int kDefaultFxOrder = 0x4688;
-
-// Five display values per unit, row = unit number (not chain position). Written by the render
+// The display values of each unit, row = unit number (not chain position). Written by the render
 // thread after each unit runs, read by the effect displays; each value stands alone.
-using FxMeterRow = std::array<std::atomic<float>, 5>;
+inline constexpr int kNumFxMeters = 5;   // the slots of FxMeter below
+using FxMeterRow = std::array<std::atomic<float>, kNumFxMeters>;
 using FxMeterTable = std::array<FxMeterRow, kNumFxUnits>;
 
 // The slots of a row. The distortion and the compressor give the block's peaks going in and
@@ -49,15 +51,25 @@ inline float loadMeter (const FxMeterRow& row, FxMeter slot) noexcept
     return row[(size_t) slot].load (std::memory_order_relaxed);
 }
 
-// The unit at chain position p (0..4); may be above 4 only if the word was built by hand.
+// The unit at chain position p (0 up to kNumFxUnits - 1); no unit's number only if the word was
+// built by hand.
 constexpr int unitAtPosition (int word, int position) noexcept
 {
     return (word >> (3 * position)) & 7;
 }
 
+// The unit at every chain position of the word, first to last.
+constexpr std::array<int, kNumFxUnits> chainOf (int word) noexcept
+{
+    std::array<int, kNumFxUnits> units {};
+    for (int p = 0; p < kNumFxUnits; ++p)
+        units[(size_t) p] = unitAtPosition (word, p);
+    return units;
+}
+
 // The editor's reorder rule: swap the units at two chain positions. Equal positions, or either
-// outside 0..4, leave the word as it is. Each field is re-encoded masked to 3 bits, so bits 15
-// and up always come out 0.
+// outside the chain, leave the word as it is. Each field is re-encoded masked to 3 bits, so the
+// bits above the last position's field always come out 0.
 constexpr int swapFxOrder (int word, int from, int to) noexcept
 {
     if (from == to || from < 0 || to < 0 || from >= kNumFxUnits || to >= kNumFxUnits)

@@ -20,6 +20,7 @@ struct FxChainProbe
     }
 
     uint64_t unitRuns() const { return c.unitRuns; }
+    const FxSettings& taken() const { return c.taken; }   // every unit's record as last taken
     const auto& silentSkips() const { return c.silentSkips; }
     void holdInput (bool on) { c.holdsInput = on; }
     void skipSilence (bool on) { c.skipsSilence = on; }

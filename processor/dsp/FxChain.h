@@ -37,7 +37,8 @@ struct FxSlot
     static constexpr auto settings = record;
 };
 
-// The chain's units by unit number (nolvfx::FxUnit): the one list a unit joins.
+// The chain's units by unit number (nolvfx::FxUnit): the one list of unit classes, in the order
+// of the units' descriptions (processor/FxUnits.h), which is checked when it is compiled.
 using FxSlots = std::tuple<FxSlot<DelayUnit, &FxSettings::delay>,
                            FxSlot<ChorusUnit, &FxSettings::chorus>,
                            FxSlot<DistortionUnit, &FxSettings::distortion>,

@@ -2,7 +2,8 @@
 // The face every effect unit shows the chain. FxChain walks its units through it alone, and tests
 // and benchmarks drive a unit the same way. A unit is a class with
 //
-//   static constexpr nolvfx::FxUnit kNumber   its field in the order word and its meter row
+//   static constexpr nolvfx::FxUnit kNumber   its field in the order word, its meter row and its
+//                                              description (processor/FxUnits.h)
 //   struct Settings                            one block's values, floats only (the chain and the
 //                                              engine compare them byte for byte)
 //   prepare (const ProcessSpec&, const Settings&)   sizes and clears its lines (may allocate)

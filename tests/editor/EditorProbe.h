@@ -38,7 +38,7 @@ struct EditorProbe
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
     static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxControls.fxLampButtons[unit]; }
     static FXSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[unit]; }
+    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[(size_t) unit]; }
     static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fxControls.delaySyncButton : e.fxControls.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }

@@ -99,12 +99,10 @@ TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
 
 TEST (FxFaceplateLayout, NameTablesAndFallBacks)
 {
-    // The record goes by the picture's name, not the table's order; units are clamped.
-    EXPECT_STREQ (faceOf (0).name, "echo_chamber");
-    EXPECT_STREQ (faceOf (-3).name, "echo_chamber");
-    EXPECT_STREQ (faceOf (9).name, "anvil");
-    EXPECT_STREQ (faceOf (2).name, "foundry");
-    EXPECT_STREQ (kFXPanelFace[0].name, "anvil");
+    // The record is the unit's description's; units are clamped.
+    EXPECT_EQ (&faceOf (2), &nolvfx::kFxUnits[2].plate);
+    EXPECT_EQ (&faceOf (-3), &faceOf (0));
+    EXPECT_EQ (&faceOf (9), &faceOf (nolvfx::kNumFxUnits - 1));
 
     EXPECT_STREQ (FXPanel::unitTitle (1), "DRIFT");
     EXPECT_STREQ (FXPanel::effectType (4), "COMPRESSOR");

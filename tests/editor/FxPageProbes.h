@@ -8,7 +8,7 @@
 struct FXPanelProbe
 {
     static int shownUnit (const FXPanel& p) { return p.shownUnit; }   // as given, not clamped
-    static int unitAt (const FXPanel& p, int position) { return p.chain[position]; }
+    static int unitAt (const FXPanel& p, int position) { return p.chain[(size_t) position]; }
 };
 
 // A row's pointer states, set as is for a paint (no repaint); what its lamp, mark and drop

@@ -1,10 +1,11 @@
-// Faceplates of the five effect units and the distortion unit's two knob pictures.
+// The effect units' faceplates and the distortion unit's two knob pictures.
 //
-// The plate geometry follows the faceplate layout the editor uses: the usable plate (inner
-// rectangle) is inset from the picture by the per-unit fractions below, the unit's display sits
-// centred in the band between the plate's top and displayBottom, and the knobs fill the area from
-// knobsTop down. Those areas are left plain; the title and effect type go in the band left of the
-// display, the maker's mark at its place near the bottom right.
+// Each plate is drawn from its unit's description (processor/FxUnits.h), the same the editor lays
+// the page out from: the usable plate (inner rectangle) is inset from the picture by its plate
+// fractions, the unit's display sits centred in the band between the plate's top and
+// displayBottom, and the knobs fill the area from knobsTop down. Those areas are left plain; the
+// title and effect type go in the band left of the display, the maker's mark at its place near the
+// bottom right.
 #include "tools/art/Pictures.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace art
 {
 namespace
 {
+// What a plate is drawn from: its description's geometry, lettering and paint.
 struct PlateSpec
 {
     const char* title;
@@ -23,20 +25,17 @@ struct PlateSpec
     float markX0, markY0, markX1, markY1; // fractions of the inner rectangle
     juce::uint32 metal, ink, accent;
     float streak, grain;
+    bool rust;
 };
 
-const PlateSpec kPlates[5] = {
-    { "ECHO CHAMBER", "DELAY", 1240, 827, 0.0492f, 0.0193f, 0.0492f, 0.0834f, 0.4015f, 0.4559f,
-      0.94f, 0.957f, 0.982f, 0.974f, 0xff3d4045, 0xffeee3cb, 0xfff2b866, 0.10f, 0.035f },
-    { "DRIFT", "CHORUS", 1052, 1240, 0.0618f, 0.0218f, 0.0618f, 0.0935f, 0.3871f, 0.5129f,
-      0.83f, 0.957f, 0.94f, 0.973f, 0xffd3d6da, 0xff17171a, 0xff4a9cf0, 0.05f, 0.02f },
-    { "FOUNDRY", "DISTORTION", 1184, 1240, 0.0617f, 0.0218f, 0.0617f, 0.0839f, 0.3597f, 0.5081f,
-      0.878f, 0.953f, 0.966f, 0.972f, 0xff3a2a21, 0xfff1e4c8, 0xffffa047, 0.14f, 0.06f },
-    { "CATHEDRAL", "REVERB", 1240, 897, 0.0435f, 0.0245f, 0.0435f, 0.1304f, 0.3802f, 0.4649f,
-      0.937f, 0.93f, 0.979f, 0.948f, 0xff6b4527, 0xfff4ead4, 0xff62d6a6, 0.16f, 0.04f },
-    { "ANVIL", "COMPRESSOR", 1240, 854, 0.0387f, 0.0141f, 0.0387f, 0.1323f, 0.4016f, 0.4696f,
-      0.935f, 0.94f, 0.98f, 0.96f, 0xff1c1c1e, 0xfff6f4ef, 0xffff4a46, 0.18f, 0.03f },
-};
+PlateSpec plateOf (const nolvfx::FxUnitDescription& d)
+{
+    const auto& p = d.plate;
+    const auto& a = d.art;
+    return { d.title, d.kind, a.width, a.height, p.left, p.top, p.right, p.bottom, p.displayBottom, p.knobsTop,
+             p.markLeft, p.markTop, p.markRight, p.markBottom, a.metal, d.lettering.ink, a.accent, a.streak, a.grain,
+             a.rust };
+}
 
 // Rust and scale spots for the distortion plate: darker blotches from low-frequency noise.
 void rustSpots (juce::Image& image, juce::Rectangle<int> area, uint32_t seed)
@@ -93,7 +92,7 @@ float pictureScale (const PlateSpec& s)
 
 Pair faceplate (int unit, const artkit::Faces& faces)
 {
-    const auto& s = kPlates[juce::jlimit (0, 4, unit)];
+    const auto s = plateOf (nolvfx::descriptionOf (unit));
     const auto W = (float) s.width, H = (float) s.height;
     const auto inner = juce::Rectangle<float> (s.left * W, s.top * H, (1.0f - s.left - s.right) * W,
                                                (1.0f - s.top - s.bottom) * H);
@@ -115,7 +114,7 @@ Pair faceplate (int unit, const artkit::Faces& faces)
     }
     artkit::brushedFill (out.colour, plate.getSmallestIntegerContainer(), metal, s.streak, s.grain,
                          (uint32_t) (101 + unit));
-    if (unit == 2)
+    if (s.rust)
         rustSpots (out.colour, plate.getSmallestIntegerContainer(), 77);
 
     juce::Graphics g (out.colour);
@@ -223,11 +222,11 @@ Pair faceplate (int unit, const artkit::Faces& faces)
     return out;
 }
 
-Pair foundryKnob (bool main)
+Pair foundryKnob (const nolvfx::FxKnobPictures& knobs, bool main)
 {
     constexpr int n = 512;
     const auto c = juce::Point<float> (256.0f, 256.0f);
-    const auto r0 = (main ? 0.7962f : 0.7732f) * 256.0f; // the face radius the knob painter turns
+    const auto r0 = (main ? knobs.mainScale : knobs.smallScale) * 256.0f; // the face radius the knob painter turns
 
     juce::Path outline, notch;
     if (main)

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's pictures, drawn procedurally at their exact pixel sizes. Each colour picture that
 // needs transparency comes with a grey mask of the same size (grey level = alpha, opaque PNG).
+#include "processor/FxUnits.h"
 #include "tools/art/ArtKit.h"
 
 namespace art
@@ -11,10 +12,11 @@ struct Pair
     juce::Image mask;   // opaque ARGB, equal red, green and blue
 };
 
-// Effect unit faceplates, units 0..4 (delay, chorus, distortion, reverb, compressor).
+// An effect unit's faceplate, drawn from its description.
 Pair faceplate (int unit, const artkit::Faces& faces);
-// The distortion unit's knob art: the gear-shaped large knob and the hexagonal small one.
-Pair foundryKnob (bool main);
+// The distortion unit's knob art, the face at the description's scale: the gear-shaped large knob
+// and the hexagonal small one.
+Pair foundryKnob (const nolvfx::FxKnobPictures& knobs, bool main);
 
 juce::Image panelBackground();                         // 3312 x 2480, RGB
 juce::Image rearPanel (const artkit::Faces& faces);    // 1620 x 1200, RGB

@@ -86,7 +86,6 @@ int main (int argc, char** argv)
         ok = ok && written;
     };
 
-    const char* units[5] = { "echo_chamber", "drift", "foundry", "cathedral", "anvil" };
     const auto logo = art::logo (faces), rear = art::rearPanel (faces), panel = art::panelBackground();
     put (logo, "logo.png", false);
     put (rear, "rear_panel.jpg", true);
@@ -94,21 +93,20 @@ int main (int argc, char** argv)
     preview (logo, {}, "logo");
     preview (rear, {}, "rear_panel");
     preview (panel, {}, "panel_bg");
-    for (int u = 0; u < 5; ++u)
+    const auto putPair = [&] (const art::Pair& pair, const juce::String& base)
     {
-        const auto pair = art::faceplate (u, faces);
-        const juce::String base = juce::String ("fxp_") + units[u];
         put (pair.colour, (base + ".jpg").toRawUTF8(), true);
         put (pair.mask, (base + "_a.png").toRawUTF8(), false);
         preview (pair.colour, pair.mask, base);
-    }
-    for (const bool main : { true, false })
-    {
-        const auto pair = art::foundryKnob (main);
-        const juce::String base = main ? "fxk_foundry_main" : "fxk_foundry_small";
-        put (pair.colour, (base + ".jpg").toRawUTF8(), true);
-        put (pair.mask, (base + "_a.png").toRawUTF8(), false);
-        preview (pair.colour, pair.mask, base);
-    }
+    };
+    for (const auto& unit : nolvfx::kFxUnits)
+        putPair (art::faceplate (unit.number, faces), juce::String ("fxp_") + unit.pictures);
+    // The distortion's knobs are the only ones drawn from pictures; a unit that has others needs
+    // its own drawing here.
+    for (const auto& unit : nolvfx::kFxUnits)
+        if (unit.knobPictures != nullptr)
+            for (const bool main : { true, false })
+                putPair (art::foundryKnob (*unit.knobPictures, main),
+                         juce::String ("fxk_") + unit.pictures + (main ? "_main" : "_small"));
     return ok ? 0 : 1;
 }

@@ -12,13 +12,6 @@ namespace
 {
 const juce::Colour kPageBorder { 0xff5e1818 };
 
-// The group captions' ink by unit; any unit above 3 takes the compressor's.
-juce::Colour inkOf (int unit)
-{
-    static const juce::uint32 inks[] = { 0xffeee3cb, 0xff17171a, 0xfff1e4c8, 0xfff4ead4, 0xfff6f4ef };
-    return juce::Colour (inks[juce::jlimit (0, 4, unit)]);
-}
-
 bool isDark (juce::Colour c)
 {
     const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
@@ -120,7 +113,7 @@ void FXPanel::prepareShownUnitAhead()
     stopTimer();
     if (shownUnitAhead != nullptr || everyUnitAhead != nullptr)
         return;
-    shownUnitAhead = std::make_unique<AheadWorker> (stepsFor (juce::jlimit (0, 4, shownUnit)));
+    shownUnitAhead = std::make_unique<AheadWorker> (stepsFor (nolvfx::clampedUnit (shownUnit)));
 }
 
 void FXPanel::prepareEveryUnitAhead()
@@ -128,9 +121,9 @@ void FXPanel::prepareEveryUnitAhead()
     stopTimer();
     if (everyUnitAhead != nullptr)
         return;
-    const auto first = juce::jlimit (0, 4, shownUnit);
+    const auto first = nolvfx::clampedUnit (shownUnit);
     auto steps = stepsFor (first);
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         if (u != first)
             for (auto& step : stepsFor (u))
                 steps.push_back (std::move (step));
@@ -160,7 +153,7 @@ void FXPanel::paint (juce::Graphics& g)
 
     paintChainColumn (g, W, H);
 
-    const auto u = juce::jlimit (0, 4, shownUnit);
+    const auto u = nolvfx::clampedUnit (shownUnit);
     if (! FXArt::get().faceplate()[u].isValid())
         return;
     paintFace (g, faceRect (W, H, u), u);
@@ -185,7 +178,7 @@ void FXPanel::paintChainColumn (juce::Graphics& g, float W, float H)
     const auto h = chainRowHeight (H), pitch = chainRowPitch (H);
     const auto rowY = [&] (int i) { return 62.0f + (float) std::round ((float) i * pitch); };
     g.setColour (kPageBorder);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i + 1 < nolvfx::kNumFxUnits; ++i)
     {
         const auto a = rowY (i) + std::trunc (h) + 3.0f, b = rowY (i + 1) - 3.0f;
         if (b - a < 8.0f)
@@ -268,10 +261,10 @@ void FXPanel::paintRecess (juce::Graphics& g, juce::Rectangle<float> d, int u)
 void FXPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int u)
 {
     const auto P = place (face, u);
-    const auto ink = inkOf (shownUnit > 3 ? 4 : u);
+    const auto& lettering = nolvfx::descriptionOf (u).lettering;
+    const auto ink = juce::Colour (lettering.ink);
 
-    static const float bandOpacity[] = { 0.14f, 0.42f, 0.0f, 0.12f, 0.0f };
-    if ((u == 0 || u == 1 || u == 3) && ! P.placed.empty())
+    if (lettering.bandOpacity > 0.0f && ! P.placed.empty())
     {
         const auto& first = P.placed.front();
         const auto t = first.label.getY() - 3.0f;
@@ -279,7 +272,7 @@ void FXPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int
         const auto hb = bottom - t;
         const auto tone = isDark (ink) ? juce::Colour (0xfff4f6f8) : juce::Colours::black;
         const auto e = juce::jlimit (0.04f, 0.28f, 0.28f * (first.label.getHeight() + 6.0f) / hb);
-        const auto alpha = (juce::uint8) roundEven (255.0f * bandOpacity[u]);
+        const auto alpha = (juce::uint8) roundEven (255.0f * lettering.bandOpacity);
         juce::ColourGradient band (tone.withAlpha ((juce::uint8) 0), 0.0f, t, tone.withAlpha ((juce::uint8) 0), 0.0f, t + hb, false);
         band.addColour (e, tone.withAlpha (alpha));
         band.addColour (1.0 - e, tone.withAlpha (alpha));
@@ -291,7 +284,7 @@ void FXPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int
     }
 
     const auto gs = P.groupCaptionSize;
-    const auto font = groupFont (shownUnit, gs);
+    const auto font = groupFont (u, gs);
     for (const auto& grp : P.groups)
     {
         const juce::String name (grp.name);

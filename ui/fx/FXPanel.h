@@ -9,56 +9,19 @@
 // shadows ahead of need (owned here, joined before the panel goes).
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "processor/FxOrder.h"
 #include "ui/fx/FaceShadows.h"
 
 class AheadWorker;
 
-// Where, as fractions of a face rectangle, a faceplate picture's usable plate, its display band
-// and its knob area lie. One record per picture, in kFXPanelFace (sorted by name).
-struct FXPanelFace
-{
-    const char* name;
-    float left, top, right, bottom;  // insets of the plate from the face's edges
-    float displayBottom;             // lower edge of the display band, from the face's top
-    float knobsTop;                  // where the knob area starts (before a further 0.075)
-};
-
-inline constexpr FXPanelFace kFXPanelFace[] = {
-    { "anvil", 0.0387f, 0.0141f, 0.0387f, 0.1323f, 0.4016f, 0.4696f },
-    { "cathedral", 0.0435f, 0.0245f, 0.0435f, 0.1304f, 0.3802f, 0.4649f },
-    { "drift", 0.0618f, 0.0218f, 0.0618f, 0.0935f, 0.3871f, 0.5129f },
-    { "echo_chamber", 0.0492f, 0.0193f, 0.0492f, 0.0834f, 0.4015f, 0.4559f },
-    { "foundry", 0.0617f, 0.0218f, 0.0617f, 0.0839f, 0.3597f, 0.5081f },
-};
-
-// The record of a unit's faceplate picture, looked up by the picture's name; a name not in the
-// table gives the first record.
-const FXPanelFace& faceOf (int unit);
-
-// The control row of each faceplate, one cell per column from left to right.
-namespace fxlayout
-{
-struct Cell
-{
-    juce::int32 main;  // the unit's large knob (its width is then 1.5 whatever size says)
-    float size;        // the column's width in layout units
-    int group;         // the control group the column belongs to
-    int slot;          // 0 a knob; 1 or 2 a switch column
-};
-
-inline constexpr Cell echo_chamber[] = { { 1, 0, 0, 0 }, { 0, 1.15f, 0, 1 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 },
-                                         { 0, 1, 1, 0 }, { 0, 1.5f, 2, 2 }, { 0, 1.7f, 2, 0 }, { 0, 1, 3, 0 } };
-inline constexpr Cell drift[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1.5f, 1, 0 }, { 0, 1, 2, 0 } };
-inline constexpr Cell foundry[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 } };
-inline constexpr Cell cathedral[] = { { 0, 1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 },
-                                      { 0, 1, 1, 0 }, { 0, 1.7f, 2, 0 }, { 0, 1, 3, 0 } };
-inline constexpr Cell anvil[] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 1, 1, 0 }, { 0, 1, 2, 0 }, { 0, 1, 2, 0 } };
-} // namespace fxlayout
+// The geometry of a unit's faceplate picture (its description's plate); a number that is no
+// unit's gives the nearest unit's.
+const nolvfx::FxPlate& faceOf (int unit);
 
 class FXPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
@@ -83,8 +46,8 @@ public:
         };
 
         std::vector<Placed> placed;           // one per knob column, in row order
-        juce::Rectangle<float> switchArea1;   // the slot-1 switch column (delay: SYNC); empty if none
-        juce::Rectangle<float> switchArea2;   // the slot-2 switch column (delay: PING-PONG)
+        juce::Rectangle<float> switchArea1;   // the first switch column (the delay's SYNC); empty if none
+        juce::Rectangle<float> switchArea2;   // the second (the delay's PING-PONG)
         float lampDiameter = 52;              // of the switches' lamps
         float lampAxisY = 0;                  // y of the switches' lamp centres (the knob axis line)
         float captionHeight = 0;              // knob caption text height
@@ -103,14 +66,15 @@ public:
     std::function<void()> onClose;
 
     // The unit in each chain position, as the page last read it; repaints only on a change.
-    void showChain (const int (&units)[5])
+    using Chain = std::array<int, nolvfx::kNumFxUnits>;
+    void showChain (const Chain& units)
     {
-        if (std::equal (units, units + 5, chain))
+        if (units == chain)
             return;
-        std::copy (units, units + 5, chain);
+        chain = units;
         repaint();
     }
-    // The unit whose faceplate is painted (the paint clamps it to 0..4); repaints only on a change.
+    // The unit whose faceplate is painted (the paint clamps it to a unit); repaints only on a change.
     void showUnit (int unit)
     {
         if (unit == shownUnit)
@@ -119,7 +83,7 @@ public:
         repaint();
     }
 
-    //== Faceplate geometry (pure; unit indices are clamped to 0..4) ======================
+    //== Faceplate geometry (pure; a number that is no unit's is taken as the nearest unit) ======
     // The face of a unit on a panel of the given size: the largest rectangle with the picture's
     // aspect ratio centred in the area right of the chain column (the area itself without one).
     static juce::Rectangle<float> faceRect (float panelWidth, float panelHeight, int unit);
@@ -169,7 +133,7 @@ private:
     void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
     void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
 
-    int chain[5] { 0, 1, 2, 3, 4 };   // the unit in each chain position, as the page last read it
+    Chain chain = nolvfx::chainOf (nolvfx::kDefaultFxOrder);   // the unit in each chain position, as the page last read it
     int shownUnit = 0;                // the unit whose faceplate is painted
     juce::TextButton closeButton { "CLOSE" };
     FaceShadows shadows;              // every unit's, for the size last painted or prepared

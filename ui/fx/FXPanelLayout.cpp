@@ -11,31 +11,14 @@
 
 namespace
 {
-int clampUnit (int unit) { return juce::jlimit (0, 4, unit); }
+using nolvfx::descriptionOf;
+using nolvfx::FxColumnKind;
 
 // Nearest integer, ties to even (the default floating-point rounding mode).
 float roundEven (float v) { return (float) std::nearbyint ((double) v); }
 
-struct Table
-{
-    const fxlayout::Cell* rows;
-    int count;
-};
-
-Table tableOf (int unit)
-{
-    switch (clampUnit (unit))
-    {
-        case 0: return { fxlayout::echo_chamber, (int) std::size (fxlayout::echo_chamber) };
-        case 1: return { fxlayout::drift, (int) std::size (fxlayout::drift) };
-        case 2: return { fxlayout::foundry, (int) std::size (fxlayout::foundry) };
-        case 3: return { fxlayout::cathedral, (int) std::size (fxlayout::cathedral) };
-        default: return { fxlayout::anvil, (int) std::size (fxlayout::anvil) };
-    }
-}
-
 // The plate: the face without the picture's border.
-juce::Rectangle<float> innerOf (juce::Rectangle<float> face, const FXPanelFace& f)
+juce::Rectangle<float> innerOf (juce::Rectangle<float> face, const nolvfx::FxPlate& f)
 {
     return { face.getX() + f.left * face.getWidth(), face.getY() + f.top * face.getHeight(),
              (1.0f - f.left - f.right) * face.getWidth(), (1.0f - f.top - f.bottom) * face.getHeight() };
@@ -63,7 +46,7 @@ void moveDown (FXPanel::Placement& p, float dy)
     p.lampAxisY += dy;
 }
 
-// Whether a distortion layout over the whole knob area keeps clear of the maker's mark.
+// Whether a centred row of picture knobs over the whole knob area keeps clear of the maker's mark.
 bool clearOfMark (const FXPanel::Placement& p, juce::Rectangle<float> mark)
 {
     for (const auto& k : p.placed)
@@ -83,61 +66,39 @@ bool clearOfMark (const FXPanel::Placement& p, juce::Rectangle<float> mark)
 }
 } // namespace
 
-const FXPanelFace& faceOf (int unit)
-{
-    const auto name = FXArt::unitName (clampUnit (unit));
-    for (const auto& f : kFXPanelFace)
-        if (name == f.name)
-            return f;
-    return kFXPanelFace[0];
-}
+const nolvfx::FxPlate& faceOf (int unit) { return descriptionOf (unit).plate; }
 
-const char* FXPanel::unitTitle (int unit)
-{
-    static const char* const t[] = { "ECHO CHAMBER", "DRIFT", "FOUNDRY", "CATHEDRAL", "ANVIL" };
-    return t[clampUnit (unit)];
-}
+const char* FXPanel::unitTitle (int unit) { return descriptionOf (unit).title; }
 
-const char* FXPanel::effectType (int unit)
-{
-    static const char* const t[] = { "DELAY", "CHORUS", "DISTORTION", "REVERB", "COMPRESSOR" };
-    return t[clampUnit (unit)];
-}
+const char* FXPanel::effectType (int unit) { return descriptionOf (unit).kind; }
 
 const char* FXPanel::groupName (int unit, int group)
 {
-    static const char* const t[5][4] = { { "TIMING", "REPEATS", "STEREO", "OUT" },
-                                         { "MODULATION", "STEREO", "OUT", "" },
-                                         { "SHAPE", "OUT", "", "" },
-                                         { "SPACE", "TONE", "STEREO", "OUT" },
-                                         { "DYNAMICS", "TIMING", "OUT", "" } };
-    return t[clampUnit (unit)][juce::jlimit (0, 3, group)];
+    return descriptionOf (unit).groups[juce::jlimit (0, nolvfx::kMaxFxGroups - 1, group)];
 }
 
 float FXPanel::screwSlotAngle (int unit, int screw)
 {
-    static const float t[5][4] = { { 27, -52, 71, -14 }, { -33, 62, 9, 47 }, { 55, -21, -68, 33 },
-                                   { 12, 78, -41, -59 }, { -72, 24, 43, -8 } };
-    return t[clampUnit (unit)][juce::jlimit (0, 3, screw)];
+    const auto& slots = descriptionOf (unit).screwSlots;
+    return slots[juce::jlimit (0, (int) std::size (slots) - 1, screw)];
 }
 
 juce::Font FXPanel::groupFont (int unit, float height)
 {
-    // The kerning is chosen before the unit is clamped: any unit above 3 takes the last one.
-    static const float kerning[] = { 0.22f, 0.30f, 0.36f, 0.20f };
-    const auto k = unit > 3 ? 0.16f : kerning[juce::jmax (0, unit)];
-    const auto u = clampUnit (unit);
-    auto font = (u == 1 || u == 3) ? nolvFontSerif (height) : nolvFont (height, true);
+    const auto& lettering = descriptionOf (unit).lettering;
+    auto font = lettering.serif ? nolvFontSerif (height) : nolvFont (height, true);
     font.setHeight (height);
-    return font.withExtraKerningFactor (k);
+    return font.withExtraKerningFactor (lettering.groupKerning);
 }
 
-float FXPanel::chainRowHeight (float H) { return juce::jmin ((H - 134.0f) / 5.0f, 110.0f); }
+// The rows share the column's height less 134 pixels, at most 110 each; the gaps between them
+// share what is left.
+float FXPanel::chainRowHeight (float H) { return juce::jmin ((H - 134.0f) / (float) nolvfx::kNumFxUnits, 110.0f); }
 
 float FXPanel::chainRowPitch (float H)
 {
     const auto h = chainRowHeight (H);
-    return (H - 86.0f - 5.0f * h) / 4.0f + h;
+    return (H - 86.0f - (float) nolvfx::kNumFxUnits * h) / (float) (nolvfx::kNumFxUnits - 1) + h;
 }
 
 juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
@@ -145,7 +106,7 @@ juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
     const juce::Rectangle<float> area (236.0f, 60.0f, juce::jmax (juce::jmax (W - 256.0f, 0.0f) - 3.0f, 0.0f),
                                        juce::jmax (juce::jmax (H - 80.0f, 0.0f) - 5.0f, 0.0f));
     // The picture's proportions from its header: laying out a page decodes nothing.
-    const auto picture = FXArt::get().faceplate().sizeOf (clampUnit (unit));
+    const auto picture = FXArt::get().faceplate().sizeOf (nolvfx::clampedUnit (unit));
     if (! picture.has_value() || picture->y <= 0)
         return area;
     const auto r = (float) picture->x / (float) picture->y;
@@ -187,13 +148,10 @@ juce::Rectangle<float> FXPanel::displayRect (juce::Rectangle<float> face, int un
 
 juce::Rectangle<float> FXPanel::makerMark (juce::Rectangle<float> face, int unit)
 {
-    static const float t[5][4] = { { 0.94f, 0.957f, 0.982f, 0.974f }, { 0.83f, 0.957f, 0.94f, 0.973f },
-                                   { 0.878f, 0.953f, 0.966f, 0.972f }, { 0.937f, 0.93f, 0.979f, 0.948f },
-                                   { 0.935f, 0.94f, 0.98f, 0.96f } };
-    const auto* m = t[clampUnit (unit)];
-    const auto in = innerOf (face, faceOf (unit));
-    const auto x0 = in.getX() + m[0] * in.getWidth(), y0 = in.getY() + m[1] * in.getHeight();
-    const auto x1 = in.getX() + m[2] * in.getWidth(), y1 = in.getY() + m[3] * in.getHeight();
+    const auto& f = faceOf (unit);
+    const auto in = innerOf (face, f);
+    const auto x0 = in.getX() + f.markLeft * in.getWidth(), y0 = in.getY() + f.markTop * in.getHeight();
+    const auto x1 = in.getX() + f.markRight * in.getWidth(), y1 = in.getY() + f.markBottom * in.getHeight();
     return { x0, y0, x1 - x0, y1 - y0 };
 }
 
@@ -222,9 +180,10 @@ FXPanel::Placement FXPanel::place (juce::Rectangle<float> face, int unit)
     if (! grown.intersects (A))
         return placeIn (A, unit);
 
-    if (clampUnit (unit) == 2)
+    // A centred row may stand over the whole area where it keeps clear of the mark.
+    if (descriptionOf (unit).centredRow)
     {
-        auto whole = placeIn (A, 2);
+        auto whole = placeIn (A, unit);
         if (clearOfMark (whole, grown))
             return whole;
     }
@@ -240,9 +199,12 @@ FXPanel::Placement FXPanel::place (juce::Rectangle<float> face, int unit)
 
 FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
 {
-    const auto u = clampUnit (unit);
-    const auto table = tableOf (u);
-    const bool dist = u == 2;
+    const auto u = nolvfx::clampedUnit (unit);
+    const auto& description = descriptionOf (u);
+    const auto& table = description.row;
+    // A centred row: fewer, larger knobs kept to the middle of the area. Picture knobs wear the
+    // thin value ring of their look.
+    const bool centred = description.centredRow, pictures = description.knobPictures != nullptr;
     const auto X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
 
     const auto mainInfo = FXArt::knobInfo (u, true), smallInfo = FXArt::knobInfo (u, false);
@@ -254,9 +216,9 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
     int G = 0;
     for (int k = 0; k < table.count; ++k)
     {
-        const auto& row = table.rows[k];
-        s[(size_t) k] = row.main ? 1.5f : row.size;
-        gap[(size_t) k] = (k >= 1 && row.group != table.rows[k - 1].group) ? 0.4f : 0.0f;
+        const auto& row = table.columns[k];
+        s[(size_t) k] = row.width;
+        gap[(size_t) k] = (k >= 1 && row.group != table.columns[k - 1].group) ? 0.4f : 0.0f;
         T += s[(size_t) k] + gap[(size_t) k];
         G = juce::jmax (G, row.group + 1);
     }
@@ -276,8 +238,8 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
     const auto q = mainInfo.vector ? 0.6f : 0.5f;
 
     const auto Hk = H - E - 2.0f - 1.0f - gh;
-    auto K = (dist ? 0.74f : 1.0f) * juce::jmin (Hk / fm, Hk / fs, a * W / (b * T));
-    const auto share = dist ? 0.82f : 1.0f;
+    auto K = (centred ? 0.74f : 1.0f) * juce::jmin (Hk / fm, Hk / fs, a * W / (b * T));
+    const auto share = centred ? 0.82f : 1.0f;
     const auto L = W * share / T;
     const auto x0 = X + (1.0f - share) * W / 2;
 
@@ -295,18 +257,18 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
         float x = x0, lowest = -1.0e9f;
         for (int k = 0; k < table.count; ++k)
         {
-            const auto& row = table.rows[k];
+            const auto& row = table.columns[k];
             const auto xk = x + gap[(size_t) k] * L, wk = s[(size_t) k] * L;
             x = xk + wk;
             colX[(size_t) k] = xk;
             colW[(size_t) k] = wk;
             gl[(size_t) row.group] = juce::jmin (gl[(size_t) row.group], xk + 0.07f * L);
             gr[(size_t) row.group] = juce::jmax (gr[(size_t) row.group], xk + wk - 0.07f * L);
-            if (row.slot != 0)
+            if (! nolvfx::isKnob (row))
                 continue;
 
             Placed k1;
-            k1.main = row.main != 0;
+            k1.main = row.kind == FxColumnKind::mainKnob;
             k1.size = k1.main ? Km : K;
             const auto z = k1.size;
             const auto& info = k1.main ? mainInfo : smallInfo;
@@ -317,7 +279,7 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
             const auto above = ya - k1.box.getY();
 
             float ringW, base;
-            if (dist)
+            if (pictures)
             {
                 ringW = juce::jlimit (2.2f, 3.0f, 0.02f * z);
                 base = 0.5f * ringW + 0.502f * z + 2.0f;
@@ -331,7 +293,7 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
             const auto need = juce::jmax (R - above, R - bw / 2, R - (bh - above));
             k1.pad = juce::jmax ((int) std::ceil (need), -1) + 1;
             k1.axisOffset = above + (float) k1.pad;
-            const auto cw = dist ? juce::jmin (wk, 5.5f * D) : wk;
+            const auto cw = centred ? juce::jmin (wk, 5.5f * D) : wk;
             k1.label = { xk + wk / 2 - cw / 2, 0.0f, cw, E };
             lowest = juce::jmax (lowest, k1.box.getBottom());
             p.placed.push_back (k1);
@@ -343,14 +305,14 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
 
         for (int k = 0; k < table.count; ++k)
         {
-            const auto& row = table.rows[k];
-            if (row.slot == 0)
+            const auto& row = table.columns[k];
+            if (nolvfx::isKnob (row))
                 continue;
             const auto v = juce::jmin (yl - 2.0f - ya, ya - Y);
             const auto ys = std::floor (ya - v);
             const juce::Rectangle<float> sw (colX[(size_t) k] + 3.0f, ys, colW[(size_t) k] - 6.0f,
                                              roundEven (yl) + E - ys);
-            (row.slot == 1 ? p.switchArea1 : p.switchArea2) = sw;
+            (row.kind == FxColumnKind::firstSwitch ? p.switchArea1 : p.switchArea2) = sw;
             p.lampDiameter = juce::jmin (p.lampDiameter, juce::jmin (2.0f * v, colW[(size_t) k] - 6.0f) / 1.75f);
             p.lampAxisY = ya;
         }
@@ -365,8 +327,8 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
         p.knobSize = K;
         if (yg + gh <= Y + H + 0.01f)
         {
-            // The distortion's few large knobs sit in the middle of the area; the others at its top.
-            if (dist)
+            // A centred row's few large knobs sit in the middle of the area; the others at its top.
+            if (centred)
                 moveDown (p, std::floor ((Y + H - (yg + gh)) / 2.0f));
             return p;
         }

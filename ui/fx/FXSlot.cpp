@@ -117,7 +117,7 @@ void FXSlot::paint (juce::Graphics& g)
         }
 
     const auto s = juce::jlimit (16.0f, 30.0f, 0.32f * h);
-    drawUnitLamp (g, { 0.5f + w - 10.0f - s, cy - s / 2, s, s }, rowUnit, unitOn, false);
+    drawUnitLamp (g, { 0.5f + w - 10.0f - s, cy - s / 2, s, s }, nolvfx::descriptionOf (rowUnit).look, unitOn, false);
 
     const auto t = juce::jlimit (11.5f, 15.0f, 0.16f * h);
     g.setColour (selected ? juce::Colours::white : juce::Colour (0xffe4cfcf));

@@ -25,7 +25,7 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
-    // The row's chain position 0..4, set once by the page; a drag from this row carries it.
+    // The row's chain position, set once by the page; a drag from this row carries it.
     void setChainPosition (int position) noexcept { slotIndex = position; }
     // The unit the row stands for and whether it is the one shown; the page lays the row out and
     // repaints it after.
@@ -50,7 +50,7 @@ public:
 private:
     friend struct FXSlotProbe;   // tests paint the pointer's states and watch the drop outline
 
-    int slotIndex = 0;            // the row's chain position 0..4
+    int slotIndex = 0;            // the row's chain position
     int rowUnit = 0;              // the effect unit in that position
     bool selected = false;        // the row's unit is the one shown
     bool unitOn = true;           // the unit is switched on (lamp lit)

@@ -2,8 +2,6 @@
 
 namespace
 {
-bool inRange (int unit) { return unit >= 0 && unit < 5; }
-
 juce::Image alphaOf (const juce::Image& shadow)
 {
     juce::Image alpha (juce::Image::SingleChannel, shadow.getWidth(), shadow.getHeight(), false);
@@ -48,12 +46,12 @@ juce::Image FaceShadows::build (const juce::Image& picture, int w, int h)
 
 juce::Image FaceShadows::find (int unit, int w, int h) const
 {
-    if (! inRange (unit))
+    if (! nolvfx::isUnitNumber (unit))
         return {};
     juce::Image alpha;
     {
         const std::lock_guard<std::mutex> l (lock);
-        const auto& k = kept[unit];
+        const auto& k = kept[(size_t) unit];
         if (k.w != w || k.h != h || ! k.alpha.isValid())
             return {};
         alpha = k.alpha;
@@ -63,20 +61,20 @@ juce::Image FaceShadows::find (int unit, int w, int h) const
 
 void FaceShadows::keep (int unit, int w, int h, const juce::Image& shadow)
 {
-    if (! inRange (unit) || ! shadow.isValid())
+    if (! nolvfx::isUnitNumber (unit) || ! shadow.isValid())
         return;
     auto alpha = alphaOf (shadow);
     const std::lock_guard<std::mutex> l (lock);
-    kept[unit] = { w, h, std::move (alpha) };
+    kept[(size_t) unit] = { w, h, std::move (alpha) };
 }
 
 void FaceShadows::buildAhead (int unit, const juce::Image& picture, int w, int h)
 {
-    if (! inRange (unit) || ! picture.isValid() || w < 1 || h < 1)
+    if (! nolvfx::isUnitNumber (unit) || ! picture.isValid() || w < 1 || h < 1)
         return;
     {
         const std::lock_guard<std::mutex> l (lock);
-        if (kept[unit].w == w && kept[unit].h == h && kept[unit].alpha.isValid())
+        if (kept[(size_t) unit].w == w && kept[(size_t) unit].h == h && kept[(size_t) unit].alpha.isValid())
             return;
     }
     keep (unit, w, h, build (picture, w, h));

@@ -5,7 +5,10 @@
 // need by its worker: any thread, a lock guards the store (never the render thread's concern).
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <mutex>
+
+#include "processor/FxUnits.h"
 
 class FaceShadows
 {
@@ -28,5 +31,5 @@ private:
         juce::Image alpha;   // single channel
     };
     mutable std::mutex lock;
-    Kept kept[5];
+    std::array<Kept, nolvfx::kNumFxUnits> kept;   // unit by unit
 };

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "ui/fx/FxDrawing.h"
 #include "ui/toolkit/ParamAccess.h"
@@ -14,22 +13,8 @@ namespace
 {
 using P = nolvparams::ParamId;
 using nolvfx::FxMeter;
+using nolvfx::FxScreen;
 using nolvfx::loadMeter;
-
-// The parameters each display shows, the unit's on switch first.
-const std::vector<P>& idsOf (int unit)
-{
-    static const std::vector<P> ids[5] = {
-        { P::delayOn, P::delayTime, P::delayFb, P::delayMix, P::delayPingPong, P::delayLowCut, P::delayHighCut,
-          P::delaySync, P::delayDiv, P::delayBassMono },
-        { P::chorusOn, P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusMix, P::chorusBassMono },
-        { P::distOn, P::distDrive, P::distTone, P::distMix, P::distOut },
-        { P::reverbOn, P::reverb, P::reverbSize, P::reverbDamp, P::reverbLowCut, P::reverbHighCut, P::reverbPreDelay,
-          P::reverbBassMono },
-        { P::compOn, P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::compMix },
-    };
-    return ids[juce::jlimit (0, 4, unit)];
-}
 
 // A held peak: a new reading above it replaces it, otherwise it decays; tiny values become 0.
 float hold (float held, float reading, float decay)
@@ -59,7 +44,7 @@ FxDisplay::~FxDisplay() = default;
 
 float FxDisplay::param (P id) const { return nolvui::plainValueOf (apvts, id); }
 
-bool FxDisplay::on() const { return param (idsOf (unit).front()) > 0.5f; }
+bool FxDisplay::on() const { return param (nolvfx::descriptionOf (unit).onSwitch) > 0.5f; }
 
 void FxDisplay::visibilityChanged()
 {
@@ -78,16 +63,17 @@ void FxDisplay::timerCallback() { poll(); }
 
 void FxDisplay::poll()
 {
-    const auto& row = shared.fxMeters[(size_t) juce::jlimit (0, 4, unit)];
+    const auto& description = nolvfx::descriptionOf (unit);
+    const auto& row = shared.fxMeters[(size_t) description.number];
     // levels[] holds the four shared slots in their order: peaks in and out, wet left and right.
     for (const auto slot : { FxMeter::peakIn, FxMeter::peakOut, FxMeter::wetLeft, FxMeter::wetRight })
         levels[(int) slot] = hold (levels[(int) slot], loadMeter (row, slot), 0.8f);
 
-    if (unit == 0)
+    if (description.screen == FxScreen::echoTaps)
     {
         delaySeconds = loadMeter (row, FxMeter::delayTime);
     }
-    else if (unit == 1)
+    else if (description.screen == FxScreen::chorusVoices)
     {
         const auto phase = loadMeter (row, FxMeter::chorusPhase);
         const auto p = (phase >= 0.0f && phase < 1.0f) ? phase : 0.0f;  // NaN fails both tests
@@ -97,17 +83,18 @@ void FxDisplay::poll()
         chorusPhase = p;
         chorusSweep = ((float) chorusCycle + p) * 0.5f;
     }
-    else if (unit == 4)
+    else if (description.screen == FxScreen::gainCurve)
     {
         gainReduction = hold (gainReduction, loadMeter (row, FxMeter::gainReductionDb), 0.86f);
     }
 
-    // FNV-1a over the parameters' 32-bit patterns: any change of a shown setting repaints.
-    juce::uint32 h = 2166136261u;
-    for (const auto id : idsOf (unit))
-        h = (h ^ bitsOf (param (id))) * 16777619u;
+    // FNV-1a over the 32-bit patterns of the parameters a screen shows (the unit's on switch and
+    // its row's controls): any change of a shown setting repaints.
+    juce::uint32 h = (2166136261u ^ bitsOf (param (description.onSwitch))) * 16777619u;
+    for (int k = 0; k < description.row.count; ++k)
+        h = (h ^ bitsOf (param (description.row.columns[k].param))) * 16777619u;
 
-    const bool chorusMoved = unit == 1 && on() && chorusPhase != shown[5];
+    const bool chorusMoved = description.screen == FxScreen::chorusVoices && on() && chorusPhase != shown[5];
     const bool moved = h != shownHash || std::abs (levels[0] - shown[0]) > 0.003f
                        || std::abs (levels[1] - shown[1]) > 0.003f || std::abs (levels[2] - shown[2]) > 0.002f
                        || std::abs (levels[3] - shown[3]) > 0.002f || std::abs (gainReduction - shown[4]) > 0.05f
@@ -141,12 +128,12 @@ void FxDisplay::paint (juce::Graphics& g)
     g.setColour (fxdisp::tint.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (A, 3.0f, 1.0f);
 
-    switch (juce::jlimit (0, 4, unit))
+    switch (nolvfx::descriptionOf (unit).screen)
     {
-        case 0: paintDelay (g, B); break;
-        case 1: paintChorus (g, B); break;
-        case 2: paintDistortion (g, B); break;
-        case 3: paintReverb (g, B); break;
-        default: paintCompressor (g, B); break;
+        case FxScreen::echoTaps: paintDelay (g, B); break;
+        case FxScreen::chorusVoices: paintChorus (g, B); break;
+        case FxScreen::shapingCurve: paintDistortion (g, B); break;
+        case FxScreen::roomDecay: paintReverb (g, B); break;
+        case FxScreen::gainCurve: paintCompressor (g, B); break;
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The small live screen set into an effect unit's faceplate. One class serves all five units:
-// it polls the unit's parameters and the five meter values the render thread publishes for it
-// every 33 ms while visible, keeps decaying peaks of the meters, and repaints only when something
-// it shows has moved. Message thread only; the meters are read without locks, each as one load.
+// The small live screen set into an effect unit's faceplate. One class serves every unit, drawing
+// the screen its description names: it polls the unit's parameters and the meter values the
+// render thread publishes for it every 33 ms while visible, keeps decaying peaks of the meters,
+// and repaints only when something it shows has moved. Message thread only; the meters are read
+// without locks, each as one load.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@
 class FxDisplay : public juce::Component, private juce::Timer
 {
 public:
-    FxDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, int unit);  // unit 0..4
+    FxDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, int unit);  // a unit number
     ~FxDisplay() override;
 
     // One poll step: meters, held values, the parameter hash, and a repaint when needed.
@@ -44,7 +45,7 @@ private:
 
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
-    int unit;
+    int unit;                   // a unit number
     CrtFace crt;
     float levels[4] {};         // held meter values 0..3 (peak, then x 0.8 per poll)
     float gainReduction = 0;    // held compressor gain reduction, dB (x 0.86 per poll)

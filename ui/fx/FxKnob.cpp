@@ -2,13 +2,15 @@
 
 #include <cmath>
 
+#include "processor/FxUnits.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 FxKnob::~FxKnob() = default;
 
 float FxKnob::hitRadius (float F, int art)
 {
-    if (art / 2 == 2)
+    // A picture knob's value ring is the thin one of its look.
+    if (nolvfx::descriptionOf (art / 2).knobPictures != nullptr)
     {
         const auto ring = juce::jlimit (2.2f, 3.0f, 0.02f * F);
         return 0.502f * F + 2.0f + 1.5f * ring;

@@ -22,29 +22,24 @@ namespace fxpage
 {
 const std::vector<P>& knobsOf (int unit)
 {
-    static const std::vector<P> lists[5] = {
-        { P::delayTime, P::delayDiv, P::delayFb, P::delayLowCut, P::delayHighCut, P::delayBassMono, P::delayMix },
-        { P::chorusRate, P::chorusDepth, P::chorusFb, P::chorusBassMono, P::chorusMix },
-        { P::distDrive, P::distTone, P::distOut, P::distMix },
-        { P::reverbPreDelay, P::reverbSize, P::reverbDamp, P::reverbLowCut, P::reverbHighCut, P::reverbBassMono, P::reverb },
-        { P::compThr, P::compRatio, P::compAtk, P::compRel, P::compMakeup, P::compMix },
-    };
-    return lists[juce::jlimit (0, 4, unit)];
+    static const auto lists = []
+    {
+        std::array<std::vector<P>, nolvfx::kNumFxUnits> knobs;
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
+        {
+            const auto& row = nolvfx::kFxUnits[u].row;
+            for (int k = 0; k < row.count; ++k)
+                if (nolvfx::isKnob (row.columns[k]))
+                    knobs[(size_t) u].push_back (row.columns[k].param);
+        }
+        return knobs;
+    }();
+    return lists[(size_t) nolvfx::clampedUnit (unit)];
 }
 
-nolvparams::ParamId onSwitchOf (int unit)
-{
-    static constexpr P switches[] = { P::delayOn, P::chorusOn, P::distOn, P::reverbOn, P::compOn };
-    return switches[juce::jlimit (0, 4, unit)];
-}
+nolvparams::ParamId onSwitchOf (int unit) { return nolvfx::descriptionOf (unit).onSwitch; }
 
-const Lettering& letteringOf (int unit)
-{
-    static const Lettering lettering[] = { { 0xffeee3cb, false, 0.12f }, { 0xff17171a, true, 0.20f },
-                                           { 0xfff1e4c8, false, 0.26f }, { 0xfff4ead4, true, 0.10f },
-                                           { 0xfff6f4ef, false, 0.06f } };
-    return lettering[juce::jlimit (0, 4, unit)];
-}
+const Lettering& letteringOf (int unit) { return nolvfx::descriptionOf (unit).lettering; }
 
 juce::Font captionFont (int unit)
 {
@@ -63,8 +58,10 @@ juce::Font captionFont (int unit, float height)
 
 void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
 {
-    const auto u = juce::jlimit (0, 4, unit);
+    const auto u = nolvfx::clampedUnit (unit);
     const auto P = FXPanel::place (face, u);
+    // Picture knobs are drawn in a square of the box's rounded width.
+    const bool pictures = nolvfx::descriptionOf (u).knobPictures != nullptr;
 
     for (size_t j = 0; j < P.placed.size() && j < parts.knobs.size(); ++j)
     {
@@ -80,10 +77,9 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
         auto& props = knob->getProperties();
         props.set (nolvkeys::fxArt, 2 * u + (placed.main ? 0 : 1));
         props.set (nolvkeys::fxPad, pad);
-        // The distortion's knobs are pictures drawn in a square of the box's rounded width.
-        props.set (nolvkeys::fxFace, u == 2 ? (double) r.getWidth() : (double) placed.size);
-        props.set (nolvkeys::fxAxisTop, u == 2 ? (double) pad + (double) r.getWidth() / 2.0
-                                               : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
+        props.set (nolvkeys::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
+        props.set (nolvkeys::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
+                                                 : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
 
         if (auto* caption = parts.captions[j])
         {
@@ -99,8 +95,6 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
     if (parts.display != nullptr)
         parts.display->setBounds (rounded (FXPanel::displayRect (face, u)));
 
-    if (u != 0)
-        return;
     const std::pair<juce::Button*, juce::Rectangle<float>> switches[] = { { parts.pingPong, P.switchArea2 },
                                                                         { parts.sync, P.switchArea1 } };
     for (const auto& [button, area] : switches)
@@ -117,20 +111,20 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
     }
 }
 
-void layOutChain (FXPanel& panel, const std::array<FXSlot*, 5>& rows, int orderWord, int shownUnit)
+void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit)
 {
-    int chain[5];
-    // Only the swap rule writes the word, so it always holds a permutation of 0..4.
-    for (int k = 0; k < 5; ++k)
-        chain[k] = juce::jlimit (0, 4, (orderWord >> (3 * k)) & 7);
+    // Only the swap rule writes the word, so it always holds a permutation of the unit numbers.
+    auto chain = nolvfx::chainOf (orderWord);
+    for (auto& unit : chain)
+        unit = nolvfx::clampedUnit (unit);
     panel.showChain (chain);
-    panel.showUnit (juce::jlimit (0, 4, shownUnit));
+    panel.showUnit (nolvfx::clampedUnit (shownUnit));
 
     const auto H = (float) panel.getHeight();
     const auto rowH = FXPanel::chainRowHeight (H), step = FXPanel::chainRowPitch (H);
-    for (int k = 0; k < 5; ++k)
+    for (size_t k = 0; k < rows.size(); ++k)
     {
-        auto* row = rows[(size_t) k];
+        auto* row = rows[k];
         if (row == nullptr)
             continue;
         row->setUnit (chain[k], chain[k] == shownUnit);

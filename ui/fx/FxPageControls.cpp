@@ -3,11 +3,28 @@
 // geometry is fxpage's).
 #include "ui/fx/FxPageControls.h"
 
+#include <utility>
+
 #include "ui/fx/FxPage.h"
 #include "ui/toolkit/PropertyKeys.h"
 
 namespace
 {
+using P = nolvparams::ParamId;
+
+// Every unit's screen, built unit by unit.
+template <size_t... U>
+std::array<FxDisplay, sizeof...(U)> displaysOf (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
+                                                std::index_sequence<U...>)
+{
+    return { { FxDisplay (shared, apvts, (int) U)... } };
+}
+
+// The unit whose row holds the delay's two switches.
+constexpr int kSwitchesUnit = nolvfx::unitWithControl (P::delaySync);
+static_assert (kSwitchesUnit >= 0 && kSwitchesUnit == nolvfx::unitWithControl (P::delayPingPong),
+               "SYNC and PING-PONG are columns of one unit's row");
+
 // Where a parameter's knob lies in the page's unit-by-unit arrays; -1 for another parameter.
 int knobIndexOf (nolvparams::ParamId param) noexcept
 {
@@ -28,8 +45,7 @@ FxPageControls::FxPageControls (const EngineShared& sharedIn, juce::AudioProcess
     : shared (sharedIn),
       apvts (apvtsIn),
       swapUnits (std::move (swap)),
-      fxDisplays { { sharedIn, apvtsIn, 0 }, { sharedIn, apvtsIn, 1 }, { sharedIn, apvtsIn, 2 }, { sharedIn, apvtsIn, 3 },
-                   { sharedIn, apvtsIn, 4 } }
+      fxDisplays (displaysOf (sharedIn, apvtsIn, std::make_index_sequence<kNumUnits> {}))
 {
 }
 
@@ -41,9 +57,9 @@ nolvui::ControlRef FxPageControls::control (nolvparams::ParamId param) noexcept
     return { &knobs[(size_t) index], &captions[(size_t) index] };
 }
 
-std::array<nolvui::ControlRef, 7> FxPageControls::unitControls (int unit) noexcept
+std::array<nolvui::ControlRef, nolvfx::kMostFxKnobs> FxPageControls::unitControls (int unit) noexcept
 {
-    std::array<nolvui::ControlRef, 7> slots {};
+    std::array<nolvui::ControlRef, nolvfx::kMostFxKnobs> slots {};
     const auto& params = fxpage::knobsOf (unit);
     for (size_t s = 0; s < slots.size() && s < params.size(); ++s)
         slots[s] = control (params[s]);
@@ -54,11 +70,11 @@ void FxPageControls::setUpSwitchesAndRows()
 {
     pingPongButton.setClickingTogglesState (true);
     pingPongButton.setTooltip ("Ping-pong delay");
-    pingPongButton.getProperties().set (nolvkeys::fxLamp, 0);
+    pingPongButton.getProperties().set (nolvkeys::fxLamp, kSwitchesUnit);
     pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
     delaySyncButton.setClickingTogglesState (true);
     delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    delaySyncButton.getProperties().set (nolvkeys::fxLamp, 0);
+    delaySyncButton.getProperties().set (nolvkeys::fxLamp, kSwitchesUnit);
     delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
 
     for (int k = 0; k < kNumUnits; ++k)
@@ -73,8 +89,8 @@ void FxPageControls::setUpSwitchesAndRows()
 
 void FxPageControls::linkDelaySwitches (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
 {
-    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (nolvparams::ParamId::delayPingPong), pingPongButton));
-    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (nolvparams::ParamId::delaySync), delaySyncButton));
+    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::delayPingPong), pingPongButton));
+    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::delaySync), delaySyncButton));
 }
 
 void FxPageControls::setUpLamps (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
@@ -149,11 +165,11 @@ void FxPageControls::setShown (bool visible)
         }
         fxLampButtons[u].setVisible (on);
         // A display the layout has not sized yet stays hidden (its poll with it).
-        auto& display = fxDisplays[u];
+        auto& display = fxDisplays[(size_t) u];
         display.setVisible (on && display.getWidth() > 0 && display.getHeight() > 0);
     }
-    pingPongButton.setVisible (visible && shownFxUnit == 0);
-    delaySyncButton.setVisible (visible && shownFxUnit == 0);
+    pingPongButton.setVisible (visible && shownFxUnit == kSwitchesUnit);
+    delaySyncButton.setVisible (visible && shownFxUnit == kSwitchesUnit);
     for (auto& slot : fxSlots)
         slot.setVisible (visible);
 }
@@ -172,7 +188,7 @@ void FxPageControls::swapChain (int from, int to)
 {
     if (from == to)
         return;
-    // One whole-word store; positions outside 0..4 leave the word alone. The render thread reads
+    // One whole-word store; positions outside the chain leave the word alone. The render thread reads
     // the order once per block, so the next block plays the new chain.
     swapUnits (from, to);
     if (onRelayout)
@@ -199,8 +215,8 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
             parts.captions[s] = slots[s].caption;
         }
         parts.lamp = &fxLampButtons[u];
-        parts.display = &fxDisplays[u];
-        if (u == 0)
+        parts.display = &fxDisplays[(size_t) u];
+        if (u == kSwitchesUnit)
         {
             parts.sync = &delaySyncButton;
             parts.pingPong = &pingPongButton;

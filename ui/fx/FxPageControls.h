@@ -1,7 +1,7 @@
 #pragma once
 // The FX page: the panel that paints the shown unit's faceplate and the chain column, and every
 // control on it: each unit's knobs and captions, its ON lamp and screen, the delay's SYNC and
-// PING-PONG switches, and the five chain rows. Only the shown unit's controls are visible; a chain
+// PING-PONG switches, and a chain row per unit. Only the shown unit's controls are visible; a chain
 // row's click shows its unit, a drop swaps two units of the processor's effect order. The knobs
 // are set up and bound from the editor's control table like every other knob (control() hands
 // them out by parameter); this class does what is the page's own. Message thread only.
@@ -14,6 +14,7 @@
 
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
+#include "processor/FxUnits.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxDisplay.h"
@@ -25,17 +26,17 @@
 class FxPageControls
 {
 public:
-    static constexpr int kNumUnits = 5;
-    // Every unit's knobs together (7 + 5 + 4 + 7 + 6).
-    static constexpr int kNumKnobs = 29;
+    static constexpr int kNumUnits = nolvfx::kNumFxUnits;
+    // Every unit's knobs together.
+    static constexpr int kNumKnobs = nolvfx::kNumFxKnobs;
 
     // swapUnits: swaps two chain positions of the processor's effect order (one whole-word store).
     FxPageControls (const EngineShared&, juce::AudioProcessorValueTreeState&, std::function<void (int from, int to)> swapUnits);
 
     // The knob and caption of one of the page's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;
-    // A unit's controls in the order of its faceplate row; the rest of the seven is empty.
-    std::array<nolvui::ControlRef, 7> unitControls (int unit) noexcept;
+    // A unit's controls in the order of its faceplate row; the rest of the array is empty.
+    std::array<nolvui::ControlRef, nolvfx::kMostFxKnobs> unitControls (int unit) noexcept;
 
     // Set-up, in the editor's construction order: the switches and chain rows (after the knobs are
     // set up), the lamps with their links, then the faceplate lettering, then everything moved
@@ -77,9 +78,9 @@ private:
     std::array<juce::Label, kNumKnobs> captions;
     juce::TextButton pingPongButton { "PP" };
     juce::TextButton delaySyncButton { "SYNC" };
-    FxDisplay fxDisplays[kNumUnits];
-    FXSlot fxSlots[kNumUnits];
-    juce::TextButton fxLampButtons[kNumUnits];
+    std::array<FxDisplay, kNumUnits> fxDisplays;   // unit by unit
+    FXSlot fxSlots[kNumUnits];                     // chain position by position
+    juce::TextButton fxLampButtons[kNumUnits];     // unit by unit
     FXPanel fxPanel;
     int shownFxUnit = 0;   // the unit on the faceplate
 };

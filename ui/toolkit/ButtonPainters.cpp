@@ -1,6 +1,7 @@
 #include "ui/toolkit/ButtonPainters.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PropertyKeys.h"
@@ -46,7 +47,7 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
 
 void drawUnitLamp (juce::Graphics& g, juce::Rectangle<float> area, int style, bool on, bool highlighted)
 {
-    const auto& R = nolvlamp::styles[juce::jlimit (0, 4, style)];
+    const auto& R = nolvlamp::styles[juce::jlimit (0, (int) std::size (nolvlamp::styles) - 1, style)];
     const auto lit = juce::Colour (R.lit);
     const auto s = juce::jmin (area.getWidth(), area.getHeight());
     const auto c = area.getCentre();

@@ -7,7 +7,8 @@
 void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool highlighted, bool down,
                       bool amber);
 
-// A round lamp in the largest circle centred in area; style 0..4 (clamped) picks bezel and lens.
+// A round lamp in the largest circle centred in area; style (a look, clamped to nolvlamp::styles)
+// picks bezel and lens.
 void drawUnitLamp (juce::Graphics& g, juce::Rectangle<float> area, int style, bool on, bool highlighted);
 
 // Text with a dark double shadow up and to the left of it: looks pressed into the panel. alpha
@@ -24,12 +25,13 @@ namespace nolvlamp
 juce::Rectangle<float> lampArea (const juce::NamedValueSet& properties, float width, float height);
 juce::Rectangle<int> captionBox (const juce::NamedValueSet& properties, int width, int height);
 
-// The five lamp styles: bezel top, bezel bottom, lit lens, dark lens.
+// The lamp looks, one per effect unit's look (its description names it): bezel top, bezel
+// bottom, lit lens, dark lens.
 struct Style
 {
     juce::uint32 bezelTop, bezelBottom, lit, dark;
 };
-inline constexpr Style styles[5] = {
+inline constexpr Style styles[] = {
     { 0xffd9d9d6, 0xff3c3c3c, 0xffffd391, 0xff3a2b16 },
     { 0xfff4f4f4, 0xff7c7c80, 0xffd2e9ff, 0xff1d2733 },
     { 0xff6e5c50, 0xff1c1612, 0xffff7b2c, 0xff3a1909 },

@@ -78,21 +78,14 @@ FXArt& FXArt::get()
     return art;
 }
 
-juce::String FXArt::unitName (int unit)
-{
-    static const char* const names[] = { "echo_chamber", "drift", "foundry", "cathedral", "anvil" };
-    return names[juce::jlimit (0, 4, unit)];
-}
+juce::String FXArt::unitName (int unit) { return nolvfx::descriptionOf (unit).pictures; }
 
 FXArt::KnobInfo FXArt::knobInfo (int unit, bool main)
 {
-    if (unit != 2)
+    const auto* pictures = nolvfx::descriptionOf (unit).knobPictures;
+    if (pictures == nullptr)
         return { 1.0f, true, true };
-    const juce::String key = juce::String ("foundry") + (main ? "_main" : "_small");
-    for (const auto& row : kFXKnobMeta)
-        if (key == row.name)
-            return { row.scale, row.artMargin, false };
-    return { 0.8f, true, false };
+    return { main ? pictures->mainScale : pictures->smallScale, pictures->artMargin, false };
 }
 
 namespace
@@ -105,7 +98,7 @@ std::pair<juce::String, juce::String> faceplateNames (int unit)
 
 std::pair<juce::String, juce::String> knobNames (int unit, const char* which)
 {
-    if (unit != 2)
+    if (nolvfx::descriptionOf (unit).knobPictures == nullptr)
         return {};
     const auto n = FXArt::unitName (unit);
     return { "fxk_" + n + "_" + which + "_jpg", "fxk_" + n + "_" + which + "_a_png" };
@@ -128,57 +121,57 @@ juce::Image UnitPictures::decodeNow (int unit) const
 const juce::Image& UnitPictures::operator[] (int unit)
 {
     static const juce::Image none;
-    if (unit < 0 || unit > 4)
+    if (! nolvfx::isUnitNumber (unit))
         return none;
     std::unique_lock<std::mutex> l (lock);
-    if (state[unit] == State::decoding)
+    if (state[(size_t) unit] == State::decoding)
     {
         ++waits;
-        finished.wait (l, [&] { return state[unit] != State::decoding; });
+        finished.wait (l, [&] { return state[(size_t) unit] != State::decoding; });
     }
-    if (state[unit] == State::none)
+    if (state[(size_t) unit] == State::none)
     {
-        state[unit] = State::decoding;
+        state[(size_t) unit] = State::decoding;
         l.unlock();
         auto picture = decodeNow (unit);
         l.lock();
-        pictures[unit] = std::move (picture);
-        state[unit] = State::decoded;
+        pictures[(size_t) unit] = std::move (picture);
+        state[(size_t) unit] = State::decoded;
         finished.notify_all();
     }
-    return pictures[unit];
+    return pictures[(size_t) unit];
 }
 
 bool UnitPictures::decodeAhead (int unit)
 {
-    if (unit < 0 || unit > 4)
+    if (! nolvfx::isUnitNumber (unit))
         return false;
     {
         const std::lock_guard<std::mutex> l (lock);
-        if (state[unit] != State::none)
+        if (state[(size_t) unit] != State::none)
             return false;
-        state[unit] = State::decoding;
+        state[(size_t) unit] = State::decoding;
     }
     auto picture = decodeNow (unit);
     const std::lock_guard<std::mutex> l (lock);
-    pictures[unit] = std::move (picture);
-    state[unit] = State::decoded;
+    pictures[(size_t) unit] = std::move (picture);
+    state[(size_t) unit] = State::decoded;
     finished.notify_all();
     return true;
 }
 
 juce::Image UnitPictures::held (int unit) const
 {
-    if (unit < 0 || unit > 4)
+    if (! nolvfx::isUnitNumber (unit))
         return {};
     const std::lock_guard<std::mutex> l (lock);
-    return state[unit] == State::decoded ? pictures[unit] : juce::Image();
+    return state[(size_t) unit] == State::decoded ? pictures[(size_t) unit] : juce::Image();
 }
 
 void UnitPictures::drop()
 {
     const std::lock_guard<std::mutex> l (lock);
-    for (int u = 0; u < 5; ++u)
+    for (size_t u = 0; u < state.size(); ++u)
     {
         // A decode under way (none should be: the workers are joined first) keeps its claim.
         if (state[u] == State::decoded)
@@ -193,17 +186,17 @@ int UnitPictures::messageThreadWaits() noexcept { return waits.load(); }
 
 std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
 {
-    if (unit < 0 || unit > 4)
+    if (! nolvfx::isUnitNumber (unit))
         return {};
     {
         const std::lock_guard<std::mutex> l (lock);
-        if (state[unit] == State::decoded)
-            return pictures[unit].isValid() ? std::optional<juce::Point<int>> ({ pictures[unit].getWidth(), pictures[unit].getHeight() })
+        if (state[(size_t) unit] == State::decoded)
+            return pictures[(size_t) unit].isValid() ? std::optional<juce::Point<int>> ({ pictures[(size_t) unit].getWidth(), pictures[(size_t) unit].getHeight() })
                                             : std::nullopt;
     }
-    if (headerRead[unit])
-        return headerSizes[unit];
-    headerRead[unit] = true;
+    if (headerRead[(size_t) unit])
+        return headerSizes[(size_t) unit];
+    headerRead[(size_t) unit] = true;
     // Both pictures must at least be readable, as the decode will need both.
     const auto [colour, mask] = names (unit);
     auto header = [] (const juce::String& name) -> std::optional<juce::Point<int>> {
@@ -211,16 +204,16 @@ std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
         const auto* data = name.isEmpty() ? nullptr : BinaryData::getNamedResource (name.toRawUTF8(), size);
         return data == nullptr ? std::nullopt : nolvpictures::sizeOf ({ data, (size_t) size });
     };
-    headerSizes[unit] = header (mask).has_value() ? header (colour) : std::nullopt;
-    return headerSizes[unit];
+    headerSizes[(size_t) unit] = header (mask).has_value() ? header (colour) : std::nullopt;
+    return headerSizes[(size_t) unit];
 }
 
 bool UnitPictures::isDecoded (int unit) const
 {
-    if (unit < 0 || unit > 4)
+    if (! nolvfx::isUnitNumber (unit))
         return false;
     const std::lock_guard<std::mutex> l (lock);
-    return state[unit] == State::decoded;
+    return state[(size_t) unit] == State::decoded;
 }
 
 // Nothing is decoded here: each picture ahead of need or when a page first shows it.

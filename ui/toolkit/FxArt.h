@@ -5,12 +5,15 @@
 // turned to an angle at a pixel size. Message thread, but for UnitPictures::decodeAhead and held.
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "processor/FxUnits.h"
 
 // The colour picture with the mask's grey level (its red channel) as alpha, premultiplied. A mask
 // smaller than the picture repeats its last column and row. Null when either image is null.
@@ -19,17 +22,6 @@ juce::Image applyMask (const juce::Image& colour, const juce::Image& mask);
 // The named colour picture with the named mask applied; a null image when a name is unknown or
 // either resource does not decode.
 juce::Image loadArt (const char* colourName, const char* maskName);
-
-// One row per bitmap knob art: scale is the face diameter as a fraction of the picture's width;
-// artMargin keeps the art's part outside the face as a fixed ring.
-struct FXKnobMeta
-{
-    const char* name;
-    float scale;
-    bool artMargin;
-};
-inline constexpr FXKnobMeta kFXKnobMeta[] = { { "foundry_main", 0.7962f, false },
-                                              { "foundry_small", 0.7732f, false } };
 
 // One picture per effect unit (null where a unit has none). A picture is decoded once, by
 // whichever thread claims it first: a worker decoding ahead of need (decodeAhead), or the message
@@ -43,8 +35,8 @@ public:
     explicit UnitPictures (Names);
 
     // Message thread. The unit's picture: held already, waited for while a worker decodes it, or
-    // decoded now; null for a unit outside 0..4, a unit without this picture, or one that does
-    // not decode. The reference stays valid until drop().
+    // decoded now; null for a number that is no unit's, a unit without this picture, or one that
+    // does not decode. The reference stays valid until drop().
     const juce::Image& operator[] (int unit);
     // Any thread. Decodes the unit's picture unless it is held or being decoded; true when this
     // call decoded it.
@@ -66,15 +58,18 @@ private:
     Names names;
     mutable std::mutex lock;                 // guards state and pictures
     std::condition_variable finished;
-    State state[5] { State::none, State::none, State::none, State::none, State::none };
-    juce::Image pictures[5];
-    mutable std::optional<juce::Point<int>> headerSizes[5];   // read once, message thread
-    mutable bool headerRead[5] {};
+    // Unit by unit.
+    std::array<State, nolvfx::kNumFxUnits> state {};   // all State::none
+    std::array<juce::Image, nolvfx::kNumFxUnits> pictures;
+    mutable std::array<std::optional<juce::Point<int>>, nolvfx::kNumFxUnits> headerSizes;   // read once, message thread
+    mutable std::array<bool, nolvfx::kNumFxUnits> headerRead {};
 };
 
 class FXArt
 {
 public:
+    // How a unit's knob is drawn: scale is the face diameter as a fraction of the picture's
+    // width; artMargin keeps the art's part outside the face as a fixed ring.
     struct KnobInfo
     {
         float scale;
@@ -114,6 +109,7 @@ public:
     void hold() noexcept { ++holders; }
     void letGo();
     int holderCount() const noexcept { return holders; }
+    // The name of the unit's pictures (its description's), and how its knobs are drawn.
     static juce::String unitName (int unit);
     static KnobInfo knobInfo (int unit, bool main);
 
@@ -128,7 +124,7 @@ public:
     }
 
     UnitPictures& faceplate() noexcept { return faceplates; }
-    UnitPictures& knobMain() noexcept { return mainKnobs; }   // only the distortion unit (2) has bitmap knobs
+    UnitPictures& knobMain() noexcept { return mainKnobs; }   // only units with knob pictures have these
     UnitPictures& knobSmall() noexcept { return smallKnobs; }
 
 private:

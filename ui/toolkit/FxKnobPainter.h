@@ -16,8 +16,9 @@ struct KnobMaterial
     bool patina;       // twelve soft spots on the cap
 };
 
-// The material of row k (clamped to 0..7): 0 delay, 1 chorus, 2 distortion (bitmap knobs: all
-// zero), 3 reverb, 4 compressor, 5 panel knob without ticks, 6 with ticks, 7 dark panel knob.
+// The material of row k (clamped to 0..7): 0 to 4 the effect units' looks (each unit's
+// description names its own; 2 is the distortion's, whose knobs are pictures: all zero), 5 panel
+// knob without ticks, 6 with ticks, 7 dark panel knob.
 const KnobMaterial& knobMaterial (int k);
 
 // A knob of the given diameter centred at centre with its pointer at angle. main picks the large

@@ -1,22 +1,10 @@
 #include "ui/toolkit/NolvLookAndFeel.h"
 
+#include "processor/FxUnits.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PropertyKeys.h"
-
-namespace
-{
-struct CaptionStyle
-{
-    bool serif;
-    float kerning;
-    juce::uint32 colour;
-};
-constexpr CaptionStyle kCaptionStyles[5] = { { false, 0.12f, 0xffeee3cb }, { true, 0.2f, 0xff17171a },
-                                             { false, 0.26f, 0xfff1e4c8 }, { true, 0.1f, 0xfff4ead4 },
-                                             { false, 0.06f, 0xfff6f4ef } };
-} // namespace
 
 NolvLookAndFeel::NolvLookAndFeel()
 {
@@ -37,8 +25,8 @@ void NolvLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
                          p.contains (nolvkeys::amberKey));
         return;
     }
-    drawUnitLamp (g, nolvlamp::lampArea (p, w, h), (int) p[nolvkeys::fxLamp], button.getToggleState(),
-                  highlighted || down);
+    drawUnitLamp (g, nolvlamp::lampArea (p, w, h), nolvfx::descriptionOf ((int) p[nolvkeys::fxLamp]).look,
+                  button.getToggleState(), highlighted || down);
 }
 
 void NolvLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -60,12 +48,13 @@ void NolvLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     if (! p.contains (nolvkeys::fxCaption))
         return;
 
-    const auto& style = kCaptionStyles[juce::jlimit (0, 4, (int) p[nolvkeys::fxLamp])];
+    // Lettered like the knob captions of the lamp's unit.
+    const auto& style = nolvfx::descriptionOf ((int) p[nolvkeys::fxLamp]).lettering;
     auto font = style.serif ? nolvFontSerif (10.0f) : nolvFont (10.0f, true);
     const auto* captionH = p.getVarPointer (nolvkeys::fxCaptionH);
     font.setHeight (captionH != nullptr ? (float) (double) *captionH : 9.0f);
     g.setFont (font.withExtraKerningFactor (style.kerning));
-    g.setColour (juce::Colour (style.colour));
+    g.setColour (juce::Colour (style.ink));
     g.drawFittedText (p[nolvkeys::fxCaption].toString(), nolvlamp::captionBox (p, w, h), juce::Justification::centred,
                       1, 0.8f);
 }

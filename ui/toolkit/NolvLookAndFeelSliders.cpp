@@ -129,7 +129,7 @@ void plainWaveKnob (juce::Graphics& g, juce::Point<float> c, float R, float a)
     g.fillEllipse (circle (c, 1.8f));
 }
 
-// The distortion knob's art turned to a step of its range, n x n pixels.
+// A knob picture turned to a step of its range, n x n pixels.
 juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info, const FXArt::FrameKey& key)
 {
     const int n = key.size;
@@ -161,15 +161,17 @@ juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info,
     return image;
 }
 
-void bitmapKnob (juce::Graphics& g, const juce::Image& art, bool main, const juce::NamedValueSet& p, int x, int y,
+// A unit's knob drawn from its picture.
+void bitmapKnob (juce::Graphics& g, const juce::Image& art, int unit, bool main, const juce::NamedValueSet& p, int x, int y,
                  int width, float pos, float start, float end, float a, float intensity)
 {
-    const auto info = FXArt::knobInfo (2, main);
+    const auto info = FXArt::knobInfo (unit, main);
+    const auto look = nolvfx::descriptionOf (unit).look;
     const auto pad = (float) (int) number (p, nolvkeys::fxPad, 0.0);
     const auto side = (float) width - 2.0f * pad;
     const auto artSize = side / juce::jmax (info.scale, 0.1f);
     const auto physical = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const FXArt::FrameKey key { 2, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
+    const FXArt::FrameKey key { unit, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
                                 juce::jlimit (0, 127, roundAway (127.0 * pos)) };
     const auto frame = FXArt::get().frame (key, [&] { return renderArtFrame (art, info, key); });
     if (! frame.isValid())
@@ -177,8 +179,8 @@ void bitmapKnob (juce::Graphics& g, const juce::Image& art, bool main, const juc
 
     const juce::Point<float> k ((float) x + pad + side / 2, (float) y + pad + side / 2);
     const auto x0 = k.x - artSize / 2, y0 = k.y - artSize / 2;
-    drawValueMeter (g, k, side, start, end, pos, 2, MeterLayer::under, intensity);
-    castOntoMeter (g, k, side, 2);
+    drawValueMeter (g, k, side, start, end, pos, look, MeterLayer::under, intensity);
+    castOntoMeter (g, k, side, look);
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -212,23 +214,24 @@ void bitmapKnob (juce::Graphics& g, const juce::Image& art, bool main, const juc
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (frame, juce::AffineTransform::scale (artSize / (float) frame.getWidth()).translated (x0, y0));
-    drawValueMeter (g, k, side, start, end, pos, 2, MeterLayer::over, intensity);
+    drawValueMeter (g, k, side, start, end, pos, look, MeterLayer::over, intensity);
 }
 
-void vectorKnob (juce::Graphics& g, const juce::NamedValueSet& p, int x, int y, int width, int unit, bool main,
+// A knob drawn in one of the toolkit's looks (its material and value meter).
+void vectorKnob (juce::Graphics& g, const juce::NamedValueSet& p, int x, int y, int width, int look, bool main,
                  float pos, float start, float end, float a, float intensity)
 {
     const auto face = (float) number (p, nolvkeys::fxFace, (double) width / 1.2);
     const auto axis = (float) number (p, nolvkeys::fxAxisTop, 0.6 * face);
     const juce::Point<float> k ((float) x + (float) width / 2.0f, (float) y + axis);
-    drawValueMeter (g, k, face, start, end, pos, unit, MeterLayer::under, intensity);
-    castOntoMeter (g, k, face, unit);
-    drawFxKnob (g, k, face, a, unit, main, false);
+    drawValueMeter (g, k, face, start, end, pos, look, MeterLayer::under, intensity);
+    castOntoMeter (g, k, face, look);
+    drawFxKnob (g, k, face, a, look, main, false);
     juce::Graphics::ScopedSaveState state (g);
     juce::Path clip;
     clip.addEllipse (circle (k, face / 2));
     g.reduceClipRegion (clip);
-    drawValueMeter (g, k, face, start, end, pos, unit, MeterLayer::over, intensity);
+    drawValueMeter (g, k, face, start, end, pos, look, MeterLayer::over, intensity);
 }
 } // namespace
 
@@ -245,19 +248,20 @@ void NolvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     if (p.contains (nolvkeys::fxArt))
     {
         const int v = (int) p[nolvkeys::fxArt];
-        const int unit = v / 2;
+        const int unit = nolvfx::clampedUnit (v / 2);
         const bool main = v % 2 == 0;
-        if (v == 4 || v == 5)
+        const auto& description = nolvfx::descriptionOf (unit);
+        if (description.knobPictures != nullptr)
         {
             auto& art = FXArt::get();
-            const auto& image = main ? art.knobMain()[2] : art.knobSmall()[2];
+            const auto& image = main ? art.knobMain()[unit] : art.knobSmall()[unit];
             if (image.isValid())
-                return bitmapKnob (g, image, main, p, x, y, width, pos, start, end, a, intensity);
-            // Without its art a distortion knob falls back to the panel looks below.
+                return bitmapKnob (g, image, unit, main, p, x, y, width, pos, start, end, a, intensity);
+            // Without its pictures a unit's knob falls back to the panel looks below.
         }
         else
         {
-            return vectorKnob (g, p, x, y, width, unit, main, pos, start, end, a, intensity);
+            return vectorKnob (g, p, x, y, width, description.look, main, pos, start, end, a, intensity);
         }
     }
 

@@ -3,7 +3,7 @@
 // A key counts as present when the component's property set holds it, whatever its value.
 namespace nolvkeys
 {
-inline constexpr const char* fxLamp = "fxLamp";               // int 0..4: draw the button as a round lamp of that style
+inline constexpr const char* fxLamp = "fxLamp";               // int: an effect unit: its round lamp, its caption lettering
 inline constexpr const char* fxCaption = "fxCaption";         // String: caption text in a box under the lamp
 inline constexpr const char* fxCaptionBoxH = "fxCaptionBoxH"; // double px, default 12: caption box height
 inline constexpr const char* fxCaptionH = "fxCaptionH";       // double px, default 9: caption font height

@@ -13,8 +13,8 @@ enum class MeterLayer
     over = 1   // drawn after it: the arc's glow spilling over the knob's edge
 };
 
-// The meter colour of a style (the effect unit index): amber, blue, orange, mint, red above 3;
-// a negative style is 0.
+// The meter colour of a style (an effect unit's look, which its description names): amber, blue,
+// orange, mint, red above 3; a negative style is 0.
 juce::Colour meterColour (int style);
 
 // The ring of a meter around a knob of diameter D: centre-line radius and width.
