@@ -5,6 +5,7 @@
 // (..._Phrase: 124 BPM sixteenths with a 60 % gate, so the envelopes, the cutoff and the glide
 // keep moving, as in a session) instead of holding one note. BM_BlockSize_* hold the note through
 // blocks of 1, 7, 16, 64 and 512 samples: what a block costs whatever its length.
+// BM_FirstBlockAfterWaking_Init_Block64 times the block that wakes a sleeping voice with a note.
 //
 // Whole blocks (BM_ProcessBlock_*): the INIT sound, the heavy patch with every stage working, and
 // a ladder of patches that adds one stage at a time on top of the voice alone, so the difference
@@ -300,6 +301,45 @@ void renderBlocks (benchmark::State& state, const Patch& patch)
     renderBlocks (state, patch, kBlock, true);
 }
 
+// The first block after the voice wakes: per iteration (untimed) a 0.1 s note and 1.5 s of
+// silence, in which the voice falls asleep (VoiceSleep.h: INIT's release ends within it); then the
+// block that brings the next note is timed. Compare with ..._Block64 (a block of a held note).
+void firstBlockAfterWaking (benchmark::State& state, const Patch& patch, int blockSize)
+{
+    NolvBassSynthAudioProcessor proc;
+    if (patch)
+        patch (proc);
+    proc.setPlayConfigDetails (0, 2, kRate, blockSize);
+    proc.prepareToPlay (kRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    auto blocksOf = [blockSize] (double seconds) { return (int) (seconds * kRate / blockSize); };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        for (int i = 0; i < blocksOf (0.1); ++i)
+        {
+            proc.processBlock (buffer, midi);
+            midi.clear();
+        }
+        midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+        for (int i = 0; i < blocksOf (1.5); ++i)
+        {
+            proc.processBlock (buffer, midi);
+            midi.clear();
+        }
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        state.ResumeTiming();
+        proc.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    reportRate (state, blockSize);
+}
+
 //==============================================================================
 // Single units on a steady input: a 55 Hz saw-like bass, slightly different on each side, at
 // about the level the voice hands the chain.
@@ -576,6 +616,9 @@ void registerBenchmarks()
     variant ("BM_ProcessBlock_Init_Phrase", nullptr, kBlock, false);
     variant ("BM_ProcessBlock_Heavy_Phrase", heavy, kBlock, false);
     variant ("BM_ProcessBlock_Init_Phrase_Block64", nullptr, 64, false);
+    configure (benchmark::RegisterBenchmark ("BM_FirstBlockAfterWaking_Init_Block64",
+                                             [] (benchmark::State& s) { firstBlockAfterWaking (s, nullptr, 64); })
+                   ->Iterations (300));
 
     // What a block costs beyond its samples: hosts split blocks at automation points and run
     // 16 to 32 samples for live playing. Compare per_sample across the sizes.

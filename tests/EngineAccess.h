@@ -31,6 +31,15 @@ struct NolvEngineAccess
         nolvdsp::FxChainProbe { e.fx }.skipSilence (on);
     }
     static uint64_t silentOutputBlocks (RenderEngine& e) { return e.silentOutputBlocks; }
+    // The voice path asleep while silent and settled (VoiceSleep.h): on or off, the blocks it
+    // slept through, and where each block's voice path output is copied (null: nowhere).
+    static void sleepWhenSilent (RenderEngine& e, bool on) { e.sleepsWhenSilent = on; }
+    static uint64_t sleptBlocks (RenderEngine& e) { return e.sleptBlocks; }
+    static void copyVoiceOutputInto (RenderEngine& e, juce::AudioBuffer<float>* b) { e.voiceOutputCopy = b; }
+    // Whether the stages after the voice end their tails below their floor (FxSilence.h); taken
+    // at the next prepare. Off, they hold what they did before tails ended (the tests' reference).
+    static void endTails (RenderEngine& e, bool on) { e.endsTails = on; }
+    static const nolvdsp::OutputStage& outputStage (RenderEngine& e) { return e.outputStage; }
 };
 
 namespace nolvtest

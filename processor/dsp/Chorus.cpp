@@ -9,6 +9,7 @@ namespace nolvdsp
 void ChorusUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
+    silence.prepare (spec);
     line.rate = (float) sampleRate;
     lfoRateFor = -1.0f;
     line.length = (int) (0.06 * sampleRate);
@@ -53,7 +54,7 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     SquareSum sum;
     const int n = block.numSamples;
-    const bool zerosIn = allPlusZero (block);
+    const auto heard = silence.hear (block);
     // The shortest delay is 4 ms: a chunk shorter than that reads only what was written
     // before it, so its reads can all come before its writes.
     const int chunk = std::max (1, std::min (kChunk, (int) (0.004f * line.rate) - 2));
@@ -65,7 +66,7 @@ void ChorusUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         byLength (std::min (chunk, n - start), [&] (auto m) { runChunk (left, right, sum, m); });
     }
 
-    silence.after (zerosIn, n, *this);
+    silence.after (heard, *this);
 
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);

@@ -6,6 +6,7 @@ namespace nolvdsp
 void CompressorUnit::prepare (const ProcessSpec& spec, const Settings& s) noexcept
 {
     sampleRate = spec.sampleRate;
+    silence.prepare (spec);
     reset();
     resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
     resetSmoother (thresholdDb, sampleRate, 0.020, s.threshold);
@@ -39,7 +40,7 @@ float CompressorUnit::gainReductionDb() const noexcept
 void CompressorUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     const int n = block.numSamples;
-    const bool zerosIn = allPlusZero (block);
+    const auto heard = silence.hear (block);
     const float peakIn = blockPeak (block.left, block.right, n);
 
     bool changed = false; // only a chunk given a gain changes the block; else its peak is peakIn
@@ -51,7 +52,7 @@ void CompressorUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         changed = changed || gained;
     }
 
-    silence.after (zerosIn, n, *this);
+    silence.after (heard, *this);
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);

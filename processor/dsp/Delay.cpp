@@ -9,6 +9,7 @@ namespace nolvdsp
 void DelayUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
+    silence.prepare (spec);
     line.rate = (float) sampleRate;
     line.length = (int) (2.5 * sampleRate);
     line.left.assign ((size_t) std::max (0, line.length), 0.0f);
@@ -56,7 +57,7 @@ void DelayUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
     const int length = line.length;
     const float T = timeSeconds;
 
-    const bool zerosIn = allPlusZero (block);
+    const auto heard = silence.hear (block);
     // The delay in samples for this block's time.
     const float D = delayFor (T);
 
@@ -76,7 +77,7 @@ void DelayUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         byLength (m, [&] (auto len) { runChunk (left, right, D, sumL, sumR, len); });
     }
 
-    silence.after (zerosIn, n, *this);
+    silence.after (heard, *this);
 
     const double count = std::max (1, n);
     storeMeter (meters, FxMeter::wetLeft, (float) std::sqrt (sumL.total() / count));

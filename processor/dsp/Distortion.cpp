@@ -9,6 +9,7 @@ namespace nolvdsp
 void DistortionUnit::prepare (const ProcessSpec& spec, const Settings& s) noexcept
 {
     const double sampleRate = spec.sampleRate;
+    silence.prepare (spec);
     rate = (float) sampleRate;
     dcBlock.prepare (sampleRate, kDcCornerHz);
     reset();
@@ -43,7 +44,7 @@ void DistortionUnit::snapSmoothers() noexcept
 void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
 {
     const int n = block.numSamples;
-    const bool zerosIn = allPlusZero (block);
+    const auto heard = silence.hear (block);
     const float peakIn = blockPeak (block.left, block.right, n);
 
     bool changed = false;
@@ -54,7 +55,7 @@ void DistortionUnit::process (const StereoBlock& block, FxMeterRow& meters) noex
         const bool mixed = byLength (std::min (kChunk, n - start), [&] (auto m) { return runChunk (left, right, m); });
         changed = changed || mixed;
     }
-    silence.after (zerosIn, n, *this);
+    silence.after (heard, *this);
 
     storeMeter (meters, FxMeter::peakIn, peakIn);
     storeMeter (meters, FxMeter::peakOut, changed ? blockPeak (block.left, block.right, n) : peakIn);

@@ -88,13 +88,14 @@ InputLook lookAt (const StereoBlock& block) noexcept
 }
 } // namespace
 
-void FxChain::prepare (double sampleRate, const Settings& s)
+void FxChain::prepare (const ProcessSpec& spec, const Settings& s)
 {
     for (auto& h : held)
         h.count = 0;
     takenValid = false;
     heardUnplain = false;
-    eachUnit (units, [&] (auto& unit, auto slot) { unit.prepare (sampleRate, s.*decltype (slot)::settings); });
+    longSilence.prepare (spec);
+    eachUnit (units, [&] (auto& unit, auto slot) { unit.prepare (spec, s.*decltype (slot)::settings); });
 }
 
 void FxChain::take (const Settings& s, FxMeterTable& meters) noexcept
@@ -141,7 +142,7 @@ void FxChain::runUnit (int unit, juce::AudioBuffer<float>& buffer, int numSample
 
 void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters) noexcept
 {
-    const auto block = StereoBlock::of (buffer, numSamples);
+    auto block = StereoBlock::of (buffer, numSamples);
     const bool mayHold = holdsInput && block.numSamples < HeldInput::kLength;
     // Whether the block, as the next unit hears it, holds a -0: looked for with the check of the
     // chain's input (where a hold may come), and again only after a unit that ran may have
@@ -149,6 +150,7 @@ void FxChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int ord
     NegativeZero negativeZero = NegativeZero::unknown;
     const auto input = lookAt (block);
     heardUnplain = heardUnplain || input.unplain;
+    block.inLongSilence = longSilence.hear (input.plusZeros, block.numSamples);
     if (mayHold)
         negativeZero = input.negativeZero ? NegativeZero::some : NegativeZero::none;
     // The same for a block all +0, which a unit resting silent is left out of; a unit left out

@@ -63,7 +63,7 @@ public:
     using Settings = FxSettings;
 
     // Sizes the lines (may allocate) and jumps every smoother to its setting.
-    void prepare (double sampleRate, const Settings& s);
+    void prepare (const ProcessSpec& spec, const Settings& s);
 
     // Once per block, before the units run. A unit whose settings moved is first given what it
     // holds, which it heard before they moved.
@@ -76,6 +76,10 @@ public:
     // numbers). A unit that would leave a block as it is has the block held instead (see
     // HeldInput); a block as long as a hold is run at once.
     void process (juce::AudioBuffer<float>& buffer, int numSamples, int order, FxMeterTable& meters) noexcept;
+
+    // Whether the chain's input has been silent long enough for tails to end (LongSilence): the
+    // stages after the chain (the EQ, the output stage) end theirs on the same clock.
+    bool inLongSilence() const noexcept { return longSilence.reached(); }
 
     // One unit over the block, after what it holds; a number that is no unit's does nothing.
     void runUnit (int unit, juce::AudioBuffer<float>& buffer, int numSamples, FxMeterTable& meters) noexcept;
@@ -125,6 +129,7 @@ private:
     // one may hold a value that is not finite, which reaches the output even mixed fully dry
     // (w 0 is then NaN), so from then on no unit is held for being mixed dry.
     bool heardUnplain = false;
+    LongSilence longSilence;   // of the chain's input
 
     enum class NegativeZero : uint8_t { unknown, none, some };
     enum class PlusZeros : uint8_t { unknown, no, yes };

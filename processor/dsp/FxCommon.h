@@ -330,6 +330,9 @@ struct StereoBlock
     float* left = nullptr;
     float* right = nullptr; // null on a one-channel block
     int numSamples = 0;
+    // The block comes in a long silence of the music (LongSilence, FxSilence.h): tails that have
+    // fallen below their floor may end.
+    bool inLongSilence = false;
 
     static StereoBlock of (juce::AudioBuffer<float>& buffer, int n) noexcept
     {

@@ -7,6 +7,9 @@ struct ProcessSpec
 {
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
+    // Whether the stages after the voice end their tails once these fall below their floor
+    // (FxSilence.h); tests keep them, to compare with what they would have held.
+    bool endsTails = true;
 
     ProcessSpec (double rate, int maxBlock = 0) noexcept : sampleRate (rate), maximumBlockSize (maxBlock) {}
 };

@@ -6,6 +6,7 @@ namespace nolvdsp
 void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
+    silence.prepare (spec);
     params.dryLevel = 0.0f;
     reverb.setParameters (params);
     reverb.setSampleRate (sampleRate);
@@ -24,7 +25,6 @@ void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
     params.freezeMode = 0.0f;
     reverb.setParameters (params);
     givenSize = givenDamp = givenAmount = -1.0f;
-    silence.forget();
     prepared = true;
 }
 
@@ -68,7 +68,7 @@ void ReverbUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
     }
 
     const int n = block.numSamples;
-    const bool zerosIn = allPlusZero (block);
+    const auto heard = silence.hear (block);
     SquareSum sum;
     for (int c = 0; prepared && c < n; c += kChunk)
     {
@@ -76,7 +76,11 @@ void ReverbUnit::process (const StereoBlock& block, FxMeterRow& meters) noexcept
         float* r = block.right != nullptr ? block.right + c : nullptr;
         byLength (std::min (kChunk, n - c), [&] (auto len) { runChunk (l, r, sum, len); });
     }
-    silence.after (zerosIn, n, *this);
+    silence.after (heard, *this, [this] (float floor)
+    {
+        reverb.endStalledCombs();
+        clearBelow (*this, floor);
+    });
 
     const float level = (float) std::sqrt (sum.total() / 2.0 / (double) std::max (1, n));
     storeMeter (meters, FxMeter::wetLeft, level);

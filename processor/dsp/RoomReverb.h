@@ -82,6 +82,25 @@ public:
             && ! wetGain1.isSmoothing() && ! wetGain2.isSmoothing();
     }
 
+    // A tail the guard holds for good: with +0 coming in, every comb and damping value rounds to
+    // the guard's step (2^-27, undenormalise), and at a feedback f a value within step / (2 (1 - f))
+    // of +0 (some 25 steps at the largest room) can round back to itself each pass instead of
+    // dying away. Once every comb and damping value lies within twice that, what the room holds is
+    // the guard's and no longer a tail: the combs end, and the all-passes die away after them.
+    // (Not while frozen: a frozen room holds its tail on purpose.)
+    void endStalledCombs() noexcept
+    {
+        const float f = feedback.getTargetValue();
+        if (! (f < 1.0f))
+            return;
+        const float bound = kGuardStep / (1.0f - f);
+        for (const auto& c : channels)
+            if (! (signalPeak (c.last) < bound && signalPeak (c.combs) < bound))
+                return;
+        for (auto& c : channels)
+            clearSignal (std::tie (c.last, c.combs));
+    }
+
     // n samples of +0 left out on the first numChannels channels: each line's place moves on as
     // the runs would move it (no run passes a line's end, so it lands where n steps land).
     void skip (int n, int numChannels) noexcept
@@ -180,6 +199,8 @@ private:
 
     // The framework's guard against denormals on this processor family: adding and taking away
     // 0.1 flushes anything below its rounding step to zero.
+    static constexpr float kGuardStep = 1.0f / 134217728.0f;   // 2^-27: the rounding step of 0.1 + v for small v
+
     static inline float undenormalise (float v) noexcept
     {
         v += 0.1f;

@@ -18,6 +18,8 @@
 // file's bits would differ. Render thread, like the stages.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -140,6 +142,60 @@ void clearSignal (T&& x) noexcept
         std::apply ([] (auto&... e) { (clearSignal (e), ...); }, x);
     else if constexpr (IsStage<V>::value)
         clearSignal (SignalAccess::of (x));
+    else
+        static_assert (Unsupported<V>::value, "not an entry of a signal state");
+}
+
+// The largest magnitude any entry of x holds (0 for an empty list; a NaN counts as infinite).
+template <typename T>
+float signalPeak (const T& x) noexcept
+{
+    using namespace signal_detail;
+    if constexpr (std::is_same_v<T, float>)
+        return std::isnan (x) ? std::numeric_limits<float>::infinity() : std::abs (x);
+    else if constexpr (std::is_same_v<T, std::vector<float>> || std::is_array_v<T> || IsStdArray<T>::value)
+    {
+        float peak = 0.0f;
+        for (const auto& e : x)
+            peak = std::max (peak, signalPeak (e));
+        return peak;
+    }
+    else if constexpr (IsTuple<T>::value)
+        return std::apply ([] (const auto&... e) { return std::max ({ 0.0f, signalPeak (e)... }); }, x);
+    else if constexpr (IsStage<const T>::value)
+        return signalPeak (SignalAccess::of (x));
+    else
+    {
+        static_assert (Unsupported<T>::value, "not an entry of a signal state");
+        return 0.0f;
+    }
+}
+
+// Every line (a std::vector or an array of floats) of x whose samples all lie within +-floor, and
+// every single float that does, set to +0. A NaN is never within.
+template <typename T>
+void clearBelow (T&& x, float floor) noexcept
+{
+    using namespace signal_detail;
+    using V = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (std::is_same_v<V, float>)
+    {
+        if (std::abs (x) < floor)
+            x = 0.0f;
+    }
+    else if constexpr (std::is_same_v<V, std::vector<float>>
+                       || (std::is_array_v<V> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<V>>, float>))
+    {
+        if (signalPeak (x) < floor)
+            clearSignal (x);
+    }
+    else if constexpr (std::is_array_v<V> || IsStdArray<V>::value)
+        for (auto& e : x)
+            clearBelow (e, floor);
+    else if constexpr (IsTuple<V>::value)
+        std::apply ([floor] (auto&... e) { (clearBelow (e, floor), ...); }, x);
+    else if constexpr (IsStage<V>::value)
+        clearBelow (SignalAccess::of (x), floor);
     else
         static_assert (Unsupported<V>::value, "not an entry of a signal state");
 }

@@ -29,7 +29,7 @@ void RenderEngine::prepareEffects (double sr)
 void RenderEngine::prepareOutput (double sr)
 {
     outputStage.prepare (sr);
-    outputSilence.forget();
+    outputSilence.prepare (spec (sr));
     for (auto& v : shared.scopeRing)
         v.store (0.0f, std::memory_order_relaxed);
     shared.scopeWrite.store (0, std::memory_order_relaxed);
@@ -44,8 +44,9 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
     // at +0 comes out as +0 and leaves them so; only the scope hears it (the plain path's scope
     // loop below, which gives it +0). The watch counts only blocks the EQ rests through, which it
     // leaves to this step: the block is still the EQ's input here.
-    const bool zerosIn = withEqBlock && nolvdsp::allPlusZero (left, numSamples) && nolvdsp::allPlusZero (right, numSamples);
-    const bool silent = skipsSilence && zerosIn && outputSilence.silent();
+    const auto heard = withEqBlock ? outputSilence.hear (left, right, numSamples, fx.inLongSilence())
+                                   : nolvdsp::SilenceWatch::Heard { numSamples, false, false };
+    const bool silent = skipsSilence && heard.plusZero && outputSilence.silent();
 
     if (withEqBlock && right != nullptr && ! silent)
     {
@@ -65,7 +66,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         });
         outputStage.carryOn (highPass);
         outputStage.clip (left, right, numSamples);
-        outputSilence.after (zerosIn, numSamples, std::tie (eq, outputStage));
+        outputSilence.after (heard, std::tie (eq, outputStage));
         return;
     }
 
@@ -87,7 +88,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
         return;
     }
     outputStage.process (left, right, numSamples);
-    outputSilence.forget();   // the EQ moved in this block (or hears one channel)
+    outputSilence.after (heard, std::tie (eq, outputStage));   // the EQ moved in this block (or hears one channel)
 }
 
 // The one place the effect units' settings are made from the parameters: at prepare from their
@@ -142,9 +143,16 @@ nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
     return s;
 }
 
+nolvdsp::ProcessSpec RenderEngine::spec (double sr) const noexcept
+{
+    nolvdsp::ProcessSpec s (sr);
+    s.endsTails = endsTails;
+    return s;
+}
+
 void RenderEngine::prepareFx (double sr)
 {
-    fx.prepare (sr, fxSettingsOf (BlockParams::of (params)));
+    fx.prepare (spec (sr), fxSettingsOf (BlockParams::of (params)));
 }
 
 // Nothing of the units runs between the block's intake and the end of the voice's samples, so

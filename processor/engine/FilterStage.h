@@ -36,6 +36,14 @@ public:
     void beginBlock (const BlockParams&);
     void snapSmoothers();
 
+    // Nothing moves but the signal: every smoother resting since this block began, no mode or
+    // slope crossfade running or waiting (VoiceSleep.h).
+    bool settled() const noexcept
+    {
+        return nowResting && ! cutoffSmooth.isSmoothing() && ladderFade >= 1.0f && ladderPendingLP < 0
+            && ladderPendingPoles < 0;
+    }
+
     // Over a segment: the cutoff's next value and the filtered sample for each sample, into
     // views[i] what the halo reads at sample i, and the voice path's sample to then (i, out) (for
     // every sample in order). viewsReady () is called once every view of the segment is known

@@ -30,6 +30,7 @@ public:
     // values that rest through this block.
     void beginBlock (bool recordAsBefore);   // recordAsBefore: the block record is the last block's
     void forgetRestingValues() noexcept { nowResting = false; }   // the next beginBlock looks again (tests)
+    bool settled() const noexcept { return nowResting; }   // every smoother resting since this block began
     void snapSmoothers();
     void publish (EngineShared&);   // display level and frequency
 

@@ -2,6 +2,19 @@
 #include "processor/engine/RenderEngine.h"
 #include "processor/EngineShared.h"
 #include "processor/MidiLearn.h"
+#include "processor/dsp/FxSilence.h"
+
+using P = nolvparams::ParamId;
+
+namespace
+{
+// Whether the engine acts on a MIDI event: short channel messages only (sysex and other long
+// messages are ignored, and would need an allocation to wrap).
+bool actsOn (const juce::MidiMessageMetadata& meta) noexcept
+{
+    return meta.numBytes > 0 && meta.numBytes <= 3 && meta.data[0] < 0xf0;
+}
+} // namespace
 
 RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineShared, MidiLearn& learn)
     : params (paramCache),
@@ -24,6 +37,7 @@ void RenderEngine::prepare (double sr)
     voice.prepare (sr, shared.presetTrim.load (std::memory_order_relaxed));
     smoothersPrimed = false;
     recordValid = false;
+    sleep.forget();
     halo.prepare (sr);
     clipPlayer.prepare (sr);
     // Queued keyboard events already drained but not yet acted on are kept for the next block.
@@ -48,25 +62,10 @@ void RenderEngine::snapSmoothersToTargets()
     fx.snapSmoothers (shared.fxMeters);
 }
 
-void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
+void RenderEngine::runVoice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport,
+                             const BlockParams& p, bool recordRead)
 {
     const int numSamples = buffer.getNumSamples();
-    // The record: the count is taken before the values, so a change made while they are read
-    // shows as a new count next block. A learned value let go (published: its value is in the
-    // cache) or newly moved reads them again too.
-    const bool learnedMoved = midiLearn.forgetPublishedValues();
-    const uint32_t changeCount = params.changeCount();
-    const bool recordRead = ! recordValid || changeCount != recordChangeCount || learnedMoved;
-    if (recordRead)
-    {
-        record.refresh (params);
-        midiLearn.holdOverLearnedValues (record.values.data());
-        recordChangeCount = changeCount;
-        recordValid = true;
-        ++handOvers.records;
-    }
-    const BlockParams& p = record;
-
     // 1. The block's settings, every one from the block record. The clip's transport (which may
     //    start a note) runs between the voice's first two takes: a note it starts reads the voice's
     //    block values as they stand at that point, so the order is part of the sound.
@@ -115,9 +114,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
             const auto meta = *midiIt;
             if (meta.samplePosition > i)
                 break;
-            // Only short channel messages act; sysex and other long messages are ignored
-            // (and would need an allocation to wrap).
-            if (meta.numBytes > 0 && meta.numBytes <= 3 && meta.data[0] < 0xf0)
+            if (actsOn (meta))
                 handleMidiMessage (juce::MidiMessage (meta.data, meta.numBytes));
         }
 
@@ -152,7 +149,12 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         voiceNow = s.voice[n - 1];
         i = end;
     }
+}
 
+void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const BlockTransport& transport, const BlockParams& p,
+                                  bool recordRead)
+{
+    const int numSamples = buffer.getNumSamples();
     // 5. What the editor shows, the effect units' and EQ's settings (handed over only when they
     //    changed: a record not read again this block, at the tempo of the last, gives what was
     //    handed over last, so it is not even compared), then the effect units in the user's
@@ -176,4 +178,86 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
     fx.process (buffer, numSamples, order, shared.fxMeters);
     const bool eqLeftToOutput = runEq (buffer, numSamples);
     runOutputStage (buffer, numSamples, eqLeftToOutput);
+}
+
+void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
+{
+    // The record: the count is taken before the values, so a change made while they are read
+    // shows as a new count next block. A learned value let go (published: its value is in the
+    // cache) or newly moved reads them again too.
+    const bool learnedMoved = midiLearn.forgetPublishedValues();
+    const uint32_t changeCount = params.changeCount();
+    const bool recordRead = ! recordValid || changeCount != recordChangeCount || learnedMoved;
+    if (recordRead)
+    {
+        record.refresh (params);
+        midiLearn.holdOverLearnedValues (record.values.data());
+        recordChangeCount = changeCount;
+        recordValid = true;
+        ++handOvers.records;
+    }
+    const BlockParams& p = record;
+
+    if (sleepsWhenSilent && sleep.asleep()
+        && sleep.sleepsThrough (! bringsVoiceNews (p, midi, transport, recordRead), voiceInputs (p, transport)))
+    {
+        // The voice path asleep: its state stays as it is and the block +0 up to the effects. The
+        // clip transport, which stays stopped and touches no note, still publishes its state.
+        ++sleptBlocks;
+        buffer.clear();
+        clipPlayer.transportBlock (p, transport);
+        clipPlayer.takePublishedClip();
+        copyVoiceOutput (buffer);
+        runAfterVoice (buffer, transport, p, recordRead);
+        return;
+    }
+    sleep.wake();
+    runVoice (buffer, midi, transport, p, recordRead);
+
+    const int numSamples = buffer.getNumSamples();
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getNumChannels() > 1 ? buffer.getReadPointer (1) : nullptr;
+    const bool plusZero = nolvdsp::allPlusZero (left, numSamples) && (right == nullptr || nolvdsp::allPlusZero (right, numSamples));
+    if (sleep.heardSilence (plusZero, numSamples) && sleepsWhenSilent && voiceSettled())
+        sleep.fallAsleep (voiceInputs (p, transport));
+    copyVoiceOutput (buffer);
+
+    runAfterVoice (buffer, transport, p, recordRead);
+}
+
+
+VoiceSleep::Inputs RenderEngine::voiceInputs (const BlockParams& p, const BlockTransport& t) const noexcept
+{
+    return { t.bpm, t.barLengthQuarters, shared.presetTrim.load (std::memory_order_relaxed),
+             VoiceLfo::followsHost (p.on (P::lfoSync), t) };
+}
+
+bool RenderEngine::bringsVoiceNews (const BlockParams& p, const juce::MidiBuffer& midi, const BlockTransport& t,
+                                    bool recordRead) const noexcept
+{
+    if (recordRead || uiBlockEventCount > 0 || auditionNote >= 0 || shared.uiNoteFifo.numReady() > 0
+        || shared.resetRequested.load (std::memory_order_relaxed))
+        return true;
+    for (const auto meta : midi)
+        if (actsOn (meta))
+            return true;
+    // The clip stays stopped: switched off, or on with the host stopped, no preview and no note
+    // trigger (ClipPlayer::transportBlock then decides a stopped block and starts or ends no note).
+    if (! (p[P::clipOn] > 0.5f))
+        return false;
+    return t.playing || shared.clipPreview.load (std::memory_order_relaxed)
+        || shared.clipTrigger.load (std::memory_order_relaxed) == 1;
+}
+
+void RenderEngine::copyVoiceOutputNow (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = std::min (buffer.getNumSamples(), voiceOutputCopy->getNumSamples());
+    for (int ch = 0; ch < std::min (buffer.getNumChannels(), voiceOutputCopy->getNumChannels()); ++ch)
+        voiceOutputCopy->copyFrom (ch, 0, buffer, ch, 0, n);
+}
+
+bool RenderEngine::voiceSettled() const noexcept
+{
+    return voice.settled() && filter.settled() && halo.settled() && clipPlayer.idle() && ! clipPlayer.busy()
+        && auditionNote < 0 && uiBlockEventCount == 0;
 }

@@ -18,6 +18,7 @@
 #include "processor/engine/FilterStage.h"
 #include "processor/engine/HaloStage.h"
 #include "processor/engine/Voice.h"
+#include "processor/engine/VoiceSleep.h"
 
 struct EngineShared;
 class MidiLearn;
@@ -53,9 +54,18 @@ private:
     // chain's, FxChain::skipsSilence), and the blocks they were left out of.
     nolvdsp::SilenceWatch outputSilence;
     bool skipsSilence = true;
+    bool endsTails = true;   // whether the stages after the voice end their tails (tests keep them)
     uint64_t silentOutputBlocks = 0;
 
     VoiceSample voiceNow;                 // what the voice handed the later stages at the last sample
+
+    // The voice path asleep while it is silent and settled (VoiceSleep.h); whether it sleeps at
+    // all (tests turn it off for their reference), and the blocks it slept through.
+    VoiceSleep sleep;
+    bool sleepsWhenSilent = true;
+    uint64_t sleptBlocks = 0;
+    // Tests: where each block's voice path output (the block before the effects) is copied.
+    juce::AudioBuffer<float>* voiceOutputCopy = nullptr;
 
     // One segment's values from stage to stage (see process).
     static constexpr int kSegment = RenderSegmentMax;
@@ -83,6 +93,28 @@ private:
 
     void snapSmoothersToTargets();
 
+    // The voice path over the block (steps 1 to 4 of process), and what follows it (step 5).
+    // Inlined into process, as they were written there: called out of line, a one-sample block
+    // cost about 80 instructions more (callgrind, INIT).
+    [[gnu::always_inline]] inline void runVoice (juce::AudioBuffer<float>&, const juce::MidiBuffer&, const BlockTransport&,
+                                                 const BlockParams&, bool recordRead);
+    [[gnu::always_inline]] inline void runAfterVoice (juce::AudioBuffer<float>&, const BlockTransport&, const BlockParams&,
+                                                      bool recordRead);
+
+    // What VoiceSleep compares from block to block, whether a block brings the voice anything
+    // besides them (a record read, a note, MIDI it acts on, a reset, a clip that may play), and
+    // whether the voice path is settled with no note, audition or clip run under way.
+    VoiceSleep::Inputs voiceInputs (const BlockParams&, const BlockTransport&) const noexcept;
+    bool bringsVoiceNews (const BlockParams&, const juce::MidiBuffer&, const BlockTransport&, bool recordRead) const noexcept;
+    bool voiceSettled() const noexcept;
+    // Into voiceOutputCopy (tests).
+    void copyVoiceOutput (const juce::AudioBuffer<float>& b) noexcept
+    {
+        if (voiceOutputCopy != nullptr)
+            copyVoiceOutputNow (b);
+    }
+    void copyVoiceOutputNow (const juce::AudioBuffer<float>&) noexcept;
+
     // The effect units' settings and the EQ bands' values are handed over only in a block whose
     // values differ from the last ones handed over (the same values again change nothing). The
     // counts say how often each was handed over since construction.
@@ -108,6 +140,7 @@ private:
     void prepareOutput (double sampleRate);
     void prepareFx (double sampleRate);
     void prepareEq (double sampleRate);
+    nolvdsp::ProcessSpec spec (double sampleRate) const noexcept;   // what the stages after the voice are prepared with
     static nolvdsp::FxChain::Settings fxSettingsOf (const BlockParams&);
     void fxTake (const BlockParams&, const BlockTransport&);
     void eqUpdate (const BlockParams&);

@@ -311,6 +311,19 @@ void Voice::beginBlock (bool recordAsBefore)
         takeCopies();
 }
 
+bool Voice::settled() const noexcept
+{
+    if (! (heldNotes.empty() && ! voiceGate && ampEnv.currentStage() == nolvdsp::envIdle
+           && filterEnv.currentStage() == nolvdsp::envIdle && nowResting && outResting
+           && ! (glideLength > 0.0 && glidePos < glideLength)))
+        return false;
+    // The copies' gains and spreads rest; their drift runs free.
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        if (unisonGain[k].isSmoothing() || unisonSpread[k].isSmoothing())
+            return false;
+    return true;
+}
+
 void Voice::takeSmoothed()
 {
     auto& n = now;

@@ -99,6 +99,11 @@ public:
     // The next beginBlock looks at its smoothers again, as if the record had been read (tests).
     void forgetRestingValues() noexcept { nowResting = false; }
 
+    // Nothing of it sounds or moves but what runs free (the oscillators, the LFO, the unison
+    // drift): no key held and no gate, both envelopes idle, every smoother but the copies' drift
+    // resting since this block began, no glide under way (VoiceSleep.h).
+    bool settled() const noexcept;
+
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
     friend struct VoiceProbe;

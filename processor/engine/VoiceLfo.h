@@ -44,7 +44,7 @@ public:
         const double r = (1.0 < t.bpm ? t.bpm : 1.0) / (60.0 * periodQuarters);   // at least 1 bpm
         syncInc = r / sampleRate;
 
-        followHost = t.playing && t.hasPpqPosition;
+        followHost = followsHost (true, t);
         if (followHost)
         {
             syncOffset = 0.0;
@@ -61,6 +61,10 @@ public:
         }
         return r;
     }
+
+    // Whether an LFO (synced or not) follows the host's position in a block: synced, with the host
+    // playing and telling its position.
+    static bool followsHost (bool sync, const BlockTransport& t) noexcept { return sync && t.playing && t.hasPpqPosition; }
 
     // The output's one-pole smoothing coefficient for the block.
     void setSmoothing (float coef) noexcept { smoothCoef = coef; }

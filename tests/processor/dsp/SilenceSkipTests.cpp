@@ -124,11 +124,11 @@ TEST (SilenceSkip, UnitsLeftOutOfSilenceGiveWhatRunningThemGive)
           [] (int i) { return i >= sec (1.0) && i < sec (1.0) + 3000 ? burst (i, 0.5f) : 0.0f; },
           sec (2.0), kFxReverb, true },
         // The room's guard against denormals rounds to steps of about 7.5e-9, on which the
-        // combs' feedback keeps a few steps going for good: its tail never reaches +0.
-        { "reverb tail that never dies away to +0",
+        // combs' feedback would keep a few steps going for good: the tail is ended instead.
+        { "reverb tail stalled on the guard's steps",
           [] (auto& s) { s.reverb.on = 1.0f; s.reverb.size = 0.3f; s.reverb.amount = 0.8f; },
           [] (int i) { return i < 2000 ? burst (i, 0.5f) : 0.0f; },
-          sec (8.0), kFxReverb, false },
+          sec (8.0), kFxReverb, true },
         { "delay line holding one sample 2.4 s back",
           [] (auto& s) { s.delay.on = 1.0f; s.delay.time = 2.4f; s.delay.feedback = 0.0f; s.delay.mix = 1.0f; },
           [] (int i) { return i == 100 || i == sec (5.5) ? 0.5f : 0.0f; },
@@ -138,7 +138,7 @@ TEST (SilenceSkip, UnitsLeftOutOfSilenceGiveWhatRunningThemGive)
           [] (int i) { return twoBursts (i, sec (8.0), 3000, 0.5f); },
           sec (8.3), kFxDelay, true },
         // The cut filters' states, once they heard a sound, settle on a cycle of a few values
-        // near 1e-37 (the flushing of denormals leaves them there): such a unit is never left out.
+        // near 1e-37 (the flushing of denormals leaves them there): the tail is ended.
         { "delay echoes fed back through its cuts",
           [] (auto& s)
           {
@@ -147,7 +147,7 @@ TEST (SilenceSkip, UnitsLeftOutOfSilenceGiveWhatRunningThemGive)
               s.delay.cuts.bassMono = 150.0f;
           },
           [] (int i) { return twoBursts (i, sec (8.0), 3000, 0.5f); },
-          sec (8.3), kFxDelay, false },
+          sec (8.3), kFxDelay, true },
         // Heard through the mix: the cycle in the cuts comes out while the line is +0.
         { "delay cuts cycling near 1e-37 with the line at +0",
           [] (auto& s)
@@ -156,7 +156,7 @@ TEST (SilenceSkip, UnitsLeftOutOfSilenceGiveWhatRunningThemGive)
               s.delay.cuts.lowCut = 200.0f; s.delay.cuts.highCut = 3000.0f;
           },
           [] (int i) { return i < 3000 ? burst (i, 0.5f) : 0.0f; },
-          sec (4.0), kFxDelay, false },
+          sec (4.0), kFxDelay, true },
         { "delay time moved while nothing sounds: the read position follows",
           [] (auto& s) { s.delay.on = 1.0f; s.delay.time = 0.1f; s.delay.feedback = 0.0f; s.delay.mix = 0.5f; },
           [] (int i) { return twoBursts (i, sec (3.02), 3000, 0.5f); },

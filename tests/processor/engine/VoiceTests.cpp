@@ -474,6 +474,9 @@ TEST (VoiceLfo, SyncedLfoRunsFreeAtTheSyncedRateWhenTheHostIsStopped)
     {
         Host h;
         h.quiet();
+        // Nothing plays, so the voice would fall asleep with its LFO where it stands: the rate is
+        // that of a voice kept running.
+        NolvEngineAccess::sleepWhenSilent (nolvtest::engine (h.p()), false);
         h.set ("lfoSync", 1.0f);
         h.set ("lfoDiv", (float) c.div);
         h.playHead.numerator = c.numerator;
