@@ -32,44 +32,44 @@ struct VoiceProbe
     auto& heldNotes() { return v.heldNotes; }
     auto& sustainReleasePending() { return v.sustainReleasePending; }
     auto& voiceNote() { return v.voiceNote; }
-    auto& glideTarget() { return v.glideTarget; }
-    auto& glideStart() { return v.glideStart; }
-    auto& glidePos() { return v.glidePos; }
-    auto& glideLength() { return v.glideLength; }
-    auto& noteVelocity() { return v.noteVelocity; }
+    auto& glideTarget() { return v.control.glideTarget; }
+    auto& glideStart() { return v.control.glideStart; }
+    auto& glidePos() { return v.control.glidePos; }
+    auto& glideLength() { return v.control.glideLength; }
+    auto& noteVelocity() { return v.control.noteVelocity; }
     auto& velocityGain() { return v.velocityGain; }
-    auto& bendSemitones() { return v.bendSemitones; }
-    auto& bendRatio() { return v.bendRatio; }
-    auto& accentActive() { return v.accentActive; }
-    auto& accentTarget() { return v.accentTarget; }
+    auto& bendSemitones() { return v.control.bendSemitones; }
+    auto& bendRatio() { return v.control.bendRatio; }
+    auto& accentActive() { return v.control.accentActive; }
+    auto& accentTarget() { return v.control.accentTarget; }
 
     // Oscillators, copies, sub and noise.
-    auto& unison() { return v.unison; }
-    auto& unisonGain() { return v.unisonGain; }
-    auto& unisonSpread() { return v.unisonSpread; }
-    auto& unisonDrift() { return v.unisonDrift; }
-    auto& unisonWidth() { return v.unisonWidth; }
-    auto& unisonRenderCount() { return v.unisonRenderCount; }
-    auto& pwNow() { return v.pwNow; }
-    auto& subFade() { return v.subFade; }
-    auto& subPhase() { return v.subPhase; }
-    auto& subHeldInc() { return v.subHeldInc; }
-    auto& subLevelNow() { return v.subLevelNow; }
-    auto& randomSeed() { return v.randomSeed; }
+    auto& unison() { return v.unison.bank; }
+    auto& unisonGain() { return v.unison.unisonGain; }
+    auto& unisonSpread() { return v.unison.unisonSpread; }
+    auto& unisonDrift() { return v.unison.unisonDrift; }
+    auto& unisonWidth() { return v.control.unisonWidth; }
+    auto& unisonRenderCount() { return v.unison.unisonRenderCount; }
+    auto& pwNow() { return v.control.pwNow; }
+    auto& subFade() { return v.control.subFade; }
+    auto& subPhase() { return v.control.subPhase; }
+    auto& subHeldInc() { return v.control.subHeldInc; }
+    auto& subLevelNow() { return v.control.subLevelNow; }
+    auto& randomSeed() { return v.control.randomSeed; }
 
     // Envelopes, LFO and the per-sample path's hand-overs.
     auto& ampEnv() { return v.ampEnv; }
-    auto& filterEnv() { return v.filterEnv; }
-    auto& filterEnvVelScale() { return v.filterEnvVelScale; }
-    auto& filterEnvLevels() { return v.filterEnvLevels; }
-    auto& filterEnvRun() { return v.filterEnvRun; }
-    VoiceLfoProbe lfo() { return { v.lfo }; }
-    auto& lfoAmpMult() { return v.lfoAmpMult; }
-    auto& lfoPanOffset() { return v.lfoPanOffset; }
-    auto& vibratoPhase() { return v.vibratoPhase; }
-    auto& now() { return v.now; }
-    auto& nowResting() { return v.nowResting; }
-    auto& copiesResting() { return v.copiesResting; }
-    auto& oscillatorInputs() { return v.oscillatorInputs; }
-    auto& voiceSampleIndex() { return v.voiceSampleIndex; }
+    auto& filterEnv() { return v.control.filterEnv; }
+    auto& filterEnvVelScale() { return v.control.filterEnvVelScale; }
+    auto& filterEnvLevels() { return v.control.filterEnvLevels; }
+    auto& filterEnvRun() { return v.control.filterEnvRun; }
+    VoiceLfoProbe lfo() { return { v.control.lfo }; }
+    auto& lfoAmpMult() { return v.control.lfoAmpMult; }
+    auto& lfoPanOffset() { return v.control.lfoPanOffset; }
+    auto& vibratoPhase() { return v.control.vibratoPhase; }
+    auto& now() { return v.control.now; }
+    auto& nowResting() { return v.control.nowResting; }
+    auto& copiesResting() { return v.unison.copiesResting; }
+    auto& oscillatorInputs() { return v.control.oscillatorInputs; }
+    auto& voiceSampleIndex() { return v.control.voiceSampleIndex; }
 };

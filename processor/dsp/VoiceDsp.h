@@ -262,20 +262,12 @@ inline float exp2OrOne (float x) noexcept
     return x == 0.0f ? 1.0f : fastExp2 (x);
 }
 
-// Values of the per-sample voice path kept while their inputs rest.
-struct VoiceCache
-{
-    Memo<std::pair<float, float>> pan;   // pan position -> (cos, sin) gains
-    Memo<double> lfoRateStep;            // smoothed LFO rate -> phase step
-};
-
-// Values of the block's intake kept while the parameters they follow rest (a rate must clear
-// them: the times and the LFO's smoothing depend on it).
+// Values of the control path's block intake kept while the parameters they follow rest (a rate
+// must clear them: the times and the LFO's smoothing depend on it).
 struct VoiceBlockCache
 {
     Memo<float> octave1, coarse1, octave2, coarse2, subOctave;   // exponent -> 2^exponent
-    Memo<double> ampAttack, ampDecay, ampRelease;                // seconds -> position per sample
-    Memo<double> filtAttack, filtDecay, filtRelease;
+    Memo<double> filtAttack, filtDecay, filtRelease;             // seconds -> position per sample
     double lfoSmoothRate = -1.0;                                 // the rate lfoSmoothCoef is for (Hz)
     float lfoSmoothCoef = 1.0f;
 };

@@ -1,277 +1,310 @@
-// The voice's per-sample control over a whole segment (render thread): what renderControl does
-// sample by sample, for the common case of a segment in which every smoother it reads rests
-// (their values are the block's), the LFO runs free and no glide moves the pitch. The steps whose
-// value feeds the next sample (the LFO and its smoothing, the vibrato phase, the slews, the shared
-// random generator, the sub's phase and held increment) run sample after sample as before; what
-// follows from them (the LFO's multipliers and offsets, the pitch, the noise term) is worked out
-// side by side over the segment. Each value is the one renderControl gives, bit for bit. Also the
-// copies' gains, spreads and drifts of a segment (segmentCopyValues).
-#include "processor/engine/Voice.h"
-#include "processor/engine/VoiceSteps.h"
+// The voice's control path per block: its preparation, its smoothed settings and their intake,
+// and what the voice's notes set of it (its samples: VoiceControlRender.cpp). Render thread;
+// nothing here allocates.
+#include "processor/engine/VoiceControl.h"
+#include "params/TempoDivisions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
-using namespace nolvdsp;
-using namespace voicesteps;
+using P = nolvparams::ParamId;
 
 namespace
 {
-// 2^(a x[i]) into out, or 1 throughout when a is 0 (then every a x[i] is +-0, whose power
-// exp2OrOne gives as 1; fastExp2 gives exactly 1 for +-0 as well, so the loop needs no test).
-inline void powersOfTwo (float a, const float* x, float* out, int n) noexcept
+inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seconds, float value)
 {
-    if (a == 0.0f)
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = 1.0f;
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = fastExp2 (x[i] * a);
+    s.reset (sr, seconds);
+    s.setCurrentAndTargetValue (value);
+}
+
+template <typename Smoother>
+inline void snap (Smoother& s) noexcept
+{
+    s.setCurrentAndTargetValue (s.getTargetValue());
 }
 } // namespace
 
-// Whether the segment's sub is a steady sine (no wave fade) at one pitch (pitchSteady) and an
-// increment that its held increment already equals: then every sample's heldIncrement gives that
-// increment back and the fade does not move. Brings perSample.subInc up to the segment's pitch (as the first
-// sample would).
-bool Voice::steadySineSub (const float* fb) noexcept
+//==============================================================================
+VoiceControl::VoiceControl (const ParamCache& paramCache) : params (paramCache)
 {
-    if (subFade.wave() != 0 || subFade.fading() || ! pitchSteady)
-        return false;
-    if (! (fb[0] == perSample.subFb && subOctFactor == perSample.subOct))
-    {
-        perSample.subFb = fb[0];
-        perSample.subOct = subOctFactor;
-        perSample.subInc = (double) subOctFactor * fb[0] / sampleRate;
-    }
-    return subHeldInc == perSample.subInc;
 }
 
-bool Voice::controlSegmentApplies() const noexcept
+void VoiceControl::prepare (double sr)
 {
-    return nowResting && ! lfo.isSynced() && ! (glideLength > 0.0 && glidePos < glideLength);
+    sampleRate = sr;
+    subPhase = 0.0;
+    subHeldInc = 0.0;
+    vibratoPhase = 0.0;
+
+    resetSmoother (lfoDepthSmooth, sr, 0.020, params[P::lfoDepth]);
+    resetSmoother (lfoRateSmooth, sr, 0.020, params[P::lfoRate]);
+    resetSmoother (modwheelAmtSmooth, sr, 0.020, params[P::modwheelAmt]);
+
+    resetSmoother (filtAtkCrvSmooth, sr, 0.020, params[P::filtAtkCrv]);
+    resetSmoother (filtDecCrvSmooth, sr, 0.020, params[P::filtDecCrv]);
+    resetSmoother (filtRelCrvSmooth, sr, 0.020, params[P::filtRelCrv]);
+
+    resetSmoother (fSustainSmooth, sr, 0.020, params[P::fSustain]);
+
+    lfo.prepare (sr, (int) params[P::lfoShape]);
+
+    const int lfoDest = (int) params[P::lfoDest];
+    for (int d = 0; d < 4; ++d)
+        resetSmoother (lfoDestWeight[(size_t) d], sr, 0.015, d == lfoDest ? 1.0f : 0.0f);
+
+    resetSmoother (level1Smooth, sr, 0.020, params[P::level1]);
+    resetSmoother (level2Smooth, sr, 0.020, params[P::level2]);
+    resetSmoother (noiseSmooth, sr, 0.020, params[P::noise]);
+    resetSmoother (subSmooth, sr, 0.020, params[P::sub]);
+    resetSmoother (unisonWidth, sr, 0.020, 0.04f * params[P::unisonDetune]);
+
+    resetSmoother (filterEnvAmtSmooth, sr, 0.020, params[P::filterEnvAmt]);
+    resetSmoother (detune1Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune1]);
+    resetSmoother (detune2Smooth, sr, 0.020, 1.0f + 0.02f * params[P::detune]);
+
+    const int wheelDest = (int) params[P::modwheelDest];
+    for (int d = 0; d < 4; ++d)
+        resetSmoother (modWheelDestWeight[(size_t) d], sr, 0.020, d + 1 == wheelDest ? 1.0f : 0.0f);
+
+    resetSmoother (subOnSmooth, sr, 0.020, params[P::subOn] > 0.5f ? 0.72f : 0.0f);
+
+    pwNow[0] = pwNow[1] = -1.0f;
+    randomSeed = 12345;
+    lfoRateStep = {};
+    blockCache = {};
+    perSample = {};
+    perSample.vibratoStep = 6.0 / sr;
+    perSample.slewStep = (float) (1.0 / (0.005 * sr));
+    perSample.inverseRate = (float) (1.0 / sr);
+
+    filterEnv.clear();
+    filterEnvVelScale = 1.0f;
+    accentAmount = 0.0f;
+    lfoAmpMult = 1.0f;
+    lfoPanOffset = 0.0f;
+    voiceSampleIndex = 0;
+
+    // The note state starts over too.
+    bendSemitones = 0.0f;
+    bendRatio = 1.0f;
+    modWheel = 0.0f;
+    accentActive = false;
+    accentTarget = 0.0f;
 }
 
-void Voice::renderControlSegment (VoiceSample* out, int n)
+void VoiceControl::snapSmoothers()
 {
-    const double sr = sampleRate;
-    const auto& nw = now;
-    auto& o = oscillatorInputs;
+    for (auto* s : { &lfoDepthSmooth, &lfoRateSmooth, &modwheelAmtSmooth, &subOnSmooth,
+                     &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth, &fSustainSmooth,
+                     &detune1Smooth, &detune2Smooth, &filterEnvAmtSmooth, &level1Smooth, &level2Smooth,
+                     &noiseSmooth, &subSmooth, &unisonWidth })
+        snap (*s);
 
-    // What rests over the segment: the smoothed values, the wheel (moved only by events, which
-    // fall between segments), the pitch before the LFO and vibrato, the increments per Hz.
-    const float wheel = nw.modwheelAmt * modWheel;
-    const float depth = juce::jlimit (0.0f, 1.0f, nw.lfoDepth + wheel * nw.wheelDest[0]);
-    const float cutoffScale = nw.wheelDest[1] * wheel * 1.5f;
-    const bool vibrato = wheel != 0.0f && nw.wheelDest[2] != 0.0f;
-    subLevelNow = juce::jlimit (0.0f, 1.0f, nw.sub + wheel * nw.wheelDest[3]);
-    const double lfoStep = voiceCache.lfoRateStep.get (nw.lfoRate, [sr] (float r) { return r / sr; });
-    const float velocityScaleTarget = 1.0f - 0.6f * velAmount * (1.0f - noteVelocity);
-    const float slewStep = perSample.slewStep;
-
-    retune (nw.detune1, nw.detune2);
-
-    //-- sample after sample: the LFO, the vibrato phase, the slews, the random draws -----------
-    // The recursions run in locals (the stores to out[] could otherwise alias the members, which
-    // the compiler would then write and read back every sample); written back after the loop.
-    float lfoOut[RenderSegmentMax], vibratoSine[RenderSegmentMax];
-    double vibratoPhases[RenderSegmentMax];
-    {
-        double vibPhase = vibratoPhase;
-        uint32_t seed = randomSeed;
-        const double vibStep = perSample.vibratoStep;
-        // What rests over the segment goes out with these steps, its stores beside their chains.
-        const float envAmt = nw.filterEnvAmt, width = nw.width, level1 = nw.level1, level2 = nw.level2, noiseLevel = nw.noise;
-        const double base1 = perSample.base1, base2 = perSample.base2;
-        // Each sample after the LFO's step (its value smoothed, its phase moved on): the
-        // vibrato phase and the noise draw.
-        lfo.runFree (n, lfoStep, seed, [&] (int i, float smoothed) noexcept
-        {
-            lfoOut[i] = smoothed;
-            auto& s = out[i];
-            s.lfoDepthNow = depth;
-            s.modWheelCutoffScale = cutoffScale;
-            s.lfoSmoothed = smoothed;
-            s.filterEnvLevel = filterEnvLevels[i];
-            s.filterEnvAmtNow = envAmt;
-            o.base1[i] = base1;
-            o.base2[i] = base2;
-            o.width[i] = width;
-            o.level1[i] = level1;
-            o.level2[i] = level2;
-            vibPhase += vibStep;
-            if (vibPhase >= 1.0)
-                vibPhase -= 1.0;
-            vibratoPhases[i] = vibPhase;
-            const float noise = nextRandom (seed);   // after the sample-and-hold draw, as in renderControl
-            o.noiseTerm[i] = noise * noiseLevel * 0.28f;
-        });
-        vibratoPhase = vibPhase;
-        randomSeed = seed;
-    }
-    // The slews (one at its target stays there, exactly).
-    if (filterEnvVelScale == velocityScaleTarget && accentAmount == accentTarget)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            out[i].filterEnvVelScale = filterEnvVelScale;
-            out[i].accentAmount = accentAmount;
-        }
-    }
-    else
-    {
-        float velScale = filterEnvVelScale, accent = accentAmount;
-        for (int i = 0; i < n; ++i)
-        {
-            velScale = slewTowards (velScale, velocityScaleTarget, slewStep);
-            accent = slewTowards (accent, accentTarget, slewStep);
-            out[i].filterEnvVelScale = velScale;
-            out[i].accentAmount = accent;
-        }
-        filterEnvVelScale = velScale;
-        accentAmount = accent;
-    }
-
-    //-- side by side: the LFO's and the vibrato's multipliers, the pitch ------------------------
-    const float wFilter = nw.lfoDest[0], wPitch = nw.lfoDest[1], wAmp = nw.lfoDest[2], wPan = nw.lfoDest[3];
-    float filterMult[RenderSegmentMax], pitchMult[RenderSegmentMax], vibratoMult[RenderSegmentMax], fb[RenderSegmentMax];
-    {
-        // exp2OrOne (3.5 depth^2 lfo wFilter) and exp2OrOne (depth lfo wPitch / 12), the products
-        // taken in the same order.
-        float x[RenderSegmentMax];
-        const float filterScale = 3.5f * depth * depth;
-        for (int i = 0; i < n; ++i)
-            x[i] = filterScale * lfoOut[i];
-        powersOfTwo (wFilter == 0.0f || filterScale == 0.0f ? 0.0f : wFilter, x, filterMult, n);
-        for (int i = 0; i < n; ++i)
-            x[i] = depth * lfoOut[i] * wPitch / 12.0f;
-        powersOfTwo (depth == 0.0f || wPitch == 0.0f ? 0.0f : 1.0f, x, pitchMult, n);
-        if (vibrato)
-        {
-            for (int i = 0; i < n; ++i)
-                vibratoSine[i] = sin2PiOfCycle (vibratoPhases[i]);
-            for (int i = 0; i < n; ++i)
-                x[i] = vibratoSine[i] * wheel * nw.wheelDest[2] / 12.0f;
-            for (int i = 0; i < n; ++i)
-                vibratoMult[i] = fastExp2 (x[i]);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                vibratoMult[i] = 1.0f;
-        }
-    }
-    const float pitch = juce::jmax (20.0f, glideTarget) * bendRatio;
-    for (int i = 0; i < n; ++i)
-        fb[i] = pitch * pitchMult[i] * vibratoMult[i];
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto& s = out[i];
-        s.lfoFilterMult = filterMult[i];
-        s.lfoAmpMult = 1.0f + 0.5f * depth * lfoOut[i] * wAmp;
-        s.lfoPanOffset = 0.5f * depth * lfoOut[i] * wPan;
-        s.voiceBaseFreq = fb[i];
-        o.fb[i] = (double) fb[i];
-    }
-    lfoAmpMult = out[n - 1].lfoAmpMult;
-    lfoPanOffset = out[n - 1].lfoPanOffset;
-
-    //-- sample after sample: the pulse widths' slews (held once at their targets) --------------
-    if (pwNow[0] == pwTarget[0] && pwNow[1] == pwTarget[1])
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            o.pulseWidth1[i] = pwNow[0];
-            o.pulseWidth2[i] = pwNow[1];
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float pwStep = 0.25f * fb[i] * perSample.inverseRate;
-            for (int j = 0; j < 2; ++j)
-                pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
-            o.pulseWidth1[i] = pwNow[0];
-            o.pulseWidth2[i] = pwNow[1];
-        }
-    }
-
-    //-- sample after sample: the sub ---------------------------------------------------------
-    const float subGain = nw.subOn;
-    // One pitch over the segment (no LFO or vibrato moving it): the copies' increments and the
-    // sub's stay as they are.
-    pitchSteady = true;
-    for (int i = 1; i < n; ++i)
-        pitchSteady = pitchSteady && fb[i] == fb[0];
-    subSteady = steadySineSub (fb);
-    if (subSteady)
-    {
-        // A steady sine sub at one pitch: its increment and held increment stay as they are, so
-        // only its phase moves (its sine is taken after the segment, in renderSegment).
-        double phase = subPhase;
-        const double subInc = perSample.subInc;
-        for (int i = 0; i < n; ++i)
-        {
-            o.subSine[i] = true;
-            o.subPhase[i] = phase;
-            o.subLevel[i] = subLevelNow;
-            o.subGain[i] = subGain;
-            phase = advancePhase (phase, subInc);
-        }
-        subPhase = phase;
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            subSample (fb[i], subGain, i);
-    }
-    voiceSampleIndex += n;
+    for (auto& s : lfoDestWeight)
+        snap (s);
+    for (auto& s : modWheelDestWeight)
+        snap (s);
 }
 
 //==============================================================================
-// The copies' gains, spreads and drifts of a segment.
+// Per block (see Voice::takePitchAndLfoSettings).
 
-void Voice::segmentCopyValues (int n)
+void VoiceControl::takePitchAndLfoSettings (const BlockParams& p)
 {
-    auto& o = oscillatorInputs;
-    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
-    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
-    // smoothers all rest gives each copy's one value to every sample.
-    if (copiesTaken)
+    pwTarget[0] = p[P::pulseWidth];
+    pwTarget[1] = p[P::pulseWidth2];
+
+    auto& c = blockCache;
+    auto exp2 = [] (float x) { return std::exp2 (x); };
+    osc1PitchFactor = c.octave1.get ((float) (int) p[P::octave], exp2) * c.coarse1.get ((float) (int) p[P::coarse1] / 12.0f, exp2);
+    osc2PitchFactor = c.octave2.get ((float) (int) p[P::octave2], exp2) * c.coarse2.get ((float) (int) p[P::coarse] / 12.0f, exp2);
+
+    lfoDepthSmooth.setTargetValue (p[P::lfoDepth]);
+    lfoRateSmooth.setTargetValue (p[P::lfoRate]);
+    modwheelAmtSmooth.setTargetValue (p[P::modwheelAmt]);
+
+    lfo.setShape ((int) p[P::lfoShape], sampleRate);
+
+    const int dest = (int) p[P::lfoDest];
+    for (int d = 0; d < 4; ++d)
+        lfoDestWeight[(size_t) d].setTargetValue (d == dest ? 1.0f : 0.0f);
+}
+
+void VoiceControl::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
+{
+    voiceSampleIndex = 0;
+
+    // The division is looked up only when synced: a free LFO's blocks pay nothing for it.
+    const bool sync = p.on (P::lfoSync);
+    const auto* div = sync ? &nolvparams::lfoDivision ((int) p[P::lfoDiv]) : nullptr;
+    const double r = lfo.takeTempo (sync, div != nullptr ? div->bars : 0.0, div != nullptr ? div->beats : 0.0,
+                                    p[P::lfoRate], t, sampleRate);
+
+    auto& c = blockCache;
+    if (! (r == c.lfoSmoothRate))
     {
-        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
-                               const float*& from, int& stride) noexcept
-        {
-            bool moving = false;
-            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                moving = moving || smoothers[k].isSmoothing();
-            if (moving)
-            {
-                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
-                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                    last[k] = values[(n - 1) * 8 + (int) k];
-                from = values;
-                stride = 8;
-            }
-            else
-            {
-                // At rest: each one's target for every sample (stride 0).
-                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
-                    last[k] = smoothers[k].getTargetValue();
-                from = last.data();
-                stride = 0;
-            }
-        };
-        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
-        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
-        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
+        c.lfoSmoothRate = r;
+        c.lfoSmoothCoef = (float) (1.0 - std::exp (-1.0 / juce::jmax (1.0, juce::jmin (0.03 / juce::jmax (r, 0.01), 0.0015) * sampleRate)));
+    }
+    lfo.setSmoothing (c.lfoSmoothCoef);
+
+    // Block copies for the note starts of this block.
+    glideTime = p[P::glide];
+    velAmount = p[P::velAmt];
+}
+
+void VoiceControl::takeLevelAndEnvelopeSettings (const BlockParams& p)
+{
+    auto& c = blockCache;
+    subOctFactor = c.subOctave.get ((float) (int) p[P::subOct], [] (float x) { return std::exp2 (x); });
+    subOnSmooth.setTargetValue (p[P::subOn] > 0.5f ? 0.72f : 0.0f);
+
+    filtAtkCrvSmooth.setTargetValue (p[P::filtAtkCrv]);
+    filtDecCrvSmooth.setTargetValue (p[P::filtDecCrv]);
+    filtRelCrvSmooth.setTargetValue (p[P::filtRelCrv]);
+    fSustainSmooth.setTargetValue (p[P::fSustain]);
+
+    auto rate = [this] (float seconds) { return 1.0 / juce::jmax (1.0, (double) seconds * sampleRate); };
+    filtAttackRate = c.filtAttack.get (p[P::fAttack], rate);
+    filtDecayRate = c.filtDecay.get (p[P::fDecay], rate);
+    filtReleaseRate = c.filtRelease.get (p[P::fRelease], rate);
+    accentDecayRate = 2.0 * filtDecayRate;
+
+    detune1Smooth.setTargetValue (1.0f + 0.02f * p[P::detune1]);
+    detune2Smooth.setTargetValue (1.0f + 0.02f * p[P::detune]);
+    filterEnvAmtSmooth.setTargetValue (p[P::filterEnvAmt]);
+    level1Smooth.setTargetValue (p[P::level1]);
+    level2Smooth.setTargetValue (p[P::level2]);
+    noiseSmooth.setTargetValue (p[P::noise]);
+    subSmooth.setTargetValue (p[P::sub]);
+    unisonWidth.setTargetValue (0.04f * p[P::unisonDetune]);
+
+    const int wheelDest = (int) p[P::modwheelDest];
+    for (int d = 0; d < 4; ++d)
+        modWheelDestWeight[(size_t) d].setTargetValue (d + 1 == wheelDest ? 1.0f : 0.0f);
+}
+
+// Every smoother `now` reads takes its target from the block record alone, and a target set
+// again to the value it holds is left as it is: with the record the last block's and those
+// smoothers resting at its start, they rest on the same targets still, and `now` (written only
+// while they move) holds this block's values already (beginBlock skips this then).
+void VoiceControl::lookAtSmoothers()
+{
+    std::initializer_list<const juce::SmoothedValue<float>*> all {
+        &lfoRateSmooth, &modwheelAmtSmooth, &lfoDepthSmooth, &subSmooth, &filterEnvAmtSmooth,
+        &modWheelDestWeight[0], &modWheelDestWeight[1], &modWheelDestWeight[2], &modWheelDestWeight[3],
+        &lfoDestWeight[0], &lfoDestWeight[1], &lfoDestWeight[2], &lfoDestWeight[3],
+        &fSustainSmooth, &filtAtkCrvSmooth, &filtDecCrvSmooth, &filtRelCrvSmooth,
+        &level1Smooth, &level2Smooth, &unisonWidth, &noiseSmooth, &subOnSmooth, &detune1Smooth, &detune2Smooth
+    };
+    nowResting = std::none_of (all.begin(), all.end(), [] (const auto* s) { return s->isSmoothing(); });
+    if (nowResting)
+        takeSmoothed();   // the targets, for the whole block
+}
+
+void VoiceControl::takeSmoothed()
+{
+    auto& n = now;
+    n.lfoRate = lfoRateSmooth.getNextValue();
+    n.modwheelAmt = modwheelAmtSmooth.getNextValue();
+    for (size_t d = 0; d < 4; ++d)
+    {
+        n.wheelDest[d] = modWheelDestWeight[d].getNextValue();
+        n.lfoDest[d] = lfoDestWeight[d].getNextValue();
+    }
+    n.lfoDepth = lfoDepthSmooth.getNextValue();
+    n.sub = subSmooth.getNextValue();
+    n.fSustain = fSustainSmooth.getNextValue();
+    n.filtAtk = filtAtkCrvSmooth.getNextValue();
+    n.filtDec = filtDecCrvSmooth.getNextValue();
+    n.filtRel = filtRelCrvSmooth.getNextValue();
+    n.filterEnvAmt = filterEnvAmtSmooth.getNextValue();
+    n.level1 = level1Smooth.getNextValue();
+    n.level2 = level2Smooth.getNextValue();
+    n.detune1 = detune1Smooth.getNextValue();
+    n.detune2 = detune2Smooth.getNextValue();
+    n.width = unisonWidth.getNextValue();
+    n.subOn = subOnSmooth.getNextValue();
+    n.noise = noiseSmooth.getNextValue();
+}
+
+//==============================================================================
+// What the voice's notes set.
+
+float VoiceControl::startNote (float f, float velocity, bool legato, bool fromSilence, bool restartSub)
+{
+    if (legato && glideTime > 0.01f && glideTarget > 0.0f)
+    {
+        // Legato: glide from whatever pitch sounds now, also from the middle of a glide.
+        if (glideLength > 0.0 && glidePos < glideLength)
+            glideStart = glideStart * std::pow (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart),
+                                                (float) (glidePos / glideLength));
+        else
+            glideStart = glideTarget;
+        glideLength = glideTime * 0.5 * sampleRate;
+        glidePos = 0.0;
     }
     else
     {
-        // Resting copies: their one value for every sample (stride 0).
-        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
+        glideStart = f;
+        glidePos = 0.0;
+        glideLength = 0.0;
     }
+
+    glideTarget = f;
+    noteVelocity = juce::jlimit (0.0f, 1.0f, velocity);
+    accentActive = false;
+    accentTarget = 0.0f;
+
+    if (fromSilence)
+    {
+        filterEnv.setLevel (0.0f);
+        if (restartSub)
+        {
+            subPhase = 0.0;
+            subHeldInc = 0.0;
+        }
+    }
+    filterEnv.start();
+    return noteVelocity;
+}
+
+void VoiceControl::releaseNote()
+{
+    filterEnv.release();
+}
+
+void VoiceControl::slideTo (float hz)
+{
+    // Pitch moves from where it sounds now; no envelope restarts.
+    float sounding = glideTarget;
+    if (glideLength > 0.0 && glidePos < glideLength)
+        sounding = glideStart
+            * (float) std::pow ((double) juce::jmax (0.1f, glideTarget) / (double) juce::jmax (0.1f, glideStart),
+                                glidePos / glideLength);
+    glideStart = sounding;
+    glideLength = (glideTime > 0.01f ? glideTime * 0.5 : 0.06) * sampleRate;
+    glidePos = 0.0;
+    glideTarget = hz;
+}
+
+void VoiceControl::accent() noexcept
+{
+    accentActive = true;
+    accentTarget = 1.0f;
+}
+
+void VoiceControl::pitchBend (int value14bit)
+{
+    const int v = juce::jlimit (-8192, 8191, value14bit - 8192);
+    bendSemitones = (float) v / 8192.0f * 2.0f;
+    bendRatio = std::pow (2.0f, bendSemitones / 12.0f);
+}
+
+void VoiceControl::resetControllers() noexcept
+{
+    modWheel = 0.0f;
+    bendSemitones = 0.0f;
+    bendRatio = 1.0f;
 }

@@ -1,5 +1,6 @@
-// The voice's notes: held notes with last-note priority, the sustain pedal, legato glide, pitch
-// bend, and the note forms the clip player uses (slide, accent). Render thread; the held-note
+// The voice's notes: held notes with last-note priority, the sustain pedal, the gate and the
+// amplitude envelope, and the note forms the clip player uses (slide, accent); the glide, bend and
+// filter envelope a note sets are the control path's (VoiceControl). Render thread; the held-note
 // list has room for every note number, so nothing here allocates.
 #include "processor/engine/Voice.h"
 
@@ -9,8 +10,6 @@
 namespace
 {
 constexpr float kVoicePeak = 0.85f;   // amplitude peak of a full-velocity note
-
-inline double frac (double x) noexcept { return x - std::floor (x); }
 
 inline float noteHz (int note) noexcept
 {
@@ -64,9 +63,7 @@ void Voice::pedal (bool down)
 
 void Voice::resetControllers()
 {
-    modWheel = 0.0f;
-    bendSemitones = 0.0f;
-    bendRatio = 1.0f;
+    control.resetControllers();
     pedal (false);
 }
 
@@ -88,13 +85,6 @@ void Voice::allSoundOff()
     ampEnv.stop();
 }
 
-void Voice::pitchBend (int value14bit)
-{
-    const int v = juce::jlimit (-8192, 8191, value14bit - 8192);
-    bendSemitones = (float) v / 8192.0f * 2.0f;
-    bendRatio = std::pow (2.0f, bendSemitones / 12.0f);
-}
-
 //==============================================================================
 void Voice::triggerNote (int note, float velocity)
 {
@@ -104,47 +94,18 @@ void Voice::triggerNote (int note, float velocity)
     if (gateListener != nullptr)
         gateListener->voiceGateOpened();
 
-    if (voiceGate && glideTime > 0.01f && glideTarget > 0.0f)
-    {
-        // Legato: glide from whatever pitch sounds now, also from the middle of a glide.
-        if (glideLength > 0.0 && glidePos < glideLength)
-            glideStart = glideStart * std::pow (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart),
-                                                (float) (glidePos / glideLength));
-        else
-            glideStart = glideTarget;
-        glideLength = glideTime * 0.5 * sampleRate;
-        glidePos = 0.0;
-    }
-    else
-    {
-        glideStart = f;
-        glidePos = 0.0;
-        glideLength = 0.0;
-    }
-
-    glideTarget = f;
+    // Legato (the gate open) glides from whatever pitch sounds now; a note from silence starts
+    // every oscillator at a fixed, spread-out phase.
+    const float noteVelocity = control.startNote (f, velocity, voiceGate, ampWasIdle, subPhaseResetOn);
     voiceNote = note;
     voiceGate = true;
 
-    noteVelocity = juce::jlimit (0.0f, 1.0f, velocity);
-    velocityGain = (1.0f + velAmount * (noteVelocity - 1.0f)) * kVoicePeak;
-    accentActive = false;
-    accentTarget = 0.0f;
+    velocityGain = (1.0f + control.velocityAmount() * (noteVelocity - 1.0f)) * kVoicePeak;
 
     if (ampWasIdle)
     {
-        filterEnv.setLevel (0.0f);
         if (subPhaseResetOn)
-        {
-            // A note from silence starts every oscillator at a fixed, spread-out phase.
-            subPhase = 0.0;
-            subHeldInc = 0.0;
-            for (size_t k = 0; k < (size_t) nolvdsp::UnisonBank::kCopies; ++k)
-            {
-                unison.phase[0][k] = unison.phase[1][k] = frac (0.5 + 0.6180339887 * (double) k);
-                unison.held[0][k] = unison.held[1][k] = 0.0;
-            }
-        }
+            unison.restartPhases();
     }
     else if (ampEnv.currentLevel() > velocityGain && ! keepAmpLevel)
     {
@@ -152,7 +113,6 @@ void Voice::triggerNote (int note, float velocity)
     }
 
     keepAmpLevel = false;
-    filterEnv.start();
     ampEnv.start();
 }
 
@@ -162,21 +122,12 @@ void Voice::releaseVoice()
     if (gateListener != nullptr)
         gateListener->voiceGateClosed();
     ampEnv.release();
-    filterEnv.release();
+    control.releaseNote();
 }
 
 void Voice::slideTo (int note)
 {
-    // Pitch moves from where it sounds now; no envelope restarts.
-    float sounding = glideTarget;
-    if (glideLength > 0.0 && glidePos < glideLength)
-        sounding = glideStart
-            * (float) std::pow ((double) juce::jmax (0.1f, glideTarget) / (double) juce::jmax (0.1f, glideStart),
-                                glidePos / glideLength);
-    glideStart = sounding;
-    glideLength = (glideTime > 0.01f ? glideTime * 0.5 : 0.06) * sampleRate;
-    glidePos = 0.0;
-    glideTarget = noteHz (note);
+    control.slideTo (noteHz (note));
     voiceNote = note;
     voiceGate = true;
 }
@@ -184,6 +135,5 @@ void Voice::slideTo (int note)
 void Voice::accent()
 {
     velocityGain *= 1.4125f;
-    accentActive = true;
-    accentTarget = 1.0f;
+    control.accent();
 }

@@ -1,133 +1,72 @@
-// The voice per sample: LFO and mod wheel, the filter envelope, pitch and glide, the oscillators
-// over the unison copies with sub and noise, the amplitude stage and the pan. Render thread;
-// nothing here allocates.
+// The voice over a segment (samples with no event between them; render thread): the envelopes,
+// the copies' values and the control path for all the segment's samples, then the unison copies,
+// the sub's sines and the oscillator sum with its power normalised. Then per sample the amplitude
+// stage and the pan. Nothing here allocates.
 #include "processor/engine/Voice.h"
-#include "processor/engine/VoiceSteps.h"
 
 #include <cmath>
 
 using namespace nolvdsp;
-using namespace voicesteps;
+
+void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, int n)
+{
+    // The copies' waves are fixed for the segment unless a crossfade runs (none starts inside a
+    // segment: only a block's intake starts one, or the end of one that runs).
+    const bool fading = unison.fading();
+    const auto& o = control.inputs();
+    float sum[RenderSegmentMax], power[RenderSegmentMax];
+
+    // The envelopes over the segment while their shapes rest (the filter's with the LFO's sines).
+    control.beginSegment (n);
+    ampEnvRun = outResting;
+    if (ampEnvRun)
+    {
+        float levels[RenderSegmentMax];
+        ampEnv.run (ampEnvShape(), levels, n);
+        for (int i = 0; i < n; ++i)
+            v[i].ampEnvLevel = levels[i];
+    }
+
+    // This segment's copy values.
+    unison.segmentValues (n, fading);
+
+    // The control path over the whole segment where it can run so, else sample by sample.
+    const bool controlSegment = control.controlSegmentApplies();
+    if (controlSegment)
+        control.renderControlSegment (v, n);
+    for (int i = 0; i < (controlSegment && ! fading ? 0 : n); ++i)   // (nothing left per sample)
+    {
+        if (! controlSegment)
+            control.renderControl (t, v[i], i);
+        if (fading)
+            unison.renderSample (o, i, sum[i], power[i]);
+    }
+
+    // (Over a control segment the widths and bases are the block's: only fb may move.)
+    if (! fading)
+        unison.renderSegment (o, controlSegment && control.steadyPitch(), n, sum, power);
+
+    control.subSines (n, controlSegment);
+
+    // With the copies' gains at rest their power is the same at every sample (each sample sums the
+    // same gains in the same order), and so is its root: taken once.
+    if (! fading && unison.gainsSteady())
+    {
+        const float root = std::sqrt (juce::jmax (power[0], 1.0e-4f));
+        for (int i = 0; i < n; ++i)
+            pre[i] = sum[i] * 0.5f / root + o.subTerm[i] + o.noiseTerm[i];
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            pre[i] = sum[i] * 0.5f / std::sqrt (juce::jmax (power[i], 1.0e-4f)) + o.subTerm[i] + o.noiseTerm[i];
+    }
+    for (int i = 0; i < n; ++i)
+        v[i].voicePreFilter = pre[i];
+}
 
 //==============================================================================
 // Per sample.
-
-void Voice::renderControl (const BlockTransport& t, VoiceSample& out, int i)
-{
-    const double sr = sampleRate;
-    if (! nowResting)
-        takeSmoothed();
-    if (! copiesResting && ! copiesTaken)
-        takeCopies();
-    const auto& n = now;
-
-    //-- LFO ------------------------------------------------------------------------
-    // (The sine of this sample's phase may have been worked out ahead with the segment's.)
-    lfo.step (i);
-    const float rateNow = n.lfoRate;
-    const double freeStep = lfo.isSynced() ? 0.0 : voiceCache.lfoRateStep.get (rateNow, [sr] (float r) { return r / sr; });
-    lfo.advance (freeStep, t, voiceSampleIndex, randomSeed);
-
-    //-- mod wheel and LFO destinations ---------------------------------------------------
-    vibratoPhase += perSample.vibratoStep;
-    if (vibratoPhase >= 1.0)
-        vibratoPhase -= 1.0;
-
-    const float wheel = n.modwheelAmt * modWheel;
-    const float wDepth = n.wheelDest[0];
-    const float wCutoff = n.wheelDest[1];
-    const float wVibrato = n.wheelDest[2];
-    const float wSub = n.wheelDest[3];
-
-    const float depth = juce::jlimit (0.0f, 1.0f, n.lfoDepth + wheel * wDepth);
-    out.lfoDepthNow = depth;
-    out.modWheelCutoffScale = wCutoff * wheel * 1.5f;
-    // With the wheel down or routed elsewhere the vibrato term is 0 and its multiplier exactly 1:
-    // its sine is only needed otherwise.
-    float vibratoMult = 1.0f;
-    if (wheel != 0.0f && wVibrato != 0.0f)
-    {
-        const float vib = sin2Pi (vibratoPhase);
-        vibratoMult = fastExp2 (vib * wheel * wVibrato / 12.0f);
-    }
-    subLevelNow = juce::jlimit (0.0f, 1.0f, n.sub + wheel * wSub);
-
-    const float lfoOut = lfo.output();
-    const float wFilter = n.lfoDest[0];
-    const float wPitch = n.lfoDest[1];
-    const float wAmp = n.lfoDest[2];
-    const float wPan = n.lfoDest[3];
-    out.lfoSmoothed = lfoOut;
-    out.lfoFilterMult = exp2OrOne (3.5f * depth * depth * lfoOut * wFilter);
-    const float lfoPitchMult = exp2OrOne (depth * lfoOut * wPitch / 12.0f);
-    lfoAmpMult = 1.0f + 0.5f * depth * lfoOut * wAmp;
-    lfoPanOffset = 0.5f * depth * lfoOut * wPan;
-    out.lfoAmpMult = lfoAmpMult;
-    out.lfoPanOffset = lfoPanOffset;
-
-    //-- filter envelope --------------------------------------------------------------
-    {
-        out.filterEnvLevel = filterEnvRun ? filterEnvLevels[i] : filterEnv.step (filterEnvShape());
-
-        const float step = perSample.slewStep;
-        filterEnvVelScale = slewTowards (filterEnvVelScale, 1.0f - 0.6f * velAmount * (1.0f - noteVelocity), step);
-        accentAmount = slewTowards (accentAmount, accentTarget, step);
-        out.filterEnvVelScale = filterEnvVelScale;
-        out.accentAmount = accentAmount;
-        out.filterEnvAmtNow = n.filterEnvAmt;
-    }
-
-    //-- pitch ----------------------------------------------------------------------
-    float f = glideTarget;
-    if (glideLength > 0.0 && glidePos < glideLength)
-    {
-        f = glideStart * fastExp2 (fastLog2 (juce::jmax (0.1f, glideTarget) / juce::jmax (0.1f, glideStart))
-                                   * (float) (glidePos / glideLength));
-        glidePos += 1.0;
-    }
-    const float fb = juce::jmax (20.0f, f) * bendRatio * lfoPitchMult * vibratoMult;
-    out.voiceBaseFreq = fb;
-
-    const float pwStep = 0.25f * fb * perSample.inverseRate;
-    for (int j = 0; j < 2; ++j)
-        pwNow[j] = pwNow[j] < 0.0f ? pwTarget[j] : slewTowards (pwNow[j], pwTarget[j], pwStep);
-
-    //-- oscillators over the unison copies -----------------------------------------------
-    const float level1 = n.level1;
-    const float level2 = n.level2;
-    const double det1 = n.detune1;
-    const double det2 = n.detune2;
-    const float width = n.width;
-    // Increments per Hz: they move only with the detune (or a new block's octave and coarse).
-    retune (det1, det2);
-    const double base1 = perSample.base1;
-    const double base2 = perSample.base2;
-
-    // What the copies' oscillators need of this sample (they run over the segment afterwards).
-    auto& o = oscillatorInputs;
-    o.fb[i] = (double) fb;
-    o.base1[i] = base1;
-    o.base2[i] = base2;
-    o.width[i] = width;
-    o.level1[i] = level1;
-    o.level2[i] = level2;
-    o.pulseWidth1[i] = pwNow[0];
-    o.pulseWidth2[i] = pwNow[1];
-
-    //-- sub and noise ------------------------------------------------------------------
-    subSample (fb, n.subOn, i);
-
-    const float noise = nextRandom (randomSeed);
-    o.noiseTerm[i] = noise * n.noise * 0.28f;
-    ++voiceSampleIndex;
-}
-
-nolvdsp::Envelope::Shape Voice::filterEnvShape() const noexcept
-{
-    const float fs = juce::jlimit (0.0f, 1.0f, now.fSustain);
-    return { filtAttackRate, accentActive ? accentDecayRate : filtDecayRate, filtReleaseRate,
-             1.0f, fs, now.filtAtk, now.filtDec, now.filtRel };
-}
 
 nolvdsp::Envelope::Shape Voice::ampEnvShape() const noexcept
 {
@@ -154,7 +93,7 @@ void Voice::panAndWrite (float x, float haloLeft, float haloRight, const VoiceSa
         outNow.pan = panSmooth.getNextValue();
     const float position = juce::jlimit (0.0f, 1.0f, outNow.pan * 0.5f + 0.5f + v.lfoPanOffset);
     // The gains change only when the position does (a pan move or LFO pan).
-    const auto [gl, gr] = voiceCache.pan.get (position, [] (float pos)
+    const auto [gl, gr] = kept.pan.get (position, [] (float pos)
     {
         const double quarterTurns = (double) pos * 0.25;
         return std::pair<float, float> { cos2Pi (quarterTurns), sin2Pi (quarterTurns) };

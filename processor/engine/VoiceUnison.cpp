@@ -1,12 +1,96 @@
-// The unison copies per block: their gain and spread targets for the copy count, and the slow
-// drift of each copy around the note. Render thread; nothing here allocates.
-#include "processor/engine/Voice.h"
+// The unison copies: per block their gain and spread targets for the copy count and the slow
+// drift of each copy around the note; per segment their values and their oscillators. Render
+// thread; nothing here allocates.
+#include "processor/engine/VoiceUnison.h"
 
 #include <cmath>
 
 using namespace nolvdsp;
 
-void Voice::unisonCopies (bool primed)
+namespace
+{
+inline double fracD (double x) noexcept { return x - std::floor (x); }
+
+template <typename Smoother>
+inline void snap (Smoother& s) noexcept
+{
+    s.setCurrentAndTargetValue (s.getTargetValue());
+}
+} // namespace
+
+VoiceUnison::VoiceUnison()
+{
+    for (size_t v = 0; v < (size_t) nolvdsp::UnisonBank::kCopies; ++v)
+    {
+        bank.phase[0][v] = fracD (0.07 + 0.137 * (double) v);
+        bank.phase[1][v] = fracD (0.41 + 0.231 * (double) v);
+        bank.held[0][v] = bank.held[1][v] = 0.0;
+    }
+}
+
+void VoiceUnison::prepare (double sr)
+{
+    sampleRate = sr;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        unisonGain[k].reset (sr, 0.015);
+        unisonSpread[k].reset (sr, 0.015);
+    }
+    for (auto& s : unisonDrift)
+    {
+        s.reset (sr, 0.050);
+        s.setCurrentAndTargetValue (1.0f);
+    }
+    driftDeferred = 0;
+    driftStepLength = -1;
+    copiesTargetedFor = -1;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        driftPhaseA[k] = 0.7891 * (double) k;
+        driftPhaseB[k] = 0.1234 * (double) k;
+    }
+}
+
+void VoiceUnison::snapDrift()
+{
+    // Only in the first block after prepare, whose drift step (prepare cleared every deferral)
+    // set any deferred copy's target in this very block: the targets snapped to are up to date,
+    // and a snapped copy starts comparing its targets again.
+    for (auto& s : unisonDrift)
+        snap (s);
+    driftDeferred = 0;
+}
+
+bool VoiceUnison::gainsAndSpreadsRest() const noexcept
+{
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+        if (unisonGain[k].isSmoothing() || unisonSpread[k].isSmoothing())
+            return false;
+    return true;
+}
+
+void VoiceUnison::restartPhases() noexcept
+{
+    for (size_t k = 0; k < (size_t) nolvdsp::UnisonBank::kCopies; ++k)
+    {
+        bank.phase[0][k] = bank.phase[1][k] = fracD (0.5 + 0.6180339887 * (double) k);
+        bank.held[0][k] = bank.held[1][k] = 0.0;
+    }
+}
+
+void VoiceUnison::takeCopies()
+{
+    // Copies above the ones rendered do not move (as when each copy's smoothers were stepped only
+    // while it renders).
+    for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+    {
+        copyGain[k] = unisonGain[k].getNextValue();
+        copySpread[k] = unisonSpread[k].getNextValue();
+        copyDrift[k] = unisonDrift[k].getNextValue();
+    }
+}
+
+void VoiceUnison::copies (bool primed)
 {
     const int c = unisonCount;
     const int n = juce::jmin (8, c);
@@ -39,7 +123,7 @@ void Voice::unisonCopies (bool primed)
     }
 }
 
-void Voice::unisonDriftStep()
+void VoiceUnison::driftStep (int voiceBlockLength)
 {
     const int c = unisonCount;
     const int n = juce::jmin (8, c);
@@ -89,7 +173,7 @@ void Voice::unisonDriftStep()
     driftEveryCopyOnce = false;
 }
 
-void Voice::driftOfEveryCopy (bool withinCycle)
+void VoiceUnison::driftOfEveryCopy (bool withinCycle)
 {
     // Every block moves the targets (a short block by a little), so the eight copies are worked
     // out side by side: each step over all copies, in loops the compiler runs in vector registers.
@@ -144,7 +228,7 @@ void Voice::driftOfEveryCopy (bool withinCycle)
     driftDeferred = 0;
 }
 
-void Voice::driftOfCopiesDue (bool withinCycle)
+void VoiceUnison::driftOfCopiesDue (bool withinCycle)
 {
     // Only the copies that need this block's ratio, one by one (the same operations as side by
     // side, so the same values): those rendered, those whose gain weighs in the mean (a copy with
@@ -188,7 +272,7 @@ void Voice::driftOfCopiesDue (bool withinCycle)
             giveDriftTarget (k, fastExp2 ((cents[k] - mean) / 1200.0f));
 }
 
-void Voice::giveDriftTarget (size_t k, float ratio) noexcept
+void VoiceUnison::giveDriftTarget (size_t k, float ratio) noexcept
 {
     auto& drift = unisonDrift[k];
     const auto bit = (uint8_t) (1u << k);
@@ -203,4 +287,98 @@ void Voice::giveDriftTarget (size_t k, float ratio) noexcept
     if (silent && ratio != drift.getTargetValue())
         driftDeferred = (uint8_t) (driftDeferred | bit);
     drift.setTargetValue (ratio);
+}
+
+//==============================================================================
+// The copies' gains, spreads and drifts of a segment, and their oscillators.
+
+void VoiceUnison::segmentValues (int n, bool fading)
+{
+    copiesTaken = ! copiesResting && ! fading;
+    auto& o = perSampleValues;
+    // Moving copies without a wave crossfade: each copy's gains, spreads and drifts for the whole
+    // segment, four smoothers side by side (the same values as sample by sample); a kind whose
+    // smoothers all rest gives each copy's one value to every sample.
+    if (copiesTaken)
+    {
+        auto take = [this, n] (std::array<nolvdsp::LinearSmoother, 8>& smoothers, float* values, std::array<float, 8>& last,
+                               const float*& from, int& stride) noexcept
+        {
+            bool moving = false;
+            for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                moving = moving || smoothers[k].isSmoothing();
+            if (moving)
+            {
+                nolvdsp::nextValuesSideBySide (smoothers.data(), unisonRenderCount, values, n);
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = values[(n - 1) * 8 + (int) k];
+                from = values;
+                stride = 8;
+            }
+            else
+            {
+                // At rest: each one's target for every sample (stride 0).
+                for (size_t k = 0; k < (size_t) unisonRenderCount; ++k)
+                    last[k] = smoothers[k].getTargetValue();
+                from = last.data();
+                stride = 0;
+            }
+        };
+        take (unisonGain, o.gain, copyGain, copyFrom.gain, copyFrom.gainStride);
+        take (unisonSpread, o.spread, copySpread, copyFrom.spread, copyFrom.spreadStride);
+        take (unisonDrift, o.drift, copyDrift, copyFrom.drift, copyFrom.driftStride);
+    }
+    else
+    {
+        // Resting copies: their one value for every sample (stride 0).
+        copyFrom = { copyGain.data(), copySpread.data(), copyDrift.data(), 0, 0, 0 };
+    }
+}
+
+void VoiceUnison::renderSegment (const OscillatorFeed& o, bool steadyPitch, int n, float* sum, float* power)
+{
+    UnisonBank::Segment s;
+    s.fb = o.fb;
+    s.base[0] = o.base1;
+    s.base[1] = o.base2;
+    s.width = o.width;
+    s.level[0] = o.level1;
+    s.level[1] = o.level2;
+    s.pulseWidth[0] = o.pulseWidth1;
+    s.pulseWidth[1] = o.pulseWidth2;
+    s.wave[0] = osc1Fade.wave();
+    s.wave[1] = osc2Fade.wave();
+    s.gain = copyFrom.gain;
+    s.spread = copyFrom.spread;
+    s.drift = copyFrom.drift;
+    s.gainStride = copyFrom.gainStride;
+    s.spreadStride = copyFrom.spreadStride;
+    s.driftStride = copyFrom.driftStride;
+    s.steadyPitch = steadyPitch;
+    bank.renderSegment (s, unisonRenderCount, n, sum, power);
+}
+
+void VoiceUnison::renderSample (const OscillatorFeed& o, int i, float& sum, float& power)
+{
+    if (! copiesResting)
+        takeCopies();
+    // The copies sample by sample, as their waves may change from one to the next.
+    UnisonBank::Settings copies;
+    copies.fb = o.fb[i];
+    copies.base[0] = o.base1[i];
+    copies.base[1] = o.base2[i];
+    copies.width = o.width[i];
+    copies.level[0] = o.level1[i];
+    copies.level[1] = o.level2[i];
+    copies.pulseWidth[0] = o.pulseWidth1[i];
+    copies.pulseWidth[1] = o.pulseWidth2[i];
+    copies.fade[0] = &osc1Fade;
+    copies.fade[1] = &osc2Fade;
+    copies.gain = copyGain.data();
+    copies.spread = copySpread.data();
+    copies.drift = copyDrift.data();
+    sum = power = 0.0f;
+    bank.render (copies, unisonRenderCount, sum, power);
+    osc1Fade.advance (sampleRate);
+    osc2Fade.advance (sampleRate);
 }

@@ -221,7 +221,7 @@ TEST_F (ClipKeys, ARightClickSelectsTheNoteUnderItUnlessItIsPartOfTheSelection)
     const auto rightClick = [&] (juce::Point<float> p)
     {
         panel->mouseDown (mouse (p, right));
-        EXPECT_EQ (gesture().mode, ClipPanel::None);
+        EXPECT_EQ (gesture().mode, ClipPanelGestures::None);
         EXPECT_FALSE (gesture().gestureActive);
         juce::PopupMenu::dismissAllActiveMenus();
     };

@@ -5,9 +5,9 @@
 
 struct ClipPanelProbe
 {
-    static auto& view (ClipPanel& p) { return p.view; }
-    static auto& gesture (ClipPanel& p) { return p.drag; }
+    static auto& view (ClipPanel& p) { return p.view.view; }
+    static auto& gesture (ClipPanel& p) { return p.gestures.drag; }
     static auto& selection (ClipPanel& p) { return p.selection; }
-    static auto& board (ClipPanel& p) { return p.board; }
+    static auto& board (ClipPanel& p) { return p.commands.board; }
     static auto& toolbar (ClipPanel& p) { return p.toolbar; }
 };

@@ -38,9 +38,9 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
     OpenEditor editor (*plugin);
     auto& apvts = plugin->apvts();
 
-    for (int row = 1; row <= Editor::kNumControls; ++row)
+    for (int row = 1; row <= ControlTable::kNumControls; ++row)
     {
-        const auto& ctl = Editor::kControlTable[row - 1];
+        const auto& ctl = ControlTable::kControlTable[row - 1];
         SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.id());
         auto* slider = editortest::sliderFor (*editor, ctl.id());
         ASSERT_NE (slider, nullptr);
@@ -81,9 +81,9 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
 
         // Bubbles and tags speak the panel's words, not the parameter's.
         const auto v = slider->getValue();
-        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? Editor::faderText (ctl.fmt, v) : Editor::knobText (ctl.fmt, v));
+        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? ControlText::faderText (ctl.fmt, v) : ControlText::knobText (ctl.fmt, v));
     }
-    EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) Editor::kNumControls);
+    EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) ControlTable::kNumControls);
     EXPECT_EQ (EditorProbe::firstFormatted (*editor), editortest::sliderFor (*editor, "osc1Wave"));
     EXPECT_EQ (EditorProbe::lastFormatted (*editor), editortest::sliderFor (*editor, "pan"));
 }
@@ -143,7 +143,7 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& apvts = plugin->apvts();
-    for (const auto& ctl : Editor::kControlTable)
+    for (const auto& ctl : ControlTable::kControlTable)
     {
         SCOPED_TRACE (ctl.id());
         auto* slider = editortest::sliderFor (*editor, ctl.id());
@@ -244,7 +244,7 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
     for (int i = 0; i < nolvparams::kNumParameters; ++i)
     {
         const auto p = (P) i;
-        const auto* row = Editor::controlRowOf (p);
+        const auto* row = ControlTable::controlRowOf (p);
         SCOPED_TRACE (nolvparams::idOf (p));
         if (row == nullptr)
             continue;
@@ -252,18 +252,18 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
         EXPECT_EQ (row->param, p);
         EXPECT_STREQ (row->id(), nolvparams::idOf (p));
     }
-    EXPECT_EQ (rows, Editor::kNumControls);   // each parameter at most once, every row found
+    EXPECT_EQ (rows, ControlTable::kNumControls);   // each parameter at most once, every row found
     // Switches and the EQ's band parameters have keys and the strip, not rows.
     for (const auto p : { P::clipOn, P::haloOn, P::delaySync, P::lfoSync, P::eqFreq0, P::eqOn7 })
-        EXPECT_EQ (Editor::controlRowOf (p), nullptr) << nolvparams::idOf (p);
+        EXPECT_EQ (ControlTable::controlRowOf (p), nullptr) << nolvparams::idOf (p);
 
     for (int unit = 0; unit < 5; ++unit)
         for (const auto p : fxpage::knobsOf (unit))
-            EXPECT_NE (Editor::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
-    for (const auto& cue : Editor::kCueTable)
+            EXPECT_NE (ControlTable::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
+    for (const auto& cue : NoEffectCues::kCueTable)
     {
-        EXPECT_NE (Editor::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
-        EXPECT_NE (Editor::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
+        EXPECT_NE (ControlTable::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
+        EXPECT_NE (ControlTable::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "ui/toolkit/Palette.h"
 
 using editortest::OpenEditor;
-using Cue = Editor::Cue;
+using Cue = NoEffectCues::Cue;
 
 namespace
 {
@@ -63,7 +63,7 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
     auto& e = *editor;
     ASSERT_EQ (kStates.size(), 12u);
 
-    for (const auto& row : Editor::kCueTable)
+    for (const auto& row : NoEffectCues::kCueTable)
     {
         SCOPED_TRACE (nolvparams::idOf (row.param));
         const auto& states = kStates.at (row.cue);
@@ -91,9 +91,9 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
     }
 
     // Every knob of the table carries the property after the first pass, and no other knob does.
-    for (const auto& ctl : Editor::kControlTable)
+    for (const auto& ctl : ControlTable::kControlTable)
     {
-        const bool listed = std::any_of (std::begin (Editor::kCueTable), std::end (Editor::kCueTable),
+        const bool listed = std::any_of (std::begin (NoEffectCues::kCueTable), std::end (NoEffectCues::kCueTable),
                                          [&] (const auto& r) { return r.param == ctl.param; });
         EXPECT_EQ (editortest::sliderFor (e, ctl.id())->getProperties().contains (nolvkeys::noEffect), listed)
             << ctl.id();

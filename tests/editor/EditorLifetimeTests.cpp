@@ -132,16 +132,16 @@ TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsK
     {
         OpenEditor editor (*plugin);
         // 300 % from the menu: the window stays at 100 %, the choice is kept as made.
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 8);
         EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 3.0f);
         EXPECT_TRUE (plugin->uiSettings().scaleChosen);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.0f));
         EXPECT_TRUE (menuOnScreen (*editor));
         // 90 % fits and is applied as chosen.
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 3);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 3);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 0.9f);
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 10);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 10);
         EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 5.0f);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         // A host scale of 2 on top: the UI scale gives way to 50 %; back to 1, back to 100 %.

@@ -201,7 +201,7 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     auto& e = *editor;
 
     int roles[3] = {};
-    for (const auto& ctl : Editor::kControlTable)
+    for (const auto& ctl : ControlTable::kControlTable)
     {
         auto* s = editortest::sliderFor (e, ctl.id());
         auto* caption = editortest::captionFor (e, ctl.id());

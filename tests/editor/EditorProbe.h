@@ -97,12 +97,12 @@ struct EditorProbe
     }
 
     // The painted backdrop: its cache, and dropping it (with the panel photograph, when asked).
-    static const juce::Image& backdropCache (Editor& e) { return e.backdropCache; }
+    static const juce::Image& backdropCache (Editor& e) { return e.painter.backdropCache; }
     static void forgetBackdrop (Editor& e, bool withPhotograph)
     {
-        e.backdropCache = {};
+        e.painter.backdropCache = {};
         if (withPhotograph)
-            e.panelBackground = {};
+            e.painter.panelBackground = {};
     }
 
     // Marks the update check's first-tick rule as done, so an editor put on the screen by a test

@@ -178,14 +178,14 @@ TEST (EditorStateThreads, ThePageAndScaleTheEditorStoresAreSavedWholeByAHostThre
     {
         editor->selectTab (i % 4);
         if (i % 10 == 0)
-            editor->applyMainMenuChoice (Editor::menuUiScaleFirst + (i % 20 == 0 ? 4 : 5));   // 100 %, 125 %
+            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + (i % 20 == 0 ? 4 : 5));   // 100 %, 125 %
         std::this_thread::yield();
     }
     stop = true;
     host.join();
 
     editor->selectTab (2);
-    editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 5);
+    editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
     const auto tree = statetest::treeOf (statetest::save (p));
     EXPECT_EQ ((int) tree.getProperty ("uiTab"), 2);
     EXPECT_DOUBLE_EQ ((double) tree.getProperty ("uiScale"), 1.25);

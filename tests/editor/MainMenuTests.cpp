@@ -97,17 +97,17 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         // On a 1280 x 1024 screen 300 % cannot be shown: the menu ticks the 100 % the window has.
         editortest::ScopedWorkArea small (juce::Rectangle<int> (0, 0, 1280, 1024));
         OpenEditor editor (p);
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 8);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 8);
         EXPECT_FLOAT_EQ (p.uiSettings().scale, 3.0f);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 4);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 4);
     }
     // A screen that holds even 500 %.
     editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 6000, 5000));
     {
         OpenEditor editor (p);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 5);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.25f);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.25f));
         EXPECT_EQ (editor->getWidth(), 1080);
@@ -116,11 +116,11 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         EXPECT_TRUE (p.uiSettings().scaleChosen);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "125%" });
 
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 10);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 10);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 5.0f);
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 0.25f);
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 5);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
     }
     {
         OpenEditor again (p);
@@ -139,7 +139,7 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
     p.uiSettings().scale = 1.0f;
     {
         OpenEditor editor (p);
-        editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 7);
+        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 7);
     }
     auto restored = editortest::makePlugin();
     statetest::restore (*restored, statetest::save (p));
@@ -154,7 +154,7 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
     juce::StringArray opened;
     const auto saved = EditorProbe::openInBrowser();
     EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
-    for (const int id : { (int) Editor::menuWebsite, (int) Editor::menuMorePlugins, (int) Editor::menuHelp, 5, 7, 99, 111 })
+    for (const int id : { (int) MainMenu::menuWebsite, (int) MainMenu::menuMorePlugins, (int) MainMenu::menuHelp, 5, 7, 99, 111 })
         editor->applyMainMenuChoice (id);
     EditorProbe::openInBrowser() = saved;
 
@@ -171,14 +171,14 @@ TEST (MainMenu, ResetToInitAndTheAboutPanel)
 
     p.selectPreset (9);
     statetest::setPlain (p, "cutoff", 4321.0f);
-    e.applyMainMenuChoice (Editor::menuResetInit);
+    e.applyMainMenuChoice (MainMenu::menuResetInit);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
     EXPECT_EQ (ProcessorProbe::presets (p)[0].name, "INIT");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
 
     auto& about = MenuProbe::aboutPanel (e);
     EXPECT_FALSE (about.isVisible());
-    e.applyMainMenuChoice (Editor::menuAbout);
+    e.applyMainMenuChoice (MainMenu::menuAbout);
     EXPECT_TRUE (about.isVisible());
     EXPECT_EQ (about.getBounds(), e.getLocalBounds());
     // In front of every child but the tooltip window, which always stays on top.
@@ -200,7 +200,7 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
     auto tuning = updatetest::testTuning();
     tuning.startThread = [] (std::function<void()>) { return false; };
     checker.setTuning (tuning);
-    e.applyMainMenuChoice (Editor::menuCheckUpdates);
+    e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
     menutest::pump();
     EXPECT_FALSE (note.isVisible());
     EXPECT_TRUE (note.getText().isEmpty());
@@ -220,9 +220,9 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
         ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
         note.setVisible (false);
         // Asked twice while the first is under way: one fetch, one answer.
-        e.applyMainMenuChoice (Editor::menuCheckUpdates);
+        e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
         EXPECT_TRUE (checker.isFetching());
-        e.applyMainMenuChoice (Editor::menuCheckUpdates);
+        e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
         ASSERT_TRUE (menutest::pumpUntil ([&] { return ! checker.isFetching() && note.isVisible(); }, 20000));
         EXPECT_EQ (note.getText(), c.text);
         EXPECT_EQ (server.requests().size(), 1u);

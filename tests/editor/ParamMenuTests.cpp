@@ -72,14 +72,14 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
         ASSERT_EQ (rows.size(), 5u);
         EXPECT_TRUE (rows[0].header);
         EXPECT_EQ (rows[0].text, c.header);
-        EXPECT_EQ (rows[1].id, Editor::paramMenuLearn);
+        EXPECT_EQ (rows[1].id, ParamMenu::paramMenuLearn);
         EXPECT_EQ (rows[1].text, "MIDI Learn");
         EXPECT_EQ (rows[1].enabled, c.learnEnabled);
-        EXPECT_EQ (rows[2].id, Editor::paramMenuForget);
+        EXPECT_EQ (rows[2].id, ParamMenu::paramMenuForget);
         EXPECT_EQ (rows[2].text, "Forget CC");
         EXPECT_EQ (rows[2].enabled, c.forgetEnabled);
         EXPECT_EQ (rows[3].text, "-");
-        EXPECT_EQ (rows[4].id, Editor::paramMenuEnterValue);
+        EXPECT_EQ (rows[4].id, ParamMenu::paramMenuEnterValue);
         EXPECT_EQ (rows[4].text, "Enter value...");
         EXPECT_TRUE (rows[4].enabled);
         for (const auto& r : rows)
@@ -97,9 +97,9 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
 
     // Arming B while A waits leaves only B waiting.
     clearLearn (p);
-    editor->applyParamMenuChoice ("cutoff", Editor::paramMenuLearn);
+    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), cutoff);
-    editor->applyParamMenuChoice ("resonance", Editor::paramMenuLearn);
+    editor->applyParamMenuChoice ("resonance", ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), reso);
 
     // Forget clears every controller of the parameter and its own wait, nothing else.
@@ -109,22 +109,22 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
     table.bind (20, cutoff);
     table.bind (71, reso);
     learn.arm (reso);
-    editor->applyParamMenuChoice ("cutoff", Editor::paramMenuForget);
+    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.boundTo (74), -1);
     EXPECT_EQ (learn.boundTo (20), -1);
     EXPECT_EQ (learn.boundTo (71), reso);
     EXPECT_EQ (learn.armedIndex(), reso);
-    editor->applyParamMenuChoice ("resonance", Editor::paramMenuForget);
+    editor->applyParamMenuChoice ("resonance", ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.armedIndex(), -1);
     EXPECT_EQ (learn.boundTo (71), -1);
 
     // An ID that is not learnable: "MIDI Learn" cancels a pending learn, "Forget CC" does nothing.
     table.bind (9, cutoff);
     learn.arm (cutoff);
-    editor->applyParamMenuChoice ("noSuchParam", Editor::paramMenuForget);
+    editor->applyParamMenuChoice ("noSuchParam", ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.armedIndex(), cutoff);
     EXPECT_EQ (learn.boundTo (9), cutoff);
-    editor->applyParamMenuChoice ("noSuchParam", Editor::paramMenuLearn);
+    editor->applyParamMenuChoice ("noSuchParam", ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), -1);
     EXPECT_EQ (learn.boundTo (9), cutoff);
 
@@ -142,7 +142,7 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
     clearLearn (p);
     statetest::setPlain (p, "cutoff", 800.0f);
 
-    editor->applyParamMenuChoice ("cutoff", Editor::paramMenuLearn);
+    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuLearn);
     juce::AudioBuffer<float> buffer (2, 256);
     auto block = [&] (int cc, int value) {
         juce::MidiBuffer midi;
@@ -162,7 +162,7 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
     block (74, 0);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 20.0f, 0.01f);
 
-    editor->applyParamMenuChoice ("cutoff", Editor::paramMenuForget);
+    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuForget);
     block (74, 127);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 20.0f, 0.01f);
 }
@@ -284,7 +284,7 @@ TEST (ParamMenu, TheDialogMessageWritesTheRangeBounds)
         { "X", 0.5f, 4.00005f, "X   (0.500 to 4)" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (Editor::valuePromptMessage (c.name, juce::NormalisableRange<float> (c.start, c.end)), c.expected);
+        EXPECT_EQ (ParamMenu::valuePromptMessage (c.name, juce::NormalisableRange<float> (c.start, c.end)), c.expected);
 }
 
 TEST (ParamMenu, TheValueDialogSetsOnlyOnSetAndNotAfterTheEditorClosed)

@@ -107,7 +107,7 @@ TEST (WindowPlacement, AtTwoHundredPercentTheStandaloneWindowStaysOnTheScreenAnd
             const auto atHundred = window.getScreenBounds();
             ASSERT_EQ (atHundred.getPosition(), start);
 
-            editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 7);   // 200 %
+            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 7);   // 200 %
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             ASSERT_FLOAT_EQ (editor->getUiScale(), 2.0f);
             const auto grown = window.getScreenBounds();
@@ -121,7 +121,7 @@ TEST (WindowPlacement, AtTwoHundredPercentTheStandaloneWindowStaysOnTheScreenAnd
 
             // Back to 100 %: a window on the screen is not moved again.
             const auto before = window.getPosition();
-            editor->applyMainMenuChoice (Editor::menuUiScaleFirst + 4);
+            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 4);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             EXPECT_EQ (window.getPosition(), before);
             window.clearContentComponent();

@@ -28,9 +28,9 @@ RECORDS = {
     "Memo": "a cached value with the key it was worked out for",
     "ProcessSpec": "sample rate and block size given to prepare",
     "FilterView": "what the filter stage hands the later stages for a sample",
-    "ClipPanel::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
+    "ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
     "ADSRViewer::Geometry": "the envelope display's geometry for one paint",
-    "NolvBassSynthAudioProcessorEditor::ControlRow": "one row of the editor's control table",
+    "ControlTable::ControlRow": "one row of the editor's control table",
     "Source": "an embedded picture's bytes and size",
     "MeterCache::Key": "what a cached meter picture was painted for",
 }

@@ -1,4 +1,5 @@
-// The clip panel's construction, toolbar, grid and scale menus, and its 33 ms poll.
+// The clip panel's construction, toolbar, grid and scale menus, its 33 ms poll, and the input it
+// hands to its gestures and commands.
 #include "ui/clip/ClipPanel.h"
 
 #include "processor/clip/ClipScales.h"
@@ -55,9 +56,10 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
     : document (d), shared (s)
 {
     setWantsKeyboardFocus (true);
+    view.onChange = [this] { refreshToolbar(); };
 
-    toolbar.octUpButton.onClick = [this] { shiftView (12); };
-    toolbar.octDownButton.onClick = [this] { shiftView (-12); };
+    toolbar.octUpButton.onClick = [this] { view.shiftView (12); };
+    toolbar.octDownButton.onClick = [this] { view.shiftView (-12); };
 
     toolbar.gridButton.setTooltip ("Grid: where notes land and how long a new one is. Hold " + freePlacementKey()
                            + " while drawing, moving or resizing to place freely");
@@ -72,36 +74,35 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
     };
 
     toolbar.bars1Button.setTooltip ("Clip length: 1 bar (a longer clip is cut at its end)");
-    toolbar.bars1Button.onClick = [this] { setBars (1); };
+    toolbar.bars1Button.onClick = [this] { commands.setBars (1); };
     toolbar.bars2Button.setTooltip ("Clip length: 2 bars (lengthening repeats the clip)");
-    toolbar.bars2Button.onClick = [this] { setBars (2); };
+    toolbar.bars2Button.onClick = [this] { commands.setBars (2); };
     toolbar.bars4Button.setTooltip ("Clip length: 4 bars (lengthening repeats the clip)");
-    toolbar.bars4Button.onClick = [this] { setBars (4); };
+    toolbar.bars4Button.onClick = [this] { commands.setBars (4); };
 
     toolbar.scaleButton.setTooltip ("Scale: shades the rows outside it. It never changes a note");
     toolbar.scaleButton.onClick = [this] { showScaleMenu(); };
 
     toolbar.zoomOutButton.setTooltip ("Zoom out: more of the clip");
-    toolbar.zoomOutButton.onClick = [this] { zoomTime (-1); };
+    toolbar.zoomOutButton.onClick = [this] { view.zoomTime (-1); };
     toolbar.zoomInButton.setTooltip ("Zoom in: less of the clip, wider notes");
-    toolbar.zoomInButton.onClick = [this] { zoomTime (+1); };
+    toolbar.zoomInButton.onClick = [this] { view.zoomTime (+1); };
     toolbar.moreRowsButton.setTooltip ("More rows, each lower");
-    toolbar.moreRowsButton.onClick = [this] { zoomRows (-1); };
+    toolbar.moreRowsButton.onClick = [this] { view.zoomRows (-1); };
     toolbar.fewerRowsButton.setTooltip ("Fewer, taller rows");
-    toolbar.fewerRowsButton.onClick = [this] { zoomRows (+1); };
+    toolbar.fewerRowsButton.onClick = [this] { view.zoomRows (+1); };
 
     toolbar.followButton.setTooltip ("While the clip plays, the view turns the page with it");
     toolbar.followButton.onClick = [this]
     {
-        view.followPlayhead = ! view.followPlayhead;
-        toolbar.followButton.setToggleState (view.followPlayhead, juce::dontSendNotification);
+        view.toggleFollow();
+        toolbar.followButton.setToggleState (view.follows(), juce::dontSendNotification);
     };
 
     toolbar.velButton.setTooltip ("The velocity lane: draw velocities, click ACC / SL to accent a note or slide from it");
     toolbar.velButton.onClick = [this]
     {
-        auto& shown = view.laneShown[view.fullPage ? 1 : 0];
-        shown = ! shown;
+        view.toggleLane();
         refreshToolbar();
         repaint();
     };
@@ -122,9 +123,6 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
         addAndMakeVisible (b);
     }
 
-    view.shownBars = document.clipBars();
-    view.viewTicks = view.shownBars * nolvclip::kTicksPerBar;
-    view.followPlayhead = true;
     toolbar.followButton.setToggleState (true, juce::dontSendNotification);
 
     refreshToolbar();
@@ -133,9 +131,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
 
 ClipPanel::~ClipPanel()
 {
-    if (drag.auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
-    drag.auditionNote = -1;
+    gestures.releaseAudition();
     stopTimer();
 }
 
@@ -144,16 +140,6 @@ juce::Array<juce::TextButton*> ClipPanel::Toolbar::all()
     return { &octUpButton, &octDownButton, &gridButton, &tripletButton, &bars1Button, &bars2Button,
              &bars4Button, &scaleButton, &zoomOutButton, &zoomInButton, &moreRowsButton, &fewerRowsButton,
              &followButton, &velButton, &noteTrigButton, &hostTrigButton, &restartButton, &barSyncButton };
-}
-
-int ClipPanel::clipTicks() const noexcept
-{
-    return document.clipBars() * nolvclip::kTicksPerBar;
-}
-
-int ClipPanel::visibleTicks() const noexcept
-{
-    return juce::jlimit (48, clipTicks(), view.viewTicks);
 }
 
 //==============================================================================
@@ -173,14 +159,14 @@ void ClipPanel::resized()
     toolbar.moreRowsButton.setBounds (784, 22, 44, 18);
     toolbar.fewerRowsButton.setBounds (834, 22, 50, 18);
     // Full page: the editor puts one control of its own in the top right corner.
-    toolbar.followButton.setBounds (view.fullPage ? w - 172 : juce::jmax (w - 10, 213) - 64, 22, 64, 18);
+    toolbar.followButton.setBounds (view.fullPage() ? w - 172 : juce::jmax (w - 10, 213) - 64, 22, 64, 18);
     toolbar.velButton.setBounds (16, 142, 120, 22);
     toolbar.noteTrigButton.setBounds (16, 216, 56, 22);
     toolbar.hostTrigButton.setBounds (80, 216, 56, 22);
     toolbar.restartButton.setBounds (16, 246, 56, 22);
     toolbar.barSyncButton.setBounds (80, 246, 56, 22);
 
-    clampView();
+    view.clampView();
 }
 
 void ClipPanel::refreshToolbar()
@@ -202,8 +188,8 @@ void ClipPanel::refreshToolbar()
         setTextIfChanged (toolbar.scaleButton, juce::String ("SCALE ") + kSharpNames[juce::jlimit (0, 11, doc.scaleRoot())]
                                            + " " + kClipScaleShort[juce::jlimit (0, 7, type)]);
 
-    setToggleIfChanged (toolbar.followButton, view.followPlayhead);
-    setToggleIfChanged (toolbar.velButton, laneVisible());
+    setToggleIfChanged (toolbar.followButton, view.follows());
+    setToggleIfChanged (toolbar.velButton, view.laneVisible());
 
     const bool noteTrigger = shared.clipTrigger.load() == 1;
     const int sync = shared.clipNoteSync.load();
@@ -214,83 +200,30 @@ void ClipPanel::refreshToolbar()
 
     setEnabledWithAlpha (toolbar.restartButton, noteTrigger);
     setEnabledWithAlpha (toolbar.barSyncButton, noteTrigger);
-    setEnabledWithAlpha (toolbar.zoomOutButton, juce::jmax (view.viewTicks, 48) < clipTicks());
-    setEnabledWithAlpha (toolbar.zoomInButton, visibleTicks() > 48);
-    setEnabledWithAlpha (toolbar.moreRowsButton, view.rows < 64);
-    setEnabledWithAlpha (toolbar.fewerRowsButton, view.rows > 8);
+    setEnabledWithAlpha (toolbar.zoomOutButton, juce::jmax (view.requestedTicks(), 48) < view.clipTicks());
+    setEnabledWithAlpha (toolbar.zoomInButton, view.visibleTicks() > 48);
+    setEnabledWithAlpha (toolbar.moreRowsButton, view.rows() < 64);
+    setEnabledWithAlpha (toolbar.fewerRowsButton, view.rows() > 8);
 }
 
 void ClipPanel::timerCallback()
 {
-    const int bars = document.clipBars();
-    if (bars != view.shownBars)
-    {
-        view.shownBars = bars;
-        view.viewTicks = bars * nolvclip::kTicksPerBar;
-        view.viewStart = 0.0;
-        clampRows();
-        repaint();
-    }
+    showClipOfLength (document.clipBars());
     refreshToolbar();
     updatePlayhead();
 }
 
 void ClipPanel::showClipOfLength (int bars)
 {
-    if (bars == view.shownBars)
-        return;
-    view.shownBars = bars;
-    view.viewTicks = bars * nolvclip::kTicksPerBar;
-    view.viewStart = 0.0;
-    clampView();
-    repaint();
+    if (view.showClipOfLength (bars))
+        repaint();
 }
 
 void ClipPanel::updatePlayhead()
 {
     const int t = shared.clipTick.load();
-    if (t == view.lastPlayTick)
-        return;
-    view.lastPlayTick = t;
-
-    const int vis = visibleTicks();
-    if (t >= 0 && view.followPlayhead && drag.mode == None && shared.clipPlayState.load() != 0
-        && (t < view.viewStart || t >= view.viewStart + vis))
-    {
-        // Turn to the page that holds the playhead; pages start at multiples of the view's width.
-        view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - vis), (double) (t - t % vis));
-        clampRows();
-    }
-    repaint();
-}
-
-void ClipPanel::setBars (int n)
-{
-    edit ([n] (nolvclip::Clip& c, std::bitset<nolvclip::kMaxTicks>& s)
-    {
-        if (n == c.bars)
-            return false;
-        const int b = n < 2 ? 1 : (n == 2 ? 2 : 4);
-        if (b != c.bars)
-        {
-            if (b > c.bars && b / c.bars >= 2)
-            {
-                // A longer clip repeats what it holds, as far as 256 notes go.
-                const int existing = c.count;
-                for (int i = 1; i < b / c.bars && c.count < nolvclip::kMaxNotes; ++i)
-                    for (int j = 0; j < existing && c.count < nolvclip::kMaxNotes; ++j)
-                    {
-                        auto copy = c.notes[(size_t) j];
-                        copy.start = (int16_t) (copy.start + c.bars * nolvclip::kTicksPerBar * i);
-                        c.notes[(size_t) c.count++] = copy;
-                    }
-            }
-            c.bars = b;
-            nolvclip::normalise (c);
-        }
-        s = nolvclip::prune (c, s);
-        return true;
-    });
+    if (view.trackPlayhead (t, gestures.mode() == ClipPanelGestures::None && shared.clipPlayState.load() != 0))
+        repaint();
 }
 
 //==============================================================================
@@ -370,4 +303,60 @@ void ClipPanel::applyScaleChoice (int id)
     }
     refreshToolbar();
     repaint();
+}
+
+//==============================================================================
+bool ClipPanel::perform (int command, int tick)
+{
+    return ! gestures.active() && commands.perform (command, tick);
+}
+
+bool ClipPanel::keyPressed (const juce::KeyPress& key)
+{
+    return ! gestures.active() && commands.keyPressed (key);
+}
+
+void ClipPanel::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (gestures.cursorAt (e));
+}
+
+void ClipPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (isShowing())
+        grabKeyboardFocus();
+    gestures.mouseDown (e);
+    if (e.mods.isPopupMenu())
+        showMenu (e);
+}
+
+void ClipPanel::showMenu (const juce::MouseEvent& e)
+{
+    int hereTick = -1;
+    int tick = 0, pitch = 0;
+    if (view.cellAt (e.position, tick, pitch))
+    {
+        const int k = view.gridTicks();
+        hereTick = tick / k * k;
+        // A right-click on an unselected note makes it the selection; on a selected one it keeps
+        // the whole selection.
+        if (const int index = view.noteAtCell (tick, pitch); index >= 0)
+        {
+            const auto bit = (size_t) document.clipCopy().notes[(size_t) index].start;
+            if (! selection.test (bit))
+            {
+                selection.reset();
+                selection.set (bit);
+                repaint();
+            }
+        }
+    }
+
+    const auto screen = e.getScreenPosition();
+    buildMenu (hereTick).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+                                        [safe = juce::Component::SafePointer<ClipPanel> (this), hereTick] (int id)
+                                        {
+                                            if (id > 0 && safe != nullptr)
+                                                safe->perform (id, hereTick);
+                                        });
 }

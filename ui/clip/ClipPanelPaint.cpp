@@ -30,7 +30,7 @@ void ClipPanel::paint (juce::Graphics& g)
 {
     // One copy of the clip for the whole frame: a host thread may replace the clip meanwhile.
     const auto shown = document.clipCopy();
-    const auto geo = geomFor (shown.endTick());
+    const auto geo = view.geomFor (shown.endTick());
 
     paintBackground (g);
     paintKeys (g, geo);
@@ -47,9 +47,9 @@ void ClipPanel::paint (juce::Graphics& g)
 
     paintRuler (g, geo);
 
-    if (drag.lassoRect.getWidth() > 0.0f && drag.lassoRect.getHeight() > 0.0f)
+    if (const auto lasso = gestures.lassoArea(); lasso.getWidth() > 0.0f && lasso.getHeight() > 0.0f)
     {
-        const auto band = drag.lassoRect.getIntersection (geo.grid);
+        const auto band = lasso.getIntersection (geo.grid);
         g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) 0x1a));
         g.fillRect (band);
         g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) 0xbf));
@@ -59,7 +59,7 @@ void ClipPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xcc5e1818));
     g.drawRect (geo.grid, 1.0f);
 
-    if (laneVisible())
+    if (view.laneVisible())
         paintLane (g, geo, shown);
     paintOverview (g, geo, shown);
     paintCaptions (g);
@@ -68,7 +68,7 @@ void ClipPanel::paint (juce::Graphics& g)
 void ClipPanel::paintBackground (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    if (view.fullPage)
+    if (view.fullPage())
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a0505), w / 2.0f, 0.0f,
                                                  juce::Colour (0xff070101), w / 2.0f, h, false));
@@ -92,7 +92,7 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
     g.setColour (juce::Colour (0xff0a0303));
     g.fillRect (168.0f, 88.0f, 40.0f, gridH);
 
-    for (int i = 0; i < view.rows; ++i)
+    for (int i = 0; i < geo.rows; ++i)
     {
         const int p = geo.pitchOfRow (i);
         const int c = ((p % 12) + 12) % 12;
@@ -101,7 +101,7 @@ void ClipPanel::paintKeys (juce::Graphics& g, const Geom& geo)
         const float h = geo.yRow (i + 1) - y;
 
         juce::Colour key;
-        if (drag.mode == KeyAudition && p == drag.auditionNote)
+        if (gestures.mode() == ClipPanelGestures::KeyAudition && p == gestures.auditionNote())
             key = juce::Colour (blackKey ? 0xffc41e3a : 0xffe62d49);   // the key sounding now
         else
             key = juce::Colour (blackKey ? 0xff1c1a18 : (c == 0 ? 0xff46352f : 0xff35302d));
@@ -133,7 +133,7 @@ void ClipPanel::paintRows (juce::Graphics& g, const Geom& geo)
     const int mask = nolvclip::kClipScales[juce::jlimit (0, nolvclip::kNumClipScales - 1, type)].mask;
     const float gridW = geo.grid.getWidth();
 
-    for (int i = 0; i < view.rows; ++i)
+    for (int i = 0; i < geo.rows; ++i)
     {
         const int p = geo.pitchOfRow (i);
         const int c = ((p % 12) + 12) % 12;
@@ -170,7 +170,7 @@ void ClipPanel::paintGrid (juce::Graphics& g, const Geom& geo)
     const float gridW = geo.grid.getWidth(), gridH = geo.grid.getHeight();
     const int first = (int) std::floor (geo.viewStart);
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
-    const int step = gridTicks();
+    const int step = view.gridTicks();
     const float pxPerTick = gridW / (float) geo.visTicks;
 
     // Grid steps narrower than 4 px would only grey the grid out.
@@ -215,12 +215,12 @@ void ClipPanel::paintNotes (juce::Graphics& g, const Geom& geo, const nolvclip::
             const bool selected = n.start >= 0 && n.start < nolvclip::kMaxTicks && selection.test ((size_t) n.start);
             if (selected != selectedPass)
                 continue;
-            if (n.pitch < view.lowRow || n.pitch > view.lowRow + view.rows - 1 || n.start + n.length <= geo.viewStart || n.start >= end)
+            if (n.pitch < geo.lowRow || n.pitch > geo.lowRow + geo.rows - 1 || n.start + n.length <= geo.viewStart || n.start >= end)
                 continue;
 
-            const int r = view.lowRow + view.rows - 1 - n.pitch;
-            const float y0 = geo.yRow (juce::jlimit (0, view.rows, r));
-            const float y1 = geo.yRow (juce::jlimit (0, view.rows, r + 1));
+            const int r = geo.lowRow + geo.rows - 1 - n.pitch;
+            const float y0 = geo.yRow (juce::jlimit (0, geo.rows, r));
+            const float y1 = geo.yRow (juce::jlimit (0, geo.rows, r + 1));
             const float x0 = geo.xOf (n.start);
             const float x1 = geo.xOf (n.start + juce::jmax ((int) n.length, 1));
             const float w = juce::jmax (x1 - x0 - 2.0f, 0.0f);
@@ -240,8 +240,8 @@ void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo, const nolvclip:
     // The middle of a pitch's row band; pitches off screen sit at the grid's edge.
     const auto rowMiddle = [&] (int pitch)
     {
-        const int r = juce::jlimit (0, view.rows, view.lowRow + view.rows - 1 - pitch);
-        return (geo.yRow (r) + geo.yRow (juce::jmin (r + 1, view.rows))) / 2.0f;
+        const int r = juce::jlimit (0, geo.rows, geo.lowRow + geo.rows - 1 - pitch);
+        return (geo.yRow (r) + geo.yRow (juce::jmin (r + 1, geo.rows))) / 2.0f;
     };
 
     for (int i = 0; i < clip.count; ++i)

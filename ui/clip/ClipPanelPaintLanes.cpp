@@ -48,7 +48,7 @@ void ClipPanel::paintRuler (juce::Graphics& g, const Geom& geo)
 
     const int first = (int) std::floor (geo.viewStart);
     const int end = (int) std::ceil (geo.viewStart + geo.visTicks);
-    const int step = gridTicks();
+    const int step = view.gridTicks();
     const float pxPerTick = gridW / (float) geo.visTicks;
 
     if ((float) step * pxPerTick >= 4.0f)
@@ -191,7 +191,8 @@ void ClipPanel::paintOverview (juce::Graphics& g, const Geom& geo, const nolvcli
     const float wx0 = 212.0f + (float) geo.viewStart * gridW / total;
     const float wx1 = 212.0f + (float) (geo.viewStart + geo.visTicks) * gridW / total;
     const juce::Rectangle<float> window (wx0, 54.75f, juce::jmax (wx1 - wx0, 0.0f), 12.5f);
-    const bool dragging = drag.mode == OverviewPan || drag.mode == OverviewStart || drag.mode == OverviewEnd;
+    const auto mode = gestures.mode();
+    const bool dragging = mode == ClipPanelGestures::OverviewPan || mode == ClipPanelGestures::OverviewStart || mode == ClipPanelGestures::OverviewEnd;
     g.setColour (kPanelHeaderInk.withAlpha ((juce::uint8) (dragging ? 0x29 : 0x1a)));
     g.fillRoundedRectangle (window, 1.5f);
     g.setColour (kPanelHeaderInk);

@@ -1,6 +1,7 @@
-// The clip panel's layout, the mappings between ticks, pitches and pixels, the hit tests and the
-// view's zoom and scroll. Painting uses the same mappings, so what is hit is what is drawn.
-#include "ui/clip/ClipPanel.h"
+// The clip panel's view: its layout, the mappings between ticks, pitches and pixels, the hit tests,
+// the zoom and scroll, and what the poll turns. Painting uses the same mappings, so what is hit is
+// what is drawn.
+#include "ui/clip/ClipPanelView.h"
 
 #include <cmath>
 
@@ -16,18 +17,49 @@ constexpr int kRowLadder[] = { 8, 11, 14, 18, 23, 30, 36, 48, 64 };
 float roundPx (double v) { return (float) std::round (v); }   // halves away from zero
 } // namespace
 
+ClipPanelView::ClipPanelView (const ClipDocument& d, juce::Component& p)
+    : document (d), panel (p)
+{
+    view.shownBars = document.clipBars();
+    view.viewTicks = view.shownBars * nolvclip::kTicksPerBar;
+    view.followPlayhead = true;
+}
+
+void ClipPanelView::changed()
+{
+    if (onChange)
+        onChange();
+    panel.repaint();
+}
+
+int ClipPanelView::clipTicks() const noexcept
+{
+    return document.clipBars() * nolvclip::kTicksPerBar;
+}
+
+int ClipPanelView::visibleTicks() const noexcept
+{
+    return juce::jlimit (48, clipTicks(), view.viewTicks);
+}
+
+void ClipPanelView::toggleLane()
+{
+    auto& shown = view.laneShown[view.fullPage ? 1 : 0];
+    shown = ! shown;
+}
+
 //==============================================================================
-float ClipPanel::Geom::xOf (double tick) const noexcept
+float ClipPanelView::Geom::xOf (double tick) const noexcept
 {
     return roundPx (kGridX + (tick - viewStart) * (double) grid.getWidth() / (double) visTicks);
 }
 
-float ClipPanel::Geom::yRow (int i) const noexcept
+float ClipPanelView::Geom::yRow (int i) const noexcept
 {
     return std::round (kGridY + (float) i * grid.getHeight() / (float) rows);
 }
 
-int ClipPanel::Geom::tickAt (float x) const noexcept
+int ClipPanelView::Geom::tickAt (float x) const noexcept
 {
     // The first guess can be one column off where rounding moved a column edge; the drawn
     // edges decide.
@@ -39,7 +71,7 @@ int ClipPanel::Geom::tickAt (float x) const noexcept
     return t;
 }
 
-int ClipPanel::Geom::rowAt (float y) const noexcept
+int ClipPanelView::Geom::rowAt (float y) const noexcept
 {
     if (y < yRow (0) || y >= yRow (rows))
         return -1;
@@ -49,14 +81,14 @@ int ClipPanel::Geom::rowAt (float y) const noexcept
     return -1;
 }
 
-ClipPanel::Geom ClipPanel::geom() const
+ClipPanelView::Geom ClipPanelView::geom() const
 {
     return geomFor (clipTicks());
 }
 
-ClipPanel::Geom ClipPanel::geomFor (int ticksOfClip) const
+ClipPanelView::Geom ClipPanelView::geomFor (int ticksOfClip) const
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
+    const float w = (float) panel.getWidth(), h = (float) panel.getHeight();
     const float right = juce::jmax (w - (view.fullPage ? 16.0f : 10.0f), 213.0f);
     const float bottom = juce::jmax (h - (view.fullPage ? 16.0f : 8.0f), 89.0f);
     const float laneH = view.fullPage ? 110.0f : 46.0f;
@@ -81,19 +113,14 @@ ClipPanel::Geom ClipPanel::geomFor (int ticksOfClip) const
     return g;
 }
 
-int ClipPanel::tickAtX (float x) const
+int ClipPanelView::tickAtX (float x) const
 {
     const auto g = geom();
     const float held = juce::jlimit (kGridX, kGridX + g.grid.getWidth() - 1.0f, x);
     return juce::jlimit (0, g.clipTicks - 1, g.tickAt (held));
 }
 
-bool ClipPanel::cellFromMouse (const juce::MouseEvent& e, int& tick, int& pitch) const
-{
-    return cellAt (e.position, tick, pitch);
-}
-
-bool ClipPanel::cellAt (juce::Point<float> p, int& tick, int& pitch) const
+bool ClipPanelView::cellAt (juce::Point<float> p, int& tick, int& pitch) const
 {
     const auto g = geom();
     if (! (p.x >= kGridX && p.x < g.grid.getRight() && p.y >= kGridY && p.y < g.grid.getBottom()))
@@ -106,7 +133,7 @@ bool ClipPanel::cellAt (juce::Point<float> p, int& tick, int& pitch) const
     return true;
 }
 
-int ClipPanel::edgeAt (float x, float y, bool& atStart) const
+int ClipPanelView::edgeAt (float x, float y, bool& atStart) const
 {
     const auto g = geom();
     const auto clip = document.clipCopy();
@@ -154,7 +181,23 @@ int ClipPanel::edgeAt (float x, float y, bool& atStart) const
     return candidate;
 }
 
-int ClipPanel::gridTicks() const
+int ClipPanelView::noteAtCell (int tick, int pitch) const
+{
+    return noteAtCell (document.clipCopy(), tick, pitch);
+}
+
+int ClipPanelView::noteAtCell (const nolvclip::Clip& clip, int tick, int pitch)
+{
+    int found = -1;
+    for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
+        found = i;
+    if (found < 0)
+        return -1;
+    const auto& n = clip.notes[(size_t) found];
+    return n.start + n.length > tick && n.pitch == pitch ? found : -1;
+}
+
+int ClipPanelView::gridTicks() const
 {
     const bool triplet = document.triplet();
     switch (document.snap())
@@ -167,42 +210,41 @@ int ClipPanel::gridTicks() const
 }
 
 //==============================================================================
-void ClipPanel::clampRows()
+void ClipPanelView::clampRows()
 {
     view.rows = juce::jlimit (8, 64, view.rows);
     view.lowRow = juce::jlimit (0, 128 - view.rows, view.lowRow);
 }
 
-void ClipPanel::clampView()
+void ClipPanelView::clampView()
 {
     view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - visibleTicks()), view.viewStart);
     clampRows();
 }
 
-void ClipPanel::shiftView (int rowsDelta)
+void ClipPanelView::shiftView (int rowsDelta)
 {
     view.lowRow += rowsDelta;
     clampView();
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::scrollBy (double ticks)
+void ClipPanelView::scrollBy (double ticks)
 {
     view.viewStart += std::round (ticks);
     clampView();
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::showWholeClip()
+void ClipPanelView::showWholeClip()
 {
     view.viewTicks = clipTicks();
     view.viewStart = 0.0;
     clampRows();
-    refreshToolbar();
-    repaint();
+    changed();
 }
 
-void ClipPanel::zoomTime (int direction)
+void ClipPanelView::zoomTime (int direction)
 {
     const int total = clipTicks();
     const int vis = visibleTicks();
@@ -232,11 +274,10 @@ void ClipPanel::zoomTime (int direction)
     view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - juce::jlimit (48, total, target)),
                               centre - target / 2.0);
     clampRows();
-    refreshToolbar();
-    repaint();
+    changed();
 }
 
-void ClipPanel::zoomTimeAround (double ticks, float anchorX)
+void ClipPanelView::zoomTimeAround (double ticks, float anchorX)
 {
     const auto g = geom();
     const int total = g.clipTicks;
@@ -252,11 +293,10 @@ void ClipPanel::zoomTimeAround (double ticks, float anchorX)
     const int v = juce::jlimit (48, total, wanted);
     view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, total - v), anchor - f * v);
     clampRows();
-    refreshToolbar();
-    repaint();
+    changed();
 }
 
-void ClipPanel::zoomRows (int direction)
+void ClipPanelView::zoomRows (int direction)
 {
     int target = view.rows;
     if (direction > 0)
@@ -288,11 +328,10 @@ void ClipPanel::zoomRows (int direction)
     clampView();
     view.rows = target;
     view.lowRow = juce::jlimit (0, 128 - target, newLow);
-    refreshToolbar();
-    repaint();
+    changed();
 }
 
-void ClipPanel::zoomRowsAround (int n, int keptPitch, float f)
+void ClipPanelView::zoomRowsAround (int n, int keptPitch, float f)
 {
     n = juce::jlimit (8, 64, n);
     if (n == view.rows)
@@ -312,6 +351,60 @@ void ClipPanel::zoomRowsAround (int n, int keptPitch, float f)
     clampView();
     view.rows = n;
     view.lowRow = juce::jlimit (0, 128 - n, newLow);
-    refreshToolbar();
-    repaint();
+    changed();
+}
+
+void ClipPanelView::zoomAroundTick (int ticks, double keepTick, float x, const Geom& g)
+{
+    // Up doubles the visible span every 80 px, down halves it; the tick grabbed stays under the
+    // mouse.
+    const int total = g.clipTicks;
+    view.viewTicks = juce::jlimit (48, juce::jmax (total, 48), ticks);
+    const int vis = visibleTicks();
+    view.viewStart = juce::jlimit (0.0, (double) juce::jmax (total - vis, 0),
+                              keepTick - vis * (double) (x - kGridX) / g.grid.getWidth());
+    clampRows();
+    changed();
+}
+
+void ClipPanelView::showWindow (double first, int ticks)
+{
+    view.viewTicks = ticks;
+    view.viewStart = first;
+    clampView();
+    changed();
+}
+
+void ClipPanelView::centreWindowAt (float x, const Geom& g)
+{
+    view.viewStart = (x - kGridX) / g.grid.getWidth() * g.clipTicks - g.visTicks * 0.5;
+    clampView();
+}
+
+//==============================================================================
+bool ClipPanelView::showClipOfLength (int bars)
+{
+    if (bars == view.shownBars)
+        return false;
+    view.shownBars = bars;
+    view.viewTicks = bars * nolvclip::kTicksPerBar;
+    view.viewStart = 0.0;
+    clampView();
+    return true;
+}
+
+bool ClipPanelView::trackPlayhead (int t, bool mayTurn)
+{
+    if (t == view.lastPlayTick)
+        return false;
+    view.lastPlayTick = t;
+
+    const int vis = visibleTicks();
+    if (t >= 0 && view.followPlayhead && mayTurn && (t < view.viewStart || t >= view.viewStart + vis))
+    {
+        // Turn to the page that holds the playhead; pages start at multiples of the view's width.
+        view.viewStart = juce::jlimit (0.0, (double) juce::jmax (0, clipTicks() - vis), (double) (t - t % vis));
+        clampRows();
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 // Setting up the editor's controls: every knob and fader with its caption, the keys, the screens
-// and the pages, each added to the editor in a fixed order (later siblings lie above earlier ones).
+// and the pages, each added to the editor in a fixed order (later siblings lie above earlier ones);
+// the members behind the control table's rows; binding the controls to their parameters; the
+// main panel's looks.
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
@@ -44,7 +46,7 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
     slider.getProperties().set (nolvkeys::paramID, paramID);
     slider.setPopupDisplayEnabled (true, true, this, 2000);
     // Presses on a control also reach the editor (its parameter menu).
-    slider.addMouseListener (this, false);
+    slider.addMouseListener (&paramMenu, false);
     slider.setColour (juce::Slider::textBoxTextColourId, kControlRed);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff100404));
     slider.setColour (juce::Slider::textBoxOutlineColourId, kControlRed);
@@ -63,7 +65,7 @@ void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.getProperties().set (nolvkeys::lfo, lfo);
-    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return knobText (fmt, v); });
+    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return ControlText::knobText (fmt, v); });
 }
 
 void Editor::setupVerticalSlider (juce::Slider& slider, juce::Label& caption, const juce::String& captionText, Fmt fmt,
@@ -73,7 +75,7 @@ void Editor::setupVerticalSlider (juce::Slider& slider, juce::Label& caption, co
     slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff080202));
     slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffc41e3a));
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffff3050));
-    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return faderText (fmt, v); });
+    setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return ControlText::faderText (fmt, v); });
 }
 
 void Editor::setupRows (int first, int last)
@@ -81,7 +83,7 @@ void Editor::setupRows (int first, int last)
     const auto refs = controlRefs();
     for (int row = first; row <= last; ++row)
     {
-        const auto& ctl = kControlTable[row - 1];
+        const auto& ctl = ControlTable::kControlTable[row - 1];
         const auto& ref = refs[(size_t) row - 1];
         if (ctl.fader)
             setupVerticalSlider (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.param);
@@ -154,4 +156,119 @@ void Editor::setupKeyboard()
     keyboard.setColour (K::upDownButtonBackgroundColourId, kBodyDk);
     keyboard.setColour (K::upDownButtonArrowColourId, kText);
     addAndMakeVisible (keyboard);
+}
+
+//==============================================================================
+// The members behind the control table's rows: every knob and fader belongs to a section or page.
+std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
+{
+    std::array<ControlRef, kNumControls> refs {};
+    for (size_t row = 0; row < refs.size(); ++row)
+    {
+        refs[row] = controlFor (ControlTable::kControlTable[row].param);
+        jassert (refs[row].slider != nullptr);   // every row has its knob
+    }
+    return refs;
+}
+
+Editor::ControlRef Editor::controlFor (ParamId param)
+{
+    // Every knob and fader belongs to a section or page class that hands it out by parameter.
+    for (const auto& ref : { osc.control (param), filter.control (param), envelopes.control (param), halo.control (param),
+                             mod.control (param), output.control (param), fxControls.control (param) })
+        if (ref.slider != nullptr)
+            return ref;
+    return {};
+}
+
+//==============================================================================
+// Binding the controls to their parameters: the framework's attachments move a parameter when its
+// control moves and back; the editor then puts its own value texts back on every knob and fader
+// (the attachments replace them with the parameter's text, which is what the host shows).
+void Editor::bindControls()
+{
+    auto& apvts = processorRef.apvts();
+
+    // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
+    // go into its own panel); the keys show with their page.
+    clipKeys.addTo (*this);
+    refreshClipControls();
+    eqGraph.toFront (false);
+
+    fxControls.setShown (false);
+
+    // Every knob and fader of the control table, then the switches with keys of their own.
+    const auto refs = controlRefs();
+    for (int row = 0; row < kNumControls; ++row)
+        sliderAttachments.push_back (nolvui::linkSlider (apvts, ControlTable::kControlTable[row].id(), *refs[(size_t) row].slider,
+                                                          processorRef.generation()));
+    halo.linkKeys (buttonAttachments);
+    fxControls.linkDelaySwitches (buttonAttachments);
+
+    // The attachments installed the parameter's text; the panel speaks its own words. Typed text
+    // still goes through the parameter's own reading.
+    for (auto& [slider, formatter] : valueFormatters)
+    {
+        slider->textFromValueFunction = formatter;
+        slider->updateText();
+    }
+
+    buttonAttachments.push_back (clipKeys.linkOnKey());
+    fxControls.setUpLamps (buttonAttachments);
+}
+
+//==============================================================================
+// The main panel's looks: its photograph, the three knob looks, its engraved keys and captions,
+// the value tags under the list knobs, the mod wheel's meter.
+void Editor::applyPanelStyle()
+{
+    // Only the bytes: the backdrop decodes the photograph when it is rendered.
+    painter.usePhotograph();
+
+    // Three panel knob looks: the large main knobs, the standard ones, the small modulation ones.
+    const auto refs = controlRefs();
+    for (int row = 0; row < kNumControls; ++row)
+    {
+        if (ControlTable::kControlTable[row].role == ControlTable::PanelRole::none)
+            continue;
+        const auto& ref = refs[(size_t) row];
+        ref.slider->getProperties().set (nolvkeys::panelRole, (int) ControlTable::kControlTable[row].role);
+        ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
+        ref.caption->getProperties().set (nolvkeys::engraved, true);
+    }
+
+    envelopes.styleForPanel();
+
+    for (auto* b : ab.keys())
+        b->getProperties().set (nolvkeys::panelKey, true);
+    header.styleForPanel();
+    mod.styleKeysForPanel();
+
+    osc.styleForPanel();
+
+    // Value tags under the knobs whose value is a name from a list.
+    panelTags.clear();
+    for (auto* s : { osc.control (P::osc1Wave).slider, osc.control (P::osc2Wave).slider, osc.control (P::subWave).slider, mod.control (P::lfoShape).slider,
+                     mod.control (P::lfoDest).slider, mod.control (P::modwheelDest).slider, mod.control (P::satMode).slider,
+                     mod.control (P::lfoDiv).slider })
+    {
+        panelTags.push_back (std::make_unique<EnumTag> (*s, 10.0f));
+        addAndMakeVisible (*panelTags.back());
+    }
+
+    for (auto& tag : panelTags)
+        if (tag->getSlider() == mod.control (P::lfoDiv).slider)
+            mod.setDivisionTag (tag.get());
+
+    addAndMakeVisible (modWheelMeter);
+
+    wheelCaption.setJustificationType (juce::Justification::centredLeft);
+    if (wheelCaption.getFont() != nolvCaptionFont())
+        wheelCaption.setFont (nolvCaptionFont());
+    if (wheelCaption.getBorderSize() != juce::BorderSize<int> (0))
+        wheelCaption.setBorderSize (juce::BorderSize<int> (0));
+    wheelCaption.setColour (juce::Label::textColourId, kPanelCaptionInk);
+    wheelCaption.getProperties().set (nolvkeys::engraved, true);
+    wheelCaption.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (wheelCaption);
 }

@@ -1,9 +1,9 @@
 // Where every child sits on the fixed 1080 x 904 canvas (the UI scale is a transform on top). All
 // four pages are laid out on every pass; which one shows is the page switch's business. The order
 // of the steps matters: later steps read bounds set by earlier ones, and the envelope views, the
-// clip page and the overlays are raised in a fixed order.
+// clip page and the overlays are raised in a fixed order. Then the page switch, and the paint
+// under the children.
 #include "ui/editor/PluginEditor.h"
-#include "ui/toolkit/Fonts.h"
 
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
@@ -82,4 +82,74 @@ void Editor::resized()
     eqGraph.setBounds (40, 648, 752, 218);
     // The strip lays out its knobs, keys and lamps at their canvas places inside its area.
     eqStrip.setBounds (EqStrip::canvasArea());
+}
+
+//==============================================================================
+// The four pages. KEYS and EQ share the lower band under the main
+// panel; FX and CLIP cover the whole window and return to the last of KEYS and EQ when closed.
+// The page is stored in the processor so that the next editor (and the saved state) keeps it.
+void Editor::selectTab (int tab)
+{
+    // The raw value decides what shows (below 0 reads as KEYS, above 3 as EQ); the stored page is
+    // the clamped one.
+    const auto page = juce::jlimit (0, 3, tab);
+    if (page == keysPage || page == eqPage)
+        lastMainTab = page;
+
+    keyboard.setVisible (tab <= keysPage);
+    fxControls.panel().setVisible (tab == fxPage);
+    clipPanel.setVisible (tab == clipPage);
+    fxControls.setShown (tab == fxPage);
+
+    clipKeys.setShown (tab == clipPage);
+
+    const bool eq = tab >= eqPage;
+    eqGraph.setVisible (eq);
+    eqStrip.setVisible (eq);
+
+    repaint();
+
+    tabs.show (tab);
+
+    processorRef.uiSettings().tab = page;
+
+    if (tab == fxPage)
+    {
+        fxControls.panel().setBounds (0, 0, getWidth(), getHeight());
+        fxControls.panel().toFront (false);
+    }
+
+    const bool showClip = tab == clipPage;
+    if (showClip != clipPageShown)
+    {
+        clipPageShown = showClip;
+        clipPanel.setFullPage (showClip);
+        clipPanel.setOpaque (showClip);
+        clipPanel.resized();
+        clipPanel.refreshToolbar();
+        clipPanel.repaint();
+        raiseClipFullscreen();
+        resized();
+        repaint();
+    }
+    else if (showClip)
+    {
+        raiseClipFullscreen();
+    }
+}
+
+void Editor::raiseClipFullscreen()
+{
+    if (! clipPageShown)
+        return;
+    clipPanel.toFront (false);
+    clipKeys.raise();
+}
+
+//==============================================================================
+void Editor::paint (juce::Graphics& g)
+{
+    painter.paint (g, (float) getWidth(), (float) getHeight(), eqGraph.isVisible(),
+                   { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
+                     { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } });
 }

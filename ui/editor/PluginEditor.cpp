@@ -1,10 +1,10 @@
-// The editor's life: construction in its fixed order, the scale it opens at, the update checker's
-// change message, the link hook and the tear-down.
+// The editor's life: construction in its fixed order, the update checker's change message, the
+// link hook and the tear-down; what the keys the editor wires do and the overlays they open; the
+// 33 ms poll.
 #include "ui/editor/PluginEditor.h"
 
-#include "ui/editor/UiScale.h"
-
 using Editor = NolvBassSynthAudioProcessorEditor;
+using P = nolvparams::ParamId;
 
 // One hook for the whole process, set before any editor exists: the update badge calls it.
 nolvui::LinkOpener& Editor::openInBrowser = nolvui::openInBrowser;
@@ -45,9 +45,9 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     refreshUpdateBadge();
 
     setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
-    applyStartScale();
+    scaling.applyStartScale();
     selectTab (processorRef.uiSettings().tab);
-    updateNoEffectCues();
+    cues.show();
     startTimer (33);
 }
 
@@ -71,58 +71,170 @@ void Editor::refreshUpdateBadge()
     updateBadge.refresh();
 }
 
-void Editor::applyStartScale()
+//==============================================================================
+// What the keys the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
+// MENU. Each handler captures only the editor, which owns every component that calls it. Message
+// thread; the preview flags the render thread reads are written by atomic exchange.
+
+void Editor::installKeyHandlers()
 {
-    // Not on the screen yet: the primary display's work area.
-    const auto area = nolvuiscale::workAreaFor() (*this);
-    std::optional<int> userAreaHeight;
-    if (area.has_value())
-        userAreaHeight = area->getHeight();
-    // Read only: neither a limited value, the automatic short-screen scale nor a scale lowered to
-    // fit the screen is written back.
-    const auto start = nolvuiscale::startScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale, userAreaHeight);
-    scaling.uiScaleWanted = start.value_or (1.0f);
-    if (start.has_value() || nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, area) != scaling.uiScaleWanted)
-        applyUiScale();
+    clipKeys.onPlay = [this] { toggleClipPreview(); };
+    clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
+    clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
+
+    header.onMenu = [this] { showMainMenu(); };
 }
 
-void Editor::applyUiScale()
+void Editor::stepBassline (int delta)
 {
-    // A window larger than the screen's work area puts MENU (and the window's own close key) out of
-    // reach, and the choice is saved: the largest listed scale that fits is shown instead, while
-    // the processor keeps what the user chose.
-    scaling.uiScale = nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, nolvuiscale::workAreaFor() (*this));
-    // Through the base class, so the host's scale stays part of the transform the framework expects.
-    juce::AudioProcessorEditor::setScaleFactor (scaling.hostScale * scaling.uiScale);
-    setBounds (getX(), getY(), kCanvasWidth, kCanvasHeight);
-    keepOwnWindowInWorkArea();
+    auto& doc = processorRef.clipDocument();
+    const int index = doc.status().patternIndex + delta;   // the document wraps it into the bank
+    // One undo step for a run of arrow presses: a step already open is kept.
+    doc.clipCheckpoint();
+    doc.applyClipPattern (index);
+    clipPanel.clearSelection();
+    clipPanel.repaint();
+    refreshClipControls();
+    clipPanel.repaint();
 }
 
-void Editor::keepOwnWindowInWorkArea()
+void Editor::stepClipHistory (bool undo)
 {
-    // A plug-in's editor only asks for its size: the host's window is the host's to place.
-    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    auto& doc = processorRef.clipDocument();
+    if (! (undo ? doc.undoClip() : doc.redoClip()))
         return;
-    auto* window = getTopLevelComponent();
-    auto* peer = window != nullptr ? window->getPeer() : nullptr;
-    if (peer == nullptr)
-        return;   // not on the screen yet: the application places the window when it shows it
-    const auto area = nolvuiscale::workAreaFor() (*this);
-    if (! area.has_value())
-        return;
-    // The window has grown to the editor's new size by now (it follows its content at once); its
-    // frame, where the window manager draws one, counts as part of it.
-    const auto frameIfKnown = peer->getFrameSizeIfPresent();
-    const auto frame = frameIfKnown ? *frameIfKnown : juce::BorderSize<int>();
-    const auto outer = frame.addedTo (window->getScreenBounds());
-    const auto placed = nolvuiscale::placedWithin (outer, *area);
-    if (placed.getPosition() != outer.getPosition())
-        window->setTopLeftPosition (window->getPosition() + (placed.getPosition() - outer.getPosition()));
+    clipPanel.clearSelection();
+    clipPanel.repaint();
+    refreshClipControls();
+    clipPanel.repaint();
 }
 
-void Editor::setScaleFactor (float newScale)
+void Editor::toggleClipPreview()
 {
-    scaling.hostScale = std::isfinite (newScale) && newScale > 0.0f ? newScale : 1.0f;
-    scaling.uiScale = nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, nolvuiscale::workAreaFor() (*this));
-    juce::AudioProcessorEditor::setScaleFactor (scaling.hostScale * scaling.uiScale);
+    auto& shared = processorRef.shared();
+    const int state = shared.clipPlayState.load();
+    if (state == 2 || state == 3)
+        return;   // the host or a held note plays the clip
+    const bool wasPreviewing = shared.clipPreview.load();
+    // A fresh preview starts at the clip's beginning; stopping asks for no restart.
+    if (! wasPreviewing)
+        shared.clipPreviewRestart.exchange (true);
+    shared.clipPreview.exchange (! wasPreviewing);
+}
+
+//==============================================================================
+// The EQ page's band strip and the three overlays (preset browser, bassline browser, about panel):
+// added hidden, opened from the preset display, the bassline name and the main menu, closed by
+// their own keys. Message thread.
+
+void Editor::setupEqStrip()
+{
+    addChildComponent (eqStrip);
+    // The strip's knobs carry "paramID": the right-click parameter menu works on them too.
+    for (auto* k : eqStrip.knobs())
+        k->addMouseListener (&paramMenu, false);
+}
+
+void Editor::installOverlayHooks()
+{
+    addChildComponent (presetBrowser);
+    addChildComponent (clipBrowser);
+    addChildComponent (aboutPanel);
+
+    auto open = [this] (juce::Component& overlay)
+    {
+        overlay.setBounds (getLocalBounds());
+        overlay.setVisible (true);
+        overlay.toFront (true);
+    };
+
+    header.onBrowse = [this, open]
+    {
+        // A search left from the last visit is cleared: the browser opens on its category.
+        presetBrowser.forgetSearch();
+        presetBrowser.refresh();
+        open (presetBrowser);
+    };
+    presetBrowser.onLoaded = [this]
+    {
+        header.showPreset();
+        repaint();
+    };
+    presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
+
+    clipKeys.onBrowse = [this, open]
+    {
+        // The bassline browser keeps its search text between visits.
+        clipBrowser.applyFilter();
+        open (clipBrowser);
+        clipBrowser.resized();
+    };
+    clipBrowser.onPicked = [this]
+    {
+        clipPanel.clearSelection();
+        clipPanel.repaint();
+        refreshClipControls();
+        clipPanel.repaint();
+    };
+    clipBrowser.onClose = [this] { clipBrowser.setVisible (false); };
+
+    aboutPanel.onClose = [this] { aboutPanel.setVisible (false); };
+}
+
+//==============================================================================
+// The editor's 33 ms poll: nothing tells the editor when the host, automation, a learned
+// controller or a preset load moves a parameter, or what the render thread publishes (held MIDI
+// notes, the mod wheel, the clip's play state), so the timer reads them. Every step writes to a
+// component, and repaints it, only when what it shows changed: an idle editor repaints nothing.
+// Message thread only; values shared with the render thread are read with one load each, and
+// what host threads write too (the preset selection, the clip document) as one snapshot each.
+
+void Editor::timerCallback()
+{
+    // The once-a-day update check starts from the first tick at which this editor is showing.
+    // (Asking whether the window shows is a round trip to the X server: only until it has.)
+    if (! updateBootstrapDone)
+        processorRef.updateChecker().bootstrap (updateBootstrapDone, isShowing());
+
+    // What the render thread or a host thread changed shows now (a change made on this thread
+    // showed at once).
+    for (auto& a : sliderAttachments)
+        if (a != nullptr)
+            a->showChangesFromOtherThreads();
+    for (auto& a : buttonAttachments)
+        if (a != nullptr)
+            a->showChangesFromOtherThreads();
+
+    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts(), param); };
+
+    filter.showChoices();
+
+    mod.showRateMode();
+
+    if (clipKeys.isShown())
+        refreshClipControls();
+
+    keyMirror.poll();
+
+    fxControls.showUnitsOn();
+
+    auto& bandLamps = eqStrip.lamps();
+    for (int b = 0; b < 8; ++b)
+        bandLamps.setBandOn (b, raw (nolvparams::eqBandParam (P::eqOn0, b)) > 0.5f);
+
+    modWheelMeter.setValue (processorRef.shared().modWheelShown.load());
+
+    cues.show();
+    header.showPreset();
+
+    // Last: input that this tick's own round trips (or any earlier one) read into the X
+    // connection's queue reaches the window now rather than with the next event.
+    xQueueReader.readIfQueued();
+}
+
+void Editor::refreshClipControls()
+{
+    // A clip of another length is shown whole.
+    clipPanel.showClipOfLength (clipKeys.showState());
+    clipPanel.refreshToolbar();
 }

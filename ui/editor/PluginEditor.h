@@ -3,6 +3,13 @@
 // of the instrument, grouped by the section or page that shows it, bound to the parameters through
 // the value-tree state, with four pages (KEYS, FX, CLIP, EQ). It reads the processor only through its face
 // (processor/PluginProcessor.h). Message thread only.
+//
+// The editor builds its parts in a fixed order and wires them together: PluginEditor.cpp holds its
+// life, the hooks its parts call and the poll; EditorControls.cpp the set-up and binding of the
+// knobs and faders from the control table; EditorLayout.cpp where everything sits, the page
+// switch and the paint. Its menus and dialogs, the no-effect cues, the window's scale and the
+// panel's painting are classes of their own (MainMenu, ParamMenu, PresetDialogs, NoEffectCues,
+// EditorScaling, PanelPainter).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -19,8 +26,15 @@
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
+#include "ui/editor/ControlTable.h"
+#include "ui/editor/EditorScaling.h"
 #include "ui/editor/KeyMirror.h"
+#include "ui/editor/MainMenu.h"
+#include "ui/editor/NoEffectCues.h"
 #include "ui/editor/PageTabs.h"
+#include "ui/editor/PanelPainter.h"
+#include "ui/editor/ParamMenu.h"
+#include "ui/editor/PresetDialogs.h"
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
@@ -59,14 +73,6 @@ public:
     // The canvas, in logical pixels: the editor's one size (scaled as a whole by the UI and host scales).
     static constexpr int kCanvasWidth = 1080, kCanvasHeight = 904;
 
-    // How a knob or fader writes its value (the numbers are fixed: the formatters switch on them).
-    enum class Fmt
-    {
-        Hz = 0, Percent, Plain, Time, Level, OscWave, Octave, Semitones, LfoShape, LfoDest, WheelDest,
-        Decibels, Voices, Slope, ArpPattern, ArpRate, ArpOctaves, Pan, Ratio, Q, Cents, SubWave, SatMode,
-        LowCut, HighCut, DelayDiv, LfoDiv
-    };
-
     // The page index kept in the processor's uiTab.
     enum EditorTab
     {
@@ -78,148 +84,40 @@ public:
 
     using ParamId = nolvparams::ParamId;
 
-    // The main panel's three knob looks (the look-and-feel reads the number); effect knobs and
-    // the faders have none.
-    enum class PanelRole
-    {
-        none = -1,
-        large = 0,
-        standard = 1,
-        small = 2
-    };
-
-    // One knob or fader: caption, parameter, value format, the LFO flag, fader or knob, and its
-    // look on the main panel.
-    struct ControlRow
-    {
-        const char* caption;
-        ParamId param;
-        Fmt fmt;
-        bool lfo;
-        bool fader;
-        PanelRole role;
-        // The parameter's ID text, for the framework and the component properties.
-        const char* id() const noexcept { return nolvparams::idOf (param); }
-    };
-    static constexpr int kNumControls = 79;
-    // Every knob and fader in set-up order, each parameter at most once (EditorControlTable.cpp).
-    static const ControlRow kControlTable[kNumControls];
-    // The row of a parameter's control; null for a parameter without a knob or fader.
-    static const ControlRow* controlRowOf (ParamId) noexcept;
-
-    // The value texts of knobs and of the envelope faders (EditorValueText.cpp). Pure.
-    static juce::String knobText (Fmt, double value);
-    static juce::String faderText (Fmt, double value);
-
-    // The no-effect cues (EditorCues.cpp). A knob that has no audible effect in the current
-    // settings keeps working but is drawn subdued ("noEffect"), its tooltip says why and what to
-    // change, and on the main panel its caption dims.
-    enum class Cue
-    {
-        lfo,         // LFO DEPTH is 0 (and the wheel does not raise it)
-        env,         // FILT ENV SUSTAIN is 0
-        pw1, pw2,    // the oscillator's wave is not PULSE
-        unison,      // one voice
-        delayTime,   // SYNC is on, or the delay's MIX is 0
-        delayOff,    // the delay's MIX is 0
-        delayDiv,    // SYNC is off, or the delay's MIX is 0
-        chorusOff, distOff, reverbOff,
-        compIdle     // THRESHOLD at 0 dB
-    };
-    struct CueRow
-    {
-        ParamId param;           // the knob
-        ParamId captionParam;    // the control whose caption is on screen (the beat division's is LFO RATE's)
-        bool dimCaption;         // a main-panel knob: its caption dims and its tooltip returns to it
-        Cue cue;
-        const char* text;        // the sentence while inert
-        const char* syncText;    // TIME and DIV: the sentence while SYNC is on; else null
-    };
-    // One section header of the painted panel: its title and where its text starts (EditorPaint.cpp).
-    struct PanelHeader
-    {
-        const char* title;
-        int x, y;
-    };
-    static const std::vector<PanelHeader>& panelHeaders();
-
-    static constexpr int kNumCues = 30;
-    static const CueRow kCueTable[kNumCues];   // in evaluation order
-
     explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     // Hosts on Linux set their own scale after construction: shown as host scale x UI scale, the
     // UI scale lowered when the two together would outgrow the screen.
-    void setScaleFactor (float newScale) override;
+    void setScaleFactor (float newScale) override { scaling.setHostScale (newScale); }
 
-    // Pages (EditorPages.cpp).
+    // Pages (EditorLayout.cpp).
     void selectTab (int tab);
     void raiseClipFullscreen();
 
-    float getUiScale() const noexcept { return scaling.uiScale; }
+    float getUiScale() const noexcept { return scaling.uiScale(); }
 
-    //== Menus, dialogs and key handlers ===============================================
-    // Parameter menu (EditorParamMenu.cpp): right-click or control-click on a knob or fader.
-    enum ParamMenuId
-    {
-        paramMenuLearn = 1,
-        paramMenuForget = 2,
-        paramMenuEnterValue = 3
-    };
-    void showMidiLearnMenu (const juce::String& paramID);
-    juce::PopupMenu buildParamMenu (const juce::String& paramID) const;   // what showMidiLearnMenu shows
-    void applyParamMenuChoice (const juce::String& paramID, int itemId);
-    void enterValuePrompt (const juce::String& paramID);
-    // The value dialog's "Set": false (nothing set) for an unknown ID, text that does not begin
-    // with a number, or a value that is not finite.
-    bool setTypedValue (const juce::String& paramID, const juce::String& typed);
-    static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
+    //== Menus and dialogs, as the user reaches them =====================================
+    // The parameter menu of a knob or fader (ParamMenu): right-click or control-click on it.
+    void showMidiLearnMenu (const juce::String& paramID) { paramMenu.showMidiLearnMenu (paramID); }
+    juce::PopupMenu buildParamMenu (const juce::String& paramID) const { return paramMenu.buildParamMenu (paramID); }
+    void applyParamMenuChoice (const juce::String& paramID, int itemId) { paramMenu.applyParamMenuChoice (paramID, itemId); }
+    void enterValuePrompt (const juce::String& paramID) { paramMenu.enterValuePrompt (paramID); }
+    bool setTypedValue (const juce::String& paramID, const juce::String& typed) { return paramMenu.setTypedValue (paramID, typed); }
 
-    // Main menu (EditorMainMenu.cpp), opened by the MENU key.
-    enum MainMenuId
-    {
-        menuAbout = 1,
-        menuWebsite = 2,
-        menuMorePlugins = 3,
-        menuHelp = 4,
-        menuCheckUpdates = 6,
-        menuResetInit = 10,
-        menuSavePreset = 20,
-        menuDeletePreset = 21,
-        menuCopyPatch = 30,
-        menuPastePatch = 31,
-        menuUiScaleFirst = 100   // 100 + k: kUiScalePcts[k]
-    };
-    static constexpr int kNumUiScales = nolvuiscale::kNumListedScales;
-    static constexpr const int (&kUiScalePcts)[kNumUiScales] = nolvuiscale::kListedPercents;
-    void showMainMenu();
-    juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
-    void applyMainMenuChoice (int itemId);
-    void checkForUpdatesNow();
+    // The MENU key's menu (MainMenu).
+    void showMainMenu() { mainMenu.showMainMenu(); }
+    juce::PopupMenu buildMainMenu() const { return mainMenu.buildMainMenu(); }
+    void applyMainMenuChoice (int itemId) { mainMenu.applyMainMenuChoice (itemId); }
 
-    // Preset saving, deleting and the patch clipboard (EditorPresetFiles.cpp).
-    void savePresetPrompt();
-    void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
-    void deleteCurrentPreset();
-    void copyPatch();
-    bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
-
-private:
-    // Key handlers (EditorKeys.cpp).
-    void installKeyHandlers();
-    void stepBassline (int delta);
-    void stepClipHistory (bool undo);
-    void toggleClipPreview();
-    void runSaveSteps (const juce::String& name);
-    void chooseUiScale (int index);
-    void showNotice (const juce::String& title, const juce::String& message);
-    //== End of menus, dialogs and key handlers ========================================
+    // Saving a preset and the patch clipboard (PresetDialogs).
+    void savePresetPrompt() { presetDialogs.savePresetPrompt(); }
+    void copyPatch() { presetDialogs.copyPatch(); }
+    bool pastePatch() { return presetDialogs.pastePatch(); }   // false when the clipboard holds no patch
 
 private:
     friend struct EditorProbe;   // tests look at the members
@@ -229,11 +127,13 @@ private:
     static nolvui::LinkOpener& openInBrowser;
 
     using ControlRef = nolvui::ControlRef;
-    // The members behind kControlTable, row by row (EditorControlTable.cpp).
+    using Fmt = ControlTable::Fmt;
+    static constexpr int kNumControls = ControlTable::kNumControls;
+    // The members behind the control table, row by row (EditorControls.cpp).
     std::array<ControlRef, kNumControls> controlRefs();
     ControlRef controlFor (ParamId);
 
-    // Construction steps.
+    // Construction steps (EditorControls.cpp).
     // What a knob and a fader share: tooltip, default on double-click, parameter id, value pop-up,
     // parameter menu, value text, caption.
     void setupParamSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, ParamId,
@@ -244,34 +144,27 @@ private:
     void setupControls();                   // every control, key and panel, added in order
     void setupKeyboard();
     void bindControls();                    // attachments and the editor's own value texts
+    void applyPanelStyle();
+
+    // Wiring (PluginEditor.cpp): what the keys the editor wires do, the overlays.
+    void installKeyHandlers();
+    void stepBassline (int delta);
+    void stepClipHistory (bool undo);
+    void toggleClipPreview();
     void setupEqStrip();
     void installOverlayHooks();   // preset and bassline browsers, about panel
-    void applyPanelStyle();
-    void applyStartScale();
-    // Applies the UI scale that fits the work area for the one wanted (uiScaleWanted).
-    void applyUiScale();
-    // Where the editor owns its window (the Standalone), moves that window, grown by a new scale,
-    // back into the work area of its screen; in a plug-in host the host places the window.
-    void keepOwnWindowInWorkArea();
 
-    // Filled in as the later parts of the editor land: read-outs, cues, badge.
+    // The poll's pieces (PluginEditor.cpp).
     void refreshClipControls();
     void refreshUpdateBadge();
-    void updateNoEffectCues();
-
-    // Painting (EditorPaint.cpp): the backdrop (wood, grain and panel photograph, Backdrop.h)
-    // kept in backdropCache at a device pixel scale; then the plates, bezels and headers.
-    void paintPlatesAndGrooves (juce::Graphics&);
-    void paintBezels (juce::Graphics&);
 
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
     NolvBassSynthAudioProcessor& processorRef;
-    // The backdrop, drawn on a worker thread while the rest of the editor is built, for the pixel
-    // scale the editor is expected to open at; the first paint takes it (Backdrop.h).
-    nolvbackdrop::Ahead backdropAhead { (float) kCanvasWidth,
-                                        nolvbackdrop::expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale),
-                                        nolvbackdrop::embeddedPhoto() };
+    // What the editor paints under its children; its backdrop is drawn on a worker thread while
+    // the rest of the editor is built (PanelPainter.h).
+    PanelPainter painter { (float) kCanvasWidth,
+                           nolvbackdrop::expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale) };
     NolvLookAndFeel lnf;
 
     // The KEYS page's sections (ui/keys/).
@@ -302,14 +195,8 @@ private:
     UpdateBadge updateBadge { processorRef.updateChecker() };
     UpdateNote updateNote;
     bool updateBootstrapDone = false;
-    struct Scales
-    {
-        float uiScale = 1.0f;         // the UI scale this editor applied
-        float uiScaleWanted = 1.0f;   // the one chosen (or the automatic one); uiScale when it fits the screen
-        float hostScale = 1.0f;       // the scale the host asked for (Linux wrappers), applied on top
-    };
-    Scales scaling;
-    juce::Image backdropCache;
+    // The window's scale: the UI scale chosen and fitted to the screen, the host's on top.
+    EditorScaling scaling { *this, processorRef.uiSettings() };
     PresetBrowser presetBrowser { processorRef };
     ClipBrowser clipBrowser { processorRef.clipDocument() };
     AboutPanel aboutPanel;
@@ -320,15 +207,18 @@ private:
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
     std::vector<std::unique_ptr<nolvui::ButtonLink>> buttonAttachments;
-    // The panel photograph's embedded bytes (empty: the plain plate); decoded only while the
-    // backdrop is rendered, straight to the size it is drawn at.
-    nolvpictures::Source panelBackground;
     std::vector<std::unique_ptr<EnumTag>> panelTags;
     ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
     // Input that would wait in the X connection's queue reaches the window (XQueueReader.h).
     XQueueReader xQueueReader { *this };
+    // The menus, dialogs and cues, acting on the parts above.
+    ParamMenu paramMenu { processorRef.midiLearn(), processorRef.apvts(), *this };
+    PresetDialogs presetDialogs { processorRef, header, presetBrowser, ab, *this };
+    MainMenu mainMenu { processorRef, *this, header, aboutPanel, scaling, presetDialogs, updateBadge, updateNote, openInBrowser };
+    NoEffectCues cues { processorRef.apvts(), processorRef.shared(), [this] (ParamId p) { return controlFor (p); },
+                        panelTags, mod, fxControls };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };

@@ -2,12 +2,30 @@
 // question), deleting the current user preset, and the patch clipboard: the editor's dialogs and
 // notices around the processor's preset operations (processor/ProcessorPresets.cpp). Message thread;
 // every dialog is asynchronous and its answer does nothing once the editor is gone.
-#include "ui/editor/PluginEditor.h"
+#include "ui/editor/PresetDialogs.h"
+
 #include "ui/toolkit/TextDialog.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
+namespace
+{
+void showNotice (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  [] (int) {});
+}
+} // namespace
 
-void Editor::savePresetPrompt()
+PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, HeaderKeys& h, PresetBrowser& b, AbComparison& a,
+                              juce::Component& e)
+    : processorRef (p), header (h), presetBrowser (b), ab (a), editor (e)
+{
+}
+
+void PresetDialogs::savePresetPrompt()
 {
     const auto proposed = processorRef.shownPreset().name;
 
@@ -19,16 +37,16 @@ void Editor::savePresetPrompt()
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     nolvui::showTextDialog (*dialog,
                             juce::ModalCallbackFunction::create (
-                                [safe = juce::Component::SafePointer<Editor> (this),
+                                [safe = juce::Component::SafePointer<juce::Component> (&editor), this,
                                  window = juce::Component::SafePointer<juce::AlertWindow> (dialog)] (int result) {
                                     if (safe == nullptr || result != 1)
                                         return;
                                     auto* field = window != nullptr ? window->getTextEditor ("name") : nullptr;
-                                    safe->saveAnswered (field != nullptr ? field->getText() : juce::String());
+                                    saveAnswered (field != nullptr ? field->getText() : juce::String());
                                 }));
 }
 
-void Editor::saveAnswered (const juce::String& typedName)
+void PresetDialogs::saveAnswered (const juce::String& typedName)
 {
     const auto name = typedName.trim();
     if (name.isEmpty())
@@ -45,16 +63,16 @@ void Editor::saveAnswered (const juce::String& typedName)
                                           .withMessage ("A preset called \"" + name + "\" already exists. Replace it?")
                                           .withButton ("Replace")
                                           .withButton ("Cancel"),
-                                      [safe = juce::Component::SafePointer<Editor> (this), name] (int result) {
+                                      [safe = juce::Component::SafePointer<juce::Component> (&editor), this, name] (int result) {
                                           if (safe != nullptr && result == 1)
-                                              safe->runSaveSteps (name);
+                                              runSaveSteps (name);
                                       });
         return;
     }
     runSaveSteps (name);
 }
 
-void Editor::runSaveSteps (const juce::String& name)
+void PresetDialogs::runSaveSteps (const juce::String& name)
 {
     if (! processorRef.saveUserPreset (name))
     {
@@ -63,10 +81,10 @@ void Editor::runSaveSteps (const juce::String& name)
     }
     presetBrowser.refresh();
     header.showPreset();
-    repaint();
+    editor.repaint();
 }
 
-void Editor::deleteCurrentPreset()
+void PresetDialogs::deleteCurrentPreset()
 {
     juce::String name;
     const auto outcome = processorRef.deleteCurrentUserPreset (name);
@@ -75,15 +93,15 @@ void Editor::deleteCurrentPreset()
     if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
         showNotice ("Preset Not Deleted", "The file of \"" + name + "\" could not be deleted, so the preset stays.");
     header.showPreset();
-    repaint();
+    editor.repaint();
 }
 
-void Editor::copyPatch()
+void PresetDialogs::copyPatch()
 {
     juce::SystemClipboard::copyTextToClipboard (processorRef.patchText());
 }
 
-bool Editor::pastePatch()
+bool PresetDialogs::pastePatch()
 {
     if (! processorRef.pastePatch (juce::SystemClipboard::getTextFromClipboard()))
         return false;
@@ -91,16 +109,6 @@ bool Editor::pastePatch()
     // The pasted sound is the live state of the active slot; the slots themselves are not touched.
     ab.showActive();
     header.showPreset();
-    repaint();
+    editor.repaint();
     return true;
-}
-
-void Editor::showNotice (const juce::String& title, const juce::String& message)
-{
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                      .withTitle (title)
-                                      .withMessage (message)
-                                      .withButton ("OK"),
-                                  [] (int) {});
 }

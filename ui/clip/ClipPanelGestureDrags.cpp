@@ -2,7 +2,7 @@
 // and the pinch. Moves and resizes are recomputed on every drag event from the clip as it was at
 // mouse-down, so notes a dragged block passes over come back when it moves on; a restore (or a
 // program change) while the mouse is held ends the gesture instead.
-#include "ui/clip/ClipPanel.h"
+#include "ui/clip/ClipPanelGestures.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ constexpr float kGridX = 212.0f;
 constexpr float kGridY = 88.0f;
 
 // The row under y held inside the grid's rows (above the first row: the top row).
-int heldRow (float y, const ClipPanel::Geom& g)
+int heldRow (float y, const ClipPanelView::Geom& g)
 {
     const float held = juce::jlimit (kGridY, kGridY + g.grid.getHeight() - 1.0f, y);
     return juce::jmax (0, g.rowAt (held));
@@ -20,13 +20,13 @@ int heldRow (float y, const ClipPanel::Geom& g)
 } // namespace
 
 // A gesture that changes notes works through one edit session, from mouse-down to mouse-up.
-void ClipPanel::beginGesture()
+void ClipPanelGestures::beginGesture()
 {
     editSession.emplace (document);
     drag.gestureActive = true;
 }
 
-void ClipPanel::closeGesture()
+void ClipPanelGestures::closeGesture()
 {
     if (drag.gestureActive && editSession.has_value())
         editSession->end();
@@ -34,7 +34,7 @@ void ClipPanel::closeGesture()
     drag.gestureActive = false;
 }
 
-bool ClipPanel::storeClip (const nolvclip::Clip& c)
+bool ClipPanelGestures::storeClip (const nolvclip::Clip& c)
 {
     if (editSession.has_value())
         return editSession->set (c);
@@ -42,12 +42,12 @@ bool ClipPanel::storeClip (const nolvclip::Clip& c)
     return true;
 }
 
-nolvclip::Clip ClipPanel::clipAtGestureStart() const
+nolvclip::Clip ClipPanelGestures::clipAtGestureStart() const
 {
     return editSession.has_value() ? editSession->clipAtStart() : document.clipCopy();
 }
 
-void ClipPanel::mouseDrag (const juce::MouseEvent& e)
+void ClipPanelGestures::mouseDrag (const juce::MouseEvent& e)
 {
     if (drag.mode == None)
         return;
@@ -62,12 +62,12 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
         drag.lassoRect = {};
         selection.reset();
         closeGesture();
-        repaint();
+        panel.repaint();
         return;
     }
 
-    const auto g = geom();
-    const int t = tickAtX (e.position.x);
+    const auto g = view.geom();
+    const int t = view.tickAtX (e.position.x);
 
     switch (drag.mode)
     {
@@ -95,25 +95,15 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
             drawVelocity (drag.velDragTick, drag.velDragValue, t, v);
             drag.velDragTick = t;
             drag.velDragValue = v;
-            repaint();
+            panel.repaint();
             return;
         }
 
         case RulerZoom:
-        {
-            // Up doubles the visible span every 80 px, down halves it; the tick grabbed stays
-            // under the mouse.
-            const int total = g.clipTicks;
-            view.viewTicks = juce::jlimit (48, juce::jmax (total, 48),
-                                      (int) std::lround (drag.zoomDragTicks * std::pow (2.0, (e.position.y - drag.downPos.y) / -80.0)));
-            const int vis = visibleTicks();
-            view.viewStart = juce::jlimit (0.0, (double) juce::jmax (total - vis, 0),
-                                      drag.zoomDragTick - vis * (double) (e.position.x - kGridX) / g.grid.getWidth());
-            clampRows();
-            refreshToolbar();
-            repaint();
+            // Up doubles the visible span every 80 px, down halves it.
+            view.zoomAroundTick ((int) std::lround (drag.zoomDragTicks * std::pow (2.0, (e.position.y - drag.downPos.y) / -80.0)),
+                                 drag.zoomDragTick, e.position.x, g);
             return;
-        }
 
         case OverviewPan:
         case OverviewStart:
@@ -123,7 +113,7 @@ void ClipPanel::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
+void ClipPanelGestures::dragLasso (const juce::MouseEvent& e, const Geom& g)
 {
     drag.lassoRect = juce::Rectangle<float> (drag.downPos, e.position);
     const auto hitArea = drag.lassoRect.withSize (juce::jmax (drag.lassoRect.getWidth(), 1.0f), juce::jmax (drag.lassoRect.getHeight(), 1.0f))
@@ -136,9 +126,9 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
         for (int i = 0; i < clip.count; ++i)
         {
             const auto& n = clip.notes[(size_t) i];
-            if (n.pitch < view.lowRow || n.pitch > view.lowRow + view.rows - 1)
+            if (n.pitch < g.lowRow || n.pitch > g.lowRow + g.rows - 1)
                 continue;
-            const int r = view.lowRow + view.rows - 1 - n.pitch;
+            const int r = g.lowRow + g.rows - 1 - n.pitch;
             const float x0 = g.xOf (n.start), x1 = g.xOf (n.start + juce::jmax ((int) n.length, 1));
             const juce::Rectangle<float> body (x0, g.yRow (r), x1 - x0, g.yRow (r + 1) - g.yRow (r));
             if (body.intersects (hitArea))
@@ -146,10 +136,10 @@ void ClipPanel::dragLasso (const juce::MouseEvent& e, const Geom& g)
         }
     }
     selection = drag.dragAdd ? (drag.downSelection | hits) : hits;
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
+void ClipPanelGestures::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
 {
     auto w = clipAtGestureStart();
     const int total = w.endTick();
@@ -158,7 +148,7 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
     int dt = t - drag.anchorTick;
     if (! e.mods.isCommandDown())
     {
-        const int k = gridTicks();
+        const int k = view.gridTicks();
         dt = (int) std::round ((double) dt / k) * k;
     }
 
@@ -183,15 +173,15 @@ void ClipPanel::dragMove (const juce::MouseEvent& e, const Geom& g, int t)
     selection = nolvclip::move (w, drag.downSelection, dt, dp, drag.dragCopy, false);
     audition (drag.anchorPitch + dp);
     storeClip (w);
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
+void ClipPanelGestures::dragResize (const juce::MouseEvent& e, int t)
 {
     auto w = clipAtGestureStart();
     const int total = w.endTick();
     const bool free = e.mods.isCommandDown();
-    const int k = gridTicks();
+    const int k = view.gridTicks();
     const int g = free ? 1 : k;
 
     if (drag.mode == ResizeEnd)
@@ -235,10 +225,10 @@ void ClipPanel::dragResize (const juce::MouseEvent& e, int t)
         selection = nolvclip::prune (w, starts);
     }
     storeClip (w);
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
+void ClipPanelGestures::dragKeys (const juce::MouseEvent& e, const Geom& g)
 {
     if (drag.mode == KeyAudition && ! drag.keyDragMoved)
     {
@@ -251,7 +241,7 @@ void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
             {
                 releaseAudition();
                 drag.mode = RowZoom;
-                drag.zoomDragRows = view.rows;
+                drag.zoomDragRows = view.rows();
                 drag.zoomDragPitch = g.pitchOfRow (juce::jmax (0, g.rowAt (drag.downPos.y)));
                 drag.zoomDragFrac = (drag.downPos.y - kGridY) / g.grid.getHeight();
             }
@@ -260,46 +250,42 @@ void ClipPanel::dragKeys (const juce::MouseEvent& e, const Geom& g)
 
     if (drag.mode == RowZoom)
     {
-        zoomRowsAround ((int) std::lround (drag.zoomDragRows * std::pow (2.0, (e.position.x - drag.downPos.x) / -80.0)),
-                        drag.zoomDragPitch, drag.zoomDragFrac);
+        view.zoomRowsAround ((int) std::lround (drag.zoomDragRows * std::pow (2.0, (e.position.x - drag.downPos.x) / -80.0)),
+                             drag.zoomDragPitch, drag.zoomDragFrac);
         return;
     }
 
     audition (g.pitchOfRow (heldRow (e.position.y, g)));
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::dragOverview (const juce::MouseEvent& e, const Geom& g)
+void ClipPanelGestures::dragOverview (const juce::MouseEvent& e, const Geom& g)
 {
     const int total = g.clipTicks;
     const double dT = (e.position.x - drag.downPos.x) / g.grid.getWidth() * total;
 
     if (drag.mode == OverviewPan)
     {
-        view.viewStart = drag.overviewDownStart + dT;
+        view.showWindow (drag.overviewDownStart + dT, view.requestedTicks());
     }
     else if (drag.mode == OverviewStart)
     {
         const double s = drag.overviewDownStart + dT < 0.0 ? 0.0 : juce::jmin (drag.overviewDownEnd - 48.0, drag.overviewDownStart + dT);
-        view.viewTicks = (int) std::lround (drag.overviewDownEnd - s);
-        view.viewStart = drag.overviewDownEnd - view.viewTicks;
+        const int ticks = (int) std::lround (drag.overviewDownEnd - s);
+        view.showWindow (drag.overviewDownEnd - ticks, ticks);
     }
     else
     {
         double end = drag.overviewDownEnd + dT;
         end = end < drag.overviewDownStart + 48.0 ? drag.overviewDownStart + 48.0 : juce::jmin (end, (double) total);
-        view.viewTicks = (int) std::lround (end - drag.overviewDownStart);
-        view.viewStart = drag.overviewDownStart;
+        view.showWindow (drag.overviewDownStart, (int) std::lround (end - drag.overviewDownStart));
     }
-    clampView();
-    refreshToolbar();
-    repaint();
 }
 
 //==============================================================================
-void ClipPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void ClipPanelGestures::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto g = geom();
+    const auto g = view.geom();
     const float x = e.position.x, y = e.position.y;
     // Overview, ruler, keyboard column and grid.
     if (! (x >= 168.0f && x < g.grid.getRight() && y >= 54.0f && y < juce::jmax (g.grid.getBottom(), 85.0f)))
@@ -311,7 +297,7 @@ void ClipPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (e.mods.isCommandDown())
     {
         if (delta != 0.0f)
-            zoomTimeAround (std::pow (2.0, -2.0 * delta) * g.visTicks, x);
+            view.zoomTimeAround (std::pow (2.0, -2.0 * delta) * g.visTicks, x);
         return;
     }
 
@@ -319,37 +305,37 @@ void ClipPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     {
         if (delta != 0.0f)
         {
-            int n = (int) std::lround (std::pow (2.0, -2.0 * delta) * view.rows);
-            if (n == view.rows)   // at least one row per wheel event
+            int n = (int) std::lround (std::pow (2.0, -2.0 * delta) * view.rows());
+            if (n == view.rows())   // at least one row per wheel event
                 n += delta > 0.0f ? -1 : 1;
-            zoomRowsAround (n, g.pitchOfRow (heldRow (y, g)), (y - kGridY) / g.grid.getHeight());
+            view.zoomRowsAround (n, g.pitchOfRow (heldRow (y, g)), (y - kGridY) / g.grid.getHeight());
         }
         return;
     }
 
     if (x >= kGridX && x < g.grid.getRight() && ((y >= 71.0f && y < 85.0f) || (y >= 54.0f && y < 68.0f)))
     {
-        scrollBy (-delta * g.visTicks);
+        view.scrollBy (-delta * g.visTicks);
         return;
     }
 
     if (std::abs (wheel.deltaY) < std::abs (wheel.deltaX) || e.mods.isShiftDown())
     {
-        scrollBy (-(horizontal ? wheel.deltaX : wheel.deltaY) * g.visTicks);
+        view.scrollBy (-(horizontal ? wheel.deltaX : wheel.deltaY) * g.visTicks);
         return;
     }
 
     if (wheel.deltaY != 0.0f)
-        shiftView (wheel.deltaY > 0.0f ? 2 : -2);
+        view.shiftView (wheel.deltaY > 0.0f ? 2 : -2);
 }
 
-void ClipPanel::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+void ClipPanelGestures::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
 {
     // Trackpad pinch (not delivered on every platform).
     if (scaleFactor <= 0.0f)
         return;
-    const auto g = geom();
+    const auto g = view.geom();
     const float x = e.position.x, y = e.position.y;
     if (x >= 168.0f && x < g.grid.getRight() && y >= 54.0f && y < juce::jmax (g.grid.getBottom(), 85.0f))
-        zoomTimeAround (g.visTicks / scaleFactor, x);
+        view.zoomTimeAround (g.visTicks / scaleFactor, x);
 }

@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "params/TempoDivisions.h"
-#include "ui/editor/PluginEditor.h"
-
-using Editor = NolvBassSynthAudioProcessorEditor;
+#include "ui/editor/ControlText.h"
 
 namespace
 {
@@ -76,7 +74,7 @@ const char* const kDelayDivs[] = { "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/
                                    "1/8D", "1/4",   "1/2T", "1/4D", "1/2",   "1/1" };
 } // namespace
 
-juce::String Editor::knobText (Fmt fmt, double v)
+juce::String ControlText::knobText (Fmt fmt, double v)
 {
     switch (fmt)
     {
@@ -122,7 +120,7 @@ juce::String Editor::knobText (Fmt fmt, double v)
     return fixed (v, 2);
 }
 
-juce::String Editor::faderText (Fmt fmt, double v)
+juce::String ControlText::faderText (Fmt fmt, double v)
 {
     // The formats a fader shares with the knobs; every other one shows two decimals.
     if (fmt == Fmt::Hz || fmt == Fmt::Percent || fmt == Fmt::Time || fmt == Fmt::Level || fmt == Fmt::Pan)

@@ -1,7 +1,7 @@
 // The clip panel's mouse, part 1: what a mouse-down starts, mouse-up, double-click, the cursor,
 // audition and velocity drawing. A gesture that can change notes is one undo step: mouse-down
 // captures the clip, drags write and publish it, mouse-up closes the step.
-#include "ui/clip/ClipPanel.h"
+#include "ui/clip/ClipPanelGestures.h"
 
 #include <cmath>
 
@@ -9,18 +9,18 @@ namespace
 {
 constexpr float kGridX = 212.0f;
 
-bool inColumn (float x, const ClipPanel::Geom& g) { return x >= kGridX && x < kGridX + g.grid.getWidth(); }
+bool inColumn (float x, const ClipPanelView::Geom& g) { return x >= kGridX && x < kGridX + g.grid.getWidth(); }
 bool onRuler (float y) { return y >= 71.0f && y < 85.0f; }
 bool onOverviewStrip (float y) { return y >= 54.0f && y < 68.0f; }
 
 // The overview's hit zone is 4 px wider than the strip on both sides.
-bool inOverviewZone (juce::Point<float> p, const ClipPanel::Geom& g)
+bool inOverviewZone (juce::Point<float> p, const ClipPanelView::Geom& g)
 {
     return p.x >= 208.0f && p.x < 208.0f + juce::jmax (g.grid.getWidth() + 8.0f, 0.0f) && onOverviewStrip (p.y);
 }
 
 // The window the overview marks, in pixels.
-std::pair<double, double> overviewWindow (const ClipPanel::Geom& g)
+std::pair<double, double> overviewWindow (const ClipPanelView::Geom& g)
 {
     const double total = juce::jmax (g.clipTicks, 1);
     return { kGridX + g.viewStart * g.grid.getWidth() / total,
@@ -28,45 +28,35 @@ std::pair<double, double> overviewWindow (const ClipPanel::Geom& g)
 }
 
 // Which part of the overview a point grabs: 11 the start edge, 12 the end edge, 10 inside, 0 outside.
-int overviewGrab (float x, const ClipPanel::Geom& g)
+int overviewGrab (float x, const ClipPanelView::Geom& g)
 {
     const auto [x0, x1] = overviewWindow (g);
     const double d0 = std::abs (x - x0), d1 = std::abs (x - x1);
     if (d0 <= 4.0 && d0 <= d1)
-        return ClipPanel::OverviewStart;
+        return ClipPanelGestures::OverviewStart;
     if (d1 <= 4.0)
-        return ClipPanel::OverviewEnd;
+        return ClipPanelGestures::OverviewEnd;
     if (x0 < x && x < x1)
-        return ClipPanel::OverviewPan;
+        return ClipPanelGestures::OverviewPan;
     return 0;
 }
 } // namespace
 
 //==============================================================================
-int ClipPanel::noteAtCell (int tick, int pitch) const
+ClipPanelGestures::ClipPanelGestures (ClipDocument& d, EngineShared& s, ClipPanelView& v, ClipPanelCommands& c, Selection& sel,
+                            juce::Component& p)
+    : document (d), shared (s), view (v), commands (c), selection (sel), panel (p)
 {
-    return noteAtCell (document.clipCopy(), tick, pitch);
 }
 
-int ClipPanel::noteAtCell (const nolvclip::Clip& clip, int tick, int pitch)
-{
-    int found = -1;
-    for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= tick; ++i)
-        found = i;
-    if (found < 0)
-        return -1;
-    const auto& n = clip.notes[(size_t) found];
-    return n.start + n.length > tick && n.pitch == pitch ? found : -1;
-}
-
-int ClipPanel::laneVelocityAt (float y, const Geom& g) const
+int ClipPanelGestures::laneVelocityAt (float y, const Geom& g) const
 {
     const float top = g.lane.getY() + 14.0f;
     const float avail = juce::jmax (juce::jmax (g.lane.getHeight() - 14.0f, 0.0f) - 3.0f, 0.0f);
     return juce::jlimit (1, 100, (int) std::round ((top + avail - y) / juce::jmax (avail, 1.0f) * 100.0f));
 }
 
-void ClipPanel::audition (int note)
+void ClipPanelGestures::audition (int note)
 {
     if (note == drag.auditionNote)
         return;
@@ -77,7 +67,7 @@ void ClipPanel::audition (int note)
         drag.auditionNote = note;
 }
 
-void ClipPanel::releaseAudition()
+void ClipPanelGestures::releaseAudition()
 {
     if (drag.auditionNote >= 0)
         nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
@@ -85,22 +75,17 @@ void ClipPanel::releaseAudition()
 }
 
 //==============================================================================
-void ClipPanel::mouseDown (const juce::MouseEvent& e)
+void ClipPanelGestures::mouseDown (const juce::MouseEvent& e)
 {
-    if (isShowing())
-        grabKeyboardFocus();
     drag.mode = None;
     if (e.mods.isPopupMenu())
-    {
-        showMenu (e);
         return;
-    }
 
     drag.downPos = e.position;
-    const auto g = geom();
+    const auto g = view.geom();
     const float x = e.position.x, y = e.position.y;
 
-    if (laneVisible() && inColumn (x, g) && y >= g.lane.getY() && y < g.lane.getBottom())
+    if (view.laneVisible() && inColumn (x, g) && y >= g.lane.getY() && y < g.lane.getBottom())
     {
         if (y < g.lane.getY() + 12.0f)
         {
@@ -109,12 +94,12 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
         }
         beginGesture();
         drag.mode = VelocityPaint;
-        const int t = tickAtX (x);
+        const int t = view.tickAtX (x);
         const int v = laneVelocityAt (y, g);
         drag.velDragTick = t;
         drag.velDragValue = v;
         drawVelocity (t, v, t, v);
-        repaint();
+        panel.repaint();
         return;
     }
 
@@ -122,7 +107,7 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
     {
         drag.mode = RulerZoom;
         drag.zoomDragTicks = g.visTicks;
-        drag.zoomDragTick = view.viewStart + g.visTicks * (double) (x - kGridX) / g.grid.getWidth();
+        drag.zoomDragTick = view.start() + g.visTicks * (double) (x - kGridX) / g.grid.getWidth();
         return;
     }
 
@@ -132,7 +117,7 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
             drag.mode = KeyAudition;
             drag.keyDragMoved = false;
             audition (g.pitchOfRow (row));
-            repaint();
+            panel.repaint();
             return;
         }
 
@@ -145,12 +130,12 @@ void ClipPanel::mouseDown (const juce::MouseEvent& e)
     gridMouseDown (e);
 }
 
-void ClipPanel::laneMouseDown (float x, const Geom& g)
+void ClipPanelGestures::laneMouseDown (float x, const Geom& g)
 {
     // The accent and slide strip: the left half of a note's extent toggles its accent, the right
     // half its slide.
     const auto clip = document.clipCopy();
-    const int t = tickAtX (x);
+    const int t = view.tickAtX (x);
     int index = -1;
     for (int i = 0; i < clip.count && clip.notes[(size_t) i].start <= t; ++i)
         index = i;
@@ -162,7 +147,7 @@ void ClipPanel::laneMouseDown (float x, const Geom& g)
     const float x1 = juce::jmin (kGridX + g.grid.getWidth(), g.xOf (n.start + n.length));
     const uint8_t mask = x < (x0 + x1) / 2.0f ? nolvclip::kFlagAccent : nolvclip::kFlagSlide;
     const int start = n.start;
-    edit ([start, mask] (nolvclip::Clip& c, std::bitset<nolvclip::kMaxTicks>&)
+    commands.edit ([start, mask] (nolvclip::Clip& c, std::bitset<nolvclip::kMaxTicks>&)
     {
         for (int i = 0; i < c.count; ++i)
             if (c.notes[(size_t) i].start == start)
@@ -171,7 +156,7 @@ void ClipPanel::laneMouseDown (float x, const Geom& g)
     });
 }
 
-void ClipPanel::overviewMouseDown (float x, const Geom& g)
+void ClipPanelGestures::overviewMouseDown (float x, const Geom& g)
 {
     if (const int grab = overviewGrab (x, g); grab != 0)
     {
@@ -180,17 +165,15 @@ void ClipPanel::overviewMouseDown (float x, const Geom& g)
     else
     {
         // Outside the window: the window jumps to be centred on the click.
-        view.viewStart = (x - kGridX) / g.grid.getWidth() * g.clipTicks - g.visTicks * 0.5;
-        clampView();
+        view.centreWindowAt (x, g);
         drag.mode = OverviewPan;
     }
-    drag.overviewDownStart = view.viewStart;
-    drag.overviewDownEnd = view.viewStart + visibleTicks();
-    refreshToolbar();
-    repaint();
+    drag.overviewDownStart = view.start();
+    drag.overviewDownEnd = view.start() + view.visibleTicks();
+    view.changed();
 }
 
-void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
+void ClipPanelGestures::gridMouseDown (const juce::MouseEvent& e)
 {
     beginGesture();
     drag.dragAdd = e.mods.isShiftDown();
@@ -205,12 +188,12 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
         drag.anchorStart = n.start;
         drag.anchorEnd = n.start + n.length;
         drag.anchorPitch = n.pitch;
-        drag.anchorTick = tickAtX (e.position.x);
+        drag.anchorTick = view.tickAtX (e.position.x);
         drag.downSelection = selection;
     };
 
     bool atStart = false;
-    if (const int edge = edgeAt (e.position.x, e.position.y, atStart); edge >= 0)
+    if (const int edge = view.edgeAt (e.position.x, e.position.y, atStart); edge >= 0)
     {
         if (! selection.test ((size_t) edge))
         {
@@ -220,20 +203,20 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
         }
         anchorOn (clip.startIndex[(size_t) edge]);
         drag.mode = atStart ? ResizeStart : ResizeEnd;
-        repaint();
+        panel.repaint();
         return;
     }
 
     int tick = 0, pitch = 0;
-    if (! cellFromMouse (e, tick, pitch))
+    if (! view.cellAt (e.position, tick, pitch))
     {
         if (! drag.dragAdd)
             selection.reset();
-        repaint();
+        panel.repaint();
         return;
     }
 
-    if (const int index = noteAtCell (tick, pitch); index >= 0)
+    if (const int index = view.noteAtCell (tick, pitch); index >= 0)
     {
         const auto bit = (size_t) clip.notes[(size_t) index].start;
         if (drag.dragAdd)
@@ -241,7 +224,7 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
             selection.flip (bit);
             if (! selection.test (bit))
             {
-                repaint();
+                panel.repaint();
                 return;
             }
         }
@@ -257,13 +240,13 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
         anchorOn (index);
         drag.mode = Move;
         audition (pitch);
-        repaint();
+        panel.repaint();
         return;
     }
 
     // The pencil: one grid step, on the grid unless Command places it freely.
     drag.downSelection = selection;
-    const int k = gridTicks();
+    const int k = view.gridTicks();
     const int t = e.mods.isCommandDown() ? tick : tick - tick % k;
     editSession->drawNote (t, k, pitch);
     auto drawn = drag.dragAdd ? nolvclip::prune (document.clipCopy(), selection) : std::bitset<nolvclip::kMaxTicks>();
@@ -271,11 +254,11 @@ void ClipPanel::gridMouseDown (const juce::MouseEvent& e)
     selection = drawn;
     drag.mode = Draw;
     audition (pitch);
-    repaint();
+    panel.repaint();
 }
 
 //==============================================================================
-void ClipPanel::mouseUp (const juce::MouseEvent&)
+void ClipPanelGestures::mouseUp (const juce::MouseEvent&)
 {
     releaseAudition();
     if (drag.mode == Move && drag.pendingSingleSelect && drag.anchorStart >= 0)
@@ -286,30 +269,30 @@ void ClipPanel::mouseUp (const juce::MouseEvent&)
     drag.mode = None;
     drag.lassoRect = {};
     closeGesture();
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
+void ClipPanelGestures::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu())
         return;
-    const auto g = geom();
+    const auto g = view.geom();
     const float x = e.position.x, y = e.position.y;
 
     if (inColumn (x, g) && (onRuler (y) || onOverviewStrip (y)))
     {
-        showWholeClip();
+        view.showWholeClip();
         return;
     }
 
     int tick = 0, pitch = 0;
-    if (! cellFromMouse (e, tick, pitch))
+    if (! view.cellAt (e.position, tick, pitch))
         return;
 
     // Deleting a note is one undo step of its own, found in the clip the step begins from.
     beginGesture();
     auto c = clipAtGestureStart();
-    const int index = noteAtCell (c, tick, pitch);
+    const int index = view.noteAtCell (c, tick, pitch);
     if (index < 0)
     {
         closeGesture();
@@ -323,12 +306,12 @@ void ClipPanel::mouseDoubleClick (const juce::MouseEvent& e)
 
     drag.mode = None;
     selection.reset();
-    repaint();
+    panel.repaint();
 }
 
-void ClipPanel::mouseMove (const juce::MouseEvent& e)
+juce::MouseCursor::StandardCursorType ClipPanelGestures::cursorAt (const juce::MouseEvent& e) const
 {
-    const auto g = geom();
+    const auto g = view.geom();
     const float x = e.position.x, y = e.position.y;
     auto shape = juce::MouseCursor::NormalCursor;
     bool atStart = false;
@@ -345,16 +328,16 @@ void ClipPanel::mouseMove (const juce::MouseEvent& e)
     }
     else if (x >= 168.0f && x < 208.0f && g.rowAt (y) >= 0)
         shape = juce::MouseCursor::PointingHandCursor;
-    else if (edgeAt (x, y, atStart) >= 0)
+    else if (view.edgeAt (x, y, atStart) >= 0)
         shape = juce::MouseCursor::LeftRightResizeCursor;
-    else if (cellFromMouse (e, tick, pitch) && noteAtCell (tick, pitch) >= 0)
+    else if (view.cellAt (e.position, tick, pitch) && view.noteAtCell (tick, pitch) >= 0)
         shape = e.mods.isAltDown() ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor;
 
-    setMouseCursor (shape);
+    return shape;
 }
 
 //==============================================================================
-void ClipPanel::drawVelocity (int tickA, int velocityA, int tickB, int velocityB)
+void ClipPanelGestures::drawVelocity (int tickA, int velocityA, int tickB, int velocityB)
 {
     const bool equal = tickA == tickB;
     const int lo = equal || tickA < tickB ? tickA : tickB;

@@ -3,15 +3,14 @@
 // (MidiLearn): the menu only arms it and clears assignments, each a single whole-value store.
 // Message thread; the menu and the dialog are asynchronous and hold only a weak reference to the
 // editor, so an answer that arrives after the editor closed does nothing.
-#include "ui/editor/PluginEditor.h"
+#include "ui/editor/ParamMenu.h"
+
 #include "platform/NumberText.h"
 #include "ui/toolkit/PropertyKeys.h"
 #include "ui/toolkit/TextDialog.h"
 
 #include <cfloat>
 #include <cmath>
-
-using Editor = NolvBassSynthAudioProcessorEditor;
 
 namespace
 {
@@ -54,9 +53,14 @@ juce::String boundText (float v)
 
 } // namespace
 
-void Editor::mouseDown (const juce::MouseEvent& e)
+ParamMenu::ParamMenu (MidiLearn& l, juce::AudioProcessorValueTreeState& a, juce::Component& e)
+    : learn (l), apvts (a), editor (e)
 {
-    // The editor listens to every knob and fader: a popup click on one that names its parameter
+}
+
+void ParamMenu::mouseDown (const juce::MouseEvent& e)
+{
+    // The menu listens to every knob and fader: a popup click on one that names its parameter
     // opens its menu. Buttons may carry the property too, but never get this menu.
     if (! (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
         return;
@@ -68,9 +72,9 @@ void Editor::mouseDown (const juce::MouseEvent& e)
         showMidiLearnMenu (paramID);
 }
 
-juce::PopupMenu Editor::buildParamMenu (const juce::String& paramID) const
+juce::PopupMenu ParamMenu::buildParamMenu (const juce::String& paramID) const
 {
-    const auto s = learnStateOf (processorRef.midiLearn(), paramID);
+    const auto s = learnStateOf (learn, paramID);
 
     juce::PopupMenu menu;
     if (s.waitingHere)
@@ -87,19 +91,18 @@ juce::PopupMenu Editor::buildParamMenu (const juce::String& paramID) const
     return menu;
 }
 
-void Editor::showMidiLearnMenu (const juce::String& paramID)
+void ParamMenu::showMidiLearnMenu (const juce::String& paramID)
 {
     // Not attached to a component: the menu may outlive the editor.
     buildParamMenu (paramID).showMenuAsync (juce::PopupMenu::Options(),
-                                            [safe = juce::Component::SafePointer<Editor> (this), paramID] (int result) {
+                                            [safe = juce::Component::SafePointer<juce::Component> (&editor), this, paramID] (int result) {
                                                 if (safe != nullptr && result != 0)
-                                                    safe->applyParamMenuChoice (paramID, result);
+                                                    applyParamMenuChoice (paramID, result);
                                             });
 }
 
-void Editor::applyParamMenuChoice (const juce::String& paramID, int itemId)
+void ParamMenu::applyParamMenuChoice (const juce::String& paramID, int itemId)
 {
-    auto& learn = processorRef.midiLearn();
     const int index = learn.learnIndexOf (paramID);
 
     if (itemId == paramMenuLearn)
@@ -120,14 +123,13 @@ void Editor::applyParamMenuChoice (const juce::String& paramID, int itemId)
     }
 }
 
-juce::String Editor::valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>& range)
+juce::String ParamMenu::valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>& range)
 {
     return parameterName + "   (" + boundText (range.start) + " to " + boundText (range.end) + ")";
 }
 
-void Editor::enterValuePrompt (const juce::String& paramID)
+void ParamMenu::enterValuePrompt (const juce::String& paramID)
 {
-    auto& apvts = processorRef.apvts();
     auto* param = apvts.getParameter (paramID);
     if (param == nullptr)
         return;
@@ -143,18 +145,17 @@ void Editor::enterValuePrompt (const juce::String& paramID)
     // The dialog is a window of its own and may outlive the editor; its answer then does nothing.
     nolvui::showTextDialog (*dialog,
                             juce::ModalCallbackFunction::create (
-                                [safe = juce::Component::SafePointer<Editor> (this),
+                                [safe = juce::Component::SafePointer<juce::Component> (&editor), this,
                                  window = juce::Component::SafePointer<juce::AlertWindow> (dialog), paramID] (int result) {
                                     if (safe == nullptr || result != 1)
                                         return;
                                     auto* field = window != nullptr ? window->getTextEditor ("v") : nullptr;
-                                    safe->setTypedValue (paramID, field != nullptr ? field->getText() : juce::String());
+                                    setTypedValue (paramID, field != nullptr ? field->getText() : juce::String());
                                 }));
 }
 
-bool Editor::setTypedValue (const juce::String& paramID, const juce::String& typed)
+bool ParamMenu::setTypedValue (const juce::String& paramID, const juce::String& typed)
 {
-    auto& apvts = processorRef.apvts();
     auto* param = apvts.getParameter (paramID);
     if (param == nullptr)
         return false;

@@ -1,13 +1,12 @@
 // The editor's knobs and faders: one table row per control (caption, parameter, value format, LFO
-// flag, fader or knob, panel look), in the order they are set up, and the members behind the rows.
-#include "ui/editor/PluginEditor.h"
+// flag, fader or knob, panel look), in the order they are set up.
+#include "ui/editor/ControlTable.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
-using F = Editor::Fmt;
+using F = ControlTable::Fmt;
 using P = nolvparams::ParamId;
-using R = Editor::PanelRole;
+using R = ControlTable::PanelRole;
 
-constexpr Editor::ControlRow Editor::kControlTable[Editor::kNumControls] = {
+constexpr ControlTable::ControlRow ControlTable::kControlTable[ControlTable::kNumControls] = {
     // caption     parameter           format        lfo    fader  panel look
     { "WAVE",      P::osc1Wave,        F::OscWave,   false, false, R::standard },   //  1
     { "OCT",       P::octave,          F::Octave,    false, false, R::standard },
@@ -97,7 +96,7 @@ namespace
 constexpr bool eachParameterAtMostOnce()
 {
     bool seen[nolvparams::kNumParameters] {};
-    for (const auto& row : Editor::kControlTable)
+    for (const auto& row : ControlTable::kControlTable)
     {
         if (seen[nolvparams::indexOf (row.param)])
             return false;
@@ -108,31 +107,10 @@ constexpr bool eachParameterAtMostOnce()
 static_assert (eachParameterAtMostOnce(), "a parameter has two rows in the control table");
 } // namespace
 
-const Editor::ControlRow* Editor::controlRowOf (ParamId param) noexcept
+const ControlTable::ControlRow* ControlTable::controlRowOf (ParamId param) noexcept
 {
     for (const auto& row : kControlTable)
         if (row.param == param)
             return &row;
     return nullptr;
-}
-
-std::array<Editor::ControlRef, Editor::kNumControls> Editor::controlRefs()
-{
-    std::array<ControlRef, kNumControls> refs {};
-    for (size_t row = 0; row < refs.size(); ++row)
-    {
-        refs[row] = controlFor (kControlTable[row].param);
-        jassert (refs[row].slider != nullptr);   // every row has its knob
-    }
-    return refs;
-}
-
-Editor::ControlRef Editor::controlFor (ParamId param)
-{
-    // Every knob and fader belongs to a section or page class that hands it out by parameter.
-    for (const auto& ref : { osc.control (param), filter.control (param), envelopes.control (param), halo.control (param),
-                             mod.control (param), output.control (param), fxControls.control (param) })
-        if (ref.slider != nullptr)
-            return ref;
-    return {};
 }

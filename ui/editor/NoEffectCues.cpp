@@ -2,12 +2,13 @@
 // from the raw parameter values (and the live mod wheel, which can bring the LFO in); each knob
 // is touched only when its cue or its sentence changed, so an idle editor repaints nothing.
 // Message thread only.
-#include "ui/editor/PluginEditor.h"
+#include "ui/editor/NoEffectCues.h"
+
+#include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PropertyKeys.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
-using C = Editor::Cue;
+using C = NoEffectCues::Cue;
 using P = nolvparams::ParamId;
 
 namespace
@@ -20,7 +21,7 @@ constexpr const char* kMixDelay = "has no effect while the delay's MIX is 0. Rai
 #define NOLV_REVERB(name) name " has no effect while the reverb amount is 0. Raise the reverb amount."
 #define NOLV_COMP(name) name " has no effect while THRESHOLD is 0 dB: nothing crosses it. Lower THRESHOLD."
 
-constexpr Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
+constexpr NoEffectCues::CueRow NoEffectCues::kCueTable[NoEffectCues::kNumCues] = {
     { P::filterEnvAmt, P::filterEnvAmt, true, C::env,
       "ENV AMT has no effect on a held note while FILT ENV SUSTAIN is 0: it shapes the pluck of each new note "
       "only. Raise FILT ENV SUSTAIN to hear it on held notes.", nullptr },
@@ -63,12 +64,19 @@ constexpr Editor::CueRow Editor::kCueTable[Editor::kNumCues] = {
 #undef NOLV_REVERB
 #undef NOLV_COMP
 
-void Editor::updateNoEffectCues()
+NoEffectCues::NoEffectCues (juce::AudioProcessorValueTreeState& a, const EngineShared& s,
+                            std::function<nolvui::ControlRef (ParamId)> lookup,
+                            const std::vector<std::unique_ptr<EnumTag>>& tags, ModSection& m, FxPageControls& fx)
+    : apvts (a), shared (s), controlFor (std::move (lookup)), panelTags (tags), mod (m), fxControls (fx)
 {
-    auto raw = [this] (P param) { return nolvui::plainValueOf (processorRef.apvts(), param); };
+}
+
+void NoEffectCues::show()
+{
+    auto raw = [this] (P param) { return nolvui::plainValueOf (apvts, param); };
 
     // The wheel set to LFO DEPTH and moved up brings the LFO in even at depth 0.
-    const bool wheelDrivesLfo = (int) raw (P::modwheelDest) == 1 && processorRef.shared().modWheelShown.load() > 0.001f;
+    const bool wheelDrivesLfo = (int) raw (P::modwheelDest) == 1 && shared.modWheelShown.load() > 0.001f;
     const bool lfoCue = raw (P::lfoDepth) <= 0.001f && ! wheelDrivesLfo;
     const bool envCue = raw (P::fSustain) <= 0.001f;
     const bool pw1Cue = (int) raw (P::osc1Wave) != 4;   // 4 is PULSE

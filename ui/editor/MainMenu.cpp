@@ -2,11 +2,9 @@
 // patch clipboard, the INIT reset, the maker's pages and the UI scale. The menu is rebuilt at
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread.
-#include "ui/editor/PluginEditor.h"
+#include "ui/editor/MainMenu.h"
 
 #include <cmath>
-
-using Editor = NolvBassSynthAudioProcessorEditor;
 
 namespace
 {
@@ -15,15 +13,22 @@ const char* linkPathFor (int itemId)
 {
     switch (itemId)
     {
-        case Editor::menuWebsite:     return "";
-        case Editor::menuMorePlugins: return "/plugins";
-        case Editor::menuHelp:        return "/nolvbass#faq";
+        case MainMenu::menuWebsite:     return "";
+        case MainMenu::menuMorePlugins: return "/plugins";
+        case MainMenu::menuHelp:        return "/nolvbass#faq";
         default:                      return nullptr;
     }
 }
 } // namespace
 
-juce::PopupMenu Editor::buildMainMenu() const
+MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
+                    PresetDialogs& d, UpdateBadge& b, UpdateNote& n, nolvui::LinkOpener& openLink)
+    : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
+      updateNote (n), openInBrowser (openLink)
+{
+}
+
+juce::PopupMenu MainMenu::buildMainMenu() const
 {
     const bool userPresetCurrent = processorRef.shownPreset().isUser;
 
@@ -48,7 +53,7 @@ juce::PopupMenu Editor::buildMainMenu() const
 
     // The scale this editor shows, in whole percent (halves away from zero): an automatic 0.9
     // ticks 90%, a stored 0.8 ticks nothing.
-    const auto shownPct = std::lround ((double) scaling.uiScale * 100.0);
+    const auto shownPct = std::lround ((double) scaling.uiScale() * 100.0);
     juce::PopupMenu scales;
     for (int k = 0; k < kNumUiScales; ++k)
         scales.addItem (menuUiScaleFirst + k, juce::String (kUiScalePcts[k]) + "%", true, shownPct == kUiScalePcts[k]);
@@ -56,20 +61,20 @@ juce::PopupMenu Editor::buildMainMenu() const
     return menu;
 }
 
-void Editor::showMainMenu()
+void MainMenu::showMainMenu()
 {
     buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuKey()),
-                                   [safe = juce::Component::SafePointer<Editor> (this)] (int result) {
+                                   [safe = juce::Component::SafePointer<juce::Component> (&editor), this] (int result) {
                                        if (safe != nullptr && result != 0)
-                                           safe->applyMainMenuChoice (result);
+                                           applyMainMenuChoice (result);
                                    });
 }
 
-void Editor::applyMainMenuChoice (int itemId)
+void MainMenu::applyMainMenuChoice (int itemId)
 {
     if (itemId >= menuUiScaleFirst && itemId < menuUiScaleFirst + kNumUiScales)
     {
-        chooseUiScale (itemId - menuUiScaleFirst);
+        scaling.chooseUiScale (itemId - menuUiScaleFirst);
         return;
     }
     if (const auto* path = linkPathFor (itemId))
@@ -83,7 +88,7 @@ void Editor::applyMainMenuChoice (int itemId)
     switch (itemId)
     {
         case menuAbout:
-            aboutPanel.setBounds (0, 0, getWidth(), getHeight());
+            aboutPanel.setBounds (0, 0, editor.getWidth(), editor.getHeight());
             aboutPanel.setVisible (true);
             aboutPanel.toFront (true);
             break;
@@ -95,44 +100,34 @@ void Editor::applyMainMenuChoice (int itemId)
             header.showPreset();
             break;
         case menuSavePreset:
-            savePresetPrompt();
+            presetDialogs.savePresetPrompt();
             break;
         case menuDeletePreset:
-            deleteCurrentPreset();
+            presetDialogs.deleteCurrentPreset();
             break;
         case menuCopyPatch:
-            copyPatch();
+            presetDialogs.copyPatch();
             break;
         case menuPastePatch:
-            pastePatch();
+            presetDialogs.pastePatch();
             break;
         default:
             break;   // not an item of this menu
     }
 }
 
-void Editor::chooseUiScale (int index)
-{
-    const auto s = juce::jlimit (0.25f, 5.0f, (float) kUiScalePcts[juce::jlimit (0, kNumUiScales - 1, index)] / 100.0f);
-    // Kept in the processor, so the saved state and every later editor of this instance open at it.
-    processorRef.uiSettings().scale = s;
-    processorRef.uiSettings().scaleChosen = true;
-    scaling.uiScaleWanted = s;
-    applyUiScale();
-}
-
-void Editor::checkForUpdatesNow()
+void MainMenu::checkForUpdatesNow()
 {
     // A check already under way is not started again: the waiter rides on it.
-    processorRef.updateChecker().checkNow ([safe = juce::Component::SafePointer<Editor> (this)] (bool ok) {
+    processorRef.updateChecker().checkNow ([safe = juce::Component::SafePointer<juce::Component> (&editor), this] (bool ok) {
         if (safe == nullptr || ! ok)
             return;   // a failed check says nothing (the badge follows the checker's change message)
-        safe->refreshUpdateBadge();
-        const auto& checker = safe->processorRef.updateChecker();
+        updateBadge.refresh();
+        const auto& checker = processorRef.updateChecker();
         const auto& latest = checker.getInfo().latest;
         const bool newer = checker.isAvailable() && UpdateChecker::compareVersions (latest, kProductVersion).value_or (0) > 0;
         const auto text = newer ? "Version " + latest + " available"
                                 : juce::String (juce::CharPointer_UTF8 ("You\xe2\x80\x99re up to date"));
-        safe->updateNote.show (text, safe->updateBadge.getBounds());
+        updateNote.show (text, updateBadge.getBounds());
     });
 }

@@ -2,13 +2,12 @@
 // title, the section plates with their rules, engraved grooves, the halo inset, bezels around the
 // screens and the section headers. Only the backdrop is costly, and it is rendered only when the
 // device pixel size changes; every other paint blits it and draws a few plain shapes.
+#include "ui/editor/PanelPainter.h"
+
 #include "ui/displays/HaloInset.h"
-#include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-
-using Editor = NolvBassSynthAudioProcessorEditor;
 
 namespace
 {
@@ -26,7 +25,17 @@ void drawHeader (juce::Graphics& g, const juce::String& title, int x, int y, juc
 }
 } // namespace
 
-const std::vector<Editor::PanelHeader>& Editor::panelHeaders()
+PanelPainter::PanelPainter (float width, float expectedPixelScale)
+    : backdropAhead { width, expectedPixelScale, nolvbackdrop::embeddedPhoto() }
+{
+}
+
+void PanelPainter::usePhotograph()
+{
+    panelBackground = nolvbackdrop::embeddedPhoto();
+}
+
+const std::vector<PanelPainter::PanelHeader>& PanelPainter::panelHeaders()
 {
     static const std::vector<PanelHeader> headers = {
         { "OSC 1", 40, 85 },     { "OSC 2", 40, 159 },   { "SCOPE", 384, 85 },     { "COMMON", 744, 85 },
@@ -36,10 +45,9 @@ const std::vector<Editor::PanelHeader>& Editor::panelHeaders()
     return headers;
 }
 
-void Editor::paint (juce::Graphics& g)
+void PanelPainter::paint (juce::Graphics& g, float W, float H, bool eqShown,
+                          std::initializer_list<std::pair<const juce::Component*, float>> framed)
 {
-    const auto W = (float) getWidth(), H = (float) getHeight();
-
     const auto scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto wanted = nolvbackdrop::pixelSize (W, scale);
     if (backdropCache.getWidth() != wanted.x || backdropCache.getHeight() != wanted.y)
@@ -80,7 +88,7 @@ void Editor::paint (juce::Graphics& g)
     nolvEngraveText (g, "BY TOLM", caption, { byX, 59.0f, 120.0f, 14.0f }, juce::Justification::centredLeft,
                      kPanelCaptionInk, 0.9f);
 
-    paintPlatesAndGrooves (g);
+    paintPlatesAndGrooves (g, W, eqShown);
 
     // The halo section's recessed inset (the halo display repeats it under its picture).
     paintHaloInset (g, { 33.0f, 500.0f, W - 66.0f, 96.0f });
@@ -94,19 +102,16 @@ void Editor::paint (juce::Graphics& g)
     g.setColour (kHaloAmber.withAlpha ((juce::uint8) 0x9e));
     g.drawRoundedRectangle (33.5f, 500.5f, W - 67.0f, 95.0f, 5.0f, 1.0f);
 
-    paintBezels (g);
+    paintBezels (g, framed);
 
     for (const auto& h : panelHeaders())
         drawHeader (g, h.title, h.x, h.y, juce::String (h.title) == "HALO" ? kHaloHeaderInk : kPanelHeaderInk);
-    if (eqGraph.isVisible())
+    if (eqShown)
         drawHeader (g, "BAND", 820, 644, kPanelHeaderInk);
 }
 
-void Editor::paintPlatesAndGrooves (juce::Graphics& g)
+void PanelPainter::paintPlatesAndGrooves (juce::Graphics& g, float W, bool eq)
 {
-    const auto W = (float) getWidth();
-    const bool eq = eqGraph.isVisible();
-
     struct Plate
     {
         juce::Rectangle<float> area;
@@ -160,7 +165,7 @@ void Editor::paintPlatesAndGrooves (juce::Graphics& g)
     }
 }
 
-void Editor::paintBezels (juce::Graphics& g)
+void PanelPainter::paintBezels (juce::Graphics& g, std::initializer_list<std::pair<const juce::Component*, float>> framed)
 {
     juce::Graphics::ScopedSaveState state (g);
     // No bezel line crosses a header.
@@ -169,8 +174,6 @@ void Editor::paintBezels (juce::Graphics& g)
         g.excludeClipRegion ({ juce::roundToInt ((float) h.x - 3.0f), juce::roundToInt ((float) h.y - 1.0f),
                                juce::roundToInt (font.getStringWidthFloat (h.title) + 6.0f), 15 });
 
-    const std::pair<juce::Component*, float> framed[] = { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
-                                                          { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } };
     for (const auto& [child, p] : framed)
     {
         if (! child->isVisible() || child->getBounds().isEmpty())
