@@ -45,6 +45,26 @@ bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, 
     return true;
 }
 
+// The parameter state's tree can lag a parameter: a learned controller sets its value without
+// notice on the render thread, and the tree has it only once a publish has told the parameter
+// state. The publish a writer makes first finds nothing left to tell while the message thread's
+// poll is telling that value, and the poll may not have reached the parameter state yet. Waiting
+// for the poll is no cure (it may be telling a host that waits for the writing thread), so each
+// value is written as the parameter has it, in the form the parameter state writes it.
+void writeValuesAsTheyStand (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+    for (auto child : tree)
+    {
+        auto* param = parameters.getParameter (child.getProperty (idKey).toString());
+        if (param == nullptr)
+            continue;
+        const float value = param->convertFrom0to1 (param->getValue());
+        if (! child.hasProperty (valueKey) || (float) child.getProperty (valueKey) != value)
+            child.setProperty (valueKey, value, nullptr);
+    }
+}
+
 // JUCE's binary wrapper (magic, little-endian length, the text, a zero byte), unwrapped the way
 // AudioProcessor::getXmlFromBinary does, with the careful XML reader.
 std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInBytes)
@@ -66,8 +86,9 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
 //==============================================================================
 juce::ValueTree NolvBassSynthAudioProcessor::treeForWriting()
 {
-    learn.publishLearnedValues();   // a learned controller's latest value is in what is written
+    learn.publishLearnedValues();   // the host, the editor and the parameter state hear a learned controller's latest value
     auto tree = parameterState.copyState();
+    writeValuesAsTheyStand (tree, parameterState);
     for (const auto* key : kOwnKeys)
         tree.removeProperty (key, nullptr);
     return tree;

@@ -4,7 +4,9 @@
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace statetest;
@@ -523,6 +525,57 @@ TEST (StateThreads, TheSelectionIsReadWholeWhileAHostThreadChangesIt)
     stop = true;
     host.join();
     EXPECT_GT (sawGone + sawListed, 0);
+}
+
+// A learned controller's value reaches the parameter state from the message thread's poll, and a
+// host thread may write the state while the poll is telling it: the poll has taken the value off
+// its list but the parameter state has not heard it yet. The state written carries the value all
+// the same. The poll is held at that point by a listener of the parameter (the framework calls a
+// parameter's listeners last-added first, so it runs before the parameter state's) until the
+// host's save is over; the save must not wait for the poll, which may itself be waiting for the
+// host (a VST3 host's answer to a value told on the message thread can need a lock its saving
+// thread holds).
+TEST (StateThreads, ALearnedValueIsInAStateWrittenWhileThePollIsTellingIt)
+{
+    Proc p;
+    p.midiLearn().deserialiseMidiLearn ("cutoff:74");
+    const float before = plain (p, "cutoff");
+    p.midiLearn().learnOrApplyController (74, 100);   // as the render thread applies it
+    const float learned = plain (p, "cutoff");
+    ASSERT_NE (learned, before);
+
+    struct HoldThePoll final : juce::AudioProcessorParameter::Listener
+    {
+        std::promise<void> reached;
+        std::promise<void> saved;
+        std::future<void> savedSeen = saved.get_future();
+        std::atomic<bool> first { true };
+        bool saveFinished = false;
+        void parameterValueChanged (int, float) override
+        {
+            if (! first.exchange (false))
+                return;
+            reached.set_value();
+            // A generous cap, only so that a save that waits for the poll fails instead of hanging.
+            saveFinished = savedSeen.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } hold;
+    auto& cutoff = param (p, "cutoff");
+    cutoff.addListener (&hold);
+
+    std::thread poll ([&] { p.midiLearn().publishLearnedValues(); });
+    hold.reached.get_future().wait();
+    const auto written = treeOf (save (p));   // this thread is the host's
+    hold.saved.set_value();
+    poll.join();
+    cutoff.removeListener (&hold);
+
+    EXPECT_TRUE (hold.saveFinished) << "the host's save waited for the poll";
+    const auto child = written.getChildWithProperty ("id", "cutoff");
+    ASSERT_TRUE (child.isValid());
+    EXPECT_EQ ((float) child.getProperty ("value"), learned) << "the state was written with " << (float) child.getProperty ("value") << ", not the learned " << learned;
+    EXPECT_EQ (plain (p, "cutoff"), learned);
 }
 
 // Blobs that would load one value and save another are refused as a whole: two attributes of one
