@@ -42,7 +42,7 @@ constexpr double kLongSilenceSeconds = 2.0;
 class LongSilence
 {
 public:
-    // Whether tails end at all (the spec says so; tests keep them), and nothing heard yet.
+    // Whether tails end at all (ProcessSpec::endsTails; tests keep them), and nothing heard yet.
     void prepare (const ProcessSpec& spec) noexcept
     {
         longQuiet = spec.endsTails ? (int64_t) (kLongSilenceSeconds * spec.sampleRate) : -1;
@@ -82,7 +82,7 @@ public:
         bool endsTails;  // heard in a long silence (StereoBlock::inLongSilence), with tails ending
     };
 
-    // Whether tails end (the stage's spec says so; tests keep them), and nothing known.
+    // Whether tails end (ProcessSpec::endsTails; tests keep them), and nothing known.
     void prepare (const ProcessSpec& spec) noexcept
     {
         endingTails = spec.endsTails;
