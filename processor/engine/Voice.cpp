@@ -2,6 +2,7 @@
 // VoiceControl.cpp; the unison copies': VoiceUnison.cpp).
 // Render thread; nothing here allocates.
 #include "processor/engine/Voice.h"
+#include "processor/engine/SmootherSteps.h"
 #include "processor/EngineShared.h"
 
 #include <algorithm>
@@ -11,21 +12,8 @@
 using namespace nolvdsp;
 using P = nolvparams::ParamId;
 
-namespace
-{
-inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seconds, float value)
-{
-    s.reset (sr, seconds);
-    s.setCurrentAndTargetValue (value);
-}
-
-template <typename Smoother>
-inline void snap (Smoother& s) noexcept
-{
-    s.setCurrentAndTargetValue (s.getTargetValue());
-}
-
-} // namespace
+using smoothersteps::resetSmoother;
+using smoothersteps::snap;
 
 //==============================================================================
 Voice::Voice (const ParamCache& paramCache) : control (paramCache), params (paramCache)

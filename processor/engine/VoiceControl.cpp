@@ -2,6 +2,7 @@
 // and what the voice's notes set of it (its samples: VoiceControlRender.cpp). Render thread;
 // nothing here allocates.
 #include "processor/engine/VoiceControl.h"
+#include "processor/engine/SmootherSteps.h"
 #include "params/TempoDivisions.h"
 
 #include <algorithm>
@@ -10,20 +11,8 @@
 
 using P = nolvparams::ParamId;
 
-namespace
-{
-inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seconds, float value)
-{
-    s.reset (sr, seconds);
-    s.setCurrentAndTargetValue (value);
-}
-
-template <typename Smoother>
-inline void snap (Smoother& s) noexcept
-{
-    s.setCurrentAndTargetValue (s.getTargetValue());
-}
-} // namespace
+using smoothersteps::resetSmoother;
+using smoothersteps::snap;
 
 //==============================================================================
 VoiceControl::VoiceControl (const ParamCache& paramCache) : params (paramCache)
