@@ -35,36 +35,24 @@
 #
 # Each change replaces text that must appear exactly once in the installed file: another
 # framework version stops the configure step with the name of the change that no longer fits.
-set(NOLV_LV2_WRAPPER_ORIGINAL "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+include(${CMAKE_CURRENT_LIST_DIR}/FrameworkCopy.cmake)
+
 set(NOLV_LV2_WRAPPER_COPY "${CMAKE_BINARY_DIR}/lv2-wrapper/juce_LV2_Client.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${NOLV_LV2_WRAPPER_ORIGINAL}")
+nolv_copy_read(nolv_lv2_wrapper "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 
-file(READ "${NOLV_LV2_WRAPPER_ORIGINAL}" nolv_lv2_wrapper)
-
-function(nolv_lv2_wrapper_change what from to)
-    string(FIND "${nolv_lv2_wrapper}" "${from}" first)
-    string(FIND "${nolv_lv2_wrapper}" "${from}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "The LV2 wrapper change '${what}' does not fit ${NOLV_LV2_WRAPPER_ORIGINAL}: "
-                            "its anchor text is missing or appears more than once.")
-    endif()
-    string(REPLACE "${from}" "${to}" changed "${nolv_lv2_wrapper}")
-    set(nolv_lv2_wrapper "${changed}" PARENT_SCOPE)
-endfunction()
-
-nolv_lv2_wrapper_change("position: barBeat atom"
+nolv_copy_change(nolv_lv2_wrapper "position: barBeat atom"
 [=[        const LV2_Atom* atomBeatsPerMinute = nullptr;
 ]=]
 [=[        const LV2_Atom* atomBeatsPerMinute = nullptr;
         const LV2_Atom* atomBarBeat        = nullptr;
 ]=])
-nolv_lv2_wrapper_change("position: barBeat query"
+nolv_copy_change(nolv_lv2_wrapper "position: barBeat query"
 [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
 ]=]
 [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
                                         { mLV2_TIME__barBeat,           &atomBarBeat },
 ]=])
-nolv_lv2_wrapper_change("position: the metre in whole numbers"
+nolv_copy_change(nolv_lv2_wrapper "position: the metre in whole numbers"
 [=[        const auto numerator   = parser.parseNumericAtom<float>   (atomBeatsPerBar);
         const auto denominator = parser.parseNumericAtom<int32_t> (atomBeatUnit);
 
@@ -83,14 +71,14 @@ nolv_lv2_wrapper_change("position: the metre in whole numbers"
         if (metre.has_value())
             info->setTimeSignature (TimeSignature { metre->numerator, metre->denominator });
 ]=])
-nolv_lv2_wrapper_change("position: the metre's header"
+nolv_copy_change(nolv_lv2_wrapper "position: the metre's header"
 [=[#include <fstream>
 ]=]
 [=[#include <fstream>
 #include "processor/HostBarBeat.h"
 #include "processor/HostMetre.h"
 ]=])
-nolv_lv2_wrapper_change("position: from bar and barBeat"
+nolv_copy_change(nolv_lv2_wrapper "position: from bar and barBeat"
 [=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
 ]=]
 [=[        // The bar and the frame are read as doubles and kept only as whole counts within 64 bits:
@@ -124,7 +112,7 @@ nolv_lv2_wrapper_change("position: from bar and barBeat"
             }
         }
 ]=])
-nolv_lv2_wrapper_change("position: the frame as a whole number"
+nolv_copy_change(nolv_lv2_wrapper "position: the frame as a whole number"
 [=[        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
         {
             info->setTimeInSamples (*parsed);
@@ -137,7 +125,7 @@ nolv_lv2_wrapper_change("position: the frame as a whole number"
             info->setTimeInSeconds ((double) *frame / sampleRate);
         }
 ]=])
-nolv_lv2_wrapper_change("position: the bar and beat reader"
+nolv_copy_change(nolv_lv2_wrapper "position: the bar and beat reader"
 [=[    Optional<PositionInfo> info;
     double sampleRate;
 ]=]
@@ -145,16 +133,16 @@ nolv_lv2_wrapper_change("position: the bar and beat reader"
     double sampleRate;
     nolvhost::BarBeatReader barBeatReader;   // how this host counts the part of a beat
 ]=])
-nolv_lv2_wrapper_change("position: barBeat URID"
+nolv_copy_change(nolv_lv2_wrapper "position: barBeat URID"
 [=[    X (LV2_TIME__bar)
    #undef X]=]
 [=[    X (LV2_TIME__bar)
     X (LV2_TIME__barBeat)
    #undef X]=])
-nolv_lv2_wrapper_change("maintainer: mailto"
+nolv_copy_change(nolv_lv2_wrapper "maintainer: mailto"
 [=["\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
 [=["\t\tfoaf:mbox <mailto:" JucePlugin_ManufacturerEmail "> ;\n"]=])
-nolv_lv2_wrapper_change("description: program key"
+nolv_copy_change(nolv_lv2_wrapper "description: program key"
 [=[                  "\tstate:state [ <" << JucePluginLV2UriProgram << "> \"" << i << "\"^^xsd:int ; ] .\n"
                   "\n";
         }
@@ -170,7 +158,7 @@ nolv_lv2_wrapper_change("description: program key"
                   "\trdfs:comment \"Index of the plug-in's own program that a preset selects.\" ;\n"
                   "\trdfs:range xsd:int .\n";
 ]=])
-nolv_lv2_wrapper_change("description: plug-in is a project"
+nolv_copy_change(nolv_lv2_wrapper "description: plug-in is a project"
 [=[             #endif
               " ;\n"
               "\tdoap:name \"" JucePlugin_Name "\" ;\n"
@@ -179,7 +167,7 @@ nolv_lv2_wrapper_change("description: plug-in is a project"
               " , doap:Project ;\n"
               "\tdoap:name \"" JucePlugin_Name "\" ;\n"
 ]=])
-nolv_lv2_wrapper_change("description: no port properties on parameters"
+nolv_copy_change(nolv_lv2_wrapper "description: no port properties on parameters"
 [=[                os << "\t ;\n"
                       "\tlv2:portProperty lv2:enumeration " << (param.isBoolean() ? ", lv2:toggled " : "") << ";\n"
                       "\tlv2:scalePoint ";
@@ -187,7 +175,7 @@ nolv_lv2_wrapper_change("description: no port properties on parameters"
 [=[                os << " ;\n"
                       "\tlv2:scalePoint ";
 ]=])
-nolv_lv2_wrapper_change("description: scale points in the parameter's range"
+nolv_copy_change(nolv_lv2_wrapper "description: scale points in the parameter's range"
 [=[                    const auto value = (float) i / (float) maxIndex;
                     const auto text = param.getText (value, 1024);
 
@@ -207,7 +195,7 @@ nolv_lv2_wrapper_change("description: scale points in the parameter's range"
 # The project's licence, GPL-3.0-or-later (LICENSE), as an SPDX URI; the host suite's description
 # check expects the same.
 set(NOLV_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-or-later")
-nolv_lv2_wrapper_change("description: decimal literals"
+nolv_copy_change(nolv_lv2_wrapper "description: decimal literals"
 [=[struct RecallFeature
 {
 ]=]
@@ -226,7 +214,7 @@ static String nolvDecimalLiteral (double value)
 struct RecallFeature
 {
 ]=])
-nolv_lv2_wrapper_change("description: parameter numbers as decimals"
+nolv_copy_change(nolv_lv2_wrapper "description: parameter numbers as decimals"
 [=[                os << "\tlv2:default " << rangedParam->convertFrom0to1 (rangedParam->getDefaultValue()) << " ;\n"
                       "\tlv2:minimum " << rangedParam->getNormalisableRange().start << " ;\n"
                       "\tlv2:maximum " << rangedParam->getNormalisableRange().end;
@@ -243,7 +231,7 @@ nolv_lv2_wrapper_change("description: parameter numbers as decimals"
             {
                 os << "\tlv2:default " << nolvDecimalLiteral (param.getDefaultValue()) << " ;\n"
 ]=])
-nolv_lv2_wrapper_change("description: scale points for named values"
+nolv_copy_change(nolv_lv2_wrapper "description: scale points for named values"
 [=[            if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)
 ]=]
 [=[            if ((param.isDiscrete() || ! param.getAllValueStrings().isEmpty()) && 2 <= numSteps && numSteps < stepLimit)
@@ -252,11 +240,11 @@ string(CONFIGURE
 [=[              "\tdoap:description \"" JucePlugin_Desc "\" ;\n"
               "\tdoap:license <@NOLV_LICENSE_URI@> ;\n"
 ]=] nolv_lv2_licence @ONLY)
-nolv_lv2_wrapper_change("description: licence"
+nolv_copy_change(nolv_lv2_wrapper "description: licence"
 [=[              "\tdoap:description \"" JucePlugin_Desc "\" ;\n"
 ]=]
 "${nolv_lv2_licence}")
-nolv_lv2_wrapper_change("description: UI extension data"
+nolv_copy_change(nolv_lv2_wrapper "description: UI extension data"
 [=[              "\t\topts:interface ,\n"
               "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
               "\t\tui:resize ;\n"
@@ -264,7 +252,7 @@ nolv_lv2_wrapper_change("description: UI extension data"
 [=[              "\t\topts:interface ,\n"
               "\t\tui:resize ;\n"
 ]=])
-nolv_lv2_wrapper_change("description: UI optional features"
+nolv_copy_change(nolv_lv2_wrapper "description: UI optional features"
 [=[              "\t\t" << resizeFeatureString << " ,\n"
               "\t\topts:interface ,\n"
               "\t\topts:options ;\n\n"
@@ -278,34 +266,14 @@ nolv_lv2_wrapper_change("description: UI optional features"
 # cmake/PatchedMessageThread.cmake, whose start at a thread limit returns at once: every instance
 # made while the process met its limit waited 10 s in its constructor, and every UI closed then
 # 10 s more.
-nolv_lv2_wrapper_change("message thread: the copy"
+nolv_copy_change(nolv_lv2_wrapper "message thread: the copy"
 [=[#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 ]=]
 "#include \"${NOLV_MESSAGE_THREAD_COPY}\"
 ")
 # --- end of the plug-in message thread's block ---
 
-# Written only when it changed, so that a new configure run does not rebuild the LV2 plug-in.
-set(nolv_lv2_wrapper_before "")
-if(EXISTS "${NOLV_LV2_WRAPPER_COPY}")
-    file(READ "${NOLV_LV2_WRAPPER_COPY}" nolv_lv2_wrapper_before)
-endif()
-if(NOT nolv_lv2_wrapper_before STREQUAL nolv_lv2_wrapper)
-    file(WRITE "${NOLV_LV2_WRAPPER_COPY}" "${nolv_lv2_wrapper}")
-endif()
+nolv_copy_write("${NOLV_LV2_WRAPPER_COPY}" "${nolv_lv2_wrapper}")
 
 # The LV2 format target compiles the copy in place of the installed file.
-# Exactly one entry must go: were the framework's file renamed, the filter would let both copies
-# compile and the link fail on duplicate symbols, far from the reason.
-get_target_property(nolv_lv2_wrapper_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-list(LENGTH nolv_lv2_wrapper_sources nolv_lv2_sources_before)
-list(FILTER nolv_lv2_wrapper_sources EXCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
-list(LENGTH nolv_lv2_wrapper_sources nolv_lv2_sources_after)
-math(EXPR nolv_lv2_sources_removed "${nolv_lv2_sources_before} - ${nolv_lv2_sources_after}")
-if(NOT nolv_lv2_sources_removed EQUAL 1)
-    message(FATAL_ERROR "The LV2 wrapper copy replaces juce_audio_plugin_client_LV2.cpp among the "
-                        "sources of juce_audio_plugin_client_LV2, but ${nolv_lv2_sources_removed} "
-                        "entries matched it (one expected): the framework's LV2 client changed.")
-endif()
-list(APPEND nolv_lv2_wrapper_sources "${NOLV_LV2_WRAPPER_COPY}")
-set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${nolv_lv2_wrapper_sources}")
+nolv_copy_compile_instead(juce_audio_plugin_client_LV2 juce_audio_plugin_client_LV2.cpp "${NOLV_LV2_WRAPPER_COPY}")
