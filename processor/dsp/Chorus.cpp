@@ -9,7 +9,7 @@ namespace nolvdsp
 void ChorusUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
-    silence.prepare (spec);
+    silence.forget();
     line.rate = (float) sampleRate;
     lfoRateFor = -1.0f;
     line.length = (int) (0.06 * sampleRate);

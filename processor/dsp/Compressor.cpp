@@ -6,7 +6,7 @@ namespace nolvdsp
 void CompressorUnit::prepare (const ProcessSpec& spec, const Settings& s) noexcept
 {
     sampleRate = spec.sampleRate;
-    silence.prepare (spec);
+    silence.forget();
     reset();
     resetSmoother (onAmount, sampleRate, 0.015, onAmountTarget (s.on));
     resetSmoother (thresholdDb, sampleRate, 0.020, s.threshold);

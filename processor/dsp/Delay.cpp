@@ -9,7 +9,7 @@ namespace nolvdsp
 void DelayUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
-    silence.prepare (spec);
+    silence.forget();
     line.rate = (float) sampleRate;
     line.length = (int) (2.5 * sampleRate);
     line.left.assign ((size_t) std::max (0, line.length), 0.0f);

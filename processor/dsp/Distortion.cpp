@@ -9,7 +9,7 @@ namespace nolvdsp
 void DistortionUnit::prepare (const ProcessSpec& spec, const Settings& s) noexcept
 {
     const double sampleRate = spec.sampleRate;
-    silence.prepare (spec);
+    silence.forget();
     rate = (float) sampleRate;
     dcBlock.prepare (sampleRate, kDcCornerHz);
     reset();

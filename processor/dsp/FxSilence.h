@@ -79,19 +79,12 @@ public:
     {
         int samples;
         bool plusZero;   // every sample +0
-        bool endsTails;  // heard in a long silence (StereoBlock::inLongSilence), with tails ending
+        bool endsTails;  // heard in a long silence (StereoBlock::inLongSilence: never while tails are kept)
     };
-
-    // Whether tails end (ProcessSpec::endsTails; tests keep them), and nothing known.
-    void prepare (const ProcessSpec& spec) noexcept
-    {
-        endingTails = spec.endsTails;
-        forget();
-    }
 
     bool silent() const noexcept { return known; }
 
-    // Nothing known: after prepare or reset.
+    // Nothing known: after the stage's prepare or reset.
     void forget() noexcept
     {
         known = false;
@@ -101,7 +94,7 @@ public:
     Heard hear (const float* left, const float* right, int n, bool inLongSilence) const noexcept
     {
         const bool zeros = allPlusZero (left, n) && (right == nullptr || allPlusZero (right, n));
-        return { n, zeros, endingTails && inLongSilence };
+        return { n, zeros, inLongSilence };
     }
 
     Heard hear (const StereoBlock& b) const noexcept { return hear (b.left, b.right, b.numSamples, b.inLongSilence); }
@@ -139,7 +132,6 @@ public:
 private:
     bool known = false;   // the state was +0 when last looked at, and only +0 came in since
     int quiet = 0;        // samples of +0 input since the state was last looked at
-    bool endingTails = true;
 };
 
 // Where a ring's write position stands after n more samples (n of any size, as chunk after

@@ -6,7 +6,7 @@ namespace nolvdsp
 void ReverbUnit::prepare (const ProcessSpec& spec, const Settings& s)
 {
     const double sampleRate = spec.sampleRate;
-    silence.prepare (spec);
+    silence.forget();
     params.dryLevel = 0.0f;
     reverb.setParameters (params);
     reverb.setSampleRate (sampleRate);

@@ -29,7 +29,7 @@ void RenderEngine::prepareEffects (double sr)
 void RenderEngine::prepareOutput (double sr)
 {
     outputStage.prepare (sr);
-    outputSilence.prepare (spec (sr));
+    outputSilence.forget();
     for (auto& v : shared.scopeRing)
         v.store (0.0f, std::memory_order_relaxed);
     shared.scopeWrite.store (0, std::memory_order_relaxed);
