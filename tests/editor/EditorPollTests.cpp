@@ -81,19 +81,12 @@ void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-// The factory bank followed by user presets of these names (no files behind them).
-void listUserPresets (NolvBassSynthAudioProcessor& plugin, std::initializer_list<const char*> names)
+// The plug-in as it starts with user preset files of these names in the (scratch) user preset
+// folder: the factory bank, then those presets in the listing's order.
+std::unique_ptr<NolvBassSynthAudioProcessor> pluginWithUserPresets (std::initializer_list<const char*> names)
 {
-    while ((int) ProcessorProbe::presets (plugin).size() > ProcessorProbe::factoryCount (plugin))
-        ProcessorProbe::presets (plugin).pop_back();
-    for (const auto* n : names)
-    {
-        Preset p;
-        p.name = n;
-        p.isUser = true;
-        p.category = "User";
-        ProcessorProbe::presets (plugin).push_back (p);
-    }
+    statetest::saveUserPresets (names);
+    return editortest::makePlugin();
 }
 } // namespace
 
@@ -302,9 +295,10 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
 
 TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 {
-    auto plugin = editortest::makePlugin();
+    statetest::ScratchDataFolder data;
+    auto plugin = pluginWithUserPresets ({ "Mine", "Deep One", "Last" });
     ASSERT_EQ (ProcessorProbe::factoryCount (*plugin), 106);
-    listUserPresets (*plugin, { "Mine", "Deep One", "Last" });
+    ASSERT_EQ (statetest::presetIndexOf (*plugin, "Deep One"), 106);   // the listing goes by file name
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
@@ -319,15 +313,15 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
         { 0, "", "INIT" },
         { 5, "", "5 / 105   " + ProcessorProbe::presets (*plugin)[5].name.toUpperCase() },
         { 105, "", "105 / 105   " + ProcessorProbe::presets (*plugin)[105].name.toUpperCase() },
-        { 107, "", "USER 2 / 3   DEEP ONE" },
+        { 107, "", "USER 2 / 3   LAST" },
         { -1, "Gone Bass", dash + "   GONE BASS" },
     };
     for (const auto& r : rows)
     {
         if (r.current < 0)
-            ProcessorProbe::currentPreset (*plugin).markMissing (r.missing);
+            statetest::restoreWithGonePreset (*plugin, r.missing);
         else
-            ProcessorProbe::currentPreset (*plugin).select (r.current);
+            ASSERT_TRUE (plugin->selectPreset (r.current));
         editor->timerCallback();
         EXPECT_EQ (shown.getText(), r.text);
     }
@@ -335,12 +329,16 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 
 TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
 {
-    auto plugin = editortest::makePlugin();
-    listUserPresets (*plugin, { "Mine", "Rolling Sub For The Old Warehouse District",
-                                "An Extremely Long Preset Name That Could Never Fit This Screen" });
+    statetest::ScratchDataFolder data;
+    auto plugin = pluginWithUserPresets ({ "Mine", "Rolling Sub For The Old Warehouse District",
+                                           "An Extremely Long Preset Name That Could Never Fit This Screen" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto f = ProcessorProbe::factoryCount (*plugin);
+    const int mine = statetest::presetIndexOf (*plugin, "Mine");
+    const int rolling = statetest::presetIndexOf (*plugin, "Rolling Sub For The Old Warehouse District");
+    const int extreme = statetest::presetIndexOf (*plugin, "An Extremely Long Preset Name That Could Never Fit This Screen");
+    ASSERT_TRUE (mine >= f && rolling >= f && extreme >= f);
 
     // The rows of the screen that carry ink (the red text on the dark glass), inside its rim.
     struct Ink { int top = -1, bottom = -1, left = -1, right = -1; };
@@ -365,9 +363,9 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
         int current;
         bool fitsAsIs;   // drawn at full width: no tooltip of its own
     };
-    for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
+    for (const auto r : { Row { 0, true }, Row { mine, true }, Row { rolling, false }, Row { extreme, false } })
     {
-        ProcessorProbe::currentPreset (*plugin).select (r.current);
+        ASSERT_TRUE (plugin->selectPreset (r.current));
         editor->timerCallback();
         SCOPED_TRACE (shown.getText());
         EXPECT_EQ (shown.getTooltip(), r.fitsAsIs ? juce::String() : shown.getText());
@@ -387,7 +385,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
             // The header as it shows a squeezed and a cut name, for looking at.
             if (! r.fitsAsIs)
                 editortest::writeSnapshot (editor->createComponentSnapshot ({ 640, 20, 420, 60 }, true, scale),
-                                           "header-long-preset-name-" + juce::String (r.current - f) + "-x"
+                                           juce::String ("header-long-preset-name-") + (r.current == rolling ? "1" : "2") + "-x"
                                                + juce::String ((int) scale));
         }
     }

@@ -53,7 +53,10 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
-        ProcessorProbe::currentPreset (p).select (c.from);
+        if (c.from < 0)
+            statetest::restoreWithGonePreset (p, "Gone Bass");
+        else
+            ASSERT_TRUE (p.selectPreset (c.from));
         click (c.next ? MenuProbe::presetNext (*editor) : MenuProbe::presetPrev (*editor));
         EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), c.to);
     }

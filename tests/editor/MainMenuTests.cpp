@@ -69,9 +69,7 @@ TEST (MainMenu, ItemsForAFactoryAUserAndNoCurrentPreset)
     EXPECT_TRUE (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].isUser);
     EXPECT_EQ (mainItems (*editor), expectedItems (true));
 
-    ProcessorProbe::currentPreset (p).select (-1);
-    EXPECT_EQ (mainItems (*editor), expectedItems (false));
-    ProcessorProbe::currentPreset (p).select ((int) ProcessorProbe::presets (p).size());
+    statetest::restoreWithGonePreset (p, "Gone Bass");
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     // The scale submenu: eleven items, 100 + k for kUiScalePcts[k].
