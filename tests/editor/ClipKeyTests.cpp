@@ -27,11 +27,12 @@ struct Outcome
 class ClipKeys : public ClipPanelTest
 {
 protected:
-    // The same start for every row: the base clip, a selection, a filled clipboard and one undo step.
+    // The same start for every row: a new instance with the base clip, a selection, a filled
+    // clipboard and one undo step.
     void start (std::bitset<nolvclip::kMaxTicks> selected)
     {
+        restart();
         setClip (base());
-        gesture().gestureActive = false;
         selection() = bits ({ 48 });
         ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
         selection() = bits ({ 0 });

@@ -244,7 +244,7 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             panel->setBars (k.from);
             panel->timerCallback();
         }
-        ClipDocumentProbe::undo (doc()).clear();
+        const auto undoSteps = ClipDocumentProbe::undo (doc()).size();
         view().viewTicks = 96;
         panel->setBars (k.to);
         std::vector<int> starts;
@@ -252,7 +252,7 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             starts.push_back (n.start);
         EXPECT_EQ (starts, k.starts);
         EXPECT_EQ (ClipDocumentProbe::clip (doc()).bars, k.to);
-        EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
+        EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), undoSteps + 1);
         panel->timerCallback();   // the next poll shows the whole new clip
         EXPECT_EQ (view().viewTicks, k.to * 384);
         EXPECT_EQ (view().viewStart, 0.0);
@@ -260,8 +260,9 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
         EXPECT_TRUE (playing() == ClipDocumentProbe::clip (doc()));
     }
     // The current length changes nothing and opens no undo step.
+    const auto undoSteps = ClipDocumentProbe::undo (doc()).size();
     panel->setBars (1);
-    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), undoSteps);
     // Shortening cuts a note that runs past the new end.
     setClip (clipOf ({ note (360, 48, 40) }, 2));
     panel->setBars (1);

@@ -266,7 +266,9 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
 
     // One note moved up a tone, as one edit.
     ClipDocument::EditSession gesture (doc);
-    ClipDocumentProbe::clip (doc).notes[0].pitch = (uint8_t) (ClipDocumentProbe::clip (doc).notes[0].pitch + 2);
+    auto moved = gesture.clipAtStart();
+    moved.notes[0].pitch = (uint8_t) (moved.notes[0].pitch + 2);
+    ASSERT_TRUE (gesture.set (moved));
     gesture.end();
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
@@ -279,7 +281,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     EXPECT_TRUE (EditorProbe::member (e, "clipRedoButton")->isEnabled());
 
     // A two-bar clip is never a factory bassline; the clip editor then shows it whole.
-    ClipDocumentProbe::clip (doc).bars = 2;
+    ASSERT_TRUE (doc.editClip ([] (nolvclip::Clip& c) { c.bars = 2; return true; }));
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
     EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).shownBars, 2);
