@@ -4,6 +4,7 @@
 // sounds like.
 #include <gtest/gtest.h>
 
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/FxPageProbes.h"
@@ -43,7 +44,6 @@ struct OnScreen
 {
     explicit OnScreen (Editor& e) : editor (e)
     {
-        EditorProbe::skipUpdateBootstrap (e);
         e.selectTab (1);
         e.addToDesktop (0);
         e.setVisible (true);
@@ -51,6 +51,7 @@ struct OnScreen
     ~OnScreen() { editor.removeFromDesktop(); }
     Mouse mouse() { return Mouse { *editor.getPeer() }; }
 
+    updatetest::CheckedJustNow noUpdateCheck;   // before the editor shows
     Editor& editor;
 };
 

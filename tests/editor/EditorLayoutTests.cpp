@@ -196,7 +196,7 @@ TEST (EditorLayout, ChainRowsFollowTheEffectOrderAndMarkTheShownUnit)
 
     // Chorus and compressor swapped behind the editor's back: the next layout pass shows it.
     plugin->swapFxOrder (1, 4);
-    EditorProbe::shownFxUnit (e) = 4;
+    EditorProbe::fxPage (e).showUnit (4);
     e.resized();
     const int chain[] = { 0, 4, 2, 3, 1 };
     for (int k = 0; k < 5; ++k)

@@ -11,6 +11,7 @@
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 #include "tests/editor/FxPageProbes.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
@@ -476,11 +477,11 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 
     // A click opens the download page through the editor's link hook.
     juce::StringArray opened;
-    const auto saved = EditorProbe::openInBrowser();
-    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::openInBrowser;
+    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    EditorProbe::openInBrowser() = saved;
+    nolvui::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }

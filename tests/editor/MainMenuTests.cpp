@@ -5,6 +5,7 @@
 #include "tests/StateTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 #include "tests/ProcessorProbe.h"
 
 using editortest::OpenEditor;
@@ -150,11 +151,11 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     juce::StringArray opened;
-    const auto saved = EditorProbe::openInBrowser();
-    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::openInBrowser;
+    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     for (const int id : { (int) Editor::menuWebsite, (int) Editor::menuMorePlugins, (int) Editor::menuHelp, 5, 7, 99, 111 })
         editor->applyMainMenuChoice (id);
-    EditorProbe::openInBrowser() = saved;
+    nolvui::openInBrowser = saved;
 
     const juce::String site = UpdateChecker::siteUrlPrefix();
     EXPECT_EQ (opened, (juce::StringArray { site, site + "/plugins", site + "/nolvbass#faq" }));

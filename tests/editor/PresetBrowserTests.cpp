@@ -2,6 +2,7 @@
 // letter case), "No presets found", the keys between search field and list, the current preset
 // selected and in view, loading by click and double-click (and not loading an unreadable file),
 // the geometry and row painting at the editor's size, and a snapshot.
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/ProcessorProbe.h"
@@ -243,10 +244,10 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
 {
     // The whole road: the editor on the screen, a click on the preset display, then keys as the
     // system delivers them to whatever holds the focus (nothing here puts the focus anywhere).
+    updatetest::CheckedJustNow noUpdateCheck;
     auto proc = editortest::makePlugin();
     editortest::OpenEditor editor (*proc);
     auto& e = *editor;
-    EditorProbe::skipUpdateBootstrap (e);
     e.setTopLeftPosition (0, 0);
     e.addToDesktop (0);
     e.setVisible (true);

@@ -3,6 +3,7 @@
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread.
 #include "ui/editor/PluginEditor.h"
+#include "ui/panels/OpenInBrowser.h"
 
 #include <cmath>
 
@@ -74,9 +75,9 @@ void Editor::applyMainMenuChoice (int itemId)
     }
     if (const auto* path = linkPathFor (itemId))
     {
-        // Through the editor's link hook, which starts the desktop's opener without a shell.
-        if (openInBrowser)
-            openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+        // Through the process-wide link hook, which starts the desktop's opener without a shell.
+        if (nolvui::openInBrowser)
+            nolvui::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 

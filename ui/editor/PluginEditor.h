@@ -34,7 +34,6 @@
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/PresetBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
@@ -223,10 +222,6 @@ private:
 
 private:
     friend struct EditorProbe;   // tests look at the members
-
-    // Opens a link in the default browser: the one process-wide hook the update badge calls
-    // (nolvui::openInBrowser); replaceable (tests put a recorder here through EditorProbe).
-    static nolvui::LinkOpener& openInBrowser;
 
     using ControlRef = nolvui::ControlRef;
     // The members behind kControlTable, row by row (EditorControlTable.cpp).
