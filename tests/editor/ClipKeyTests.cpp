@@ -167,7 +167,7 @@ const ItemState* find (const std::vector<ItemState>& items, const juce::String& 
 TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
 {
     setClip (base());
-    selection() = {};
+    panel->clearSelection();
     auto items = itemsOf (panel->buildMenu (-1));
 
     const char* const order[] = { "Select All", "Deselect", "Cut", "Copy", "Paste", "Duplicate", "Delete", "Quantize to 1/16",

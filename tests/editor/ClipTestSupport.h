@@ -85,6 +85,13 @@ protected:
         panel->timerCallback();   // the panel sees the length
     }
 
+    // The velocity lane of the current layout shown or hidden, as the VEL key does.
+    void showLane (bool shown)
+    {
+        if (view().laneVisible() != shown)
+            toolbar().velButton.onClick();
+    }
+
     void block()
     {
         juce::MidiBuffer midi;

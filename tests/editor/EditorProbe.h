@@ -1,6 +1,8 @@
 #pragma once
 // The editor as a test sees it: made through the plug-in's entry point, opened and closed as a
-// host does, and looked into through the friend it declares.
+// host does, and looked into through the friend it declares. EditorProbe reads the editor's own
+// state and hands out its child components, which tests drive through their own faces (clicks,
+// keys, a page's showUnit, a timer's tick).
 #include <functional>
 
 #include "tests/editor/ClipPanelProbe.h"
@@ -14,7 +16,7 @@ struct EditorProbe
 {
     static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
     static AbComparison& ab (Editor& e) { return e.ab; }
-    static juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
+    static const juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
     static bool abActiveIsA (Editor& e) { return e.ab.activeIsA; }
     static int shownFxUnit (Editor& e) { return e.fxControls.shownUnit(); }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
