@@ -247,13 +247,12 @@ TEST (EditorFxPage, DroppingARowSwapsTheUnitsAndTheNextBlockSoundsIt)
         OpenEditor editor (swapped.p());
         dragRow (*editor, 2, 3);   // distortion onto reverb
 
-        // Reverb, then distortion: the rows, the panel and the processor's order all say so.
+        // Reverb, then distortion: the rows and the processor's order both say so.
         const int expected[] = { 0, 1, 3, 2, 4 };
         for (int k = 0; k < 5; ++k)
         {
             EXPECT_EQ (nolvfx::unitAtPosition (swapped.p().shared().fxOrder.load(), k), expected[k]);
             EXPECT_EQ (EditorProbe::fxSlot (*editor, k).unit(), expected[k]);
-            EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (*editor), k), expected[k]);
         }
     }
 

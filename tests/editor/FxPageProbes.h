@@ -4,11 +4,10 @@
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 
-// The chain and the shown unit as the page last gave them to the panel.
+// The shown unit as the page last gave it to the panel.
 struct FXPanelProbe
 {
     static int shownUnit (const FXPanel& p) { return p.shownUnit; }   // as given, not clamped
-    static int unitAt (const FXPanel& p, int position) { return p.chain[position]; }
 };
 
 // What a row's lamp, mark and drop outline show.

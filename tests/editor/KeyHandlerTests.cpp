@@ -163,10 +163,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
         MenuProbe::fxSlot (e, 0).onReorder (c.from, c.to);
         EXPECT_EQ (p.shared().fxOrder.load(), c.word);
         for (int k = 0; k < 5; ++k)
-        {
-            EXPECT_EQ (FXPanelProbe::unitAt (MenuProbe::fxPanel (e), k), nolvfx::unitAtPosition (c.word, k));
             EXPECT_EQ (MenuProbe::fxSlot (e, k).unit(), nolvfx::unitAtPosition (c.word, k));
-        }
     }
 
     // Showing a unit: limited to 0..4; its controls show only while the FX page is open.

@@ -9,7 +9,6 @@
 // shadows ahead of need (owned here, joined before the panel goes).
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -102,14 +101,6 @@ public:
 
     std::function<void()> onClose;
 
-    // The unit in each chain position, as the page last read it; repaints only on a change.
-    void showChain (const int (&units)[5])
-    {
-        if (std::equal (units, units + 5, chain))
-            return;
-        std::copy (units, units + 5, chain);
-        repaint();
-    }
     // The unit whose faceplate is painted (the paint clamps it to 0..4); repaints only on a change.
     void showUnit (int unit)
     {
@@ -158,7 +149,7 @@ public:
     void waitForWorkAhead();
 
 private:
-    friend struct FXPanelProbe;   // tests read the chain and the unit the page gave
+    friend struct FXPanelProbe;   // tests read the unit the page gave
 
     void timerCallback() override;
     void visibilityChanged() override;
@@ -169,7 +160,6 @@ private:
     void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
     void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
 
-    int chain[5] { 0, 1, 2, 3, 4 };   // the unit in each chain position, as the page last read it
     int shownUnit = 0;                // the unit whose faceplate is painted
     juce::TextButton closeButton { "CLOSE" };
     FaceShadows shadows;              // every unit's, for the size last painted or prepared

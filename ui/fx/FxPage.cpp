@@ -123,7 +123,6 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, 5>& rows, int orderW
     // Only the swap rule writes the word, so it always holds a permutation of 0..4.
     for (int k = 0; k < 5; ++k)
         chain[k] = juce::jlimit (0, 4, (orderWord >> (3 * k)) & 7);
-    panel.showChain (chain);
     panel.showUnit (juce::jlimit (0, 4, shownUnit));
 
     const auto H = (float) panel.getHeight();
