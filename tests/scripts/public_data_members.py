@@ -21,7 +21,6 @@ RECORDS = {
     "WholeMetre": "a time signature in whole numbers, with its conversion",
     "BlockParams": "one block's parameter values, read by index",
     "Clip": "the clip's notes and length, a value copied whole between threads",
-    "ChunkValues": "a chunk's per-sample parameter values",
     "Length": "a sample count with its checks",
     "SquareSum": "a running sum of squares, split in parts",
     "StereoBlock": "a view of two channel pointers and a length",
