@@ -494,15 +494,35 @@ TEST (PresetBrowserSnapshot, AllPresetsWithAUserPresetAndTechnoSearchedForAcid)
     ASSERT_TRUE (proc->saveUserPreset ("Night Shift Sub"));   // current, so the list shows the end
     OverlayWindow<PresetBrowser> window (*proc);
     auto& browser = window.overlay;
+    auto& list = browser.getList();
     browser.refresh();
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-all");
+    const auto all = browsertest::paint (window);
+    editortest::writeSnapshot (all, "preset-browser-all");
+    // The list has scrolled to the end, where the new preset is current and marked.
+    const int last = browser.getNumRows() - 1;
+    EXPECT_EQ (browser.getRows()[last], ProcessorProbe::currentPreset (*proc).index());
+    EXPECT_EQ (browsertest::rowMark (all, window, list, last), browsertest::kCurrentRowMark);
+    EXPECT_EQ (browsertest::rowMark (all, window, list, 0), std::nullopt) << "INIT is scrolled out of view";
 
     browser.selectCategory ("Techno");
     type (browser, "acid");
-    ASSERT_GT (browser.getNumRows(), 0);
-    browser.getList().selectRow (1, true);
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-techno-acid");
+    ASSERT_GT (browser.getNumRows(), 1);
+    list.selectRow (1, true);
+    const auto acid = browsertest::paint (window);
+    editortest::writeSnapshot (acid, "preset-browser-techno-acid");
+    // Nothing current among them: the first row plain, the second selected.
+    EXPECT_EQ (browsertest::rowMark (acid, window, list, 0), browsertest::kPlainRow);
+    EXPECT_EQ (browsertest::rowMark (acid, window, list, 1), browsertest::kSelectedRow);
 
     type (browser, "no such preset");
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-none");
+    const auto none = browsertest::paint (window);
+    editortest::writeSnapshot (none, "preset-browser-none");
+    // The message in place of the list: its text drawn there, no row.
+    const auto label = browser.getNoResultsLabel().getBounds();
+    int ink = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+            ink += none.getPixelAt (x, y).getRed() > 0x40 ? 1 : 0;   // its pale red text on the list's dark
+    EXPECT_GT (ink, 50);
+    EXPECT_NE (none.getPixelAt (label.getX() + 1, label.getY() + 14), browsertest::kSelectedRow);
 }
