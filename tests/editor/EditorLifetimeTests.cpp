@@ -2,8 +2,8 @@
 // and closed again with the processor told first; opened and closed many times over; its scale at
 // start; the update checker's change messages; the link hook; the on-screen keyboard's settings.
 #include "tests/editor/EditorProbe.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "ui/editor/UiScale.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 

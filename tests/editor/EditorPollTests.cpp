@@ -11,10 +11,10 @@
 #include "tests/TestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "tests/editor/FxPageProbes.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 
@@ -82,11 +82,21 @@ void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-// The plug-in as it starts with user preset files of these names in the (scratch) user preset
-// folder: the factory bank, then those presets in the listing's order.
+// The plug-in as it starts with user presets of these names in the (scratch) user preset folder,
+// listed after the factory bank in the order given: each file is saved as the user saves one and
+// then named by its position (the list shows the name a file carries, in file name order).
 std::unique_ptr<NolvBassSynthAudioProcessor> pluginWithUserPresets (std::initializer_list<const char*> names)
 {
-    statetest::saveUserPresets (names);
+    {
+        NolvBassSynthAudioProcessor saver;
+        int position = 0;
+        for (const auto* name : names)
+        {
+            EXPECT_TRUE (saver.saveUserPreset (name)) << name;
+            const auto file = saver.userPresetFileFor (name);
+            EXPECT_TRUE (file.moveFileTo (file.getSiblingFile (juce::String (++position) + ".nolvpreset"))) << name;
+        }
+    }
     return editortest::makePlugin();
 }
 } // namespace
@@ -301,7 +311,7 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     statetest::ScratchDataFolder data;
     auto plugin = pluginWithUserPresets ({ "Mine", "Deep One", "Last" });
     ASSERT_EQ (ProcessorProbe::factoryCount (*plugin), 106);
-    ASSERT_EQ (statetest::presetIndexOf (*plugin, "Deep One"), 106);   // the listing goes by file name
+    ASSERT_EQ (statetest::presetIndexOf (*plugin, "Deep One"), 107);
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
@@ -316,7 +326,7 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
         { 0, "", "INIT" },
         { 5, "", "5 / 105   " + ProcessorProbe::presets (*plugin)[5].name.toUpperCase() },
         { 105, "", "105 / 105   " + ProcessorProbe::presets (*plugin)[105].name.toUpperCase() },
-        { 107, "", "USER 2 / 3   LAST" },
+        { 107, "", "USER 2 / 3   DEEP ONE" },
         { -1, "Gone Bass", dash + "   GONE BASS" },
     };
     for (const auto& r : rows)
@@ -338,10 +348,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto f = ProcessorProbe::factoryCount (*plugin);
-    const int mine = statetest::presetIndexOf (*plugin, "Mine");
-    const int rolling = statetest::presetIndexOf (*plugin, "Rolling Sub For The Old Warehouse District");
-    const int extreme = statetest::presetIndexOf (*plugin, "An Extremely Long Preset Name That Could Never Fit This Screen");
-    ASSERT_TRUE (mine >= f && rolling >= f && extreme >= f);
+    ASSERT_EQ (statetest::presetIndexOf (*plugin, "An Extremely Long Preset Name That Could Never Fit This Screen"), f + 2);
 
     // The rows of the screen that carry ink (the red text on the dark glass), inside its rim.
     struct Ink { int top = -1, bottom = -1, left = -1, right = -1; };
@@ -366,7 +373,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
         int current;
         bool fitsAsIs;   // drawn at full width: no tooltip of its own
     };
-    for (const auto r : { Row { 0, true }, Row { mine, true }, Row { rolling, false }, Row { extreme, false } })
+    for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
     {
         ASSERT_TRUE (plugin->selectPreset (r.current));
         editor->timerCallback();
@@ -388,7 +395,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
             // The header as it shows a squeezed and a cut name, for looking at.
             if (! r.fitsAsIs)
                 editortest::writeSnapshot (editor->createComponentSnapshot ({ 640, 20, 420, 60 }, true, scale),
-                                           juce::String ("header-long-preset-name-") + (r.current == rolling ? "1" : "2") + "-x"
+                                           "header-long-preset-name-" + juce::String (r.current - f) + "-x"
                                                + juce::String ((int) scale));
         }
     }
@@ -475,7 +482,7 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
     EXPECT_FALSE (plugin->updateChecker().isFetching());
     EXPECT_EQ (badge.getTooltip(), "Version 1.2.0 available\nFaster filter");
 
-    // A click opens the download page through the editor's link hook.
+    // A click opens the download page through the process-wide link hook.
     juce::StringArray opened;
     const auto saved = nolvui::openInBrowser;
     nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };

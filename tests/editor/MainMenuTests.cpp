@@ -5,8 +5,8 @@
 #include "tests/StateTestSupport.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "tests/ProcessorProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 using menutest::MenuRow;
