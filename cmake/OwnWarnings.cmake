@@ -4,7 +4,8 @@
 # its headers are read as system headers (what warns inside them is not ours to mend, and a warning
 # about our code is still reported where our code is), and its own sources, which our targets
 # compile too (modules, format wrappers, the patched LV2 wrapper in the build folder), keep their
-# warnings as warnings.
+# warnings as warnings. What is generated is told apart by lying in the build folder, so a build
+# in the source folder itself is refused at the top of the list.
 #
 # Included at the end of the top-level list, once every target exists.
 option(NOLV_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own sources" ON)

@@ -153,7 +153,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addFloat (P::unisonDetune, "Uni Detune", "Spread", 0.0f, 1.0f, 1.0f, 0.3f, percentAttr());
 
     // Filter (21-26)
-    b.addFloat (P::cutoff, "Cutoff", {}, 20.0f, 18000.0f, 0.25f, 800.0f, hzAttr());
+    b.addFloat (P::cutoff, "Cutoff", {}, kCutoffRangeHz.getStart(), kCutoffRangeHz.getEnd(), 0.25f, 800.0f, hzAttr());
     b.addFloat (P::resonance, "Resonance", "Reso", 0.1f, 18.0f, 1.0f, 4.0f, nolvtext::qAttr());
     b.addFloat (P::filterEnvAmt, "Filter Env", "Env Amt", 0.0f, 1.0f, 1.0f, 0.35f, percentAttr());
     b.addFloat (P::filterBassComp, "Filter Bass Comp", "BassComp", 0.0f, 1.0f, 1.0f, 1.0f, percentAttr());

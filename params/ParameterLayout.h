@@ -9,4 +9,8 @@ namespace nolvparams
 // value texts. Ranges are the unit system of presets and saved state: never rescale them.
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+// The cutoff parameter's range in Hz; the filter holds the value it takes to it too (a host or a
+// state may hand any number).
+inline constexpr juce::Range<float> kCutoffRangeHz { 20.0f, 18000.0f };
 } // namespace nolvparams

@@ -56,8 +56,6 @@ struct EngineShared
 
     //== Written by the render thread once per block (or per step), read by the editor ==========
     std::array<std::atomic<uint64_t>, 2> midiKeyBits { { 0, 0 } };   // MIDI input notes held
-    std::atomic<int> lastNote { -1 };
-    std::atomic<int> arpStep { -1 };
     std::atomic<float> modWheelShown { 0.0f };
     std::atomic<float> ampEnvLevelShown { 0.0f };
     std::atomic<int> ampEnvStageShown { 0 };

@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    friend struct MidiLearnProbe;   // tests bind controllers directly and ask whether values are held
+    friend struct MidiLearnProbe;   // tests ask whether learned values are still held
 
     std::vector<juce::String> learnableIds;              // message thread, set once
     std::array<std::atomic<int>, 128> ccMap {};          // controller -> learn index, -1 none

@@ -9,9 +9,11 @@
 #include "processor/PluginProcessor.h"
 #include "processor/UiNotePush.h"
 #include "params/ParameterLayout.h"
+#include "presets/FactoryPresets.h"
 #include "processor/engine/RenderEngine.h"
 
 #include <cmath>
+#include <utility>
 
 using P = nolvparams::ParamId;
 
@@ -21,6 +23,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor:
 }
 
 NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
+    : NolvBassSynthAudioProcessor (nolvfactory::makeFactoryPresets())
+{
+}
+
+NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<Preset> factoryBank)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "NolvBassSynth", createParams())
 {
@@ -31,7 +38,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
     learn.tellWrappersThrough (wrapperListeners, *this);
     engine = std::make_unique<RenderEngine> (params, engineShared, learn);
 
-    buildPresets();
+    presets = std::move (factoryBank);
     factoryCount = (int) presets.size();
     loadUserPresets();
     startAsFirstProgram();

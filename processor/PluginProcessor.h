@@ -44,6 +44,9 @@ class NolvBassSynthAudioProcessor : public juce::AudioProcessor,
 {
 public:
     NolvBassSynthAudioProcessor();
+    // An instance whose factory bank is the given list instead of presets/FactoryPresets.h (tests
+    // start from a short bank of their own); the user's files are listed after it as always.
+    explicit NolvBassSynthAudioProcessor (std::vector<Preset> factoryBank);
     ~NolvBassSynthAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
@@ -146,9 +149,6 @@ public:
     void swapFxOrder (int from, int to);
 
     // Presets (ProcessorPresets.cpp): the factory bank, then the user's files.
-    void buildPresets();                // the factory bank (presets/FactoryPresets.h)
-    void startAsFirstProgram();         // a new instance plays the first entry, INIT (construction)
-    void loadUserPresets();             // lists the user preset folder after the factory entries
     // Loads a factory entry, or reads a user entry's file; false (nothing changed, the selection
     // included) when the file cannot be read as a preset.
     bool selectPreset (int index);
@@ -255,6 +255,8 @@ private:
     WrapperListeners wrapperListeners;   // the processor's listeners, for the render thread
 
     void applyPreset (int index);     // loads a factory record into every parameter and the trim
+    void startAsFirstProgram();       // a new instance plays the first entry, INIT (construction)
+    void loadUserPresets();           // lists the user preset folder after the factory entries (construction)
 
     // The factory entry applied last (or built in, INIT) and the plain parameter values, in
     // layout order, then the trim, as it left them. Under messageStateLock.

@@ -8,16 +8,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
-#include "presets/FactoryPresets.h"
 #include "presets/PresetLoading.h"
 #include "presets/UserPresets.h"
-
-void NolvBassSynthAudioProcessor::buildPresets()
-{
-    presets.clear();
-    for (const auto& p : nolvfactory::makeFactoryPresets())
-        presets.push_back (p);
-}
 
 void NolvBassSynthAudioProcessor::startAsFirstProgram()
 {

@@ -1,14 +1,14 @@
 #pragma once
-// The tests' one way into the clip document: the working clip, its bassline index and the undo
-// and redo histories, set and read directly (the editor goes through status, clipCopy and edit
-// sessions).
+// The tests' way to read the clip document's inside: the working clip, its bassline index, the
+// undo and redo histories and whether a load's undo step is open. Tests change them through the
+// document's own operations (setClip, editClip, applyClipPattern, edit sessions, undo and redo).
 #include "processor/clip/ClipDocument.h"
 
 struct ClipDocumentProbe
 {
-    static auto& clip (ClipDocument& d) { return d.clip; }
-    static auto& patternIndex (ClipDocument& d) { return d.clipPatternIndex; }
-    static auto& undo (ClipDocument& d) { return d.clipUndo; }
-    static auto& redo (ClipDocument& d) { return d.clipRedo; }
+    static const auto& clip (const ClipDocument& d) { return d.clip; }
+    static const auto& patternIndex (const ClipDocument& d) { return d.clipPatternIndex; }
+    static const auto& undo (const ClipDocument& d) { return d.clipUndo; }
+    static const auto& redo (const ClipDocument& d) { return d.clipRedo; }
     static bool checkpointOpen (const ClipDocument& d) { return d.clipCheckpointOpen; }
 };

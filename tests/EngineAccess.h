@@ -1,7 +1,8 @@
 #pragma once
 // The tests' one way into the processor's render engine: the stages (voice, filter, halo, clip
-// player, effects) and the engine's own state, for tests that check what the engine does inside.
-// The processor and the engine both name this struct their friend.
+// player, effects), handed out for tests that drive a stage through its own face or read it
+// through its probe, and the engine's own state. The processor and the engine both name this
+// struct their friend. What it writes says why where it does.
 #include "processor/PluginProcessor.h"
 #include "processor/engine/RenderEngine.h"
 #include "tests/FxProbes.h"
@@ -11,6 +12,8 @@ struct NolvEngineAccess
 {
     static RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return *p.engine; }
     static const ParamCache& params (NolvBassSynthAudioProcessor& p) { return p.params; }
+    // Writes: the lock tests put in file access that takes its time, to hold a save, a read or a
+    // removal open while a host thread acts.
     static auto& presetFiles (NolvBassSynthAudioProcessor& p) { return p.presetFiles; }
 
     static Voice& voice (RenderEngine& e) { return e.voice; }
@@ -23,8 +26,11 @@ struct NolvEngineAccess
     static const VoiceSample& voiceNow (RenderEngine& e) { return e.voiceNow; }
     static int auditionNote (RenderEngine& e) { return e.auditionNote; }
     static const auto& handOvers (RenderEngine& e) { return e.handOvers; }
+    // Writes: the hand-over twin test makes every block read and hand over the whole record, the
+    // reference its shortcut must match.
     static void forgetHandedOver (RenderEngine& e) { e.forgetHandedOver(); }
-    // Leaving stages out of blocks of +0 while their states are +0, on or off everywhere.
+    // Writes: leaving stages out of blocks of +0 while their states are +0, on or off everywhere
+    // (off: the reference the silence twin tests compare with).
     static void skipSilence (RenderEngine& e, bool on)
     {
         e.skipsSilence = on;

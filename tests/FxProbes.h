@@ -7,14 +7,14 @@
 namespace nolvdsp
 {
 // A unit of the chain, by its class; the chain's counts of unit runs and of blocks each unit was
-// left out of for silence, and its two shortcuts (holding a resting unit's input, leaving silent
+// left out of for silence; and its two shortcuts (holding a resting unit's input, leaving silent
 // units out) turned off or on again.
 struct FxChainProbe
 {
     FxChain& c;
 
     template <typename Unit>
-    Unit& unit()
+    const Unit& unit() const
     {
         return std::get<Unit> (c.units);
     }
@@ -22,6 +22,8 @@ struct FxChainProbe
     uint64_t unitRuns() const { return c.unitRuns; }
     const FxSettings& taken() const { return c.taken; }   // every unit's record as last taken
     const auto& silentSkips() const { return c.silentSkips; }
+
+    // Writes: a twin test turns a shortcut off to render the reference it must match bit for bit.
     void holdInput (bool on) { c.holdsInput = on; }
     void skipSilence (bool on) { c.skipsSilence = on; }
 };

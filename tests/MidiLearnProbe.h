@@ -1,13 +1,12 @@
 #pragma once
-// The tests' way into MIDI learn's table (it keeps it private): a controller bound to a learn
-// index directly, as the render thread binds one when it learns, and whether learned values are
-// still held for the render thread.
+// The tests' way to read what MIDI learn keeps private: whether learned values are still held for
+// the render thread. Controllers are bound as the product binds them (learnOrApplyController
+// while a parameter is armed, or a state's table read with deserialiseMidiLearn).
 #include "processor/MidiLearn.h"
 
 struct MidiLearnProbe
 {
-    MidiLearn& m;
+    const MidiLearn& m;
 
-    void bind (int cc, int index) { m.ccMap[(size_t) cc].store (index); }
     bool holdingLearnedValues() const { return m.learned.holding(); }
 };

@@ -18,24 +18,19 @@ struct FilterProbe
     int pendingPoles() const { return f.ladderPendingPoles; }
 };
 
-// The bloom envelope, tone follow and smoothed values a test sets up to run the segment path
-// against the sample-by-sample one, what it compares after, and the post filter alone.
+// The bloom envelope, tone follow and smoothed values, and what the silent-segment path decided.
 struct HaloProbe
 {
-    HaloStage& h;
+    const HaloStage& h;
 
-    auto& gate() { return h.haloGate; }
-    auto& onset() { return h.haloOnset; }
-    auto& onsetStep() { return h.haloOnsetStep; }
-    auto& swell() { return h.haloSwell; }
-    auto& hold() { return h.haloHold; }
-    auto& bloomRate() { return h.haloBloomRate; }
-    auto& bloomLevel() { return h.haloBloomLevel; }
-    auto& follow() { return h.haloFollow; }
-    auto& followCoef() { return h.haloFollowCoef; }
-    auto& followReady() { return h.haloFollowReady; }
-    auto& active() { return h.haloActive; }
-    auto& now() { return h.now; }
+    const auto& gate() const { return h.haloGate; }
+    const auto& onset() const { return h.haloOnset; }
+    const auto& swell() const { return h.haloSwell; }
+    const auto& hold() const { return h.haloHold; }
+    const auto& bloomLevel() const { return h.haloBloomLevel; }
+    const auto& follow() const { return h.haloFollow; }
+    const auto& followReady() const { return h.haloFollowReady; }
+    const auto& active() const { return h.haloActive; }
     bool nowResting() const { return h.nowResting; }
     bool idleSegment() const { return h.idleSegment; }
     float freqNow() const { return h.haloFreqNow; }
@@ -43,9 +38,29 @@ struct HaloProbe
     float pitchRatio() const { return h.haloPitchRatio; }
     float resonatorFreq() const { return h.halo.fundamental(); }
 
-    // One sample through the halo's copy of the voice filter, from a clear start when asked.
-    void startPostFilterOver() { h.post.startOver(); }
-    void postFilter (float& l, float& r, const FilterView& filter) { h.postFilter (l, r, filter); }
+    // Writes, for two tests: the silent-segment twin test starts the segment path and its
+    // sample-by-sample reference from bloom and follow states no short phrase lands on exactly (a
+    // hold running out mid-segment); the post filter test runs the stage's copy of the voice
+    // filter alone on a sine, which the stage's output only gives mixed with the resonator.
+    struct SetUp
+    {
+        HaloStage& h;
+
+        auto& gate() { return h.haloGate; }
+        auto& onset() { return h.haloOnset; }
+        auto& onsetStep() { return h.haloOnsetStep; }
+        auto& swell() { return h.haloSwell; }
+        auto& hold() { return h.haloHold; }
+        auto& bloomRate() { return h.haloBloomRate; }
+        auto& followCoef() { return h.haloFollowCoef; }
+        auto& followReady() { return h.haloFollowReady; }
+        auto& active() { return h.haloActive; }
+        auto& now() { return h.now; }
+
+        // One sample through the post filter, from a clear start when asked.
+        void startPostFilterOver() { h.post.startOver(); }
+        void postFilter (float& l, float& r, const FilterView& filter) { h.postFilter (l, r, filter); }
+    };
 };
 
 // The clip player's note-triggered run (its keys and transposition) and the gate of the clip note

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,37 @@ inline Picture pictureOf (Proc& p)
     s.missingPresetName = ProcessorProbe::currentPreset (p).get().missingName;
     s.presetCount = ProcessorProbe::presets (p).size();
     return s;
+}
+
+// The instance's own state restored with a selection that names a preset its list does not hold
+// (a state saved before that preset's file went away): the sound is what it was, and the current
+// preset is gone, shown by that name.
+inline void restoreWithGonePreset (Proc& p, const juce::String& name)
+{
+    auto tree = treeOf (save (p));
+    tree.setProperty ("selPresetIndex", -1, nullptr);
+    tree.setProperty ("selPresetName", name, nullptr);
+    tree.removeProperty ("selPresetFile", nullptr);
+    restore (p, blobOf (tree));
+}
+
+// User preset files of these names in the user preset folder, each saved as the user saves one:
+// an instance made afterwards lists them after its factory bank.
+inline void saveUserPresets (std::initializer_list<const char*> names)
+{
+    Proc saver;
+    for (const auto* name : names)
+        ASSERT_TRUE (saver.saveUserPreset (name)) << name;
+}
+
+// The entry of the list named so, -1 when none is.
+inline int presetIndexOf (const Proc& p, const juce::String& name)
+{
+    const auto& list = ProcessorProbe::presets (p);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name)
+            return (int) i;
+    return -1;
 }
 
 // A state far from the defaults in every part the blob carries.

@@ -24,14 +24,12 @@ struct SaturatorProbe
     int pendingMode() const { return s.satPendingMode; }                  // -1: nothing pending
 };
 
-// The ladder's stage gains G = g / (1 + g) and H = 1 - G, and its body follower's attack and
-// release coefficients (per step at the doubled rate): what a plain step of the ladder reads.
+// The ladder's body follower's attack and release coefficients (per step at the doubled rate):
+// what a plain step of the ladder reads beside the coefficients.
 struct LadderProbe
 {
     const LadderFilter& f;
 
-    float G() const { return f.G; }
-    float H() const { return f.H; }
     float bodyAttack() const { return f.bodyAttack; }
     float bodyRelease() const { return f.bodyRelease; }
 };

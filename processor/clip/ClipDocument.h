@@ -119,7 +119,7 @@ public:
     void setScaleType (int type) { clipScaleType.store (type); }
 
 private:
-    friend struct ClipDocumentProbe;   // tests set and read the clip and its histories directly
+    friend struct ClipDocumentProbe;   // tests read the clip and its histories
 
     // Every field below but the view settings is read and written under lock only.
     nolvclip::Clip clip;

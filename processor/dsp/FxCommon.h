@@ -142,9 +142,11 @@ struct ChunkValues
     // The next chunk writes its values whatever the array holds.
     void forget() noexcept { held = 0; }
 
-    uint64_t fills = 0;   // chunks that wrote the array (for tests: resting values are not written)
+    // The chunks that wrote the array (for tests: resting values are not written).
+    uint64_t fillCount() const noexcept { return fills; }
 
 private:
+    uint64_t fills = 0;
     alignas (16) float values[kChunk];
     float single = 0.0f;
     int held = 0;           // values[0..held) all hold the value of heldBits

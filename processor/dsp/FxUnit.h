@@ -80,12 +80,24 @@ struct Meets<U, std::void_t<decltype (U::kNumber),
                          && std::is_same_v<decltype (std::declval<const U&>().restsSilent()), bool>
                          && std::is_same_v<decltype (std::declval<U&>().valueFills()), uint64_t>
                          && std::is_trivially_copyable_v<typename U::Settings>
-                         && sizeof (typename U::Settings) % sizeof (float) == 0>
+                         && sizeof (typename U::Settings) % sizeof (float) == 0
+                         && noexcept (std::declval<U&>().reset())
+                         && noexcept (std::declval<U&>().take (std::declval<const typename U::Settings&>()))
+                         && noexcept (std::declval<U&>().snapSmoothers())
+                         && noexcept (std::declval<U&>().process (std::declval<const StereoBlock&>(),
+                                                                  std::declval<FxMeterRow&>()))
+                         && noexcept (std::declval<const U&>().passesInputThrough())
+                         && noexcept (std::declval<const U&>().restsSilent())
+                         && noexcept (std::declval<U&>().skipSilence (std::declval<const StereoBlock&>(),
+                                                                      std::declval<FxMeterRow&>()))
+                         && noexcept (std::declval<U&>().valueFills())
+                         && noexcept (std::declval<U&>().forgetKeptValues())>
 {
 };
 } // namespace fxunit_detail
 
-// Whether U shows the face above (checked for every unit of the chain when it is compiled).
+// Whether U shows the face above, noexcept where it says so (checked for every unit of the chain
+// when it is compiled).
 template <typename U>
 constexpr bool isFxUnit = fxunit_detail::Meets<U>::value;
 } // namespace nolvdsp

@@ -78,8 +78,6 @@ public:
         if (! (tanG == stepG && k == stepK && poles == stepPoles && lowPass == stepLowPass))
         {
             g = tanG;
-            G = g / (g + 1.0f);
-            H = 1.0f - G;
             deriveStepConstants (poles, lowPass);
         }
     }
@@ -155,7 +153,6 @@ private:
     // The filter built on them reads the coefficients in its per-sample steps and takes a run's
     // last ones back (LadderFilter::runWith).
     friend class LadderFilter;
-    friend struct LadderProbe;   // tests read the stage gains G and H
 
     void deriveStepConstants (int poles, bool lowPass) noexcept
     {
@@ -168,8 +165,10 @@ private:
         for (int i = 1; i < 5; ++i)
             c.gPow[i] = c.gPow[i - 1] * g;
 
-        // Powers of G.
-        float gp[5] = { 1.0f, G, G * G, G * G * G, G * G * G * G };
+        // The stage gains G = g / (1 + g) and H = 1 - G, and the powers of G.
+        const float G = g / (g + 1.0f);
+        const float H = 1.0f - G;
+        const float gp[5] = { 1.0f, G, G * G, G * G * G, G * G * G * G };
         std::fill (std::begin (c.c), std::end (c.c), 0.0f);
         if (lowPass)
         {
@@ -202,8 +201,6 @@ private:
     }
 
     float g = 0.0f;
-    float G = 0.0f;
-    float H = 1.0f;
     float k = 0.0f;
     float bassComp = 0.0f;
     float body = 0.0f;

@@ -182,7 +182,7 @@ private:
     // Rebuilds the table for drive d (1..60) in the mode satModeRequested, fading from the old
     // table when there is one. The normaliser keeps an input of magnitude 0.3 at or below
     // 0.3·(1 + 0.25e) whatever the drive, so the drive changes the character more than the level.
-    float buildSatCurve (float d) noexcept
+    void buildSatCurve (float d) noexcept
     {
         if (satTableMode >= 0)
         {
@@ -207,7 +207,6 @@ private:
 
         satTableMode = mode;
         satTableDrive = d;
-        return d;
     }
 
     std::array<float, kTableSize> satTable {};

@@ -154,7 +154,7 @@ public:
     }
 
     // Chunks that wrote values (tests: resting values are kept), and forgetting them.
-    uint64_t valueFills() const noexcept { return values.fills; }
+    uint64_t valueFills() const noexcept { return values.fillCount(); }
     void forgetValues() noexcept { values.forget(); }
 
 private:

@@ -1,6 +1,7 @@
 // The filter stage: the cutoff sum, the oversampled ladder with its mode/slope crossfade, the
 // oversampled table saturator, its mix, DC blocker and final smoothing. Render thread.
 #include "processor/engine/FilterStage.h"
+#include "params/ParameterLayout.h"
 #include "processor/engine/Voice.h"
 
 using P = nolvparams::ParamId;
@@ -23,7 +24,7 @@ void FilterStage::prepare (double sr)
 {
     sampleRate = sr;
     cutoffSmooth.reset (sr, 0.020);
-    cutoffSmooth.setCurrentAndTargetValue (juce::jlimit (20.0f, 18000.0f, params[P::cutoff]));
+    cutoffSmooth.setCurrentAndTargetValue (nolvparams::kCutoffRangeHz.clipValue (params[P::cutoff]));
     cutoffNow = cutoffSmooth.getCurrentValue();
     finalCutoff = cutoffNow;
 
@@ -51,7 +52,7 @@ void FilterStage::prepare (double sr)
 
 void FilterStage::takeSettings (const BlockParams& p)
 {
-    cutoffSmooth.setTargetValue (juce::jlimit (20.0f, 18000.0f, p[P::cutoff]));
+    cutoffSmooth.setTargetValue (nolvparams::kCutoffRangeHz.clipValue (p[P::cutoff]));
     takeModeAndSlope (p);
     saturator.blockUpdate ((int) p[P::satMode], p[P::drive]);
     resonanceSmooth.setTargetValue (p[P::resonance]);

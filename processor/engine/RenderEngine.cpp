@@ -48,8 +48,6 @@ void RenderEngine::prepare (double sr)
     shared.ampEnvStageShown.store (0, std::memory_order_relaxed);
     shared.filterEnvLevelShown.store (0.0f, std::memory_order_relaxed);
     shared.filterEnvStageShown.store (0, std::memory_order_relaxed);
-    shared.lastNote.store (-1, std::memory_order_relaxed);
-    shared.arpStep.store (-1, std::memory_order_relaxed);
 
     prepareEffects (sr);
 }

@@ -1,6 +1,6 @@
 // The about panel: the same picture at every paint, the rating plate's geometry at the editor's
-// size and at extreme sizes and row widths, the fallbacks without photograph or logo, the close
-// key, and snapshots.
+// size and at extreme sizes and row widths, the fallbacks without photograph or logo (with the
+// panel's snapshots), and the close key.
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorSupport.h"
 
@@ -155,8 +155,11 @@ TEST (AboutPlate, TheUnitShrinksForWideRowsAndTheContentStaysCentred)
 
 TEST (AboutPanel, WithoutPicturesAPlainBackdropAndAnEmptyLogoBoxOfAspect14)
 {
-    AboutPanel bare ({}, {}), full;
-    const auto img = paintAt (bare, 1080, 904), pictured = paintAt (full, 1080, 904);
+    // Both as the editor shows them (its look on the close key), and kept as snapshots.
+    OverlayWindow<AboutPanel> bare { juce::Image(), juce::Image() }, full;
+    const auto img = browsertest::paint (bare), pictured = browsertest::paint (full);
+    editortest::writeSnapshot (pictured, "about-panel");
+    editortest::writeSnapshot (img, "about-panel-no-pictures");
     const auto p = aboutlabel::layoutPlate (1080, 904, aboutlabel::kDefaultLogoAspect, aboutlabel::widestRowAtUnit100());
 
     // The backdrop: plain 0xff0a0a0b at the centre row below the plate (the vignette only darkens).
@@ -178,6 +181,21 @@ TEST (AboutPanel, WithoutPicturesAPlainBackdropAndAnEmptyLogoBoxOfAspect14)
     // The logo's box stays empty; the rows start where a 1.4 logo would end.
     EXPECT_EQ (firstInkColumn (img, (int) p.x0, (int) (p.x0 + p.logoW) - 1, (int) p.y0, (int) (p.y0 + p.block)), -1);
     EXPECT_NEAR (firstInkColumn (img, (int) p.x0, 1080, (int) p.y0, (int) (p.y0 + p.block)), p.textX, 3.0f);
+
+    // The pictured plate at twice the size, to look at the rows and the wear: its rows start
+    // twice as far into the picture, right of the logo.
+    const auto q = aboutlabel::layoutPlate (1080, 904, logoAspect(), aboutlabel::widestRowAtUnit100());
+    const auto area = juce::Rectangle<float> (q.plateX - 10, q.plateY - 10, q.plateW + 20, q.plateH + 20).toNearestInt();
+    juce::Image zoom (juce::Image::ARGB, area.getWidth() * 2, area.getHeight() * 2, true);
+    {
+        juce::Graphics g (zoom);
+        g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (2.0f));
+        full.paintEntireComponent (g, true);
+    }
+    editortest::writeSnapshot (zoom, "about-panel-plate-x2");
+    const int textAt2 = firstInkColumn (zoom, 2 * (int) (q.x0 + q.logoW - (float) area.getX()), zoom.getWidth(),
+                                        2 * (int) (q.y0 - (float) area.getY()), 2 * (int) (q.y0 + q.block - (float) area.getY()));
+    EXPECT_NEAR (textAt2, 2.0f * (q.textX - (float) area.getX()), 6.0f);
 }
 
 TEST (AboutPanel, CloseKeyKeepsItsPlaceAtAnyWidthAndReports)
@@ -198,23 +216,4 @@ TEST (AboutPanel, CloseKeyKeepsItsPlaceAtAnyWidthAndReports)
     EXPECT_EQ (closed, 1);
     window.click ({ 540.0f, 400.0f });   // the panel itself takes no clicks
     EXPECT_EQ (closed, 1);
-}
-
-TEST (AboutPanelSnapshot, WithAndWithoutPictures)
-{
-    OverlayWindow<AboutPanel> window;
-    editortest::writeSnapshot (browsertest::paint (window), "about-panel");
-    // The plate at twice the size, to look at the rows and the wear.
-    const auto p = aboutlabel::layoutPlate (1080, 904, logoAspect(), aboutlabel::widestRowAtUnit100());
-    const auto area = juce::Rectangle<float> (p.plateX - 10, p.plateY - 10, p.plateW + 20, p.plateH + 20).toNearestInt();
-    juce::Image zoom (juce::Image::ARGB, area.getWidth() * 2, area.getHeight() * 2, true);
-    {
-        juce::Graphics g (zoom);
-        g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (2.0f));
-        window.paintEntireComponent (g, true);
-    }
-    editortest::writeSnapshot (zoom, "about-panel-plate-x2");
-
-    OverlayWindow<AboutPanel> bare { juce::Image(), juce::Image() };
-    editortest::writeSnapshot (browsertest::paint (bare), "about-panel-no-pictures");
 }

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ inline juce::Image paint (juce::Component& c)
     juce::Graphics g (img);
     c.paintEntireComponent (g, true);
     return img;
+}
+
+// How row r of a browser's list shows in a picture of the component holding it: the colour one
+// pixel into the row's left edge, halfway down. The current row's red mark, the selected row's
+// fill or the list's background; nothing when the row is scrolled out of view.
+inline const juce::Colour kCurrentRowMark { 0xff9e1f14 }, kSelectedRow { 0xff220a10 }, kPlainRow { 0xff0a0303 };
+
+inline std::optional<juce::Colour> rowMark (const juce::Image& picture, juce::Component& holder, juce::ListBox& list, int row)
+{
+    const auto r = list.getRowPosition (row, true);   // in the list, scrolling included
+    if (r.getY() < 0 || r.getBottom() > list.getHeight())
+        return std::nullopt;
+    const auto at = holder.getLocalPoint (&list, juce::Point<int> (r.getX() + 1, r.getCentreY()));
+    return picture.getPixelAt (at.x, at.y);
 }
 
 // Delivers every message posted so far (a text editor's change, Return and Escape messages, the

@@ -273,10 +273,21 @@ TEST (ClipBrowserSnapshot, FullListAndASearch)
     proc->clipDocument().applyClipPattern (40);
     OverlayWindow<ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
+    auto& list = browser.getList();
     browser.applyFilter();
-    editortest::writeSnapshot (browsertest::paint (window), "clip-browser-all");
+    const auto all = browsertest::paint (window);
+    editortest::writeSnapshot (all, "clip-browser-all");
+    // The loaded bassline's row is in view and marked.
+    const int loaded = browser.getRows().indexOf (40);
+    ASSERT_GE (loaded, 0);
+    EXPECT_EQ (browsertest::rowMark (all, window, list, loaded), browsertest::kCurrentRowMark);
 
     type (browser, "roll");
-    browser.getList().selectRow (2, true);
-    editortest::writeSnapshot (browsertest::paint (window), "clip-browser-roll");
+    ASSERT_GT (browser.getNumRows(), 2);
+    ASSERT_EQ (browser.getRows().indexOf (40), -1) << "the loaded bassline is not a roll";
+    list.selectRow (2, true);
+    const auto roll = browsertest::paint (window);
+    editortest::writeSnapshot (roll, "clip-browser-roll");
+    EXPECT_EQ (browsertest::rowMark (roll, window, list, 2), browsertest::kSelectedRow);
+    EXPECT_EQ (browsertest::rowMark (roll, window, list, 1), browsertest::kPlainRow);
 }

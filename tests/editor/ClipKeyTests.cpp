@@ -27,11 +27,12 @@ struct Outcome
 class ClipKeys : public ClipPanelTest
 {
 protected:
-    // The same start for every row: the base clip, a selection, a filled clipboard and one undo step.
+    // The same start for every row: a new instance with the base clip, a selection, a filled
+    // clipboard and one undo step.
     void start (std::bitset<nolvclip::kMaxTicks> selected)
     {
+        restart();
         setClip (base());
-        gesture().gestureActive = false;
         selection() = bits ({ 48 });
         ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
         selection() = bits ({ 0 });
@@ -166,7 +167,7 @@ const ItemState* find (const std::vector<ItemState>& items, const juce::String& 
 TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
 {
     setClip (base());
-    selection() = {};
+    panel->clearSelection();
     auto items = itemsOf (panel->buildMenu (-1));
 
     const char* const order[] = { "Select All", "Deselect", "Cut", "Copy", "Paste", "Duplicate", "Delete", "Quantize to 1/16",

@@ -211,9 +211,10 @@ TEST_F (ClipMouse, DoubleClickDeletesANoteAndShowsTheWholeClipFromTheRuler)
 
     // On an empty cell the first click draws a note and the double-click deletes it again.
     setClip (before);
+    const auto undoSteps = ClipDocumentProbe::undo (doc()).size();
     doubleClick (cell (200, 42));
     EXPECT_TRUE (ClipDocumentProbe::clip (doc()) == before);
-    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 2u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), undoSteps + 2);
 
     view().viewTicks = 96;
     view().viewStart = 200.0;

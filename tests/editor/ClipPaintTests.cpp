@@ -95,8 +95,8 @@ TEST_F (ClipPaint, TheClipPagePlayingBasslineZeroWithASelection)
 
 TEST_F (ClipPaint, TheCompactLayoutShadesTheScaleAndDrawsSlides)
 {
-    view().fullPage = false;
-    view().laneShown[0] = true;
+    panel->setFullPage (false);
+    showLane (true);
     panel->setBounds (0, 0, 1080, 420);   // narrower, FOLLOW would cover FEWER
     doc().applyClipPattern (2);   // octave jumps that slide
     setClip (ClipDocumentProbe::clip (doc()));

@@ -58,6 +58,15 @@ protected:
         panel->resized();
     }
 
+    // A new instance and panel, for a test that starts several times from the same point: the
+    // clip's history and the panel's clipboard empty, as a new instance has them.
+    void restart()
+    {
+        panel.reset();
+        proc = editortest::makePlugin();
+        SetUp();
+    }
+
     void TearDown() override { panel.reset(); }
 
     auto& doc() { return proc->clipDocument(); }
@@ -67,16 +76,20 @@ protected:
     auto& board() { return ClipPanelProbe::board (*panel); }
     auto& toolbar() { return ClipPanelProbe::toolbar (*panel); }
 
-    // Sets the working clip as a load would, with an empty history, and lets the render thread
+    // Sets the working clip as a restored state does (no undo step) and lets the render thread
     // take it.
     void setClip (const nolvclip::Clip& c)
     {
-        ClipDocumentProbe::clip (doc()) = c;
-        doc().publishClip();
-        ClipDocumentProbe::undo (doc()).clear();
-        ClipDocumentProbe::redo (doc()).clear();
+        doc().setClip (c);
         block();
         panel->timerCallback();   // the panel sees the length
+    }
+
+    // The velocity lane of the current layout shown or hidden, as the VEL key does.
+    void showLane (bool shown)
+    {
+        if (view().laneVisible() != shown)
+            toolbar().velButton.onClick();
     }
 
     void block()

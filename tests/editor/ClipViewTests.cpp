@@ -29,8 +29,8 @@ TEST_F (ClipView, LayoutFollowsTheSizeAndTheMode)
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.what);
-        view().fullPage = k.full;
-        view().laneShown[k.full ? 1 : 0] = k.lane;
+        panel->setFullPage (k.full);
+        showLane (k.lane);
         panel->setBounds (0, 0, k.w, k.h);
         const auto g = panel->geom();
         EXPECT_EQ (g.grid, k.grid);
@@ -49,7 +49,7 @@ TEST_F (ClipView, TickAtInvertsTheTickToPixelMappingAtEveryZoomStep)
         setClip (clipOf ({}, bars));
         for (const bool full : { true, false })
         {
-            view().fullPage = full;
+            panel->setFullPage (full);
             panel->setBounds (0, 0, full ? 1080 : 777, full ? 904 : 300);
             for (const int ticks : { 48, 96, 192, 384, 768, 1536, 50, 77, 333, 1001 })
                 for (const double start : { 0.0, 0.5, 13.37, 200.0, 1e9 })
@@ -103,7 +103,7 @@ TEST_F (ClipView, HitTestsClampAndRejectAsTheirZonesSay)
 TEST_F (ClipView, ResizeZonesScaleWithTheNoteAndTheGridStep)
 {
     // Compact, 990 px wide: a grid of 768 px; one bar is 2 px per tick, two bars 1 px per tick.
-    view().fullPage = false;
+    panel->setFullPage (false);
     panel->setBounds (0, 0, 990, 400);
     setClip (clipOf ({ note (0, 10, 40), note (96, 24, 40) }));
     const float y = panel->geom().yRow (48 - 40) + 3.0f;
@@ -244,7 +244,7 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             panel->setBars (k.from);
             panel->timerCallback();
         }
-        ClipDocumentProbe::undo (doc()).clear();
+        const auto undoSteps = ClipDocumentProbe::undo (doc()).size();
         view().viewTicks = 96;
         panel->setBars (k.to);
         std::vector<int> starts;
@@ -252,7 +252,7 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
             starts.push_back (n.start);
         EXPECT_EQ (starts, k.starts);
         EXPECT_EQ (ClipDocumentProbe::clip (doc()).bars, k.to);
-        EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
+        EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), undoSteps + 1);
         panel->timerCallback();   // the next poll shows the whole new clip
         EXPECT_EQ (view().viewTicks, k.to * 384);
         EXPECT_EQ (view().viewStart, 0.0);
@@ -260,8 +260,9 @@ TEST_F (ClipView, ClipLengthButtonsRepeatOrCutTheClipAsOneUndoStep)
         EXPECT_TRUE (playing() == ClipDocumentProbe::clip (doc()));
     }
     // The current length changes nothing and opens no undo step.
+    const auto undoSteps = ClipDocumentProbe::undo (doc()).size();
     panel->setBars (1);
-    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), 1u);
+    EXPECT_EQ (ClipDocumentProbe::undo (doc()).size(), undoSteps);
     // Shortening cuts a note that runs past the new end.
     setClip (clipOf ({ note (360, 48, 40) }, 2));
     panel->setBars (1);

@@ -1,12 +1,11 @@
 #pragma once
-// The tests' way into the editor's screens, which keep their state private: one probe per class,
-// by the class's own names.
+// The tests' way to read the editor's screens, which keep their state private: one probe per
+// class, by the class's own names. Tests set what a screen shows through its own face (the values
+// the editor's poll pushes, the render thread's ring a tick copies).
 #include "ui/displays/ADSRViewer.h"
-#include "ui/displays/ArpLED.h"
 #include "ui/displays/EQ8Display.h"
 #include "ui/displays/HaloDisplay.h"
 #include "ui/displays/HaloRing.h"
-#include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
@@ -21,16 +20,10 @@ struct ADSRViewerProbe
     const CrtFace& crt() const { return v.crt; }
 };
 
-struct ArpLEDProbe
-{
-    // The brightness as though a fade had got there (0..1).
-    static void setBrightness (ArpLED& led, float level) { led.level = level; }
-};
-
 struct EQ8DisplayProbe
 {
     // The analyser's smoothed level per bin, dB.
-    static std::vector<float>& spectrum (EQ8Display& d) { return d.spectrum; }
+    static const std::vector<float>& spectrum (const EQ8Display& d) { return d.spectrum; }
     static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
 };
 
@@ -57,14 +50,8 @@ struct HaloRingProbe
     int lastOn() const { return r.lastOn; }
 };
 
-struct ModWheelMeterProbe
-{
-    // The position shown, set as is (no clamp, no threshold).
-    static void setShown (ModWheelMeter& m, float position) { m.value = position; }
-};
-
 struct ScopeDisplayProbe
 {
-    // The samples the scope shows, oldest first: read after a tick, or set for a paint.
-    static ScopeDisplay::View& view (ScopeDisplay& s) { return s.view; }
+    // The samples the scope shows, oldest first, as its last tick copied them.
+    static const ScopeDisplay::View& view (const ScopeDisplay& s) { return s.view; }
 };

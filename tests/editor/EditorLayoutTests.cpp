@@ -153,10 +153,7 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidthNow(), 23);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGapNow(), 4);
     for (int k = 0; k < 5; ++k)
-    {
         EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), k);
-        EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (e), k), k);
-    }
     // The beat division shares the LFO RATE caption; its own caption is never placed.
     EXPECT_TRUE (editortest::captionFor (e, "lfoDiv")->getBounds().isEmpty());
 }
@@ -196,13 +193,12 @@ TEST (EditorLayout, ChainRowsFollowTheEffectOrderAndMarkTheShownUnit)
 
     // Chorus and compressor swapped behind the editor's back: the next layout pass shows it.
     plugin->swapFxOrder (1, 4);
-    EditorProbe::shownFxUnit (e) = 4;
+    EditorProbe::fxPage (e).showUnit (4);
     e.resized();
     const int chain[] = { 0, 4, 2, 3, 1 };
     for (int k = 0; k < 5; ++k)
     {
         EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), chain[k]) << k;
-        EXPECT_EQ (FXPanelProbe::unitAt (EditorProbe::fxPanel (e), k), chain[k]) << k;
         EXPECT_EQ (FXSlotProbe::selected (EditorProbe::fxSlot (e, k)), k == 1) << k;
     }
     EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 4);

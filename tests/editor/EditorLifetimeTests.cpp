@@ -3,6 +3,7 @@
 // start; the update checker's change messages; the link hook; the on-screen keyboard's settings.
 #include "tests/editor/EditorProbe.h"
 #include "ui/editor/UiScale.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 
@@ -203,11 +204,11 @@ TEST (EditorLifetime, TheLinkHookIsReplaceable)
 {
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
-    const auto saved = EditorProbe::openInBrowser();
+    const auto saved = nolvui::openInBrowser;
     juce::StringArray opened;
-    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
-    EditorProbe::openInBrowser() ("https://tolm.example/nolvbass");
-    EditorProbe::openInBrowser() = saved;
+    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    nolvui::openInBrowser ("https://tolm.example/nolvbass");
+    nolvui::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray ("https://tolm.example/nolvbass"));
     ASSERT_TRUE (saved != nullptr);
 }

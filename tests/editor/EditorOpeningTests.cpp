@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ThreadStart.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "ui/editor/Backdrop.h"
 #include "ui/toolkit/EmbeddedPictures.h"
@@ -228,10 +229,10 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
 
 TEST (EditorOpening, TheAboutPanelTakesItsPicturesWhileShownAndLetsThemGoWhenClosed)
 {
+    updatetest::CheckedJustNow noUpdateCheck;
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    EditorProbe::skipUpdateBootstrap (e);
     e.selectTab (0);
     editortest::snapshot (e);
     EXPECT_FALSE (heldOutsideTheCache (BinaryData::rear_panel_jpg));

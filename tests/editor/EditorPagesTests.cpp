@@ -148,7 +148,7 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
     for (int shown = 0; shown < 5; ++shown)
     {
         SCOPED_TRACE (shown);
-        EditorProbe::shownFxUnit (e) = shown;
+        EditorProbe::fxPage (e).showUnit (shown);
         e.selectTab (1);
         for (int u = 0; u < 5; ++u)
         {

@@ -6,6 +6,7 @@
 
 #include "tests/TestSupport.h"
 #include "tests/editor/EditorProbe.h"
+#include "ui/editor/Backdrop.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
@@ -35,9 +36,10 @@ TEST (EditorPaint, TheBackdropIsRenderedOncePerDeviceSizeAndAlwaysTheSame)
     EXPECT_EQ (EditorProbe::backdropCache (e).getWidth(), 2160);
     EXPECT_EQ (EditorProbe::backdropCache (e).getHeight(), 1600);
 
-    // A fresh render gives the very same picture: the grain comes from fixed seeds.
-    EditorProbe::forgetBackdrop (e, false);
+    // Back at the first density it is rendered afresh, the very same picture: the grain comes
+    // from fixed seeds.
     const auto second = editortest::snapshot (e);
+    EXPECT_EQ (EditorProbe::backdropCache (e).getWidth(), 1080);
     int differing = 0;
     for (int y = 0; y < first.getHeight(); ++y)
         for (int x = 0; x < first.getWidth(); ++x)
@@ -53,12 +55,8 @@ TEST (EditorPaint, TheBackdropIsRenderedOncePerDeviceSizeAndAlwaysTheSame)
 
 TEST (EditorPaint, WithoutThePhotographThePlateIsTheDarkSurface)
 {
-    auto plugin = editortest::makePlugin();
-    OpenEditor editor (*plugin);
-    auto& e = *editor;
-    const auto withPhoto = editortest::snapshot (e).getPixelAt (350, 70);
-    EditorProbe::forgetBackdrop (e, true);
-    const auto plain = editortest::snapshot (e).getPixelAt (350, 70);
+    const auto withPhoto = nolvbackdrop::render (1080.0f, 1.0f, nolvbackdrop::embeddedPhoto()).getPixelAt (350, 70);
+    const auto plain = nolvbackdrop::render (1080.0f, 1.0f, {}).getPixelAt (350, 70);
     // kSurface at alpha 0xf0 over the wood: nearly black with a trace of the wood's warmth.
     EXPECT_LT (plain.getBrightness(), 0.1f);
     EXPECT_GE (plain.getRed(), plain.getBlue());

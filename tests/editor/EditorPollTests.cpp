@@ -14,6 +14,7 @@
 #include "tests/editor/FxPageProbes.h"
 #include "tests/ProcessorProbe.h"
 #include "tests/ClipDocumentProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 
@@ -81,19 +82,22 @@ void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-// The factory bank followed by user presets of these names (no files behind them).
-void listUserPresets (NolvBassSynthAudioProcessor& plugin, std::initializer_list<const char*> names)
+// The plug-in as it starts with user presets of these names in the (scratch) user preset folder,
+// listed after the factory bank in the order given: each file is saved as the user saves one and
+// then named by its position (the list shows the name a file carries, in file name order).
+std::unique_ptr<NolvBassSynthAudioProcessor> pluginWithUserPresets (std::initializer_list<const char*> names)
 {
-    while ((int) ProcessorProbe::presets (plugin).size() > ProcessorProbe::factoryCount (plugin))
-        ProcessorProbe::presets (plugin).pop_back();
-    for (const auto* n : names)
     {
-        Preset p;
-        p.name = n;
-        p.isUser = true;
-        p.category = "User";
-        ProcessorProbe::presets (plugin).push_back (p);
+        NolvBassSynthAudioProcessor saver;
+        int position = 0;
+        for (const auto* name : names)
+        {
+            EXPECT_TRUE (saver.saveUserPreset (name)) << name;
+            const auto file = saver.userPresetFileFor (name);
+            EXPECT_TRUE (file.moveFileTo (file.getSiblingFile (juce::String (++position) + ".nolvpreset"))) << name;
+        }
     }
+    return editortest::makePlugin();
 }
 } // namespace
 
@@ -273,7 +277,9 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
 
     // One note moved up a tone, as one edit.
     ClipDocument::EditSession gesture (doc);
-    ClipDocumentProbe::clip (doc).notes[0].pitch = (uint8_t) (ClipDocumentProbe::clip (doc).notes[0].pitch + 2);
+    auto moved = gesture.clipAtStart();
+    moved.notes[0].pitch = (uint8_t) (moved.notes[0].pitch + 2);
+    ASSERT_TRUE (gesture.set (moved));
     gesture.end();
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
@@ -286,7 +292,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     EXPECT_TRUE (EditorProbe::member (e, "clipRedoButton")->isEnabled());
 
     // A two-bar clip is never a factory bassline; the clip editor then shows it whole.
-    ClipDocumentProbe::clip (doc).bars = 2;
+    ASSERT_TRUE (doc.editClip ([] (nolvclip::Clip& c) { c.bars = 2; return true; }));
     e.timerCallback();
     EXPECT_EQ (name.getText(), bassline + " *");
     EXPECT_EQ (ClipPanelProbe::view (EditorProbe::clipPanel (e)).shownBars, 2);
@@ -302,9 +308,10 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
 
 TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 {
-    auto plugin = editortest::makePlugin();
+    statetest::ScratchDataFolder data;
+    auto plugin = pluginWithUserPresets ({ "Mine", "Deep One", "Last" });
     ASSERT_EQ (ProcessorProbe::factoryCount (*plugin), 106);
-    listUserPresets (*plugin, { "Mine", "Deep One", "Last" });
+    ASSERT_EQ (statetest::presetIndexOf (*plugin, "Deep One"), 107);
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto dash = juce::String::fromUTF8 ("\xe2\x80\x94");
@@ -325,9 +332,9 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
     for (const auto& r : rows)
     {
         if (r.current < 0)
-            ProcessorProbe::currentPreset (*plugin).markMissing (r.missing);
+            statetest::restoreWithGonePreset (*plugin, r.missing);
         else
-            ProcessorProbe::currentPreset (*plugin).select (r.current);
+            ASSERT_TRUE (plugin->selectPreset (r.current));
         editor->timerCallback();
         EXPECT_EQ (shown.getText(), r.text);
     }
@@ -335,12 +342,13 @@ TEST (EditorPoll, ThePresetReadOutCountsFactoryAndUserPresets)
 
 TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
 {
-    auto plugin = editortest::makePlugin();
-    listUserPresets (*plugin, { "Mine", "Rolling Sub For The Old Warehouse District",
-                                "An Extremely Long Preset Name That Could Never Fit This Screen" });
+    statetest::ScratchDataFolder data;
+    auto plugin = pluginWithUserPresets ({ "Mine", "Rolling Sub For The Old Warehouse District",
+                                           "An Extremely Long Preset Name That Could Never Fit This Screen" });
     OpenEditor editor (*plugin);
     auto& shown = EditorProbe::presetName (*editor);
     const auto f = ProcessorProbe::factoryCount (*plugin);
+    ASSERT_EQ (statetest::presetIndexOf (*plugin, "An Extremely Long Preset Name That Could Never Fit This Screen"), f + 2);
 
     // The rows of the screen that carry ink (the red text on the dark glass), inside its rim.
     struct Ink { int top = -1, bottom = -1, left = -1, right = -1; };
@@ -367,7 +375,7 @@ TEST (EditorPoll, ALongPresetNameStaysOnOneLineWithTheFullNameInItsTooltip)
     };
     for (const auto r : { Row { 0, true }, Row { f, true }, Row { f + 1, false }, Row { f + 2, false } })
     {
-        ProcessorProbe::currentPreset (*plugin).select (r.current);
+        ASSERT_TRUE (plugin->selectPreset (r.current));
         editor->timerCallback();
         SCOPED_TRACE (shown.getText());
         EXPECT_EQ (shown.getTooltip(), r.fitsAsIs ? juce::String() : shown.getText());
@@ -474,13 +482,13 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
     EXPECT_FALSE (plugin->updateChecker().isFetching());
     EXPECT_EQ (badge.getTooltip(), "Version 1.2.0 available\nFaster filter");
 
-    // A click opens the download page through the editor's link hook.
+    // A click opens the download page through the process-wide link hook.
     juce::StringArray opened;
-    const auto saved = EditorProbe::openInBrowser();
-    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::openInBrowser;
+    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    EditorProbe::openInBrowser() = saved;
+    nolvui::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The editor as a test sees it: made through the plug-in's entry point, opened and closed as a
-// host does, and looked into through the friend it declares.
+// host does, and looked into through the friend it declares. EditorProbe reads the editor's own
+// state and hands out its child components, which tests drive through their own faces (clicks,
+// keys, a page's showUnit, a timer's tick).
 #include <functional>
 
 #include "tests/editor/ClipPanelProbe.h"
@@ -12,13 +14,11 @@ using Editor = NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    // The editor's link hook (the process-wide opener): tests swap in a recorder and put it back.
-    static nolvui::LinkOpener& openInBrowser() { return Editor::openInBrowser; }
     static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
     static AbComparison& ab (Editor& e) { return e.ab; }
-    static juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
+    static const juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
     static bool abActiveIsA (Editor& e) { return e.ab.activeIsA; }
-    static int& shownFxUnit (Editor& e) { return e.fxControls.shownFxUnit; }
+    static int shownFxUnit (Editor& e) { return e.fxControls.shownUnit(); }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
@@ -96,18 +96,8 @@ struct EditorProbe
         return nullptr;
     }
 
-    // The painted backdrop: its cache, and dropping it (with the panel photograph, when asked).
+    // The painted backdrop's cache.
     static const juce::Image& backdropCache (Editor& e) { return e.painter.backdropCache; }
-    static void forgetBackdrop (Editor& e, bool withPhotograph)
-    {
-        e.painter.backdropCache = {};
-        if (withPhotograph)
-            e.painter.panelBackground = {};
-    }
-
-    // Marks the update check's first-tick rule as done, so an editor put on the screen by a test
-    // starts no fetch.
-    static void skipUpdateBootstrap (Editor& e) { e.updateBootstrapDone = true; }
 };
 
 namespace editortest

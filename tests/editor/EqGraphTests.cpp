@@ -4,6 +4,7 @@
 #include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
+#include <algorithm>
 #include <complex>
 
 #include "ui/displays/EQ8Display.h"
@@ -120,8 +121,9 @@ TEST (EqGraph, SummedResponseMatchesThePublishedCoefficients)
     EXPECT_NEAR (g.graph.responseDb (1000.0f, 0u), 0.0f, 0.0f) << "all bands off: flat";
 
     // The curve is drawn there: bright at the response's row in the 700 Hz column (clear of the
-    // nodes), dark 20 px off.
-    EQ8DisplayProbe::spectrum (g.graph).assign (EQ8DisplayProbe::spectrum (g.graph).size(), EQ8Display::kFloorDb);
+    // nodes), dark 20 px off. The graph was never shown: no analyser frame lies under the curve.
+    for (auto v : EQ8DisplayProbe::spectrum (g.graph))
+        ASSERT_EQ (v, EQ8Display::kFloorDb);
     const auto img = displaytest::paintAt (g.graph);
     const int x = (int) (EQ8Display::freqPosition (700.0f) * kW);
     const auto y = EQ8Display::gainY (g.graph.responseDb (EQ8Display::freqAt ((float) x, kW), mask), kH);
@@ -157,10 +159,9 @@ TEST (EqGraph, AToneAt1kHzShowsOnePeakAndNoBroadbandFloor)
     // The picture: fill in the 1 kHz column, none at 100 Hz or 10 kHz.
     const auto withTone = displaytest::paintAt (graph);
     editortest::writeSnapshot (withTone, "eq-graph-tone-1k");
-    auto quiet = EQ8DisplayProbe::spectrum (graph);
-    std::fill (EQ8DisplayProbe::spectrum (graph).begin(), EQ8DisplayProbe::spectrum (graph).end(), EQ8Display::kFloorDb);
+    graph.setVisible (true);   // shown again: the analyser starts from its floor
+    graph.setVisible (false);
     const auto silent = displaytest::paintAt (graph);
-    EQ8DisplayProbe::spectrum (graph) = quiet;
     const auto columnDiffers = [&] (float hz)
     {
         const int x = (int) (EQ8Display::freqPosition (hz) * kW) + 2;
@@ -222,7 +223,13 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
     EXPECT_EQ (EQ8Display::binForColumn ((float) kW, kW, 1e-30), EQ8Display::kBins - 1) << "huge bins are clamped, not cast";
 
     const auto floor = displaytest::paintAt (graph);
-    std::fill (EQ8DisplayProbe::spectrum (graph).begin(), EQ8DisplayProbe::spectrum (graph).end(), 0.0f);   // loud everywhere, but no bins to show
+    // Loud everywhere (full-scale noise in the ring), but no bins to show.
+    juce::Random noise (11);
+    for (auto& v : plugin->shared().scopeRing)
+        v.store (noise.nextFloat() * 2.0f - 1.0f);
+    graph.timerCallback();
+    const auto& loudSpectrum = EQ8DisplayProbe::spectrum (graph);
+    ASSERT_GT (std::count_if (loudSpectrum.begin(), loudSpectrum.end(), [] (float db) { return db > -60.0f; }), EQ8Display::kBins / 2);
     const auto loud = displaytest::paintAt (graph);
     EXPECT_TRUE (displaytest::samePixels (floor, loud));
     const auto zeroRow = (int) EQ8Display::gainY (0.0f, kH);

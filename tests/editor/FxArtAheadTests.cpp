@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/ThreadStart.h"
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/MessagePump.h"
 #include "ui/fx/FaceShadows.h"
@@ -75,11 +76,11 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageShows)
 {
     startWithNoArt();
+    updatetest::CheckedJustNow noUpdateCheck;
     auto plugin = editortest::makePlugin();
     plugin->uiSettings().tab = 0;
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    EditorProbe::skipUpdateBootstrap (e);
     auto& panel = EditorProbe::fxPanel (e);
     EXPECT_EQ (ArtState::now().faceplateCount(), 0) << "building the editor decodes no effect art";
 

@@ -1,22 +1,18 @@
 #pragma once
-// The tests' way into the FX page's panel and chain rows, which keep their state private: one
+// The tests' way to read the FX page's panel and chain rows, which keep their state private: one
 // probe per class, by the class's own names.
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 
-// The chain and the shown unit as the page last gave them to the panel.
+// The shown unit as the page last gave it to the panel.
 struct FXPanelProbe
 {
     static int shownUnit (const FXPanel& p) { return p.shownUnit; }   // as given, not clamped
-    static int unitAt (const FXPanel& p, int position) { return p.chain[(size_t) position]; }
 };
 
-// A row's pointer states, set as is for a paint (no repaint); what its lamp, mark and drop
-// outline show.
+// What a row's lamp, mark and drop outline show.
 struct FXSlotProbe
 {
-    static void setHover (FXSlot& s, bool over) { s.hover = over; }
-    static void setDragOver (FXSlot& s, bool over) { s.dragOver = over; }
     static bool dragOver (const FXSlot& s) { return s.dragOver; }
     static bool unitOn (const FXSlot& s) { return s.unitOn; }
     static bool selected (const FXSlot& s) { return s.selected; }   // its unit is the one shown

@@ -68,6 +68,19 @@ struct Mouse
     }
 };
 
+// What the framework tells a row while another row's drag passes over it.
+void dragEntersFrom (FXSlot& row, FXSlot& dragged)
+{
+    row.itemDragEnter ({ juce::var (0), &dragged, {} });
+}
+
+// What the framework tells a row when the pointer comes over it.
+void pointerEnters (FXSlot& row)
+{
+    row.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                      0.0f, 0.0f, 0.0f, 0.0f, &row, &row, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+}
+
 juce::Point<float> rowCentre (ChainWindow& w, int k) { return w.rows[(size_t) k].getBounds().getCentre().toFloat(); }
 } // namespace
 
@@ -107,7 +120,9 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
 
     // Another row dragged over: the bright drop outline along the edge.
     row.setUnit (3, false);
-    FXSlotProbe::setDragOver (row, true);
+    FXSlot other;
+    dragEntersFrom (row, other);
+    ASSERT_TRUE (FXSlotProbe::dragOver (row));
     const auto over = paint (row);
     EXPECT_GT (over.getPixelAt (100, 1).getRed(), 200);
     EXPECT_LT (on.getPixelAt (100, 1).getRed(), 120);
@@ -122,8 +137,10 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
             FXSlot s;
             s.setBounds (0, 0, 200, 110);
             s.setUnit (i, i == 2);
-            FXSlotProbe::setHover (s, i == 1);
-            FXSlotProbe::setDragOver (s, i == 3);
+            if (i == 1)
+                pointerEnters (s);
+            if (i == 3)
+                dragEntersFrom (s, other);
             s.showUnitOn (i != 4);
             g.drawImageAt (paint (s), 5 + 210 * i, 5);
         }

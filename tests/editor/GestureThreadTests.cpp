@@ -77,8 +77,8 @@ TEST_F (ClipGestureThreads, AHostRestoreDuringADragEndsItAndTheHostsClipStands)
     for (const auto& d : drags)
     {
         SCOPED_TRACE (d.what);
+        doc().applyClipPattern (2);
         setClip (clipOf ({ note (0, 48, 36), note (96, 48, 40), note (192, 48, 43) }));
-        ClipDocumentProbe::patternIndex (doc()) = 2;
         const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
         downAt = d.down;
 

@@ -53,7 +53,10 @@ TEST (KeyHandlers, PresetArrowsWrapBothWays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from) + (c.next ? " >" : " <"));
-        ProcessorProbe::currentPreset (p).select (c.from);
+        if (c.from < 0)
+            statetest::restoreWithGonePreset (p, "Gone Bass");
+        else
+            ASSERT_TRUE (p.selectPreset (c.from));
         click (c.next ? MenuProbe::presetNext (*editor) : MenuProbe::presetPrev (*editor));
         EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), c.to);
     }
@@ -160,10 +163,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
         MenuProbe::fxSlot (e, 0).onReorder (c.from, c.to);
         EXPECT_EQ (p.shared().fxOrder.load(), c.word);
         for (int k = 0; k < 5; ++k)
-        {
-            EXPECT_EQ (FXPanelProbe::unitAt (MenuProbe::fxPanel (e), k), nolvfx::unitAtPosition (c.word, k));
             EXPECT_EQ (MenuProbe::fxSlot (e, k).unit(), nolvfx::unitAtPosition (c.word, k));
-        }
     }
 
     // Showing a unit: limited to 0..4; its controls show only while the FX page is open.

@@ -6,6 +6,7 @@
 #include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/MenuProbe.h"
 #include "tests/ProcessorProbe.h"
+#include "ui/panels/OpenInBrowser.h"
 
 using editortest::OpenEditor;
 using menutest::MenuRow;
@@ -69,9 +70,7 @@ TEST (MainMenu, ItemsForAFactoryAUserAndNoCurrentPreset)
     EXPECT_TRUE (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].isUser);
     EXPECT_EQ (mainItems (*editor), expectedItems (true));
 
-    ProcessorProbe::currentPreset (p).select (-1);
-    EXPECT_EQ (mainItems (*editor), expectedItems (false));
-    ProcessorProbe::currentPreset (p).select ((int) ProcessorProbe::presets (p).size());
+    statetest::restoreWithGonePreset (p, "Gone Bass");
     EXPECT_EQ (mainItems (*editor), expectedItems (false));
 
     // The scale submenu: eleven items, 100 + k for kUiScalePcts[k].
@@ -152,11 +151,11 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     juce::StringArray opened;
-    const auto saved = EditorProbe::openInBrowser();
-    EditorProbe::openInBrowser() = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::openInBrowser;
+    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     for (const int id : { (int) MainMenu::menuWebsite, (int) MainMenu::menuMorePlugins, (int) MainMenu::menuHelp, 5, 7, 99, 111 })
         editor->applyMainMenuChoice (id);
-    EditorProbe::openInBrowser() = saved;
+    nolvui::openInBrowser = saved;
 
     const juce::String site = UpdateChecker::siteUrlPrefix();
     EXPECT_EQ (opened, (juce::StringArray { site, site + "/plugins", site + "/nolvbass#faq" }));

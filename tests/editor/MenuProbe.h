@@ -11,8 +11,8 @@
 struct MenuProbe
 {
     static AbComparison& ab (Editor& e) { return EditorProbe::ab (e); }
-    static juce::ValueTree& slotA (Editor& e) { return EditorProbe::abSlot (e, true); }
-    static juce::ValueTree& slotB (Editor& e) { return EditorProbe::abSlot (e, false); }
+    static const juce::ValueTree& slotA (Editor& e) { return EditorProbe::abSlot (e, true); }
+    static const juce::ValueTree& slotB (Editor& e) { return EditorProbe::abSlot (e, false); }
     static bool activeIsA (Editor& e) { return EditorProbe::abActiveIsA (e); }
     static juce::TextButton& buttonA (Editor& e) { return EditorProbe::textButton (e, "abButtonA"); }
     static juce::TextButton& buttonB (Editor& e) { return EditorProbe::textButton (e, "abButtonB"); }

@@ -1,6 +1,5 @@
 // The small meters and lamps: the mod-wheel bar's segments, the arpeggiator lamp's easing and
 // picture, the EQ band lamps' cells and colours, the arpeggiator backdrop's caption.
-#include "tests/editor/DisplayProbes.h"
 #include "tests/editor/DisplaySupport.h"
 
 #include "ui/displays/ArpLED.h"
@@ -33,7 +32,8 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     const Case cases[] = { { 0.0f, 0, 0.0f }, { 0.5f, 6, 0.0f }, { 0.54f, 6, 0.48f }, { 1.0f, 12, 0.0f } };
     for (const auto& c : cases)
     {
-        ModWheelMeterProbe::setShown (meter, c.value);
+        meter.setValue (c.value);
+        ASSERT_EQ (meter.position(), c.value);
         const auto img = displaytest::paintAt (meter);
         for (int i = 0; i < 12; ++i)
         {
@@ -46,7 +46,7 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     }
 
     // The poll's rule: clamped, and changes of 0.0001 or less are ignored.
-    ModWheelMeterProbe::setShown (meter, 0.0f);
+    EXPECT_TRUE (meter.setValue (0.0f));
     EXPECT_FALSE (meter.setValue (0.00009f));
     EXPECT_TRUE (meter.setValue (0.3f));
     EXPECT_EQ (meter.position(), 0.3f);
@@ -58,7 +58,7 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
 
     // Too narrow for segments: the bezel alone, nothing drawn where segments would start.
     meter.setSize (26, 15);
-    ModWheelMeterProbe::setShown (meter, 1.0f);
+    meter.setValue (1.0f);
     const auto narrow = displaytest::paintAt (meter);
     EXPECT_TRUE (displaytest::pixelNear (narrow, 8, 8, juce::Colour (0xff070202), 1));
     EXPECT_GT (narrow.getPixelAt (1, 8).getRed(), 0x80);   // the bezel's cream edge
@@ -113,17 +113,20 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     EXPECT_GT (first.getPixelAt (36, 36).getRed(), off.getPixelAt (36, 36).getRed() + 40);   // the lens lights
     dark.stopTimer();
 
-    // Levels 0, 0.22, 0.5 and 1 side by side, for a look.
+    // Dark, one tick (0.22), three ticks (0.53) and fully lit side by side, for a look.
     juce::Image row (juce::Image::ARGB, 4 * 120, 120, true);
     {
         juce::Graphics g (row);
         g.fillAll (juce::Colour (0xff0d0202));
         int k = 0;
-        for (float level : { 0.0f, 0.22f, 0.5f, 1.0f })
+        for (int fadeTicks : { 0, 1, 3, 22 })
         {
             ArpLED lamp;
             lamp.setSize (18, 18);
-            ArpLEDProbe::setBrightness (lamp, level);
+            lamp.setLit (fadeTicks > 0);
+            for (int t = 0; t < fadeTicks; ++t)
+                lamp.timerCallback();
+            lamp.stopTimer();
             g.drawImageAt (displaytest::paintAt (lamp, 6.0f), 120 * k++ + 6, 6);
         }
     }

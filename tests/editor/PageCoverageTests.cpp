@@ -4,6 +4,7 @@
 // painted on its own and must put something on its area, and must fit inside its parent.
 #include <gtest/gtest.h>
 
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/editor/EditorSupport.h"
 
@@ -72,10 +73,10 @@ void inspect (juce::Component& c, const juce::String& path, std::vector<Finding>
 
 TEST (PageCoverage, EveryPageAndOverlayPaintsEachRegionInsideItsParent)
 {
+    updatetest::CheckedJustNow noUpdateCheck;
     auto plugin = makePlugin();
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    EditorProbe::skipUpdateBootstrap (e);
 
     auto* presetName = EditorProbe::member (e, "presetName");
     auto* clipName = EditorProbe::member (e, "clipName");

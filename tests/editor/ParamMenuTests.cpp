@@ -1,7 +1,6 @@
 // The right-click menu of a parameter control: its header and items for every learn state, what
 // each item does to the learn table, which clicks open it, the value dialog answered with Set,
 // Cancel and Escape, the typed-value rule, and a controller learnt and then moving its parameter.
-#include "tests/MidiLearnProbe.h"
 #include "tests/StateTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tests/editor/MenuProbe.h"
@@ -16,6 +15,16 @@ void clearLearn (NolvBassSynthAudioProcessor& p)
 {
     p.midiLearn().deserialiseMidiLearn ("");   // reading replaces the whole table: nothing bound
     p.midiLearn().arm (-1);
+}
+
+// Controller cc learned for the learn index as the render thread learns one: the index armed,
+// the controller arriving. A learn that was waiting before waits again after.
+void learnController (MidiLearn& learn, int cc, int index)
+{
+    const int waiting = learn.armedIndex();
+    learn.arm (index);
+    learn.learnOrApplyController (cc, 64);
+    learn.arm (waiting);
 }
 
 struct DesktopEditor
@@ -40,7 +49,7 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
     auto& p = *plugin;
     const int cutoff = learnIndex (p, "cutoff"), reso = learnIndex (p, "resonance");
     ASSERT_GE (cutoff, 0);
-    MidiLearnProbe table { p.midiLearn() };
+    auto& learn = p.midiLearn();
 
     struct Case
     {
@@ -52,16 +61,16 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
     };
     const Case cases[] = {
         { "nothing mapped", [] {}, "cutoff", "No CC mapped", true, false },
-        { "two controllers: the lower one is named", [&] { table.bind (74, cutoff); table.bind (20, cutoff); },
+        { "two controllers: the lower one is named", [&] { learnController (learn, 74, cutoff); learnController (learn, 20, cutoff); },
           "cutoff", "Mapped: CC 20", true, true },
         { "waiting here, nothing mapped", [&] { p.midiLearn().arm (cutoff); }, "cutoff",
           "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "waiting here beats a mapping", [&] { p.midiLearn().arm (cutoff); table.bind (5, cutoff); },
+        { "waiting here beats a mapping", [&] { learn.arm (cutoff); learnController (learn, 5, cutoff); },
           "cutoff", "Waiting for CC... (not CC1 / CC64)", false, true },
-        { "another parameter waits", [&] { p.midiLearn().arm (reso); table.bind (74, cutoff); }, "cutoff",
+        { "another parameter waits", [&] { learn.arm (reso); learnController (learn, 74, cutoff); }, "cutoff",
           "Mapped: CC 74", true, true },
         { "an armed index past the list", [&] { p.midiLearn().arm (100000); }, "cutoff", "No CC mapped", true, false },
-        { "not a learnable ID", [&] { table.bind (3, cutoff); }, "noSuchParam", "No CC mapped", true, false },
+        { "not a learnable ID", [&] { learnController (learn, 3, cutoff); }, "noSuchParam", "No CC mapped", true, false },
     };
     for (const auto& c : cases)
     {
@@ -104,10 +113,9 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
 
     // Forget clears every controller of the parameter and its own wait, nothing else.
     clearLearn (p);
-    MidiLearnProbe table { learn };
-    table.bind (74, cutoff);
-    table.bind (20, cutoff);
-    table.bind (71, reso);
+    learnController (learn, 74, cutoff);
+    learnController (learn, 20, cutoff);
+    learnController (learn, 71, reso);
     learn.arm (reso);
     editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.boundTo (74), -1);
@@ -119,7 +127,7 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
     EXPECT_EQ (learn.boundTo (71), -1);
 
     // An ID that is not learnable: "MIDI Learn" cancels a pending learn, "Forget CC" does nothing.
-    table.bind (9, cutoff);
+    learnController (learn, 9, cutoff);
     learn.arm (cutoff);
     editor->applyParamMenuChoice ("noSuchParam", ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.armedIndex(), cutoff);

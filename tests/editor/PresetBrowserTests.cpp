@@ -2,6 +2,7 @@
 // letter case), "No presets found", the keys between search field and list, the current preset
 // selected and in view, loading by click and double-click (and not loading an unreadable file),
 // the geometry and row painting at the editor's size, and a snapshot.
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/BrowserTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "tests/ProcessorProbe.h"
@@ -12,12 +13,12 @@ using browsertest::OverlayWindow;
 
 namespace
 {
-Preset entry (const char* name, const char* category, bool user = false)
+// A factory bank's entry: a name and a category, every parameter at its default.
+Preset entry (const char* name, const char* category)
 {
     Preset p;
     p.name = name;
     p.category = category;
-    p.isUser = user;
     return p;
 }
 
@@ -83,12 +84,9 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
     // The last user preset goes (as the main menu's delete does): the User category falls back to All.
     browser.selectCategory ("User");
     EXPECT_EQ (rowsOf (browser), std::vector<int> { (int) ProcessorProbe::presets (*proc).size() - 1 });
-    {
-        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (*proc));
-        ProcessorProbe::presets (*proc).back().file.deleteFile();
-        ProcessorProbe::presets (*proc).pop_back();
-        ProcessorProbe::currentPreset (*proc).select (0);
-    }
+    juce::String deleted;
+    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), NolvBassSynthAudioProcessor::PresetDeletion::deleted);
+    EXPECT_EQ (deleted, "Mine");
     browser.refresh();
     EXPECT_EQ (keyTexts (browser), kFactoryKeys);
     EXPECT_EQ (browser.getCategory(), "All");
@@ -97,20 +95,20 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
 
 TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
 {
-    auto proc = editortest::makePlugin();
-    ProcessorProbe::presets (*proc) = { entry ("INIT", "Bass"),               // 0: listed, gives Bass
-                      entry ("Acid Rain", "Techno"),        // 1
-                      entry ("Warehouse", "Techno"),        // 2
-                      entry ("INIT", "Industrial"),         // 3: a later INIT: never listed, no category
-                      entry ("Loose", ""),                  // 4: no category: under All only
-                      entry ("Deep Acid", "Deep / Acid"),   // 5
-                      entry ("Night Drive", "Melodic House"), // 6
-                      entry ("Tool", "techno"),             // 7: differs from Techno in case only
-                      entry ("My Acid", "User", true),      // 8
-                      entry ("Techno Mine", "Techno", true) }; // 9: a user preset whose category names a factory one
-    ProcessorProbe::factoryCount (*proc) = 8;
-    ProcessorProbe::currentPreset (*proc).select (0);
-    PresetBrowser browser (*proc);
+    browsertest::ScratchDataFolder scratch;
+    statetest::saveUserPresets ({ "My Acid", "Techno Mine" });   // 8 and 9, category User
+    NolvBassSynthAudioProcessor proc ({ entry ("INIT", "Bass"),                 // 0: listed, gives Bass
+                                        entry ("Acid Rain", "Techno"),          // 1
+                                        entry ("Warehouse", "Techno"),          // 2
+                                        entry ("INIT", "Industrial"),           // 3: a later INIT: never listed, no category
+                                        entry ("Loose", ""),                    // 4: no category: under All only
+                                        entry ("Deep Acid", "Deep / Acid"),     // 5
+                                        entry ("Night Drive", "Melodic House"), // 6
+                                        entry ("Tool", "techno") });            // 7: differs from Techno in case only
+    ASSERT_EQ (ProcessorProbe::factoryCount (proc), 8);
+    ASSERT_EQ (statetest::presetIndexOf (proc, "My Acid"), 8);
+    ASSERT_EQ (statetest::presetIndexOf (proc, "Techno Mine"), 9);
+    PresetBrowser browser (proc);
     browser.setBounds (0, 0, 1080, 904);
 
     EXPECT_EQ (keyTexts (browser), juce::StringArray ({ "ALL", "BASS", "TECHNO", "DEEP / ACID", "MELODIC HOUSE", "TECHNO", "USER" }));
@@ -128,10 +126,10 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
         { "Deep / Acid", "", { 5 }, false },
         { "Techno", "acid", { 1 }, true },
         { "All", "  ACID ", { 1, 5, 8 }, true },                 // name or category, any case
-        { "All", "user", { 8 }, true },                          // user presets by their category
+        { "All", "user", { 8, 9 }, true },                       // user presets by their category
         { "All", " House ", { 2, 6 }, true },                    // a name ("Warehouse") or a category
         { "All", "init", { 0 }, true },
-        { "All", "TECHNO", { 1, 2, 7, 9 }, true },
+        { "All", "TECHNO", { 1, 2, 7, 9 }, true },               // 9 by its name
         { "Melodic House", "zz", {}, true },
     };
     for (const auto& c : cases)
@@ -246,10 +244,10 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
 {
     // The whole road: the editor on the screen, a click on the preset display, then keys as the
     // system delivers them to whatever holds the focus (nothing here puts the focus anywhere).
+    updatetest::CheckedJustNow noUpdateCheck;
     auto proc = editortest::makePlugin();
     editortest::OpenEditor editor (*proc);
     auto& e = *editor;
-    EditorProbe::skipUpdateBootstrap (e);
     e.setTopLeftPosition (0, 0);
     e.addToDesktop (0);
     e.setVisible (true);
@@ -348,7 +346,7 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     auto proc = editortest::makePlugin();
     ASSERT_TRUE (proc->saveUserPreset ("Broken"));
     const int broken = (int) ProcessorProbe::presets (*proc).size() - 1;
-    ProcessorProbe::presets (*proc).back().file.replaceWithText ("not a preset");
+    ASSERT_TRUE (proc->userPresetFileFor ("Broken").replaceWithText ("not a preset"));
     proc->selectPreset (0);
 
     OverlayWindow<PresetBrowser> window (*proc);
@@ -478,13 +476,12 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     EXPECT_LT (nameRight, w - 54);
     EXPECT_GT (nameRight, w - 140) << "the long name fills its rectangle up to an ellipsis";
 
-    // A row beyond the rows paints nothing; a stale index paints an empty row without tag.
+    // A row beyond the rows paints nothing; a stale index (its preset deleted since the rows were
+    // made) paints an empty row without tag.
     EXPECT_EQ (row (browser.getNumRows(), false).getPixelAt (1, 14), juce::Colour (0x00000000));
-    {
-        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (*proc));
-        ProcessorProbe::presets (*proc).pop_back();
-        ProcessorProbe::currentPreset (*proc).select (0);
-    }
+    juce::String deleted;
+    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), NolvBassSynthAudioProcessor::PresetDeletion::deleted);
+    ASSERT_EQ (deleted, longName);
     auto stale = row (userRow, false);
     for (int x = 3; x < w; x += 2)
         ASSERT_EQ (stale.getPixelAt (x, 14), juce::Colour (0xff0a0303)) << x;
@@ -497,15 +494,35 @@ TEST (PresetBrowserSnapshot, AllPresetsWithAUserPresetAndTechnoSearchedForAcid)
     ASSERT_TRUE (proc->saveUserPreset ("Night Shift Sub"));   // current, so the list shows the end
     OverlayWindow<PresetBrowser> window (*proc);
     auto& browser = window.overlay;
+    auto& list = browser.getList();
     browser.refresh();
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-all");
+    const auto all = browsertest::paint (window);
+    editortest::writeSnapshot (all, "preset-browser-all");
+    // The list has scrolled to the end, where the new preset is current and marked.
+    const int last = browser.getNumRows() - 1;
+    EXPECT_EQ (browser.getRows()[last], ProcessorProbe::currentPreset (*proc).index());
+    EXPECT_EQ (browsertest::rowMark (all, window, list, last), browsertest::kCurrentRowMark);
+    EXPECT_EQ (browsertest::rowMark (all, window, list, 0), std::nullopt) << "INIT is scrolled out of view";
 
     browser.selectCategory ("Techno");
     type (browser, "acid");
-    ASSERT_GT (browser.getNumRows(), 0);
-    browser.getList().selectRow (1, true);
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-techno-acid");
+    ASSERT_GT (browser.getNumRows(), 1);
+    list.selectRow (1, true);
+    const auto acid = browsertest::paint (window);
+    editortest::writeSnapshot (acid, "preset-browser-techno-acid");
+    // Nothing current among them: the first row plain, the second selected.
+    EXPECT_EQ (browsertest::rowMark (acid, window, list, 0), browsertest::kPlainRow);
+    EXPECT_EQ (browsertest::rowMark (acid, window, list, 1), browsertest::kSelectedRow);
 
     type (browser, "no such preset");
-    editortest::writeSnapshot (browsertest::paint (window), "preset-browser-none");
+    const auto none = browsertest::paint (window);
+    editortest::writeSnapshot (none, "preset-browser-none");
+    // The message in place of the list: its text drawn there, no row.
+    const auto label = browser.getNoResultsLabel().getBounds();
+    int ink = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+            ink += none.getPixelAt (x, y).getRed() > 0x40 ? 1 : 0;   // its pale red text on the list's dark
+    EXPECT_GT (ink, 50);
+    EXPECT_NE (none.getPixelAt (label.getX() + 1, label.getY() + 14), browsertest::kSelectedRow);
 }

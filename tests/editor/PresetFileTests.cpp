@@ -103,9 +103,14 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
     EXPECT_NE (file.loadFileAsString(), firstText);
     EXPECT_EQ (f.userEntriesNamed (factoryName), 1);
 
+    // Another instance lists the folder as it now is and loads the file.
     auto reader = editortest::makePlugin();
-    ProcessorProbe::presets (*reader).push_back (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()]);
-    ASSERT_TRUE (reader->selectPreset ((int) ProcessorProbe::presets (*reader).size() - 1));
+    int listed = -1;
+    for (int i = ProcessorProbe::factoryCount (*reader); i < (int) ProcessorProbe::presets (*reader).size(); ++i)
+        if (ProcessorProbe::presets (*reader)[(size_t) i].name == factoryName)
+            listed = i;
+    ASSERT_GE (listed, 0);
+    ASSERT_TRUE (reader->selectPreset (listed));
     EXPECT_NEAR (statetest::plain (*reader, "cutoff"), 2222.0f, 0.05f);
 }
 
@@ -175,14 +180,14 @@ TEST (PresetFiles, AnUnlistedSoundProposesItsNameAndAClosedEditorSavesNothing)
 {
     Fixture f;
     auto& p = f.p();
-    ProcessorProbe::currentPreset (p).markMissing ("Gone Away");
+    statetest::restoreWithGonePreset (p, "Gone Away");
     f.e().savePresetPrompt();
     auto* dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Gone Away");
     ASSERT_TRUE (menutest::press (*dialog, "Cancel"));
 
-    ProcessorProbe::currentPreset (p).markMissing ({});
+    statetest::restoreWithGonePreset (p, {});
     f.e().savePresetPrompt();
     dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);

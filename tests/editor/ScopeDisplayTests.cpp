@@ -17,6 +17,14 @@ const juce::Colour kTrace (0xffac4137);
 // there, only the faint glow passes and the glass elsewhere.
 bool onTrace (const juce::Image& img, int x, int y) { return img.getPixelAt (x, y).getRed() >= 0x80; }
 
+// Every sample of the render thread's ring at one value, and the scope's tick that copies it.
+void showLevel (ScopeDisplay& scope, EngineShared& shared, float level)
+{
+    for (auto& s : shared.scopeRing)
+        s.store (level);
+    scope.timerCallback();
+}
+
 ScopeDisplay::View sine (double period, double phase, float amplitude = 0.3f)
 {
     ScopeDisplay::View v {};
@@ -80,7 +88,6 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     auto plugin = editortest::makePlugin();
     ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
-    auto& view = ScopeDisplayProbe::view (scope);
     scope.setSize (200, 100);   // screen 192 x 92: centre y 50, amplitude 40, x span 180 from x = 10
 
     // Silence: a flat line through the vertical centre, from x = 10 to 190.
@@ -93,11 +100,11 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     EXPECT_FALSE (onTrace (img, 5, 50));   // the trace begins at x = 10
 
     // Samples of 0.6 and -0.6 are clamped to 6 px inside the screen: y 10 and 90.
-    view.fill (0.6f);
+    showLevel (scope, plugin->shared(), 0.6f);
     img = displaytest::paintAt (scope);
     EXPECT_TRUE (onTrace (img, 100, 9) && onTrace (img, 100, 10));
     EXPECT_FALSE (onTrace (img, 100, 7));
-    view.fill (-0.6f);
+    showLevel (scope, plugin->shared(), -0.6f);
     img = displaytest::paintAt (scope);
     EXPECT_TRUE (onTrace (img, 100, 89) && onTrace (img, 100, 90));
     EXPECT_FALSE (onTrace (img, 100, 92));
@@ -118,9 +125,9 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     }
 
     // A sample that is not a number draws on the centre line instead of breaking the path.
-    view.fill (0.0f);
-    view[500] = std::numeric_limits<float>::quiet_NaN();
-    const auto flat = ScopeDisplay::tracePath (view, 200, 100);   // the iterator holds a reference
+    ScopeDisplay::View withNaN {};
+    withNaN[500] = std::numeric_limits<float>::quiet_NaN();
+    const auto flat = ScopeDisplay::tracePath (withNaN, 200, 100);   // the iterator holds a reference
     for (juce::Path::Iterator it (flat); it.next();)
         ASSERT_EQ (it.y1, 50.0f);
 

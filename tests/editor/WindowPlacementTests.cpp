@@ -1,6 +1,7 @@
 // The window around the editor when a scale is chosen: where the editor owns its window (the
 // Standalone), the grown window is moved back into the screen's work area; in a plug-in host the
 // editor only asks for its size and the window stays where the host put it.
+#include "tests/update/UpdateTestSupport.h"
 #include "tests/editor/EditorProbe.h"
 #include "ui/editor/UiScale.h"
 
@@ -82,6 +83,7 @@ TEST (WindowPlacement, AtTwoHundredPercentTheStandaloneWindowStaysOnTheScreenAnd
     // A 3840 x 2160 screen (its work area stood in: the test's own screen is smaller). The window
     // starts where 100 % fits but 200 % would run 290 px off the bottom and past the right edge.
     editortest::ScopedWorkArea screen (juce::Rectangle<int> (0, 0, 3840, 2160));
+    updatetest::CheckedJustNow noUpdateCheck;
     struct Case
     {
         const char* what;
@@ -96,7 +98,6 @@ TEST (WindowPlacement, AtTwoHundredPercentTheStandaloneWindowStaysOnTheScreenAnd
         auto plugin = makePluginAs (c.wrapper);
         ASSERT_EQ (plugin->wrapperType, c.wrapper);
         OpenEditor editor (*plugin);
-        EditorProbe::skipUpdateBootstrap (*editor);
         {
             EditorWindow window (*editor);
             const juce::Point<int> start (1700, 620);

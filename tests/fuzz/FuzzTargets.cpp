@@ -5,6 +5,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/Utf8.h"
+#include "presets/FactoryPresets.h"
 #include "presets/UserPresets.h"
 #include "processor/PluginProcessor.h"
 #include "processor/clip/Clip.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -59,7 +61,7 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
 }
 
 // One processor for the whole run: constructing one per input would cost more than the reading.
-// State and preset inputs start from the fresh instance's state, so that an input's outcome never
+// State inputs start from the fresh instance's state, so that an input's outcome never
 // depends on the inputs before it (a refused blob would otherwise be checked against the last one
 // taken); the text readers' checks do not depend on it and skip the reload.
 NolvBassSynthAudioProcessor& processor (bool freshState = true)
@@ -292,8 +294,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 {
     return guarded ("user preset", [&]
     {
-        auto& p = processor();
-        const auto dir = p.userPresetsDir();
+        const auto dir = nolvuserpresets::folder();
         FUZZ_CHECK (dir.createDirectory().wasOk(), "user preset: cannot create the preset folder");
         const auto file = dir.getChildFile ("Fuzz Input.nolvpreset");
         // (replaceWithData deletes the file for an empty input; an empty file is a case too.)
@@ -301,12 +302,12 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
                                       : (file.deleteFile() && file.create().wasOk());
         FUZZ_CHECK (written, "user preset: cannot write the input file");
 
-        // The folder listed as the constructor lists it, then the entry selected as the preset menu does.
-        {
-            const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));
-            ProcessorProbe::presets (p).resize ((size_t) ProcessorProbe::factoryCount (p));
-            p.loadUserPresets();
-        }
+        // An instance made now lists the folder, then the entry is selected as the preset menu
+        // does. Its factory bank is INIT alone: building the whole bank would cost more than the
+        // reading.
+        static const std::vector<Preset> initOnly { nolvfactory::makeFactoryPresets().front() };
+        NolvBassSynthAudioProcessor p (initOnly);
+        p.prepareToPlay (48000.0, 256);
         int index = -1;
         for (size_t i = 0; i < ProcessorProbe::presets (p).size(); ++i)
             if (ProcessorProbe::presets (p)[i].isUser && ProcessorProbe::presets (p)[i].file == file)

@@ -11,6 +11,7 @@
 #include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 #include "tests/ProcessorProbe.h"
+#include "tests/StateTestSupport.h"
 
 namespace
 {
@@ -508,21 +509,26 @@ TEST (PresetBank, NoTwoPresetsAreTheSame)
 }
 
 //==============================================================================
-TEST_F (PresetLoading, BuildPresetsReplacesTheWholeList)
+TEST_F (PresetLoading, TheFactoryBankIsTheProgramListAndTheUserFilesFollowIt)
 {
     EXPECT_EQ (ProcessorProbe::factoryCount (proc), 106);
-
-    Preset user;
-    user.name = "Mine";
-    user.isUser = true;
-    user.category = "User";
-    ProcessorProbe::presets (proc).push_back (user);
-    proc.buildPresets();
-
-    ASSERT_EQ ((int) ProcessorProbe::presets (proc).size(), 106);
     EXPECT_EQ (ProcessorProbe::presets (proc)[1].name, "Sovereign Lead");
     EXPECT_EQ (ProcessorProbe::presets (proc)[105].name, "Halo Wide");
-    EXPECT_EQ (indexOfName (ProcessorProbe::presets (proc), "Mine"), -1);
+
+    // A bank given at construction takes the built-in one's place; the user's files come after it
+    // and are no programs.
+    statetest::ScratchDataFolder scratch;
+    statetest::saveUserPresets ({ "Mine" });
+    const auto bank = nolvfactory::makeFactoryPresets();
+    NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
+    EXPECT_EQ (ProcessorProbe::factoryCount (small), 2);
+    EXPECT_EQ (small.getNumPrograms(), 2);
+    EXPECT_EQ (small.getProgramName (1), "Hyperdrive Pop");
+    EXPECT_EQ (small.getProgramName (2), "");
+    ASSERT_EQ (ProcessorProbe::presets (small).size(), 3u);
+    EXPECT_EQ (ProcessorProbe::presets (small)[2].name, "Mine");
+    EXPECT_TRUE (ProcessorProbe::presets (small)[2].isUser);
+    EXPECT_EQ (ProcessorProbe::currentPreset (small).index(), 0) << "a new instance plays the bank's first entry";
 }
 
 TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
@@ -634,20 +640,20 @@ TEST_F (PresetLoading, RecordRules)
     p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
     p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
-    ProcessorProbe::presets (proc).push_back (p);
+    NolvBassSynthAudioProcessor custom ({ nolvfactory::makeFactoryPresets().front(), p });
 
     NotificationCounter counter;
-    proc.addListener (&counter);
-    proc.selectPreset ((int) ProcessorProbe::presets (proc).size() - 1);
-    proc.removeListener (&counter);
+    custom.addListener (&counter);
+    custom.selectPreset (1);
+    custom.removeListener (&counter);
 
-    EXPECT_EQ (counter.total(), (int) proc.getParameters().size());
-    EXPECT_FLOAT_EQ (plain ("level1"), 0.8f);
-    EXPECT_FLOAT_EQ (plain ("level2"), 1.0f);
-    EXPECT_NEAR (plain ("cutoff"), 650.0f, 0.05f);
-    EXPECT_FLOAT_EQ (plain ("resonance"), 18.0f);
-    EXPECT_FLOAT_EQ (plain ("delayFb"), 0.0f);
-    EXPECT_EQ (proc.shared().presetTrim.load(), 0.5f);
+    EXPECT_EQ (counter.total(), (int) custom.getParameters().size());
+    EXPECT_FLOAT_EQ (statetest::plain (custom, "level1"), 0.8f);
+    EXPECT_FLOAT_EQ (statetest::plain (custom, "level2"), 1.0f);
+    EXPECT_NEAR (statetest::plain (custom, "cutoff"), 650.0f, 0.05f);
+    EXPECT_FLOAT_EQ (statetest::plain (custom, "resonance"), 18.0f);
+    EXPECT_FLOAT_EQ (statetest::plain (custom, "delayFb"), 0.0f);
+    EXPECT_EQ (custom.shared().presetTrim.load(), 0.5f);
 }
 
 // An index slipping out of the selection unnoticed (compared, passed on or used as a list index as
@@ -662,7 +668,7 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     EXPECT_EQ (proc.getProgramName (-1), "");
     EXPECT_EQ (proc.getProgramName (106), "");
 
-    ProcessorProbe::currentPreset (proc).markMissing ("Gone");
+    statetest::restoreWithGonePreset (proc, "Gone");
     proc.selectPreset (3);
     EXPECT_EQ (ProcessorProbe::currentPreset (proc).index(), 3);
     EXPECT_EQ (proc.getCurrentProgram(), 3);
@@ -675,14 +681,18 @@ TEST_F (PresetLoading, SelectionAndHostPrograms)
     EXPECT_EQ (proc.getCurrentProgram(), 0);
     EXPECT_EQ (proc.shared().presetTrim.load(), 1.1878f);
 
-    // Beyond the end of the list the last entry is taken; a non-factory entry leaves the host's
-    // program alone.
-    Preset extra;
-    extra.name = "Extra";
-    extra.trim = 2.0f;
-    ProcessorProbe::presets (proc).push_back (extra);
+    // Beyond the end of the list the last entry is taken; a user entry leaves the host's program
+    // alone. The user preset keeps the trim of the preset it was saved from.
+    statetest::ScratchDataFolder scratch;
+    proc.setCurrentProgram (105);
+    ASSERT_TRUE (proc.saveUserPreset ("Extra"));
+    const float extraTrim = ProcessorProbe::presets (proc)[105].trim;
+    ASSERT_NE (extraTrim, 1.1878f);
+    proc.setCurrentProgram (0);
+    ASSERT_EQ (proc.shared().presetTrim.load(), 1.1878f);
     proc.selectPreset (1000);
+    EXPECT_EQ (ProcessorProbe::presets (proc).back().name, "Extra");
     EXPECT_EQ (ProcessorProbe::currentPreset (proc).index(), (int) ProcessorProbe::presets (proc).size() - 1);
     EXPECT_EQ (proc.getCurrentProgram(), 0);
-    EXPECT_EQ (proc.shared().presetTrim.load(), 2.0f);
+    EXPECT_EQ (proc.shared().presetTrim.load(), extraTrim);
 }

@@ -321,13 +321,13 @@ TEST (PresetSelect, IndexIsClampedAndSelectionMembersFollow)
     const int last = (int) ProcessorProbe::presets (p).size() - 1;
     ASSERT_EQ (last, ProcessorProbe::factoryCount (p));
 
-    ProcessorProbe::currentPreset (p).markMissing ("Old");
+    restoreWithGonePreset (p, "Old");
     p.selectPreset (-5);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).get().missingName, "");
     p.selectPreset (3);
     EXPECT_EQ (ProcessorProbe::currentProgram (p), 3);
-    ProcessorProbe::currentPreset (p).markMissing ("Old");
+    restoreWithGonePreset (p, "Old");
     p.selectPreset (100000);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), last);
     EXPECT_EQ (ProcessorProbe::currentProgram (p), 3);   // a user entry leaves the host program alone
@@ -478,18 +478,13 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
     ScratchDataFolder scratch;
     const auto base = variedPresetTree (scratch);
     const auto goodText = base.createXml()->toString();
-    auto file = scratch.presetFolder().getChildFile ("Fuzz.nolvpreset");
+    // The entry selected is listed at start-up; each case's bytes take its file's place.
+    const auto listed = writeText (scratch.presetFolder(), "Fuzz.nolvpreset", goodText);
+    Proc p;
+    const int idx = indexOfFile (p, "Fuzz.nolvpreset");
+    ASSERT_GE (idx, 0);
 
     juce::Random rng (77031);
-    Proc p;
-    Preset entry;
-    entry.name = "Fuzz";
-    entry.isUser = true;
-    entry.file = file;
-    entry.category = "User";
-    ProcessorProbe::presets (p).push_back (entry);
-    const int idx = (int) ProcessorProbe::presets (p).size() - 1;
-
     for (int n = 0; n < 1500; ++n)
     {
         juce::MemoryBlock bytes;
@@ -516,18 +511,18 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
             if (rng.nextBool())
                 bytes.setSize ((size_t) rng.nextInt ((int) bytes.getSize()));
         }
-        // A new file per case: rewriting one file in place makes the file system flush each time.
-        file.deleteFile();
-        file = scratch.presetFolder().getChildFile ("Fuzz" + juce::String (n) + ".nolvpreset");
-        ProcessorProbe::presets (p)[(size_t) idx].file = file;
-        ProcessorProbe::presets (p)[(size_t) idx].nativePath = file.getFullPathName().toStdString();
+        // A new file per case, listed under a name of its own (a listing reads a file it has not
+        // seen), then renamed to the listed entry's name. Rewriting one file in place, or renaming
+        // over it, makes the file system flush each time.
+        listed.deleteFile();
+        const auto file = scratch.presetFolder().getChildFile ("Fuzz" + juce::String (n) + ".nolvpreset");
         {
             std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
             out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
             ASSERT_TRUE (out.good());
         }
-
         (void) nolvuserpresets::listPresets (scratch.presetFolder());
+        ASSERT_TRUE (file.moveFileTo (listed));
         p.selectPreset (idx);
         expectSane (p, n);
         if (HasFatalFailure())

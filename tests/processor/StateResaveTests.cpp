@@ -174,9 +174,8 @@ TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
 
     // A note drawn: the new clip is saved. Undone: the clip is again the one read, and so is the text.
     {
-        const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));   // one edit gesture, as the clip page makes it
-        ClipDocument::EditSession gesture (p.clipDocument());
-        p.clipDocument().clipDrawNote (96, 24, 40);
+        ClipDocument::EditSession gesture (p.clipDocument());   // one edit gesture, as the clip page makes it
+        gesture.drawNote (96, 24, 40);
         gesture.end();
     }
     const auto drawn = savedClip (p);

@@ -466,10 +466,7 @@ TEST (StateThreads, HostStateCallsDoNotRaceTheEditorsChanges)
         if (i % 4 == 0)
             p.saveUserPreset ("Thread " + juce::String (i % 7));
         p.selectPreset (i % 9);
-        {
-            const StateLock::ScopedLockType lock (ProcessorProbe::messageStateLock (p));
-            p.clipDocument().applyClipPattern (i);
-        }
+        p.clipDocument().applyClipPattern (i);
         p.selectPreset ((int) ProcessorProbe::presets (p).size() - 1);
     }
     while (hostRounds.load() < 5)

@@ -2,7 +2,8 @@
 """Lists the public data members of the classes in processor/ and ui/ that have member functions.
 
 A class with behaviour keeps its state private behind its functions; only plain records (settings,
-views, hand-overs) show fields, and each such class is named in RECORDS below with the reason.
+views, hand-overs) show fields, and each such class is named in RECORDS below, by its name with
+its namespaces and outer classes (nolvdsp::StereoBlock, ClipPanel::Geom), with the reason.
 Exits 1 when a class outside RECORDS shows a data member, or when a RECORDS entry no longer
 shows any (the list stays true). Reads the headers with a small tokenizer that knows this code
 base's forms: comments, strings, preprocessor lines, nested types, brace initialisers, function
@@ -18,20 +19,19 @@ import sys
 RECORDS = {
     "EngineShared": "the hand-over record between the render thread and the others: atomics and lock-free queues, with helpers to read them",
     "EqBandShown": "one EQ band's coefficients as the render thread hands them to the graph",
-    "WholeMetre": "a time signature in whole numbers, with its conversion",
+    "nolvhost::WholeMetre": "a time signature in whole numbers, with its conversion",
     "BlockParams": "one block's parameter values, read by index",
-    "Clip": "the clip's notes and length, a value copied whole between threads",
-    "ChunkValues": "a chunk's per-sample parameter values",
-    "Length": "a sample count with its checks",
-    "SquareSum": "a running sum of squares, split in parts",
-    "StereoBlock": "a view of two channel pointers and a length",
-    "Memo": "a cached value with the key it was worked out for",
-    "ProcessSpec": "sample rate and block size given to prepare",
+    "nolvclip::Clip": "the clip's notes and length, a value copied whole between threads",
+    "nolvdsp::Length": "a sample count with its checks",
+    "nolvdsp::SquareSum": "a running sum of squares, split in parts",
+    "nolvdsp::StereoBlock": "a view of two channel pointers and a length",
+    "nolvdsp::Memo": "a cached value with the key it was worked out for",
+    "nolvdsp::ProcessSpec": "sample rate and block size given to prepare",
     "FilterView": "what the filter stage hands the later stages for a sample",
     "ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
     "ADSRViewer::Geometry": "the envelope display's geometry for one paint",
     "ControlTable::ControlRow": "one row of the editor's control table",
-    "Source": "an embedded picture's bytes and size",
+    "nolvpictures::Source": "an embedded picture's bytes and size",
     "MeterCache::Key": "what a cached meter picture was painted for",
 }
 
@@ -222,18 +222,39 @@ def parse_class(toks, i, name, is_struct, path, found, hidden=False):
 
 
 def parse_file(path, rel):
+    """The classes of one header, each named with its namespaces (a::b::Class, the anonymous
+    namespace as <anonymous>) and the classes it is nested in."""
     toks = tokens(path.read_text(encoding="utf-8", errors="replace"))
     found = []
+    namespaces = []   # (name, brace depth outside it), innermost last
+    depth = 0         # braces open outside classes (namespaces, function bodies)
     i = 0
     while i < len(toks):
         t = toks[i]
-        if t in ("class", "struct") and (i == 0 or toks[i - 1] not in ("enum", "friend")):
+        if t == "namespace":
+            # namespace [a[::b]] {   or an alias: namespace x = y;
+            j = i + 1
+            while j < len(toks) and toks[j] not in ("{", ";", "="):
+                j += 1
+            if j < len(toks) and toks[j] == "{":
+                name = "".join(toks[i + 1:j]) or "<anonymous>"
+                namespaces.append((name, depth))
+                depth += 1
+            i = j + 1
+            continue
+        if t == "{":
+            depth += 1
+        elif t == "}":
+            depth -= 1
+            while namespaces and namespaces[-1][1] == depth:
+                namespaces.pop()
+        elif t in ("class", "struct") and (i == 0 or toks[i - 1] not in ("enum", "friend")):
             # class NAME [final] [: bases] {   — not a forward declaration or an elaborated type
             j = i + 1
             while j < len(toks) and toks[j] not in ("{", ";", "(", ")", "="):
                 j += 1
             if j < len(toks) and toks[j] == "{" and j > i + 1:
-                name = toks[i + 1]
+                name = "::".join([n for n, _ in namespaces] + [toks[i + 1]])
                 i = parse_class(toks, j, name, t == "struct", rel, found)
                 continue
         i += 1

@@ -211,6 +211,18 @@ private:
     juce::File previous, folder;
 };
 
+// The settings a session leaves when it checked a moment ago and found nothing, in a settings
+// folder of their own for the life of the object: an editor shown meanwhile restores that result
+// and starts no fetch (the once-a-day rule).
+class CheckedJustNow
+{
+public:
+    CheckedJustNow() { settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) } }); }
+
+private:
+    ScratchSettings settings;
+};
+
 // An environment for the proxy settings holding these variables and nothing else.
 inline std::function<std::string (const char*)> environmentOf (std::map<std::string, std::string> variables)
 {

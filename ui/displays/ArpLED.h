@@ -24,8 +24,6 @@ public:
     float brightness() const noexcept { return level; }   // 0..1
 
 private:
-    friend struct ArpLEDProbe;   // tests paint the lamp at chosen brightnesses
-
     bool lit = false;     // the state the lamp moves towards
     float level = 0.0f;   // current brightness 0..1
 };

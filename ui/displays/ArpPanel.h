@@ -1,5 +1,6 @@
 #pragma once
-// The arpeggiator section's dark backdrop with its caption. No state. Message thread.
+// The arpeggiator section's dark backdrop with its caption. No state. The editor builds no
+// arpeggiator display today, so only its tests paint it. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ArpPanel : public juce::Component

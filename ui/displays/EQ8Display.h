@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    friend struct EQ8DisplayProbe;   // tests read and set the analyser's levels and read the drag
+    friend struct EQ8DisplayProbe;   // tests read the analyser's levels and the drag
 
     CrtFace crt;
     const EngineShared& shared;                    // what the render thread publishes

@@ -31,7 +31,5 @@ public:
     float position() const noexcept { return value; }   // the wheel position shown, 0..1
 
 private:
-    friend struct ModWheelMeterProbe;   // tests paint the meter at chosen positions
-
     float value = 0.0f;   // the wheel position shown, 0..1
 };

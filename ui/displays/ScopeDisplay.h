@@ -31,7 +31,7 @@ public:
     static juce::Path tracePath (const View&, float width, float height);
 
 private:
-    friend struct ScopeDisplayProbe;   // tests read the copied samples and paint chosen ones
+    friend struct ScopeDisplayProbe;   // tests read the copied samples
 
     CrtFace crt;
     const EngineShared& shared;   // the scope ring the render thread writes

@@ -3,6 +3,7 @@
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread.
 #include "ui/editor/MainMenu.h"
+#include "ui/panels/OpenInBrowser.h"
 
 #include <cmath>
 
@@ -22,9 +23,9 @@ const char* linkPathFor (int itemId)
 } // namespace
 
 MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
-                    PresetDialogs& d, UpdateBadge& b, UpdateNote& n, nolvui::LinkOpener& openLink)
+                    PresetDialogs& d, UpdateBadge& b, UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
-      updateNote (n), openInBrowser (openLink)
+      updateNote (n)
 {
 }
 
@@ -79,9 +80,9 @@ void MainMenu::applyMainMenuChoice (int itemId)
     }
     if (const auto* path = linkPathFor (itemId))
     {
-        // Through the editor's link hook, which starts the desktop's opener without a shell.
-        if (openInBrowser)
-            openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+        // Through the process-wide link hook, which starts the desktop's opener without a shell.
+        if (nolvui::openInBrowser)
+            nolvui::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 

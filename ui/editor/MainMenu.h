@@ -11,7 +11,6 @@
 #include "ui/editor/UiScale.h"
 #include "ui/header/HeaderKeys.h"
 #include "ui/panels/AboutPanel.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 
@@ -35,10 +34,10 @@ public:
     static constexpr int kNumUiScales = nolvuiscale::kNumListedScales;
     static constexpr const int (&kUiScalePcts)[kNumUiScales] = nolvuiscale::kListedPercents;
 
-    // editor: the window the menu answers to (its answer checks it is still there); openLink: the
-    // editor's link hook, for the maker's pages.
+    // editor: the window the menu answers to (its answer checks it is still there). The maker's
+    // pages open through the process-wide link hook (nolvui::openInBrowser).
     MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderKeys&, AboutPanel&, EditorScaling&,
-              PresetDialogs&, UpdateBadge&, UpdateNote&, nolvui::LinkOpener& openLink);
+              PresetDialogs&, UpdateBadge&, UpdateNote&);
 
     void showMainMenu();
     juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
@@ -54,5 +53,4 @@ private:
     PresetDialogs& presetDialogs;
     UpdateBadge& updateBadge;
     UpdateNote& updateNote;
-    nolvui::LinkOpener& openInBrowser;
 };

@@ -6,9 +6,6 @@
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
-// One hook for the whole process, set before any editor exists: the update badge calls it.
-nolvui::LinkOpener& Editor::openInBrowser = nolvui::openInBrowser;
-
 Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p)
 {

@@ -48,7 +48,6 @@
 #include "ui/eq/EqStrip.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/ClipBrowser.h"
-#include "ui/panels/OpenInBrowser.h"
 #include "ui/panels/PresetBrowser.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
@@ -121,10 +120,6 @@ public:
 
 private:
     friend struct EditorProbe;   // tests look at the members
-
-    // Opens a link in the default browser: the one process-wide hook the update badge calls
-    // (nolvui::openInBrowser); replaceable (tests put a recorder here through EditorProbe).
-    static nolvui::LinkOpener& openInBrowser;
 
     using ControlRef = nolvui::ControlRef;
     using Fmt = ControlTable::Fmt;
@@ -216,7 +211,7 @@ private:
     // The menus, dialogs and cues, acting on the parts above.
     ParamMenu paramMenu { processorRef.midiLearn(), processorRef.apvts(), *this };
     PresetDialogs presetDialogs { processorRef, header, presetBrowser, ab, *this };
-    MainMenu mainMenu { processorRef, *this, header, aboutPanel, scaling, presetDialogs, updateBadge, updateNote, openInBrowser };
+    MainMenu mainMenu { processorRef, *this, header, aboutPanel, scaling, presetDialogs, updateBadge, updateNote };
     NoEffectCues cues { processorRef.apvts(), processorRef.shared(), [this] (ParamId p) { return controlFor (p); },
                         panelTags, mod, fxControls };
 

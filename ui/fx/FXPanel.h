@@ -9,7 +9,6 @@
 // shadows ahead of need (owned here, joined before the panel goes).
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,15 +64,6 @@ public:
 
     std::function<void()> onClose;
 
-    // The unit in each chain position, as the page last read it; repaints only on a change.
-    using Chain = std::array<int, nolvfx::kNumFxUnits>;
-    void showChain (const Chain& units)
-    {
-        if (units == chain)
-            return;
-        chain = units;
-        repaint();
-    }
     // The unit whose faceplate is painted (the paint clamps it to a unit); repaints only on a change.
     void showUnit (int unit)
     {
@@ -122,7 +112,7 @@ public:
     void waitForWorkAhead();
 
 private:
-    friend struct FXPanelProbe;   // tests read the chain and the unit the page gave
+    friend struct FXPanelProbe;   // tests read the unit the page gave
 
     void timerCallback() override;
     void visibilityChanged() override;
@@ -133,7 +123,6 @@ private:
     void paintRecess (juce::Graphics&, juce::Rectangle<float> d, int u);
     void paintCaptions (juce::Graphics&, juce::Rectangle<float> face, int u);
 
-    Chain chain = nolvfx::chainOf (nolvfx::kDefaultFxOrder);   // the unit in each chain position, as the page last read it
     int shownUnit = 0;                // the unit whose faceplate is painted
     juce::TextButton closeButton { "CLOSE" };
     FaceShadows shadows;              // every unit's, for the size last painted or prepared

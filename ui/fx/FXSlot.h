@@ -48,7 +48,7 @@ public:
     std::function<void (int unit)> onSelect;           // a click: this row's unit
 
 private:
-    friend struct FXSlotProbe;   // tests paint the pointer's states and watch the drop outline
+    friend struct FXSlotProbe;   // tests watch the drop outline, the lamp and the mark
 
     int slotIndex = 0;            // the row's chain position
     int rowUnit = 0;              // the effect unit in that position

@@ -117,7 +117,6 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>
     auto chain = nolvfx::chainOf (orderWord);
     for (auto& unit : chain)
         unit = nolvfx::clampedUnit (unit);
-    panel.showChain (chain);
     panel.showUnit (nolvfx::clampedUnit (shownUnit));
 
     const auto H = (float) panel.getHeight();

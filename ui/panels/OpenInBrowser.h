@@ -2,9 +2,9 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
-// How the editor opens a download link in the user's browser. One process-wide hook, set before
-// any editor exists and replaceable (a test swaps in a recorder). The editor's static
-// `openInBrowser` is this hook; the update badge is its only caller. Message thread.
+// How the editor opens a link in the user's browser. One process-wide hook, set before any editor
+// exists and replaceable (a test swaps in a recorder); the update badge and the main menu's links
+// call it. Message thread.
 namespace nolvui
 {
 using LinkOpener = std::function<void (const juce::String& link)>;

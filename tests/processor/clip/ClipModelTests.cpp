@@ -629,8 +629,7 @@ TEST_F (ClipEditing, LoadingWrapsTheIndex)
 
 TEST_F (ClipEditing, PencilTrimsReplacesAndShortens)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31), cliptest::note (192, 24, 32) });
-    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    proc.clipDocument().setClip (makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31), cliptest::note (192, 24, 32) }));
 
     // A note sounding across the tick ends there; the new note ends where the next one starts.
     proc.clipDocument().clipDrawNote (48, 500, 50);
@@ -648,9 +647,9 @@ TEST_F (ClipEditing, PencilTrimsReplacesAndShortens)
 
 TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31) });
-    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    proc.clipDocument().setClip (makeClip (1, { cliptest::note (0, 96, 30), cliptest::note (96, 24, 31) }));
     const auto before = ClipDocumentProbe::clip (proc.clipDocument());
+    ASSERT_EQ (played(), before);   // taken: a refusal's publish shows as a fresh clip
 
     struct Case
     {
@@ -681,7 +680,7 @@ TEST_F (ClipEditing, PencilRefusalsChangeNothingButStillPublish)
     for (int i = 0; i < 256; ++i)
         full.notes[(size_t) full.count++] = cliptest::note (i * 6, 6, 40);
     nolvclip::normalise (full);
-    ClipDocumentProbe::clip (proc.clipDocument()) = full;
+    proc.clipDocument().setClip (full);
     proc.clipDocument().clipDrawNote (3, 2, 50);
     EXPECT_TRUE (sameIncludingTable (ClipDocumentProbe::clip (proc.clipDocument()), full));
     proc.clipDocument().clipDrawNote (6, 2, 50);
@@ -708,9 +707,8 @@ TEST_F (ClipEditing, HistoryKeepsTheLatestHundredSteps)
 
 TEST_F (ClipEditing, BrowsingIsOneUndoStep)
 {
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (2, { cliptest::note (5, 7, 60) });
-    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
-    ClipDocumentProbe::patternIndex (proc.clipDocument()) = 17;
+    proc.clipDocument().applyClipPattern (17);
+    proc.clipDocument().setClip (makeClip (2, { cliptest::note (5, 7, 60) }));
     const auto original = ClipDocumentProbe::clip (proc.clipDocument());
 
     proc.clipDocument().clipCheckpoint();
@@ -804,8 +802,7 @@ TEST_F (ClipEditing, ViewSettingsAreWrittenOnlyWhenTheyDifferFromTheClip)
     EXPECT_EQ (tree["clipScale"].toString(), "9,4");
 
     // A clip off the sixteenth grid implies thirty-seconds; snapping to those writes no key.
-    ClipDocumentProbe::clip (proc.clipDocument()) = makeClip (1, { cliptest::note (12, 12, 40) });
-    nolvclip::normalise (ClipDocumentProbe::clip (proc.clipDocument()));
+    proc.clipDocument().setClip (makeClip (1, { cliptest::note (12, 12, 40) }));
     proc.clipDocument().setSnap (2);
     proc.clipDocument().setTriplet (false);
     juce::ValueTree fresh ("NolvBassSynth");
@@ -900,8 +897,7 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
         return serial;
     };
 
-    ClipDocumentProbe::clip (proc.clipDocument()) = clipFor (0);
-    proc.clipDocument().publishClip();
+    proc.clipDocument().setClip (clipFor (0));
 
     constexpr int kPublishes = 12000;
     std::atomic<bool> done { false };
@@ -909,8 +905,7 @@ TEST_F (ClipEditing, HandOverNeverShowsATornClip)
     {
         for (int k = 1; k < kPublishes; ++k)
         {
-            ClipDocumentProbe::clip (proc.clipDocument()) = clipFor (k);
-            proc.clipDocument().publishClip();
+            proc.clipDocument().setClip (clipFor (k));
         }
         done.store (true);
     });

@@ -81,9 +81,7 @@ protected:
         c.bars = bars;
         for (const auto& n : notes)
             c.notes[(size_t) c.count++] = n;
-        nolvclip::normalise (c);
-        ClipDocumentProbe::clip (proc.clipDocument()) = c;
-        proc.clipDocument().publishClip();
+        proc.clipDocument().setClip (c);
     }
 
     double ppqNow() const { return ppqAtZero + (double) samplePos / kSamplesPerQuarter; }

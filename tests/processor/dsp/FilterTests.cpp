@@ -142,11 +142,9 @@ TEST (LadderFilter, CoefficientsFeedbackAndOutputGain)
     EXPECT_EQ (f.coefficients().k, 0.0f);
     EXPECT_EQ (f.coefficients().outGain, 1.0f);
 
-    // Prewarped gain for the multiplied cutoff at the doubled rate; G + H = 1.
+    // Prewarped gain for the multiplied cutoff at the doubled rate.
     f.setCoefficients (0.0f, 0.0f, 4.0f, 1000.0f, ceilingAt48k());
     EXPECT_NEAR (f.coefficients().g, std::tan (juce::MathConstants<float>::pi * 1130.0f / 96000.0f), 1e-6f);
-    const LadderProbe probe { f };
-    EXPECT_NEAR (probe.G() + probe.H(), 1.0f, 1e-6f);
 
     // Very low cutoffs stop at 10 Hz; very high ones at 1.6 x the ceiling (below 0.45 x rate).
     f.setCoefficients (0.0f, 0.0f, 0.707f, 2.0f, ceilingAt48k());

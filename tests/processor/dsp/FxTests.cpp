@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "processor/PluginProcessor.h"
@@ -120,6 +121,34 @@ struct ChainFixture
     }
 };
 
+// A class with an effect unit's face whose member number lacking (1..9, in the face's order) is
+// not noexcept; 0: every one is.
+template <int lacking>
+struct ShapedUnit
+{
+    static constexpr FxUnit kNumber = kFxDelay;
+    struct Settings
+    {
+        float amount;
+    };
+    void prepare (const ProcessSpec&, const Settings&) {}
+    void reset() noexcept (lacking != 1) {}
+    void take (const Settings&) noexcept (lacking != 2) {}
+    void snapSmoothers() noexcept (lacking != 3) {}
+    void process (const StereoBlock&, FxMeterRow&) noexcept (lacking != 4) {}
+    FxPassing passesInputThrough() const noexcept (lacking != 5) { return FxPassing::changes; }
+    bool restsSilent() const noexcept (lacking != 6) { return false; }
+    void skipSilence (const StereoBlock&, FxMeterRow&) noexcept (lacking != 7) {}
+    uint64_t valueFills() noexcept (lacking != 8) { return 0; }
+    void forgetKeptValues() noexcept (lacking != 9) {}
+};
+
+template <int... k>
+std::vector<bool> shapedUnitsPass (std::integer_sequence<int, k...>)
+{
+    return { isFxUnit<ShapedUnit<k>>... };
+}
+
 void setParam (NolvBassSynthAudioProcessor& proc, const char* id, float plainValue)
 {
     auto* param = proc.apvts().getParameter (id);
@@ -129,6 +158,15 @@ void setParam (NolvBassSynthAudioProcessor& proc, const char* id, float plainVal
 } // namespace
 
 //==============================================================================
+// The render thread's calls on a unit promise not to throw: a class whose reset, take, process
+// or any other of them may throw is not a unit.
+TEST (FxUnitFace, EveryRenderThreadCallMustBeNoexcept)
+{
+    const auto passes = shapedUnitsPass (std::make_integer_sequence<int, 10> {});
+    for (int lacking = 0; lacking < 10; ++lacking)
+        EXPECT_EQ (passes[(size_t) lacking], lacking == 0) << "member " << lacking << " not noexcept";
+}
+
 TEST (FxOrder, SwapFollowsTheReorderRule)
 {
     struct Case { int word, from, to, expected; };

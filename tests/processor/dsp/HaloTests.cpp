@@ -436,12 +436,12 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
     // Steady-state gain of the post filter for a sine at f (left channel).
     auto gainAt = [&p, &filter] (double f)
     {
-        HaloProbe { nolvtest::haloOf (p) }.startPostFilterOver();
+        HaloProbe::SetUp { nolvtest::haloOf (p) }.startPostFilterOver();
         float peak = 0.0f;
         for (int i = 0; i < 9600; ++i)
         {
             float l = (float) std::sin (2.0 * kPi * f * i / 48000.0), r = l;
-            HaloProbe { nolvtest::haloOf (p) }.postFilter (l, r, filter);
+            HaloProbe::SetUp { nolvtest::haloOf (p) }.postFilter (l, r, filter);
             if (i >= 4800)
                 peak = std::max (peak, std::abs (l));
         }

@@ -44,9 +44,11 @@ struct PlainLadderStep
         const int n = f.poleCount();
         const auto c = f.coefficients();
         const LadderProbe p { f };
+        // The stage gains G = g / (1 + g) and H = 1 - G.
+        const float G = c.g / (c.g + 1.0f), H = 1.0f - G;
         if (f.isLowPass())
         {
-            float Gp = p.G(), Hp = p.H(), kp = c.k;
+            float Gp = G, Hp = H, kp = c.k;
             if (c.body > 0.0f)
             {
                 const float w = 1.0f + c.body * bodyLevel;
@@ -78,8 +80,8 @@ struct PlainLadderStep
         float sigma = 0.0f, gamma = W[0], S = 0.0f, P = 1.0f;
         for (int j = 0; j < n; ++j)
         {
-            S = S * p.G() + p.H() * s[j];
-            P *= p.G();
+            S = S * G + H * s[j];
+            P *= G;
             sigma += W[j + 1] * S;
             gamma += W[j + 1] * P;
         }
@@ -87,7 +89,7 @@ struct PlainLadderStep
         float v = u, ys[4] {};
         for (int j = 0; j < n; ++j)
         {
-            const float y = p.H() * s[j] + p.G() * clip (v);
+            const float y = H * s[j] + G * clip (v);
             s[j] = 2.0f * y - s[j];
             ys[j] = y;
             v = y;

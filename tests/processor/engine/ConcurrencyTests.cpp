@@ -39,8 +39,6 @@ bool readEverythingShown (NolvBassSynthAudioProcessor& p)
     const int ampStage = p.shared().ampEnvStageShown.load (std::memory_order_relaxed);
     const int filterStage = p.shared().filterEnvStageShown.load (std::memory_order_relaxed);
     ok = ok && ampStage >= 0 && ampStage <= 4 && filterStage >= 0 && filterStage <= 4;
-    const int note = p.shared().lastNote.load (std::memory_order_relaxed);
-    ok = ok && note >= -1 && note <= 127;
 
     for (const auto& unit : p.shared().fxMeters)
         for (const auto& v : unit)

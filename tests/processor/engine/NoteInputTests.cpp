@@ -47,9 +47,6 @@ TEST (MidiDispatch, NoteNumbersAbove127AreDropped)
     EXPECT_TRUE (nolvtest::voiceProbeOf (p).heldNotes().empty());
     EXPECT_EQ (keyBits (p, 0), 0u);
     EXPECT_EQ (keyBits (p, 1), 0u);
-    // The members next to the key masks are untouched (an unchecked note would write past them).
-    EXPECT_EQ (p.shared().lastNote.load(), -1);
-    EXPECT_EQ (p.shared().arpStep.load(), -1);
     EXPECT_LT (nolvtest::peak (h.left, 0, h.size()), 1e-6);
 
     // Ordinary notes still play afterwards.

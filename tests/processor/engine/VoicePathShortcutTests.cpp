@@ -289,35 +289,36 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         // Two copies of the voice, set up alike.
         auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
         VoiceProbe pa { *a };
+        VoiceProbe::SetUp set { *a };
         a->setModWheel (c.modWheel);
         for (int d = 0; d < 4; ++d)
         {
-            pa.now().wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
-            pa.now().lfoDest[d] = d == c.lfoDest ? 1.0f : 0.0f;
+            set.now().wheelDest[d] = d == c.wheelDest ? 1.0f : 0.0f;
+            set.now().lfoDest[d] = d == c.lfoDest ? 1.0f : 0.0f;
         }
-        pa.now().modwheelAmt = 0.9f;
-        pa.now().lfoDepth = c.lfoDepth;
-        pa.now().lfoRate = 7.5f;
-        pa.lfo().shapeNow() = c.lfoShape;
-        pa.lfo().shapeBefore() = c.lfoShapeBefore;
-        pa.lfo().shapeFade() = c.lfoShapeFade;
-        pa.lfo().shapeFadeStep() = 0.01f;
-        pa.lfo().phase() = 0.93;   // wraps within the first segment
-        pa.lfo().synced() = false;
-        pa.nowResting() = pa.filterEnvRun() = pa.copiesResting() = true;
-        pa.pwNow()[0] = c.pw1;
-        pa.pwNow()[1] = c.pw2;
-        pa.subFade().hold (c.subWaveBefore);
+        set.now().modwheelAmt = 0.9f;
+        set.now().lfoDepth = c.lfoDepth;
+        set.now().lfoRate = 7.5f;
+        set.lfo().shapeNow() = c.lfoShape;
+        set.lfo().shapeBefore() = c.lfoShapeBefore;
+        set.lfo().shapeFade() = c.lfoShapeFade;
+        set.lfo().shapeFadeStep() = 0.01f;
+        set.lfo().phase() = 0.93;   // wraps within the first segment
+        set.lfo().synced() = false;
+        set.nowResting() = set.filterEnvRun() = set.copiesResting() = true;
+        set.pwNow()[0] = c.pw1;
+        set.pwNow()[1] = c.pw2;
+        set.subFade().hold (c.subWaveBefore);
         if (c.subWave != c.subWaveBefore)
-            pa.subFade().start (c.subWave, h.sampleRate);
-        pa.bendRatio() = c.bend;
-        pa.accentTarget() = c.accentTarget;
+            set.subFade().start (c.subWave, h.sampleRate);
+        set.bendRatio() = c.bend;
+        set.accentTarget() = c.accentTarget;
         for (int i = 0; i < RenderSegmentMax; ++i)
         {
-            pa.filterEnvLevels()[i] = 0.5f + 0.005f * (float) i;
-            pa.lfo().sines()[i] = std::sin (0.1f * (float) i);
+            set.filterEnvLevels()[i] = 0.5f + 0.005f * (float) i;
+            set.lfo().sines()[i] = std::sin (0.1f * (float) i);
         }
-        pa.lfo().sinesReady() = c.lfoSines;
+        set.lfo().sinesReady() = c.lfoSines;
         auto b = std::make_unique<Voice> (*a);
         VoiceProbe pb { *b };
         ASSERT_TRUE (b->controlSegmentApplies());
@@ -351,7 +352,8 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
             EXPECT_TRUE (sameBits (pa.lfo().shapeFade(), pb.lfo().shapeFade()) && sameBits (pa.subLevelNow(), pb.subLevelNow()));
             EXPECT_TRUE (sameBits (pa.lfoAmpMult(), pb.lfoAmpMult()) && sameBits (pa.lfoPanOffset(), pb.lfoPanOffset()));
             EXPECT_EQ (pa.voiceSampleIndex(), pb.voiceSampleIndex());
-            pa.lfo().sinesReady() = pb.lfo().sinesReady() = false;   // the later segments take the sines one by one
+            // The later segments take the sines one by one.
+            VoiceProbe::SetUp { *a }.lfo().sinesReady() = VoiceProbe::SetUp { *b }.lfo().sinesReady() = false;
         }
     }
 }
@@ -390,18 +392,19 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
 
         auto a = std::make_unique<HaloStage> (nolvtest::haloOf (h.p()));
         HaloProbe pa { *a };
+        HaloProbe::SetUp set { *a };
         ASSERT_TRUE (pa.nowResting());
-        pa.gate() = c.gate;
-        pa.onset() = c.onset;
-        pa.swell() = c.swell;
-        pa.hold() = c.hold;
-        pa.bloomRate() = 0.01f;
-        pa.onsetStep() = 0.02f;
-        pa.now().modFilter = c.modFilter;
-        pa.now().pitch = c.pitch;
-        pa.followCoef() = 0.05f;
-        pa.followReady() = false;
-        pa.active() = c.active;
+        set.gate() = c.gate;
+        set.onset() = c.onset;
+        set.swell() = c.swell;
+        set.hold() = c.hold;
+        set.bloomRate() = 0.01f;
+        set.onsetStep() = 0.02f;
+        set.now().modFilter = c.modFilter;
+        set.now().pitch = c.pitch;
+        set.followCoef() = 0.05f;
+        set.followReady() = false;
+        set.active() = c.active;
         auto b = std::make_unique<HaloStage> (*a);
         HaloProbe pb { *b };
 
