@@ -2,16 +2,16 @@
 // The tests' way to read the editor's screens, which keep their state private: one probe per
 // class, by the class's own names. Tests set what a screen shows through its own face (the values
 // the editor's poll pushes, the render thread's ring a tick copies).
-#include "ui/displays/ADSRViewer.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/AdsrViewer.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/displays/HaloDisplay.h"
 #include "ui/displays/HaloRing.h"
 #include "ui/displays/ScopeDisplay.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
-struct ADSRViewerProbe
+struct AdsrViewerProbe
 {
-    const ADSRViewer& v;
+    const AdsrViewer& v;
 
     float attack() const { return v.attack; }     // seconds
     float sustain() const { return v.sustain; }   // 0..1
@@ -20,11 +20,11 @@ struct ADSRViewerProbe
     const CrtFace& crt() const { return v.crt; }
 };
 
-struct EQ8DisplayProbe
+struct Eq8DisplayProbe
 {
     // The analyser's smoothed level per bin, dB.
-    static const std::vector<float>& spectrum (const EQ8Display& d) { return d.spectrum; }
-    static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
+    static const std::vector<float>& spectrum (const Eq8Display& d) { return d.spectrum; }
+    static int dragBand (const Eq8Display& d) { return d.dragBand; }   // -1: no drag
 };
 
 // The halo picture's clock and note, and what its last repainting poll took.

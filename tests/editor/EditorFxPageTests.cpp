@@ -83,7 +83,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     const auto& props = time.getProperties();
     EXPECT_EQ ((int) props[nolvkeys::fxArt], 0);
     EXPECT_EQ ((int) props[nolvkeys::fxPad], 12);
-    const auto P = FXPanel::place (FXPanel::faceRect (1080, 904, 0), 0);
+    const auto P = FxPanel::place (FxPanel::faceRect (1080, 904, 0), 0);
     EXPECT_DOUBLE_EQ ((double) props[nolvkeys::fxFace], (double) P.placed[0].size);
     EXPECT_NEAR ((double) props[nolvkeys::fxAxisTop], 12.0 + 0.6 * P.placed[0].size + (488.42 - 488.0), 0.01);
     EXPECT_EQ ((int) knob (e, "delayDiv").getProperties()[nolvkeys::fxArt], 1);
@@ -91,7 +91,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     // Every knob of every unit at its placement, in the unit's row order.
     for (int u = 0; u < 5; ++u)
     {
-        const auto place = FXPanel::place (FXPanel::faceRect (1080, 904, u), u);
+        const auto place = FxPanel::place (FxPanel::faceRect (1080, 904, u), u);
         const auto& knobs = fxpage::knobsOf (u);
         ASSERT_EQ (place.placed.size(), knobs.size()) << u;
         for (size_t j = 0; j < knobs.size(); ++j)
@@ -104,7 +104,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     }
 
     // The distortion's picture knobs: face = rounded box width, axis = margin + half of it.
-    const auto D = FXPanel::place (FXPanel::faceRect (1080, 904, 2), 2);
+    const auto D = FxPanel::place (FxPanel::faceRect (1080, 904, 2), 2);
     auto& drive = knob (e, "distDrive");
     const auto w = juce::roundToInt (D.placed[0].box.getWidth());
     EXPECT_EQ ((double) drive.getProperties()[nolvkeys::fxFace], (double) w);
@@ -114,7 +114,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     // Displays, lamps and the delay's two switch lamps.
     EXPECT_EQ (EditorProbe::fxDisplay (e, 0).getBounds(), juce::Rectangle<int> (439, 256, 415, 124));
     EXPECT_EQ (EditorProbe::fxDisplay (e, 2).getBounds(), juce::Rectangle<int> (455, 165, 384, 115));
-    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getBounds(), FXPanel::lampSquare (FXPanel::faceRect (1080, 904, 0), 0).toNearestInt());
+    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getBounds(), FxPanel::lampSquare (FxPanel::faceRect (1080, 904, 0), 0).toNearestInt());
     EXPECT_EQ (EditorProbe::fxLamp (e, 0).getWidth(), 82);
     auto& sync = EditorProbe::fxSwitch (e, true);
     EXPECT_EQ (sync.getBounds(), P.switchArea1.toNearestInt());
@@ -186,15 +186,15 @@ TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
     // The row lamps follow the units' switches at the next poll.
     plugin->apvts().getParameter ("chorusOn")->setValueNotifyingHost (0.0f);
     e.timerCallback();
-    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 1)));
-    EXPECT_TRUE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 0)));
+    EXPECT_FALSE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 1)));
+    EXPECT_TRUE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 0)));
 
     auto m = screen.mouse();
     m.click (centreOf (EditorProbe::fxSlot (e, 3), e));
     EXPECT_EQ (EditorProbe::shownFxUnit (e), 3);
-    EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
-    EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
-    EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
+    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
+    EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
+    EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
     EXPECT_TRUE (knob (e, "reverbDamp").isVisible());
     EXPECT_FALSE (knob (e, "delayTime").isVisible());
     EXPECT_TRUE (EditorProbe::fxDisplay (e, 3).isVisible());
@@ -290,8 +290,8 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ (EditorProbe::fxSlot (*reopened, k).unit(), expected[k]) << k;
         EXPECT_EQ (EditorProbe::shownFxUnit (*reopened), 0);   // the shown unit lives with the editor
-        EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
-        EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
+        EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
+        EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
     }
     // The order is not part of the saved state: a new instance, even one given this state, starts
     // in the default order.

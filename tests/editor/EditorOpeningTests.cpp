@@ -126,7 +126,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     auto plugin = editortest::makePlugin();
     bool faceplates[5];
     for (int u = 0; u < 5; ++u)
-        faceplates[u] = FXArt::get().faceplate().isDecoded (u);
+        faceplates[u] = FxArt::get().faceplate().isDecoded (u);
 
     // The plate is 1032 x 756 and the 3312 x 2480 photograph covers it: scaled by 1032 / 3312 it
     // is 1032 x 773 pixels, and never decoded at its own size. The worker decodes it while the
@@ -140,7 +140,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     EXPECT_EQ (first.onMessageThreadSince(), 0);
     EXPECT_EQ (first.pixelsSince(), 1032 * 773);
     for (int u = 0; u < 5; ++u)
-        EXPECT_EQ (FXArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
+        EXPECT_EQ (FxArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
 
     // Later paints blit the backdrop; at twice the pixel density the paint renders it again, at
     // that size (the worker drew it for the density expected at opening).
@@ -205,7 +205,7 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    auto& art = FXArt::get();
+    auto& art = FxArt::get();
     bool before[5], knobsBefore[2] = { art.knobMain().isDecoded (2), art.knobSmall().isDecoded (2) };
     for (int u = 0; u < 5; ++u)
         before[u] = art.faceplate().isDecoded (u);

@@ -228,7 +228,7 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     {
         auto* b = editortest::buttonWithText (e, key);
         ASSERT_NE (b, nullptr) << key;
-        EXPECT_TRUE ((bool) b->getProperties()[nolvkeys::panelKey]) << key;
+        EXPECT_TRUE ((bool) b->getProperties()[nolvkeys::panelButton]) << key;
     }
 
     const char* const tagged[] = { "osc1Wave", "osc2Wave", "subWave", "lfoShape", "lfoDest", "modwheelDest", "satMode", "lfoDiv" };

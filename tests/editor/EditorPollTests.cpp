@@ -208,7 +208,7 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     EXPECT_TRUE (editortest::sliderFor (e, "lfoDiv")->isVisible());
     EXPECT_FALSE (EditorProbe::eqBandLamps (e).isBandOn (3));
     EXPECT_TRUE (EditorProbe::eqBandLamps (e).isBandOn (7));
-    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 2)));
+    EXPECT_FALSE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 2)));
     EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).position(), 1.0f);
     plugin->shared().modWheelShown = -0.2f;
     e.timerCallback();

@@ -22,9 +22,9 @@ struct EditorProbe
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
+    static FxPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
     static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
-    static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
+    static Eq8Display& eqGraph (Editor& e) { return e.eqGraph; }
     static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
     static std::vector<EnumTag*> panelTags (Editor& e)
     {
@@ -37,16 +37,16 @@ struct EditorProbe
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
     static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxControls.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
+    static FxSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
     static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[(size_t) unit]; }
     static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fxControls.delaySyncButton : e.fxControls.pingPongButton; }
     static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
     static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
-    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
+    static EqBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
     static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
     static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
     static juce::TextButton& textButton (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
-    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
+    static ClickableLabel& clipName (Editor& e) { return e.clipButtons.name; }
     static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
     static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
@@ -64,22 +64,22 @@ struct EditorProbe
     {
         const std::pair<const char*, juce::Component*> members[] = {
             { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
-            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.keyA }, { "abButtonB", &e.ab.keyB },
-            { "abCopyButton", &e.ab.copyKey }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnKey }, { "ampEnvView", &e.envelopes.ampView },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.buttonA }, { "abButtonB", &e.ab.buttonB },
+            { "abCopyButton", &e.ab.copyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.envelopes.ampView },
             { "filterEnvView", &e.envelopes.filterView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },
-            { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },
-            { "haloEnvButton", &e.halo.envKey }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onButton },
+            { "haloLfoButton", &e.halo.lfoButton }, { "haloFilterButton", &e.halo.filterButton },
+            { "haloEnvButton", &e.halo.envButton }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filter.lowPassKey }, { "filterHpButton", &e.filter.highPassKey },
-            { "slope12Button", &e.filter.slope12Key }, { "slope24Button", &e.filter.slope24Key }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "filterLpButton", &e.filter.lowPassButton }, { "filterHpButton", &e.filter.highPassButton },
+            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
             { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
             { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipKeys.onKey }, { "clipPlayButton", &e.clipKeys.playKey }, { "clipName", &e.clipKeys.name },
-            { "clipPrevButton", &e.clipKeys.prevKey }, { "clipNextButton", &e.clipKeys.nextKey },
-            { "clipUndoButton", &e.clipKeys.undoKey }, { "clipRedoButton", &e.clipKeys.redoKey },
-            { "clipCloseButton", &e.clipKeys.closeKey }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "clipOnButton", &e.clipButtons.onButton }, { "clipPlayButton", &e.clipButtons.playButton }, { "clipName", &e.clipButtons.name },
+            { "clipPrevButton", &e.clipButtons.prevButton }, { "clipNextButton", &e.clipButtons.nextButton },
+            { "clipUndoButton", &e.clipButtons.undoButton }, { "clipRedoButton", &e.clipButtons.redoButton },
+            { "clipCloseButton", &e.clipButtons.closeButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
             { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
             { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
@@ -90,7 +90,7 @@ struct EditorProbe
         if (name.startsWith ("fxSlots"))
             return &e.fxControls.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
-            return &e.eqStrip.bandKey (name.getTrailingIntValue());
+            return &e.eqStrip.bandButton (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))
             return &e.eqStrip.caption ((EqStrip::Knob) name.getTrailingIntValue());
         return nullptr;

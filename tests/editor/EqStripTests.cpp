@@ -4,7 +4,7 @@
 #include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
@@ -20,7 +20,7 @@ namespace
 struct Strip
 {
     LiveEq live;
-    EQ8Display graph { live->shared(), live->apvts() };
+    Eq8Display graph { live->shared(), live->apvts() };
     std::unique_ptr<EqStrip> strip;
 
     Strip() { graph.setSize (752, 218); }
@@ -33,7 +33,7 @@ struct Strip
     {
         int lit = -1;
         for (int k = 0; k < 8; ++k)
-            if (strip->bandKey (k).getToggleState())
+            if (strip->bandButton (k).getToggleState())
                 lit = lit == -1 ? k : 99;   // 99: more than one
         return lit;
     }
@@ -109,7 +109,7 @@ TEST (EqStrip, SelectingABandClampsRemembersAndRebindsTheFiveControls)
     EXPECT_EQ (s.live.raw ("eqOn3"), 0.0f);
 
     // A band key and a node pressed on the graph choose the band too.
-    strip.bandKey (5).onClick();
+    strip.bandButton (5).onClick();
     EXPECT_EQ (strip.selectedBand(), 5);
     EXPECT_EQ (strip.knob (EqStrip::gainKnob).getValue(), 0.0) << "now bound to eqGain5";
     s.graph.mouseDown (eqtest::mouseAt (s.graph, s.graph.nodeCentre (2)));
@@ -274,8 +274,8 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     editortest::writeSnapshot (page.createComponentSnapshot (strip.getBounds(), true, 3.0f), "eq-strip-notch-3x");
 
     // The analyser shows the note's fundamental (55 Hz) and harmonics above the bottom edge.
-    const int peak = (int) (std::max_element (EQ8DisplayProbe::spectrum (s.graph).begin(), EQ8DisplayProbe::spectrum (s.graph).end()) - EQ8DisplayProbe::spectrum (s.graph).begin());
-    EXPECT_GT (EQ8DisplayProbe::spectrum (s.graph)[(size_t) peak], -40.0f);
+    const int peak = (int) (std::max_element (Eq8DisplayProbe::spectrum (s.graph).begin(), Eq8DisplayProbe::spectrum (s.graph).end()) - Eq8DisplayProbe::spectrum (s.graph).begin());
+    EXPECT_GT (Eq8DisplayProbe::spectrum (s.graph)[(size_t) peak], -40.0f);
     EXPECT_LT (peak * 24000.0 / 1024.0, 400.0);
     page.setLookAndFeel (nullptr);
 }

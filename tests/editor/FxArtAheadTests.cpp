@@ -24,9 +24,9 @@ using nolvtest::pumpUntil;
 // Starts from no effect art held: a panel made and let go drops what earlier tests decoded.
 void startWithNoArt()
 {
-    ASSERT_EQ (FXArt::get().holderCount(), 0);
+    ASSERT_EQ (FxArt::get().holderCount(), 0);
     {
-        FXPanel panel;
+        FxPanel panel;
     }
 }
 
@@ -37,7 +37,7 @@ struct ArtState
 
     static ArtState now()
     {
-        auto& art = FXArt::get();
+        auto& art = FxArt::get();
         ArtState s;
         for (int u = 0; u < 5; ++u)
             s.faceplates[u] = art.faceplate().isDecoded (u);
@@ -57,7 +57,7 @@ struct MessageThreadWork
 
 std::pair<juce::String, juce::String> faceplateNames (int unit)
 {
-    const auto n = FXArt::unitName (unit);
+    const auto n = FxArt::unitName (unit);
     return { "fxp_" + n + "_jpg", "fxp_" + n + "_a_png" };
 }
 
@@ -89,8 +89,8 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
     e.setVisible (true);
     // Settled on the KEYS page: the unit the FX tab would show is decoded, and only that one,
     // so an editor that never shows the FX page holds one faceplate.
-    ASSERT_TRUE (pumpUntil ([] { return FXArt::get().faceplate().isDecoded (0); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * FXPanel::kSettleMs);
+    ASSERT_TRUE (pumpUntil ([] { return FxArt::get().faceplate().isDecoded (0); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * FxPanel::kSettleMs);
     panel.waitForWorkAhead();
     EXPECT_EQ (ArtState::now().faceplateCount(), 1);
     EXPECT_FALSE (ArtState::now().knobs);
@@ -123,7 +123,7 @@ TEST (FxArtAhead, APanelPaintedWithTheArtDecodedAheadIsPixelForPixelOnePaintedWi
     // Painted first with everything made on the message thread, then with everything made ahead.
     auto paintEveryUnit = [] (bool ahead) {
         startWithNoArt();
-        FXPanel panel;
+        FxPanel panel;
         panel.setBounds (0, 0, 1080, 904);
         if (ahead)
         {
@@ -225,7 +225,7 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     second.reset();
     EXPECT_EQ (ArtState::now().faceplateCount(), 0);
     EXPECT_FALSE (ArtState::now().knobs);
-    EXPECT_EQ (FXArt::get().holderCount(), 0);
+    EXPECT_EQ (FxArt::get().holderCount(), 0);
 
     // Opened again, it decodes again: the pictures come back as they were.
     auto again = editortest::makePlugin();
@@ -233,8 +233,8 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     reopened->selectTab (1);
     EditorProbe::fxSlot (*reopened, 2).onSelect (2);
     editortest::snapshot (*reopened);
-    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
-    EXPECT_EQ (FXArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    EXPECT_TRUE (FxArt::get().faceplate().isDecoded (2));
+    EXPECT_EQ (FxArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
 }
 
 TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
@@ -251,7 +251,7 @@ TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
             EditorProbe::fxPanel (*editor).prepareEveryUnitAhead();
             std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
         }
-        EXPECT_EQ (FXArt::get().holderCount(), 0);
+        EXPECT_EQ (FxArt::get().holderCount(), 0);
         EXPECT_EQ (ArtState::now().faceplateCount(), 0);
         EXPECT_FALSE (ArtState::now().knobs);
     }
@@ -273,15 +273,15 @@ TEST (FxArtAhead, WithNoThreadToBeHadAUnitsArtIsDecodedWhenItShows)
     editor->selectTab (1);
     EditorProbe::fxSlot (*editor, 2).onSelect (2);
     editortest::snapshot (*editor);
-    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
-    EXPECT_TRUE (FXArt::get().knobMain().isDecoded (2));
+    EXPECT_TRUE (FxArt::get().faceplate().isDecoded (2));
+    EXPECT_TRUE (FxArt::get().knobMain().isDecoded (2));
 }
 
 TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)
 {
     // Without any work ahead: each unit's shadow is built by its first paint at a size, and
     // showing it again at that size finds it kept.
-    FXPanel panel;
+    FxPanel panel;
     panel.setBounds (0, 0, 1080, 904);
     const struct { int unit, width, builds; } steps[] = { { 0, 1080, 1 }, { 1, 1080, 2 }, { 0, 1080, 2 }, { 1, 1080, 2 },
                                                           { 4, 1080, 3 }, { 0, 1000, 4 }, { 0, 1080, 5 }, { 4, 1080, 5 } };

@@ -36,8 +36,8 @@ struct MenuProbe
     static UpdateNote& updateNote (Editor& e) { return EditorProbe::updateNote (e); }
     static juce::Component& aboutPanel (Editor& e) { return EditorProbe::aboutPanel (e); }
     static ClipPanel& clipPanel (Editor& e) { return EditorProbe::clipPanel (e); }
-    static FXPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
-    static FXSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
+    static FxPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
+    static FxSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
     static int shownFxUnit (Editor& e) { return EditorProbe::shownFxUnit (e); }
 };
 

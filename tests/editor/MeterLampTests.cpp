@@ -2,9 +2,9 @@
 // picture, the EQ band lamps' cells and colours, the arpeggiator backdrop's caption.
 #include "tests/editor/DisplaySupport.h"
 
-#include "ui/displays/ArpLED.h"
+#include "ui/displays/ArpLed.h"
 #include "ui/displays/ArpPanel.h"
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EqBandLamps.h"
 #include "ui/displays/ModWheelMeter.h"
 
 using displaytest::LivePlugin;
@@ -64,9 +64,9 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     EXPECT_GT (narrow.getPixelAt (1, 8).getRed(), 0x80);   // the bezel's cream edge
 }
 
-TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
+TEST (ArpLed, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
 {
-    ArpLED led;
+    ArpLed led;
     led.setSize (18, 18);
     EXPECT_FALSE (led.isTimerRunning());
     led.setLit (false);                  // no change: no fade
@@ -101,7 +101,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     EXPECT_EQ (led.brightness(), 1.0f);
 
     // Dark, then one tick lit: glow, hot core and bright specular from the first tick.
-    ArpLED dark;
+    ArpLed dark;
     dark.setSize (18, 18);
     const auto off = displaytest::paintAt (dark, 4.0f);
     dark.setLit (true);
@@ -121,7 +121,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         int k = 0;
         for (int fadeTicks : { 0, 1, 3, 22 })
         {
-            ArpLED lamp;
+            ArpLed lamp;
             lamp.setSize (18, 18);
             lamp.setLit (fadeTicks > 0);
             for (int t = 0; t < fadeTicks; ++t)
@@ -133,9 +133,9 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     editortest::writeSnapshot (row, "arp-led-levels");
 }
 
-TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
+TEST (EqBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
 {
-    EQBandLamps lamps;
+    EqBandLamps lamps;
     lamps.setSize (8 * 27, 11);
     for (int i = 0; i < 8; ++i)
     {
@@ -147,15 +147,15 @@ TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
     lamps.setCells (23, 4);
 
     // Each lit colour moves 37.5 % towards white (truncated): band 0 0xffb41c33 -> (208, 113, 127).
-    EXPECT_EQ (EQBandLamps::litColour (0), juce::Colour (0xffb41c33));
-    EXPECT_EQ (EQBandLamps::litColour (7), juce::Colour (0xffe0a852));
-    EXPECT_EQ (EQBandLamps::litColour (12), EQBandLamps::litColour (7));
+    EXPECT_EQ (EqBandLamps::litColour (0), juce::Colour (0xffb41c33));
+    EXPECT_EQ (EqBandLamps::litColour (7), juce::Colour (0xffe0a852));
+    EXPECT_EQ (EqBandLamps::litColour (12), EqBandLamps::litColour (7));
     lamps.setBandOn (0, true);
     lamps.setBandOn (5, true);
     lamps.setBandOn (9, true);   // ignored
     const auto img = displaytest::paintAt (lamps);
     EXPECT_TRUE (displaytest::pixelNear (img, 11, 5, juce::Colour (208, 113, 127), 1));
-    const auto c5 = EQBandLamps::litColour (5);
+    const auto c5 = EqBandLamps::litColour (5);
     const auto up = [] (int v) { return (juce::uint8) (v + 0.375 * (255 - v)); };
     EXPECT_TRUE (displaytest::pixelNear (img, 5 * 27 + 11, 5, juce::Colour (up (c5.getRed()), up (c5.getGreen()), up (c5.getBlue())), 1));
     EXPECT_TRUE (displaytest::pixelNear (img, 27 + 11, 5, juce::Colour (0xff140505), 1));   // band 1 off
@@ -208,13 +208,13 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     ModWheelMeter meter;
     meter.setBounds (10, 10, 80, 15);
     sheet.addAndMakeVisible (meter);
-    EQBandLamps lamps;
+    EqBandLamps lamps;
     lamps.setBounds (10, 36, 8 * 27, 11);
     sheet.addAndMakeVisible (lamps);
     ArpPanel panel;
     panel.setBounds (10, 56, 200, 56);
     sheet.addAndMakeVisible (panel);
-    std::array<ArpLED, 4> leds;
+    std::array<ArpLed, 4> leds;
     for (int k = 0; k < 4; ++k)
     {
         leds[(size_t) k].setBounds (24 + 26 * k, 80, 18, 18);

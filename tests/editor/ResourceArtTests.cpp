@@ -147,7 +147,7 @@ TEST (Art, LoadArtRefusesUnknownOrUndecodableResourcesAndMasksTheFaceplates)
     EXPECT_EQ (plate.getPixelAt (0, 0).getAlpha(), 0);                 // outside the plate
     EXPECT_EQ (plate.getPixelAt (620, 427).getAlpha(), 255);           // the middle of the plate
 
-    auto& art = FXArt::get();
+    auto& art = FxArt::get();
     for (int u = 0; u < 5; ++u)
     {
         EXPECT_TRUE (art.faceplate()[u].isValid()) << u;
@@ -169,35 +169,35 @@ TEST (Art, KnobInfoAndUnitNames)
                            { 4, false, 1.0f, true, true }, { -1, true, 1.0f, true, true }, { 9, true, 1.0f, true, true } };
     for (const auto& c : cases)
     {
-        const auto info = FXArt::knobInfo (c.unit, c.main);
+        const auto info = FxArt::knobInfo (c.unit, c.main);
         EXPECT_FLOAT_EQ (info.scale, c.scale) << c.unit << c.main;
         EXPECT_EQ (info.artMargin, c.artMargin) << c.unit << c.main;
         EXPECT_EQ (info.vector, c.vector) << c.unit << c.main;
     }
-    EXPECT_EQ (FXArt::unitName (-3), "echo_chamber");
-    EXPECT_EQ (FXArt::unitName (2), "foundry");
-    EXPECT_EQ (FXArt::unitName (9), "anvil");
+    EXPECT_EQ (FxArt::unitName (-3), "echo_chamber");
+    EXPECT_EQ (FxArt::unitName (2), "foundry");
+    EXPECT_EQ (FxArt::unitName (9), "anvil");
 }
 
 namespace
 {
-FXArt::FrameKey keyOf (int step, int size = 512) { return { 2, true, size, -2.4f, 2.4f, step }; }
+FxArt::FrameKey keyOf (int step, int size = 512) { return { 2, true, size, -2.4f, 2.4f, step }; }
 } // namespace
 
 TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 {
-    std::vector<FXArt::Frame> frames;
+    std::vector<FxArt::Frame> frames;
     juce::uint32 clock = 0;
     int renders = 0;
     const auto render = [&] { ++renders; return juce::Image (juce::Image::ARGB, 512, 512, true); };
 
     for (int step = 0; step < 24; ++step)
-        FXArt::findOrRenderFrame (frames, clock, keyOf (step), render);
+        FxArt::findOrRenderFrame (frames, clock, keyOf (step), render);
     EXPECT_EQ (frames.size(), 24u);   // exactly 24 MiB: nothing evicted
     EXPECT_EQ (renders, 24);
 
     // A hit renders nothing and only raises the frame's use; step 0 is now the newest.
-    const auto first = FXArt::findOrRenderFrame (frames, clock, keyOf (0), render);
+    const auto first = FxArt::findOrRenderFrame (frames, clock, keyOf (0), render);
     EXPECT_EQ (renders, 24);
     EXPECT_EQ (frames.front().lastUse, clock);
 
@@ -205,7 +205,7 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
     // used (step 1), never the one just appended, and keeps the others in order.
     auto other = keyOf (5);
     other.endAngle = 2.5f;
-    const auto added = FXArt::findOrRenderFrame (frames, clock, other, render);
+    const auto added = FxArt::findOrRenderFrame (frames, clock, other, render);
     EXPECT_EQ (renders, 25);
     ASSERT_EQ (frames.size(), 24u);
     EXPECT_EQ (frames[0].step, 0);
@@ -216,9 +216,9 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 
     // A picture handed out stays valid after its frame was evicted (it is a copy, not a
     // reference into the cache).
-    const auto soonGone = FXArt::findOrRenderFrame (frames, clock, keyOf (100, 512), render); // evicts step 2
+    const auto soonGone = FxArt::findOrRenderFrame (frames, clock, keyOf (100, 512), render); // evicts step 2
     for (int step = 200; step < 240; ++step)
-        FXArt::findOrRenderFrame (frames, clock, keyOf (step), render);
+        FxArt::findOrRenderFrame (frames, clock, keyOf (step), render);
     bool stillCached = false;
     for (const auto& f : frames)
         stillCached |= f.step == 100;
@@ -229,12 +229,12 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 
 TEST (Art, FrameCacheAlwaysKeepsTheLastFrameEvenWhenItAloneIsOverBudget)
 {
-    std::vector<FXArt::Frame> frames;
+    std::vector<FxArt::Frame> frames;
     juce::uint32 clock = 0;
     const auto huge = [] { return juce::Image (juce::Image::ARGB, 4000, 2000, true); }; // 30.5 MiB
-    FXArt::findOrRenderFrame (frames, clock, keyOf (1), huge);
+    FxArt::findOrRenderFrame (frames, clock, keyOf (1), huge);
     EXPECT_EQ (frames.size(), 1u);
-    FXArt::findOrRenderFrame (frames, clock, keyOf (2), huge);
+    FxArt::findOrRenderFrame (frames, clock, keyOf (2), huge);
     ASSERT_EQ (frames.size(), 1u);
     EXPECT_EQ (frames[0].step, 2);
 }

@@ -38,7 +38,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition)
 {
     NolvLookAndFeel lnf;
-    auto& art = FXArt::get();
+    auto& art = FxArt::get();
     ASSERT_TRUE (art.knobMain()[2].isValid());
     struct Case { int width; float scale, pos; bool main; int size, step; };
     const Case cases[] = {
@@ -50,10 +50,10 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
     for (const auto& c : cases)
     {
         rotary (lnf, c.width, c.pos, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        ASSERT_FALSE (FXArtProbe::frames().empty());
-        const auto count = FXArtProbe::frames().size();
+        ASSERT_FALSE (FxArtProbe::frames().empty());
+        const auto count = FxArtProbe::frames().size();
         // The newest frame (a miss appends, a hit only raises its use) has the expected key.
-        const auto newest = std::max_element (FXArtProbe::frames().begin(), FXArtProbe::frames().end(),
+        const auto newest = std::max_element (FxArtProbe::frames().begin(), FxArtProbe::frames().end(),
                                               [] (const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
         EXPECT_EQ (newest->size, c.size) << c.width;
         EXPECT_EQ (newest->step, c.step) << c.width;
@@ -61,7 +61,7 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
         EXPECT_EQ (newest->image.getWidth(), c.size);
         // The same knob painted again hits its frame; a move smaller than 1/127 does too.
         rotary (lnf, c.width, c.pos + 0.002f, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        EXPECT_EQ (FXArtProbe::frames().size(), count);
+        EXPECT_EQ (FxArtProbe::frames().size(), count);
     }
 }
 

@@ -21,9 +21,9 @@ struct CrtFaceProbe
 };
 
 // The knob pictures already turned to an angle.
-struct FXArtProbe
+struct FxArtProbe
 {
-    static const std::vector<FXArt::Frame>& frames() { return FXArt::get().frames; }
+    static const std::vector<FxArt::Frame>& frames() { return FxArt::get().frames; }
 };
 
 // The meter pictures held, oldest use first in insertion order.

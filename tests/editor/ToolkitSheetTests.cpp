@@ -57,10 +57,10 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     g.fillAll (juce::Colour (0xff2a0c09));
 
     // Pictures.
-    auto& art = FXArt::get();
+    auto& art = FxArt::get();
     float x = 20;
     for (int u = 0; u < 5; ++u)
-        x += picture (g, art.faceplate()[u], FXArt::unitName (u), x, 10, 200) + 18;
+        x += picture (g, art.faceplate()[u], FxArt::unitName (u), x, 10, 200) + 18;
     x = 20;
     x += picture (g, art.knobMain()[2], "knobMain[2]", x, 250, 170) + 18;
     x += picture (g, art.knobSmall()[2], "knobSmall[2]", x, 250, 170) + 18;
@@ -103,8 +103,8 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
             juce::TextButton b (keys[k].text);
             b.setSize (72, (int) heights[row]);
             b.setToggleState (keys[k].on, juce::dontSendNotification);
-            if (keys[k].amber) b.getProperties().set ("amberKey", true);
-            if (keys[k].panel) b.getProperties().set ("panelKey", true);
+            if (keys[k].amber) b.getProperties().set ("amberButton", true);
+            if (keys[k].panel) b.getProperties().set ("panelButton", true);
             button (g, lnf, b, 320.0f + (float) k * 80.0f, 610.0f + (float) row * 40.0f, keys[k].over, keys[k].down);
         }
     }

@@ -79,7 +79,7 @@ TEST (UpdateBadge, IsALitKeyThatRefreshesFromTheChecker)
     Restored newer ("1.2.0", site + "/download", " Faster\n filter ");
     UpdateBadge badge (newer.checker);
     EXPECT_EQ (badge.getButtonText(), "UPDATE");
-    EXPECT_TRUE ((bool) badge.getProperties()["panelKey"]);
+    EXPECT_TRUE ((bool) badge.getProperties()["panelButton"]);
     EXPECT_TRUE (badge.getToggleState());
     EXPECT_FALSE (badge.getClickingTogglesState());
     EXPECT_FALSE (badge.isVisible());   // hidden until the first refresh

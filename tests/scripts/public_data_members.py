@@ -29,7 +29,7 @@ RECORDS = {
     "nolvdsp::ProcessSpec": "sample rate and block size given to prepare",
     "FilterView": "what the filter stage hands the later stages for a sample",
     "ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
-    "ADSRViewer::Geometry": "the envelope display's geometry for one paint",
+    "AdsrViewer::Geometry": "the envelope display's geometry for one paint",
     "ControlTable::ControlRow": "one row of the editor's control table",
     "nolvpictures::Source": "an embedded picture's bytes and size",
     "MeterCache::Key": "what a cached meter picture was painted for",

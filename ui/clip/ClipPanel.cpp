@@ -119,7 +119,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
 
     for (auto* b : toolbar.all())
     {
-        b->getProperties().set (nolvkeys::panelKey, true);
+        b->getProperties().set (nolvkeys::panelButton, true);
         addAndMakeVisible (b);
     }
 

@@ -12,7 +12,7 @@
 
 #include "platform/ThreadStart.h"
 #include "ui/editor/UiScale.h"
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/Palette.h"
 
 namespace nolvbackdrop

@@ -100,10 +100,10 @@ void Editor::setupControls()
     setupRows (1, 16);
     setupRows (17, 28);
 
-    halo.addRingAndKeys (*this);
+    halo.addRingAndButtons (*this);
 
     setupRows (29, 34);
-    mod.addRateKeys (*this);
+    mod.addRateButtons (*this);
 
     setupRows (35, 68);
 
@@ -114,7 +114,7 @@ void Editor::setupControls()
 
     setupRows (69, 79);
 
-    filter.addKeys (*this);
+    filter.addButtons (*this);
     header.setUp (*this);
 
     // The badge sets itself up as a lit panel key that opens the download page; it shows only
@@ -135,8 +135,8 @@ void Editor::setupControls()
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipKeys.setUp();
-    clipKeys.onClose = [this] { selectTab (lastMainTab); };
+    clipButtons.setUp();
+    clipButtons.onClose = [this] { selectTab (lastMainTab); };
 }
 
 void Editor::setupKeyboard()
@@ -191,7 +191,7 @@ void Editor::bindControls()
 
     // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
     // go into its own panel); the keys show with their page.
-    clipKeys.addTo (*this);
+    clipButtons.addTo (*this);
     refreshClipControls();
     eqGraph.toFront (false);
 
@@ -202,7 +202,7 @@ void Editor::bindControls()
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, ControlTable::kControlTable[row].id(), *refs[(size_t) row].slider,
                                                           processorRef.generation()));
-    halo.linkKeys (buttonAttachments);
+    halo.linkButtons (buttonAttachments);
     fxControls.linkDelaySwitches (buttonAttachments);
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
@@ -213,7 +213,7 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (clipKeys.linkOnKey());
+    buttonAttachments.push_back (clipButtons.linkOnButton());
     fxControls.setUpLamps (buttonAttachments);
 }
 
@@ -239,10 +239,10 @@ void Editor::applyPanelStyle()
 
     envelopes.styleForPanel();
 
-    for (auto* b : ab.keys())
-        b->getProperties().set (nolvkeys::panelKey, true);
+    for (auto* b : ab.buttons())
+        b->getProperties().set (nolvkeys::panelButton, true);
     header.styleForPanel();
-    mod.styleKeysForPanel();
+    mod.styleButtonsForPanel();
 
     osc.styleForPanel();
 

@@ -75,7 +75,7 @@ void Editor::resized()
         keyboard.setKeyWidth (keyWidth);
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
-    clipKeys.layOut (clipPanel.getBounds(), W);
+    clipButtons.layOut (clipPanel.getBounds(), W);
 
     fxControls.layOut (getLocalBounds());
 
@@ -101,7 +101,7 @@ void Editor::selectTab (int tab)
     clipPanel.setVisible (tab == clipPage);
     fxControls.setShown (tab == fxPage);
 
-    clipKeys.setShown (tab == clipPage);
+    clipButtons.setShown (tab == clipPage);
 
     const bool eq = tab >= eqPage;
     eqGraph.setVisible (eq);
@@ -143,7 +143,7 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    clipKeys.raise();
+    clipButtons.raise();
 }
 
 //==============================================================================

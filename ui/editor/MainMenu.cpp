@@ -22,7 +22,7 @@ const char* linkPathFor (int itemId)
 }
 } // namespace
 
-MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
+MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderButtons& h, AboutPanel& a, EditorScaling& s,
                     PresetDialogs& d, UpdateBadge& b, UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
       updateNote (n)
@@ -64,7 +64,7 @@ juce::PopupMenu MainMenu::buildMainMenu() const
 
 void MainMenu::showMainMenu()
 {
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuKey()),
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menu()),
                                    [safe = juce::Component::SafePointer<juce::Component> (&editor), this] (int result) {
                                        if (safe != nullptr && result != 0)
                                            applyMainMenuChoice (result);

@@ -9,7 +9,7 @@
 #include "ui/editor/EditorScaling.h"
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/UiScale.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
@@ -36,7 +36,7 @@ public:
 
     // editor: the window the menu answers to (its answer checks it is still there). The maker's
     // pages open through the process-wide link hook (nolvui::openInBrowser).
-    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderKeys&, AboutPanel&, EditorScaling&,
+    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderButtons&, AboutPanel&, EditorScaling&,
               PresetDialogs&, UpdateBadge&, UpdateNote&);
 
     void showMainMenu();
@@ -47,7 +47,7 @@ public:
 private:
     NolvBassSynthAudioProcessor& processorRef;
     juce::Component& editor;
-    HeaderKeys& header;
+    HeaderButtons& header;
     AboutPanel& aboutPanel;
     EditorScaling& scaling;
     PresetDialogs& presetDialogs;

@@ -29,7 +29,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
         resized();
         repaint();
     };
-    osc.addSubKey (*this, buttonAttachments);
+    osc.addSubButton (*this, buttonAttachments);
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
     ab.onRecalled = [this] {
@@ -75,9 +75,9 @@ void Editor::refreshUpdateBadge()
 
 void Editor::installKeyHandlers()
 {
-    clipKeys.onPlay = [this] { toggleClipPreview(); };
-    clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
-    clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
+    clipButtons.onPlay = [this] { toggleClipPreview(); };
+    clipButtons.onStepBassline = [this] (int delta) { stepBassline (delta); };
+    clipButtons.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
     header.onMenu = [this] { showMainMenu(); };
 }
@@ -159,7 +159,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipKeys.onBrowse = [this, open]
+    clipButtons.onBrowse = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();
@@ -208,7 +208,7 @@ void Editor::timerCallback()
 
     mod.showRateMode();
 
-    if (clipKeys.isShown())
+    if (clipButtons.isShown())
         refreshClipControls();
 
     keyMirror.poll();
@@ -232,6 +232,6 @@ void Editor::timerCallback()
 void Editor::refreshClipControls()
 {
     // A clip of another length is shown whole.
-    clipPanel.showClipOfLength (clipKeys.showState());
+    clipPanel.showClipOfLength (clipButtons.showState());
     clipPanel.refreshToolbar();
 }

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
-#include "ui/clip/ClipKeys.h"
+#include "ui/clip/ClipButtons.h"
 #include "ui/clip/ClipPanel.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
@@ -38,7 +38,7 @@
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/header/OutputKnobs.h"
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
@@ -173,19 +173,19 @@ private:
     FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
                                 [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
-    EQ8Display eqGraph { processorRef.shared(), processorRef.apvts() };
+    Eq8Display eqGraph { processorRef.shared(), processorRef.apvts() };
     // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
     // The header's preset keys and window, and the MENU key (ui/header/).
-    HeaderKeys header { processorRef };
+    HeaderButtons header { processorRef };
     ScopeDisplay scope { processorRef.shared() };
     LabeledKeyboard keyboard { processorRef.keyboardState(), juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
-    // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
-    ClipKeys clipKeys { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
+    // The CLIP page's keys beside the piano roll (ui/clip/ClipButtons).
+    ClipButtons clipButtons { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
     bool clipPageShown = false;
     UpdateBadge updateBadge { processorRef.updateChecker() };
     UpdateNote updateNote;

@@ -19,7 +19,7 @@ void showNotice (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
-PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, HeaderKeys& h, PresetBrowser& b, AbComparison& a,
+PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, HeaderButtons& h, PresetBrowser& b, AbComparison& a,
                               juce::Component& e)
     : processorRef (p), header (h), presetBrowser (b), ab (a), editor (e)
 {

@@ -8,14 +8,14 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui/header/AbComparison.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/panels/PresetBrowser.h"
 
 class PresetDialogs
 {
 public:
     // editor: the window the dialogs answer to, repainted after a change.
-    PresetDialogs (NolvBassSynthAudioProcessor&, HeaderKeys&, PresetBrowser&, AbComparison&, juce::Component& editor);
+    PresetDialogs (NolvBassSynthAudioProcessor&, HeaderButtons&, PresetBrowser&, AbComparison&, juce::Component& editor);
 
     void savePresetPrompt();
     void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
@@ -25,7 +25,7 @@ public:
 
 private:
     NolvBassSynthAudioProcessor& processorRef;
-    HeaderKeys& header;
+    HeaderButtons& header;
     PresetBrowser& presetBrowser;
     AbComparison& ab;
     juce::Component& editor;

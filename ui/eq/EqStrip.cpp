@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "params/ValueText.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/ParamAccess.h"
@@ -29,13 +29,13 @@ const Slot kSlots[] = {
     { { 932, 731, 44, 44 }, { 927, 779, 54, 13 }, { 926, 795, 56, 14 } },   // Q
     { { 993, 735, 36, 36 }, { 984, 779, 54, 13 }, { 983, 795, 56, 14 } },   // MODE
 };
-const juce::Rectangle<int> kOnKey { 819, 846, 100, 20 }, kResetKey { 933, 846, 100, 20 };
+const juce::Rectangle<int> kOnButton { 819, 846, 100, 20 }, kResetButton { 933, 846, 100, 20 };
 const juce::Rectangle<int> kLampRow { 820, 686, 212, 9 };
-constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
+constexpr int kButtonX = 820, kButtonY = 666, kButtonPitch = 27, kButtonW = 23, kButtonH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, EQ8Display& g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, Eq8Display& g)
     : apvts (state), generation (stateGeneration), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
@@ -45,7 +45,7 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGenerati
     {
         auto& key = eqBandButtons[(size_t) k];
         key.setButtonText (juce::String (k + 1));
-        key.getProperties().set (nolvkeys::panelKey, true);
+        key.getProperties().set (nolvkeys::panelButton, true);
         key.setTooltip ("Show BAND " + juce::String (k + 1) + " in the strip");
         // A key does not toggle itself: only selectEqBand lights it.
         key.onClick = [this, k] { selectEqBand (k); };
@@ -74,10 +74,10 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGenerati
         addAndMakeVisible (*v);
 
     stripOnButton.setClickingTogglesState (true);
-    stripOnButton.getProperties().set (nolvkeys::panelKey, true);
+    stripOnButton.getProperties().set (nolvkeys::panelButton, true);
     addAndMakeVisible (stripOnButton);
 
-    eqResetButton.getProperties().set (nolvkeys::panelKey, true);
+    eqResetButton.getProperties().set (nolvkeys::panelButton, true);
     eqResetButton.onClick = [this] { resetBand(); };
     addAndMakeVisible (eqResetButton);
 
@@ -307,7 +307,7 @@ void EqStrip::resized()
     const auto local = [origin] (juce::Rectangle<int> r) { return r - origin; };
 
     for (int k = 0; k < kBands; ++k)
-        eqBandButtons[(size_t) k].setBounds (local ({ kKeyX + kKeyPitch * k, kKeyY, kKeyW, kKeyH }));
+        eqBandButtons[(size_t) k].setBounds (local ({ kButtonX + kButtonPitch * k, kButtonY, kButtonW, kButtonH }));
 
     eqBandLamps.setBounds (local (kLampRow));
     eqBandLamps.setCells (kLampCell, kLampGap);
@@ -321,6 +321,6 @@ void EqStrip::resized()
             box->setBounds (local (kSlots[i].box));
     }
 
-    stripOnButton.setBounds (local (kOnKey));
-    eqResetButton.setBounds (local (kResetKey));
+    stripOnButton.setBounds (local (kOnButton));
+    eqResetButton.setBounds (local (kResetButton));
 }

@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "params/ParamIds.h"
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EqBandLamps.h"
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/EnumTag.h"
 
-class EQ8Display;
+class Eq8Display;
 
 class EqStrip : public juce::Component, private juce::Timer
 {
@@ -32,7 +32,7 @@ public:
 
     // keptBand: the band the instance keeps between editors (-1 none chosen yet).
     // generation: the processor's count of whole-sound replacements (its knobs' drags end at one).
-    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, EQ8Display& graph);
+    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, Eq8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
@@ -59,10 +59,10 @@ public:
     juce::Slider& knob (Knob k) noexcept { return *knobs()[(size_t) k]; }
     juce::Label& caption (Knob k) noexcept { return stripCaptions[(size_t) k]; }
     EnumTag* valueBox (Knob k) noexcept { return stripValues[(size_t) k].get(); }
-    juce::TextButton& bandKey (int band) noexcept { return eqBandButtons[(size_t) juce::jlimit (0, 7, band)]; }
+    juce::TextButton& bandButton (int band) noexcept { return eqBandButtons[(size_t) juce::jlimit (0, 7, band)]; }
     juce::TextButton& onButton() noexcept { return stripOnButton; }
     juce::TextButton& resetButton() noexcept { return eqResetButton; }
-    EQBandLamps& lamps() noexcept { return eqBandLamps; }
+    EqBandLamps& lamps() noexcept { return eqBandLamps; }
 
     void resized() override;
     void visibilityChanged() override;
@@ -75,11 +75,11 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const StateGeneration& generation;
     int& keptBand;
-    EQ8Display& graph;
+    Eq8Display& graph;
     int selectedEqBand = 0;
 
     std::array<juce::TextButton, 8> eqBandButtons;
-    EQBandLamps eqBandLamps;
+    EqBandLamps eqBandLamps;
     juce::Slider stripFreq, stripGain, stripQ, stripMode;
     std::array<juce::Label, 4> stripCaptions;
     std::array<std::unique_ptr<EnumTag>, 4> stripValues;   // ValueWindow for FREQ, GAIN, Q; EnumTag for MODE

@@ -59,7 +59,7 @@ juce::Font captionFont (int unit, float height)
 void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
 {
     const auto u = nolvfx::clampedUnit (unit);
-    const auto P = FXPanel::place (face, u);
+    const auto P = FxPanel::place (face, u);
     // Picture knobs are drawn in a square of the box's rounded width.
     const bool pictures = nolvfx::descriptionOf (u).knobPictures != nullptr;
 
@@ -91,9 +91,9 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
     }
 
     if (parts.lamp != nullptr)
-        parts.lamp->setBounds (rounded (FXPanel::lampSquare (face, u)));
+        parts.lamp->setBounds (rounded (FxPanel::lampSquare (face, u)));
     if (parts.display != nullptr)
-        parts.display->setBounds (rounded (FXPanel::displayRect (face, u)));
+        parts.display->setBounds (rounded (FxPanel::displayRect (face, u)));
 
     const std::pair<juce::Button*, juce::Rectangle<float>> switches[] = { { parts.pingPong, P.switchArea2 },
                                                                         { parts.sync, P.switchArea1 } };
@@ -111,7 +111,7 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
     }
 }
 
-void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit)
+void layOutChain (FxPanel& panel, const std::array<FxSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit)
 {
     // Only the swap rule writes the word, so it always holds a permutation of the unit numbers.
     auto chain = nolvfx::chainOf (orderWord);
@@ -120,7 +120,7 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>
     panel.showUnit (nolvfx::clampedUnit (shownUnit));
 
     const auto H = (float) panel.getHeight();
-    const auto rowH = FXPanel::chainRowHeight (H), step = FXPanel::chainRowPitch (H);
+    const auto rowH = FxPanel::chainRowHeight (H), step = FxPanel::chainRowPitch (H);
     for (size_t k = 0; k < rows.size(); ++k)
     {
         auto* row = rows[k];

@@ -101,7 +101,7 @@ void FxPageControls::setUpLamps (std::vector<std::unique_ptr<nolvui::ButtonLink>
         lamp.setClickingTogglesState (true);
         lamp.setButtonText ("ON");
         lamp.getProperties().set (nolvkeys::fxLamp, k);
-        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
+        lamp.setTooltip (juce::String (FxPanel::unitTitle (k)) + " on/off");
         links.push_back (nolvui::linkButton (apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
     }
 }
@@ -199,7 +199,7 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
 {
     fxPanel.setBounds (canvas);
 
-    std::array<FXSlot*, kNumUnits> rows {};
+    std::array<FxSlot*, kNumUnits> rows {};
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = &fxSlots[k];
     fxpage::layOutChain (fxPanel, rows, shared.fxOrder.load(), shownFxUnit);
@@ -221,7 +221,7 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
             parts.sync = &delaySyncButton;
             parts.pingPong = &pingPongButton;
         }
-        fxpage::layOutUnit (FXPanel::faceRect (Wf, Hf, u), u, parts);
+        fxpage::layOutUnit (FxPanel::faceRect (Wf, Hf, u), u, parts);
     }
 }
 

@@ -15,8 +15,8 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/FxUnits.h"
-#include "ui/fx/FXPanel.h"
-#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxPanel.h"
+#include "ui/fx/FxSlot.h"
 #include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxKnob.h"
 #include "ui/toolkit/ControlLinks.h"
@@ -47,7 +47,7 @@ public:
     void letterCaptions();
     void moveIntoPanel();
 
-    FXPanel& panel() noexcept { return fxPanel; }
+    FxPanel& panel() noexcept { return fxPanel; }
     // Called after a unit was shown or the chain reordered: the editor lays out and repaints.
     std::function<void()> onRelayout;
 
@@ -79,8 +79,8 @@ private:
     juce::TextButton pingPongButton { "PP" };
     juce::TextButton delaySyncButton { "SYNC" };
     std::array<FxDisplay, kNumUnits> fxDisplays;   // unit by unit
-    FXSlot fxSlots[kNumUnits];                     // chain position by position
+    FxSlot fxSlots[kNumUnits];                     // chain position by position
     juce::TextButton fxLampButtons[kNumUnits];     // unit by unit
-    FXPanel fxPanel;
+    FxPanel fxPanel;
     int shownFxUnit = 0;   // the unit on the faceplate
 };

@@ -30,13 +30,13 @@ public:
     // Lights the active slot's key (a pasted patch is the live state of the active slot).
     void showActive();
     void layOut();
-    std::array<juce::Button*, 3> keys() noexcept { return { &keyA, &keyB, &copyKey }; }
+    std::array<juce::Button*, 3> buttons() noexcept { return { &buttonA, &buttonB, &copyButton }; }
 
 private:
     friend struct EditorProbe;
 
     NolvBassSynthAudioProcessor& processor;
-    juce::TextButton keyA { "A" }, keyB { "B" }, copyKey { "COPY" };
+    juce::TextButton buttonA { "A" }, buttonB { "B" }, copyButton { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;
 };

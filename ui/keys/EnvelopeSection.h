@@ -10,7 +10,7 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/StateGeneration.h"
-#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/AdsrViewer.h"
 #include "ui/toolkit/ControlRef.h"
 
 class EnvelopeSection
@@ -37,5 +37,5 @@ private:
     // Amplifier A, D, S, R, VEL, then filter A, D, S, R.
     std::array<juce::Slider, kAmp + kFilter> faders;
     std::array<juce::Label, kAmp + kFilter> captions;
-    ADSRViewer ampView, filterView;
+    AdsrViewer ampView, filterView;
 };

@@ -18,7 +18,7 @@ public:
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;
 
     // The four keys, added to the editor as two radio pairs.
-    void addKeys (juce::Component& editor);
+    void addButtons (juce::Component& editor);
     // The poll: the keys show the filter's type and slope as the parameters stand.
     void showChoices();
     // The knobs on the panel's filter row and the keys under them.
@@ -31,5 +31,5 @@ private:
 
     juce::Slider cutoffKnob, resonanceKnob, envAmountKnob, bodyKnob;
     juce::Label cutoffCaption, resonanceCaption, envAmountCaption, bodyCaption;
-    juce::TextButton lowPassKey { "LPF" }, highPassKey { "HPF" }, slope12Key { "12" }, slope24Key { "24" };
+    juce::TextButton lowPassButton { "LPF" }, highPassButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
 };

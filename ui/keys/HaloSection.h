@@ -25,10 +25,10 @@ public:
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;
 
     // After the knobs: the ring right under AMOUNT, then the four keys, added to the editor.
-    void addRingAndKeys (juce::Component& editor);
+    void addRingAndButtons (juce::Component& editor);
     // The screen, added with the editor's other screens (its place in their stacking order).
     void addScreen (juce::Component& editor);
-    void linkKeys (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
+    void linkButtons (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
     // Places the section on a canvas of the given width: the keys, the knobs, the ring (clipped to
     // the section's inset) and the screen.
     void layOut (int canvasWidth);
@@ -40,7 +40,7 @@ private:
 
     juce::Slider amountKnob, bloomKnob, resKnob, toneKnob, widthKnob, pitchKnob;
     juce::Label amountCaption, bloomCaption, resCaption, toneCaption, widthCaption, pitchCaption;
-    juce::TextButton onKey, lfoKey, filterKey, envKey;
+    juce::TextButton onButton, lfoButton, filterButton, envButton;
     HaloRing ring;
     HaloDisplay screen;
 };

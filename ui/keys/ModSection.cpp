@@ -29,7 +29,7 @@ nolvui::ControlRef ModSection::control (nolvparams::ParamId param) noexcept
     return {};
 }
 
-void ModSection::addRateKeys (juce::Component& editor)
+void ModSection::addRateButtons (juce::Component& editor)
 {
     lfoDivCaption.setVisible (false);
     lfoDivKnob.setVisible (false);
@@ -53,10 +53,10 @@ void ModSection::addRateKeys (juce::Component& editor)
     lfoBeatButton.onClick = [writeSync] { writeSync (1.0f); };
 }
 
-void ModSection::styleKeysForPanel()
+void ModSection::styleButtonsForPanel()
 {
     for (auto* b : { &lfoHzButton, &lfoBeatButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
+        b->getProperties().set (nolvkeys::panelButton, true);
 }
 
 void ModSection::setDivisionTag (EnumTag* tag)

@@ -21,11 +21,11 @@ public:
 
     // The division knob hidden until the sync switch is on; the Hz and BEAT keys added to the
     // editor above what it holds so far, as one radio pair.
-    void addRateKeys (juce::Component& editor);
+    void addRateButtons (juce::Component& editor);
     // The value tag under the division knob (shown with it); then the rate mode shown afresh.
     void setDivisionTag (EnumTag*);
     // The Hz and BEAT keys as engraved panel keys.
-    void styleKeysForPanel();
+    void styleButtonsForPanel();
     // The poll and the keys: Hz or BEAT lit, and RATE or the division shown, as the sync switch
     // stands (read without a lock: a learned controller may move it at any time).
     void showRateMode();

@@ -25,7 +25,7 @@ public:
     // The wave selectors' sweep (after the shared set-up).
     void styleForPanel();
     // The SUB key, added to the editor and linked to its switch.
-    void addSubKey (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
+    void addSubButton (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
     // The oscillator rows and the common section.
     void layOut();
 
@@ -38,5 +38,5 @@ private:
     // In the control table's order: the two oscillators' rows, SUB, SUB OCT, SUB WV, NOISE, VOICES, SPREAD.
     std::array<juce::Slider, kNumKnobs> knobs;
     std::array<juce::Label, kNumKnobs> captions;
-    juce::TextButton subOnKey;
+    juce::TextButton subOnButton;
 };

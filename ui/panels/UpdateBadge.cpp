@@ -4,7 +4,7 @@
 UpdateBadge::UpdateBadge (UpdateChecker& c)
     : juce::TextButton ("UPDATE"), checker (c)
 {
-    getProperties().set ("panelKey", true);
+    getProperties().set ("panelButton", true);
     // Lit, and a click never turns it off.
     setToggleState (true, juce::dontSendNotification);
     setClickingTogglesState (false);

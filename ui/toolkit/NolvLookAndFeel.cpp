@@ -22,7 +22,7 @@ void NolvLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     if (! p.contains (nolvkeys::fxLamp))
     {
         nolvPaintButton (g, { 0.0f, 0.0f, w, h }, button.getToggleState(), highlighted, down,
-                         p.contains (nolvkeys::amberKey));
+                         p.contains (nolvkeys::amberButton));
         return;
     }
     drawUnitLamp (g, nolvlamp::lampArea (p, w, h), nolvfx::descriptionOf ((int) p[nolvkeys::fxLamp]).look,
@@ -38,9 +38,9 @@ void NolvLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
         const auto on = button.getToggleState();
         g.setFont (nolvFont (juce::jlimit (8.5f, 11.5f, (float) h * 0.52f), true));
         if (on)
-            g.setColour (p.contains (nolvkeys::amberKey) ? juce::Colour (0xff1a0e04) : juce::Colours::white);
+            g.setColour (p.contains (nolvkeys::amberButton) ? juce::Colour (0xff1a0e04) : juce::Colours::white);
         else
-            g.setColour (p.contains (nolvkeys::panelKey) ? kPanelCaptionInk : kBtnTextOff);
+            g.setColour (p.contains (nolvkeys::panelButton) ? kPanelCaptionInk : kBtnTextOff);
         g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h),
                     juce::Justification::centred, false);
         return;

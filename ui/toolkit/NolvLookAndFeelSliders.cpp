@@ -130,7 +130,7 @@ void plainWaveKnob (juce::Graphics& g, juce::Point<float> c, float R, float a)
 }
 
 // A knob picture turned to a step of its range, n x n pixels.
-juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info, const FXArt::FrameKey& key)
+juce::Image renderArtFrame (const juce::Image& art, const FxArt::KnobInfo& info, const FxArt::FrameKey& key)
 {
     const int n = key.size;
     juce::Image image (juce::Image::ARGB, n, n, true);
@@ -165,15 +165,15 @@ juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info,
 void bitmapKnob (juce::Graphics& g, const juce::Image& art, int unit, bool main, const juce::NamedValueSet& p, int x, int y,
                  int width, float pos, float start, float end, float a, float intensity)
 {
-    const auto info = FXArt::knobInfo (unit, main);
+    const auto info = FxArt::knobInfo (unit, main);
     const auto look = nolvfx::descriptionOf (unit).look;
     const auto pad = (float) (int) number (p, nolvkeys::fxPad, 0.0);
     const auto side = (float) width - 2.0f * pad;
     const auto artSize = side / juce::jmax (info.scale, 0.1f);
     const auto physical = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const FXArt::FrameKey key { unit, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
+    const FxArt::FrameKey key { unit, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
                                 juce::jlimit (0, 127, roundAway (127.0 * pos)) };
-    const auto frame = FXArt::get().frame (key, [&] { return renderArtFrame (art, info, key); });
+    const auto frame = FxArt::get().frame (key, [&] { return renderArtFrame (art, info, key); });
     if (! frame.isValid())
         return;
 
@@ -253,7 +253,7 @@ void NolvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         const auto& description = nolvfx::descriptionOf (unit);
         if (description.knobPictures != nullptr)
         {
-            auto& art = FXArt::get();
+            auto& art = FxArt::get();
             const auto& image = main ? art.knobMain()[unit] : art.knobSmall()[unit];
             if (image.isValid())
                 return bitmapKnob (g, image, unit, main, p, x, y, width, pos, start, end, a, intensity);

@@ -10,10 +10,10 @@
 #include "processor/PluginProcessor.h"
 #include "ui/toolkit/PresetWindow.h"
 
-class HeaderKeys
+class HeaderButtons
 {
 public:
-    explicit HeaderKeys (NolvBassSynthAudioProcessor&);
+    explicit HeaderButtons (NolvBassSynthAudioProcessor&);
 
     // What the preset window and MENU do (set by the editor before the first click).
     std::function<void()> onBrowse, onMenu;
@@ -34,7 +34,7 @@ public:
     // write it too).
     void showPreset();
 
-    juce::Component& menuKey() noexcept { return menuButton; }
+    juce::Component& menu() noexcept { return menuButton; }
     juce::Component& presetWindow() noexcept { return presetName; }
 
 private:

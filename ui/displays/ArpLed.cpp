@@ -1,4 +1,4 @@
-#include "ui/displays/ArpLED.h"
+#include "ui/displays/ArpLed.h"
 
 namespace
 {
@@ -10,7 +10,7 @@ void fillCircle (juce::Graphics& g, juce::Point<float> c, float r)
 }
 } // namespace
 
-void ArpLED::setLit (bool shouldBeLit)
+void ArpLed::setLit (bool shouldBeLit)
 {
     if (shouldBeLit == lit)
         return;
@@ -19,7 +19,7 @@ void ArpLED::setLit (bool shouldBeLit)
         startTimer (kFadeTickMs);
 }
 
-void ArpLED::timerCallback()
+void ArpLed::timerCallback()
 {
     const auto target = lit ? 1.0f : 0.0f;
     level += (target - level) * kEase;
@@ -31,7 +31,7 @@ void ArpLED::timerCallback()
     }
 }
 
-void ArpLED::paint (juce::Graphics& g)
+void ArpLed::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const juce::Point<float> c { w * 0.5f, h * 0.5f };

@@ -6,12 +6,12 @@
 
 #include <array>
 
-class EQBandLamps : public juce::Component
+class EqBandLamps : public juce::Component
 {
 public:
     static constexpr int kBands = 8;
 
-    EQBandLamps() = default;
+    EqBandLamps() = default;
 
     // Sets one band's switch; repaints when it changed. Bands outside 0..7 are ignored.
     void setBandOn (int band, bool isOn);

@@ -1,4 +1,4 @@
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,61 +52,61 @@ const juce::Font& bandNumberFont()
 }
 } // namespace
 
-EQ8Display::EQ8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
+Eq8Display::Eq8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     crt.setGlow (1.0f);
 }
 
-EQ8Display::~EQ8Display()
+Eq8Display::~Eq8Display()
 {
     stopTimer();
     endDragGestures();
 }
 
 //== Axes ==========================================================================================
-float EQ8Display::freqPosition (float hz)
+float Eq8Display::freqPosition (float hz)
 {
     if (! (hz >= kMinHz))   // below 20 Hz, and not a number
         return 0.0f;
     return std::log (juce::jmin (hz, kMaxHz) / kMinHz) / std::log (1000.0f);
 }
 
-float EQ8Display::freqAt (float x, float W)
+float Eq8Display::freqAt (float x, float W)
 {
     return kMinHz * std::pow (1000.0f, x / W);
 }
 
-float EQ8Display::gainY (float db, float H)
+float Eq8Display::gainY (float db, float H)
 {
     return H / 2.0f - (H / 2.0f) * db / kRangeDb;
 }
 
-juce::Point<float> EQ8Display::nodeCentreFor (float hz, float db, float W, float H)
+juce::Point<float> Eq8Display::nodeCentreFor (float hz, float db, float W, float H)
 {
     const auto clampLow11 = [] (float v, float hi) { return v < 11.0f ? 11.0f : juce::jmin (v, juce::jmax (11.0f, hi)); };
     return { clampLow11 (freqPosition (hz) * W, W - 40.0f), clampLow11 (gainY (db, H), H - 23.0f) };
 }
 
 //== Bands =========================================================================================
-float EQ8Display::rawValue (P ofBand0, int band) const
+float Eq8Display::rawValue (P ofBand0, int band) const
 {
     if (auto* v = nolvui::eqBandValueOf (apvts, ofBand0, band))
         return v->load();
     return 0.0f;
 }
 
-bool EQ8Display::bandIsCut (int band) const
+bool Eq8Display::bandIsCut (int band) const
 {
     const auto mode = (int) rawValue (P::eqMode0, band);
     return mode == 3 || mode == 4 || mode == 5;
 }
 
-juce::Point<float> EQ8Display::nodeCentre (int band) const
+juce::Point<float> Eq8Display::nodeCentre (int band) const
 {
     return nodeCentreFor (rawValue (P::eqFreq0, band), rawValue (P::eqGain0, band), (float) getWidth(), (float) getHeight());
 }
 
-int EQ8Display::hitTestNode (float x, float y) const
+int Eq8Display::hitTestNode (float x, float y) const
 {
     for (int b = 0; b < kBands; ++b)
     {
@@ -118,7 +118,7 @@ int EQ8Display::hitTestNode (float x, float y) const
     return -1;
 }
 
-unsigned EQ8Display::bandsOnMask() const
+unsigned Eq8Display::bandsOnMask() const
 {
     unsigned mask = 0;
     for (int b = 0; b < kBands; ++b)
@@ -127,7 +127,7 @@ unsigned EQ8Display::bandsOnMask() const
     return mask;
 }
 
-float EQ8Display::responseDb (float hz, unsigned onMask) const
+float Eq8Display::responseDb (float hz, unsigned onMask) const
 {
     const auto sr = (float) apvts.processor.getSampleRate();
     if (! (sr > 0.0f) || ! std::isfinite (sr))
@@ -151,7 +151,7 @@ float EQ8Display::responseDb (float hz, unsigned onMask) const
     return (float) sum;
 }
 
-int EQ8Display::binForColumn (float x, float W, double sr)
+int Eq8Display::binForColumn (float x, float W, double sr)
 {
     if (! (sr > 0.0) || ! std::isfinite (sr))
         return -1;
@@ -160,7 +160,7 @@ int EQ8Display::binForColumn (float x, float W, double sr)
 }
 
 //== Analyser ======================================================================================
-void EQ8Display::timerCallback()
+void Eq8Display::timerCallback()
 {
     // One scratch buffer per thread: the timer allocates nothing.
     static thread_local std::array<float, 2 * kFftSize> buf;
@@ -212,7 +212,7 @@ void EQ8Display::timerCallback()
     repaint();
 }
 
-void EQ8Display::visibilityChanged()
+void Eq8Display::visibilityChanged()
 {
     if (isVisible())
     {
@@ -230,7 +230,7 @@ void EQ8Display::visibilityChanged()
 }
 
 //== Painting ======================================================================================
-void EQ8Display::paint (juce::Graphics& g)
+void Eq8Display::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto strips = labelStrips (W, H);

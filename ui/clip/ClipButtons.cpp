@@ -1,5 +1,5 @@
 // The CLIP page's keys: their looks, place, visibility and what they show of the clip's state.
-#include "ui/clip/ClipKeys.h"
+#include "ui/clip/ClipButtons.h"
 
 #include "processor/clip/Clip.h"
 #include "ui/toolkit/ParamAccess.h"
@@ -8,7 +8,7 @@
 namespace
 {
 // Enabled keys are fully opaque; a key that cannot act now is drawn faded.
-void setKeyEnabled (juce::Button& key, bool enabled)
+void setButtonEnabled (juce::Button& key, bool enabled)
 {
     if (key.isEnabled() != enabled)
         key.setEnabled (enabled);
@@ -19,30 +19,30 @@ void setKeyEnabled (juce::Button& key, bool enabled)
 }
 } // namespace
 
-ClipKeys::ClipKeys (juce::AudioProcessorValueTreeState& state, const EngineShared& sharedIn, ClipDocument& doc)
+ClipButtons::ClipButtons (juce::AudioProcessorValueTreeState& state, const EngineShared& sharedIn, ClipDocument& doc)
     : apvts (state), shared (sharedIn), document (doc)
 {
 }
 
-void ClipKeys::setUp()
+void ClipButtons::setUp()
 {
-    onKey.setClickingTogglesState (true);
-    onKey.setTooltip ("Enable the clip sequencer");
-    playKey.setClickingTogglesState (false);
-    closeKey.setTooltip ("Back to the main panel");
-    prevKey.setTooltip ("Previous clip");
-    nextKey.setTooltip ("Next clip");
-    undoKey.setTooltip ("Undo the last change to the clip");
-    redoKey.setTooltip ("Redo");
-    for (auto* b : { &onKey, &playKey, &prevKey, &nextKey, &undoKey, &redoKey })
-        b->getProperties().set (nolvkeys::panelKey, true);
+    onButton.setClickingTogglesState (true);
+    onButton.setTooltip ("Enable the clip sequencer");
+    playButton.setClickingTogglesState (false);
+    closeButton.setTooltip ("Back to the main panel");
+    prevButton.setTooltip ("Previous clip");
+    nextButton.setTooltip ("Next clip");
+    undoButton.setTooltip ("Undo the last change to the clip");
+    redoButton.setTooltip ("Redo");
+    for (auto* b : { &onButton, &playButton, &prevButton, &nextButton, &undoButton, &redoButton })
+        b->getProperties().set (nolvkeys::panelButton, true);
 
-    closeKey.onClick = [this] { if (onClose) onClose(); };
-    playKey.onClick = [this] { if (onPlay) onPlay(); };
-    prevKey.onClick = [this] { if (onStepBassline) onStepBassline (-1); };
-    nextKey.onClick = [this] { if (onStepBassline) onStepBassline (+1); };
-    undoKey.onClick = [this] { if (onHistory) onHistory (true); };
-    redoKey.onClick = [this] { if (onHistory) onHistory (false); };
+    closeButton.onClick = [this] { if (onClose) onClose(); };
+    playButton.onClick = [this] { if (onPlay) onPlay(); };
+    prevButton.onClick = [this] { if (onStepBassline) onStepBassline (-1); };
+    nextButton.onClick = [this] { if (onStepBassline) onStepBassline (+1); };
+    undoButton.onClick = [this] { if (onHistory) onHistory (true); };
+    redoButton.onClick = [this] { if (onHistory) onHistory (false); };
 
     name.setJustificationType (juce::Justification::centred);
     name.setColour (juce::Label::backgroundColourId, juce::Colour (0xff080101));
@@ -53,46 +53,46 @@ void ClipKeys::setUp()
     name.onClick = [this] { if (onBrowse) onBrowse(); };
 }
 
-void ClipKeys::addTo (juce::Component& editor)
+void ClipButtons::addTo (juce::Component& editor)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &onKey, &playKey, &prevKey, &nextKey, &closeKey, &undoKey,
-                                                             &redoKey, &name })
+    for (auto* c : std::initializer_list<juce::Component*> { &onButton, &playButton, &prevButton, &nextButton, &closeButton, &undoButton,
+                                                             &redoButton, &name })
         editor.addChildComponent (*c);
 }
 
-std::unique_ptr<nolvui::ButtonLink> ClipKeys::linkOnKey()
+std::unique_ptr<nolvui::ButtonLink> ClipButtons::linkOnButton()
 {
-    return nolvui::linkButton (apvts, nolvui::paramText (nolvparams::ParamId::clipOn), onKey);
+    return nolvui::linkButton (apvts, nolvui::paramText (nolvparams::ParamId::clipOn), onButton);
 }
 
-void ClipKeys::setShown (bool shown)
+void ClipButtons::setShown (bool shown)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &onKey, &playKey, &prevKey, &nextKey, &closeKey, &undoKey,
-                                                             &redoKey, &name })
+    for (auto* c : std::initializer_list<juce::Component*> { &onButton, &playButton, &prevButton, &nextButton, &closeButton, &undoButton,
+                                                             &redoButton, &name })
         c->setVisible (shown);
 }
 
-void ClipKeys::raise()
+void ClipButtons::raise()
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &onKey, &playKey, &prevKey, &nextKey, &closeKey, &undoKey,
-                                                             &redoKey, &name })
+    for (auto* c : std::initializer_list<juce::Component*> { &onButton, &playButton, &prevButton, &nextButton, &closeButton, &undoButton,
+                                                             &redoButton, &name })
         c->toFront (false);
 }
 
-void ClipKeys::layOut (juce::Rectangle<int> roll, int canvasWidth)
+void ClipButtons::layOut (juce::Rectangle<int> roll, int canvasWidth)
 {
     const int cx = roll.getX(), cy = roll.getY();
-    onKey.setBounds (cx + 16, cy + 22, 56, 22);
-    playKey.setBounds (cx + 80, cy + 22, 56, 22);
+    onButton.setBounds (cx + 16, cy + 22, 56, 22);
+    playButton.setBounds (cx + 80, cy + 22, 56, 22);
     name.setBounds (cx + 16, cy + 52, 120, 22);
-    prevKey.setBounds (cx + 16, cy + 82, 56, 22);
-    nextKey.setBounds (cx + 80, cy + 82, 56, 22);
-    undoKey.setBounds (cx + 16, cy + 112, 56, 22);
-    redoKey.setBounds (cx + 80, cy + 112, 56, 22);
-    closeKey.setBounds (canvasWidth - 96, 16, 80, 30);
+    prevButton.setBounds (cx + 16, cy + 82, 56, 22);
+    nextButton.setBounds (cx + 80, cy + 82, 56, 22);
+    undoButton.setBounds (cx + 16, cy + 112, 56, 22);
+    redoButton.setBounds (cx + 80, cy + 112, 56, 22);
+    closeButton.setBounds (canvasWidth - 96, 16, 80, 30);
 }
 
-int ClipKeys::showState()
+int ClipButtons::showState()
 {
     const auto* clipOn = nolvui::rawValueOf (apvts, nolvparams::ParamId::clipOn);
     const bool on = clipOn != nullptr && clipOn->load() > 0.5f;
@@ -115,18 +115,18 @@ int ClipKeys::showState()
         text = juce::String ("NOTE ") + (transpose < 0 ? "-" : "+") + juce::String (std::abs (transpose)),
         tip = "A held note is playing the clip";
 
-    if (playKey.getButtonText() != text)
-        playKey.setButtonText (text);
-    playKey.setToggleState (state != 0, juce::dontSendNotification);
-    if (playKey.getTooltip() != tip)
-        playKey.setTooltip (tip);
+    if (playButton.getButtonText() != text)
+        playButton.setButtonText (text);
+    playButton.setToggleState (state != 0, juce::dontSendNotification);
+    if (playButton.getTooltip() != tip)
+        playButton.setTooltip (tip);
     // Off while the clip is off, and while a note-started clip waits for a note with the host running.
-    setKeyEnabled (playKey, on && (state != 0 || ! hostRunning || ! noteTrigger));
+    setButtonEnabled (playButton, on && (state != 0 || ! hostRunning || ! noteTrigger));
 
     // The clip document is written by host threads too (a restored state's clip): one snapshot.
     const auto doc = document.status();
-    setKeyEnabled (undoKey, doc.canUndo);
-    setKeyEnabled (redoKey, doc.canRedo);
+    setButtonEnabled (undoButton, doc.canUndo);
+    setButtonEnabled (redoButton, doc.canRedo);
 
     // The factory bassline's name, marked " *" when the clip is no longer that bassline.
     const int index = doc.patternIndex;

@@ -4,7 +4,7 @@
 // the editor builds no arpeggiator display today, so only its tests do. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ArpLED : public juce::Component,
+class ArpLed : public juce::Component,
                public juce::Timer
 {
 public:
@@ -12,7 +12,7 @@ public:
     static constexpr float kEase = 0.22f;    // share of the remaining distance covered per tick
     static constexpr float kSnap = 0.005f;   // closer than this to the target ends the fade
 
-    ArpLED() = default;
+    ArpLed() = default;
 
     // The state to fade towards; starts fading unless it already is.
     void setLit (bool shouldBeLit);

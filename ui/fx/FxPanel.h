@@ -22,7 +22,7 @@ class AheadWorker;
 // unit's gives the nearest unit's.
 const nolvfx::FxPlate& faceOf (int unit);
 
-class FXPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
+class FxPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     // One knob of a unit's control row.
@@ -56,8 +56,8 @@ public:
         float knobSize = 0;                   // K; a main knob is 1.5 K
     };
 
-    FXPanel();
-    ~FXPanel() override;
+    FxPanel();
+    ~FxPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -112,7 +112,7 @@ public:
     void waitForWorkAhead();
 
 private:
-    friend struct FXPanelProbe;   // tests read the unit the page gave
+    friend struct FxPanelProbe;   // tests read the unit the page gave
 
     void timerCallback() override;
     void visibilityChanged() override;
@@ -134,7 +134,7 @@ private:
     // Declared last: destroyed (stopped and joined) before the shadows they fill.
     std::unique_ptr<AheadWorker> shownUnitAhead, everyUnitAhead;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPanel)
 };
 
 // One screw head centred at (x, y) with its slot from (x - dx, y - dy) to (x + dx, y + dy).

@@ -14,10 +14,10 @@
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/ControlLinks.h"
 
-class ClipKeys
+class ClipButtons
 {
 public:
-    ClipKeys (juce::AudioProcessorValueTreeState&, const EngineShared&, ClipDocument&);
+    ClipButtons (juce::AudioProcessorValueTreeState&, const EngineShared&, ClipDocument&);
 
     // What the keys do (set by the editor before the first click).
     std::function<void()> onPlay, onClose, onBrowse;
@@ -28,10 +28,10 @@ public:
     // stacking order, hidden, and ON bound to its parameter.
     void setUp();
     void addTo (juce::Component& editor);
-    std::unique_ptr<nolvui::ButtonLink> linkOnKey();
+    std::unique_ptr<nolvui::ButtonLink> linkOnButton();
 
     void setShown (bool shown);
-    bool isShown() const noexcept { return playKey.isVisible(); }
+    bool isShown() const noexcept { return playButton.isVisible(); }
     // Above the full-page piano roll, in their stacking order.
     void raise();
     // Beside the roll's top-left corner; CLOSE at the canvas's top right.
@@ -47,7 +47,7 @@ private:
     const EngineShared& shared;
     ClipDocument& document;
 
-    juce::TextButton onKey { "ON" }, playKey { "PLAY" }, prevKey { "<" }, nextKey { ">" }, closeKey { "CLOSE" },
-        undoKey { "UNDO" }, redoKey { "REDO" };
+    juce::TextButton onButton { "ON" }, playButton { "PLAY" }, prevButton { "<" }, nextButton { ">" }, closeButton { "CLOSE" },
+        undoButton { "UNDO" }, redoButton { "REDO" };
     ClickableLabel name;
 };
