@@ -1,4 +1,4 @@
-// The CLIP page's keys: their looks, place, visibility and what they show of the clip's state.
+// The CLIP page's buttons: their looks, place, visibility and what they show of the clip's state.
 #include "ui/clip/ClipButtons.h"
 
 #include "processor/clip/Clip.h"
@@ -7,15 +7,15 @@
 
 namespace
 {
-// Enabled keys are fully opaque; a key that cannot act now is drawn faded.
-void setButtonEnabled (juce::Button& key, bool enabled)
+// Enabled buttons are fully opaque; a button that cannot act now is drawn faded.
+void setButtonEnabled (juce::Button& button, bool enabled)
 {
-    if (key.isEnabled() != enabled)
-        key.setEnabled (enabled);
+    if (button.isEnabled() != enabled)
+        button.setEnabled (enabled);
     // The component keeps its alpha in 8 bits: compare with a tolerance.
     const auto alpha = enabled ? 1.0f : 0.62f;
-    if (std::abs (key.getAlpha() - alpha) > 0.01f)
-        key.setAlpha (alpha);
+    if (std::abs (button.getAlpha() - alpha) > 0.01f)
+        button.setAlpha (alpha);
 }
 } // namespace
 

@@ -1,4 +1,4 @@
-// Setting up the editor's controls: every knob and fader with its caption, the keys, the screens
+// Setting up the editor's controls: every knob and fader with its caption, the buttons, the screens
 // and the pages, each added to the editor in a fixed order (later siblings lie above earlier ones);
 // the members behind the control table's rows; binding the controls to their parameters; the
 // main panel's looks.
@@ -117,7 +117,7 @@ void Editor::setupControls()
     filter.addButtons (*this);
     header.setUp (*this);
 
-    // The badge sets itself up as a lit panel key that opens the download page; it shows only
+    // The badge sets itself up as a lit panel button that opens the download page; it shows only
     // while the checker knows a newer version.
     addChildComponent (updateBadge);
     addChildComponent (updateNote);
@@ -189,15 +189,15 @@ void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts();
 
-    // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
-    // go into its own panel); the keys show with their page.
+    // The clip page's buttons and the EQ graph lie above the main panel (the effect page's controls
+    // go into its own panel); the buttons show with their page.
     clipButtons.addTo (*this);
     refreshClipControls();
     eqGraph.toFront (false);
 
     fxControls.setShown (false);
 
-    // Every knob and fader of the control table, then the switches with keys of their own.
+    // Every knob and fader of the control table, then the switches with buttons of their own.
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, ControlTable::kControlTable[row].id(), *refs[(size_t) row].slider,
@@ -218,7 +218,7 @@ void Editor::bindControls()
 }
 
 //==============================================================================
-// The main panel's looks: its photograph, the three knob looks, its engraved keys and captions,
+// The main panel's looks: its photograph, the three knob looks, its engraved buttons and captions,
 // the value tags under the list knobs, the mod wheel's meter.
 void Editor::applyPanelStyle()
 {

@@ -80,7 +80,7 @@ void Editor::resized()
     fxControls.layOut (getLocalBounds());
 
     eqGraph.setBounds (40, 648, 752, 218);
-    // The strip lays out its knobs, keys and lamps at their canvas places inside its area.
+    // The strip lays out its knobs, buttons and lamps at their canvas places inside its area.
     eqStrip.setBounds (EqStrip::canvasArea());
 }
 

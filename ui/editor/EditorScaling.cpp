@@ -28,7 +28,7 @@ void EditorScaling::applyStartScale()
 
 void EditorScaling::applyUiScale()
 {
-    // A window larger than the screen's work area puts MENU (and the window's own close key) out of
+    // A window larger than the screen's work area puts MENU (and the window's own close button) out of
     // reach, and the choice is saved: the largest listed scale that fits is shown instead, while
     // the processor keeps what the user chose.
     scaling.uiScale = nolvuiscale::fittedScale (scaling.uiScaleWanted, scaling.hostScale, nolvuiscale::workAreaFor() (editor));

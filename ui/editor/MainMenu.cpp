@@ -1,4 +1,4 @@
-// The MENU key's menu: the about panel, a manual update check, preset saving and deleting, the
+// The MENU button's menu: the about panel, a manual update check, preset saving and deleting, the
 // patch clipboard, the INIT reset, the maker's pages and the UI scale. The menu is rebuilt at
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread.

@@ -1,5 +1,5 @@
 // The editor's life: construction in its fixed order, the update checker's change message, the
-// link hook and the tear-down; what the keys the editor wires do and the overlays they open; the
+// link hook and the tear-down; what the buttons the editor wires do and the overlays they open; the
 // 33 ms poll.
 #include "ui/editor/PluginEditor.h"
 
@@ -69,7 +69,7 @@ void Editor::refreshUpdateBadge()
 }
 
 //==============================================================================
-// What the keys the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
+// What the buttons the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
 // MENU. Each handler captures only the editor, which owns every component that calls it. Message
 // thread; the preview flags the render thread reads are written by atomic exchange.
 
@@ -122,7 +122,7 @@ void Editor::toggleClipPreview()
 //==============================================================================
 // The EQ page's band strip and the three overlays (preset browser, bassline browser, about panel):
 // added hidden, opened from the preset display, the bassline name and the main menu, closed by
-// their own keys. Message thread.
+// their own buttons. Message thread.
 
 void Editor::setupEqStrip()
 {

@@ -108,7 +108,7 @@ public:
     void enterValuePrompt (const juce::String& paramID) { paramMenu.enterValuePrompt (paramID); }
     bool setTypedValue (const juce::String& paramID, const juce::String& typed) { return paramMenu.setTypedValue (paramID, typed); }
 
-    // The MENU key's menu (MainMenu).
+    // The MENU button's menu (MainMenu).
     void showMainMenu() { mainMenu.showMainMenu(); }
     juce::PopupMenu buildMainMenu() const { return mainMenu.buildMainMenu(); }
     void applyMainMenuChoice (int itemId) { mainMenu.applyMainMenuChoice (itemId); }
@@ -136,12 +136,12 @@ private:
     void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId, bool lfo);
     void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId);
     void setupRows (int first, int last);   // control table rows first..last (1-based)
-    void setupControls();                   // every control, key and panel, added in order
+    void setupControls();                   // every control, button and panel, added in order
     void setupKeyboard();
     void bindControls();                    // attachments and the editor's own value texts
     void applyPanelStyle();
 
-    // Wiring (PluginEditor.cpp): what the keys the editor wires do, the overlays.
+    // Wiring (PluginEditor.cpp): what the buttons the editor wires do, the overlays.
     void installKeyHandlers();
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
@@ -174,17 +174,17 @@ private:
                                 [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
     Eq8Display eqGraph { processorRef.shared(), processorRef.apvts() };
-    // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
+    // The band strip: its knobs, buttons, lamps and the band they are bound to (ui/eq/EqStrip).
     EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
-    // The header's preset keys and window, and the MENU key (ui/header/).
+    // The header's preset buttons and window, and the MENU button (ui/header/).
     HeaderButtons header { processorRef };
     ScopeDisplay scope { processorRef.shared() };
     LabeledKeyboard keyboard { processorRef.keyboardState(), juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     PageTabs tabs;
     ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
-    // The CLIP page's keys beside the piano roll (ui/clip/ClipButtons).
+    // The CLIP page's buttons beside the piano roll (ui/clip/ClipButtons).
     ClipButtons clipButtons { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
     bool clipPageShown = false;
     UpdateBadge updateBadge { processorRef.updateChecker() };
@@ -196,7 +196,7 @@ private:
     ClipBrowser clipBrowser { processorRef.clipDocument() };
     AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
+    // A/B comparison: its buttons and the two snapshots of the parameter state (ui/header/).
     AbComparison ab { processorRef };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).

@@ -2,7 +2,7 @@
 // Saving the sound as a user preset (a name dialog and, for a name that is taken, a replace
 // question), deleting the current user preset, and the patch clipboard: the editor's dialogs and
 // notices around the processor's preset operations. After each, the header, the preset browser and
-// the A/B keys show what changed. Message thread only; every dialog is asynchronous and its answer
+// the A/B buttons show what changed. Message thread only; every dialog is asynchronous and its answer
 // does nothing once the editor is gone.
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -43,13 +43,13 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGenerati
 
     for (int k = 0; k < kBands; ++k)
     {
-        auto& key = eqBandButtons[(size_t) k];
-        key.setButtonText (juce::String (k + 1));
-        key.getProperties().set (nolvkeys::panelButton, true);
-        key.setTooltip ("Show BAND " + juce::String (k + 1) + " in the strip");
-        // A key does not toggle itself: only selectEqBand lights it.
-        key.onClick = [this, k] { selectEqBand (k); };
-        addAndMakeVisible (key);
+        auto& button = eqBandButtons[(size_t) k];
+        button.setButtonText (juce::String (k + 1));
+        button.getProperties().set (nolvkeys::panelButton, true);
+        button.setTooltip ("Show BAND " + juce::String (k + 1) + " in the strip");
+        // A button does not toggle itself: only selectEqBand lights it.
+        button.onClick = [this, k] { selectEqBand (k); };
+        addAndMakeVisible (button);
     }
 
     eqBandLamps.setInterceptsMouseClicks (false, false);

@@ -1,7 +1,7 @@
 #pragma once
 // The EQ page's band strip: one band of the eight-band EQ at a time, with four knobs (FREQ, GAIN,
-// Q, MODE) under captions and value boxes, the band's ON key, RESET, eight band keys and the
-// band lamps. Choosing a band (a band key, or a node pressed on the EQ graph) re-binds the strip
+// Q, MODE) under captions and value boxes, the band's ON button, RESET, eight band buttons and the
+// band lamps. Choosing a band (a band button, or a node pressed on the EQ graph) re-binds the strip
 // to that band's five parameters. Controls that have no audible effect in the band's state are
 // drawn subdued and say why in their tooltips.
 //
@@ -39,7 +39,7 @@ public:
     static juce::Rectangle<int> canvasArea() { return { 805, 640, 242, 234 }; }
 
     // Shows a band (any int, clamped to 0..7): remembers it in keptBand, highlights it on the
-    // graph and its key, re-binds the five controls, refreshes texts, tooltips and cues.
+    // graph and its button, re-binds the five controls, refreshes texts, tooltips and cues.
     void selectEqBand (int band);
     int selectedBand() const noexcept { return selectedEqBand; }
     // Dims the controls that have no effect in the shown band's state and sets their tooltips.

@@ -25,7 +25,7 @@ void AbComparison::setUp (juce::Component& editor)
     editor.addAndMakeVisible (buttonA);
     editor.addAndMakeVisible (buttonB);
     editor.addAndMakeVisible (copyButton);
-    // The keys never toggle themselves: only recall and paste set which one is lit.
+    // The buttons never toggle themselves: only recall and paste set which one is lit.
     showActive();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The header's preset keys: "<" and ">" step through the preset list, the preset window shows the
+// The header's preset buttons: "<" and ">" step through the preset list, the preset window shows the
 // preset's number and name (a click opens the preset browser), and MENU opens the main menu. The
 // editor wires the window and MENU through the hooks; the arrows select a preset themselves.
 // Message thread only.
@@ -18,12 +18,12 @@ public:
     // What the preset window and MENU do (set by the editor before the first click).
     std::function<void()> onBrowse, onMenu;
 
-    // Looks; the keys and the window added to the editor above what it holds so far, in their
+    // Looks; the buttons and the window added to the editor above what it holds so far, in their
     // stacking order; the preset shown.
     void setUp (juce::Component& editor);
-    // The panel's look: engraved panel keys and the window's ink.
+    // The panel's look: engraved panel buttons and the window's ink.
     void styleForPanel();
-    // The window and the arrows at the canvas's top right, MENU beside the A/B keys; returns the
+    // The window and the arrows at the canvas's top right, MENU beside the A/B buttons; returns the
     // x of "<", which the output knobs are placed from.
     int layOut (int canvasWidth);
 

@@ -1,4 +1,4 @@
-// The filter section's keys and places on the canvas.
+// The filter section's buttons and places on the canvas.
 #include "ui/keys/FilterSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
@@ -24,15 +24,15 @@ nolvui::ControlRef FilterSection::control (nolvparams::ParamId param) noexcept
 
 void FilterSection::addButtons (juce::Component& editor)
 {
-    struct Key
+    struct RadioButton
     {
         juce::TextButton& button;
         int radioGroup;
         P param;
-        float normalised;   // what the key writes, in one step without a gesture (like a switch the host flips)
+        float normalised;   // what the button writes, in one step without a gesture (like a switch the host flips)
     };
-    for (const auto& k : { Key { lowPassButton, 100, P::filterLP, 1.0f }, Key { highPassButton, 100, P::filterLP, 0.0f },
-                           Key { slope12Button, 101, P::filterSlope, 0.0f }, Key { slope24Button, 101, P::filterSlope, 1.0f } })
+    for (const auto& k : { RadioButton { lowPassButton, 100, P::filterLP, 1.0f }, RadioButton { highPassButton, 100, P::filterLP, 0.0f },
+                           RadioButton { slope12Button, 101, P::filterSlope, 0.0f }, RadioButton { slope24Button, 101, P::filterSlope, 1.0f } })
     {
         k.button.setClickingTogglesState (true);
         k.button.setRadioGroupId (k.radioGroup);

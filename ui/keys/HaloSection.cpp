@@ -1,4 +1,4 @@
-// The HALO section's keys, ring and screen: their looks, links and places on the canvas.
+// The HALO section's buttons, ring and screen: their looks, links and places on the canvas.
 #include "ui/keys/HaloSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
@@ -67,10 +67,10 @@ void HaloSection::addScreen (juce::Component& editor)
 
 void HaloSection::linkButtons (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
 {
-    const std::pair<P, juce::Button*> keys[] = {
+    const std::pair<P, juce::Button*> buttons[] = {
         { P::haloOn, &onButton }, { P::haloModLfo, &lfoButton }, { P::haloModFilter, &filterButton }, { P::haloModEnv, &envButton }
     };
-    for (const auto& [id, button] : keys)
+    for (const auto& [id, button] : buttons)
         links.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
 }
 

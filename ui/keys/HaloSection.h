@@ -1,6 +1,6 @@
 #pragma once
 // The KEYS page's HALO section: AMOUNT with the glow ring under it, PITCH, BLOOM, RING, TONE and
-// WIDTH, the ON key, the three amber keys that let the LFO, the filter and the filter envelope
+// WIDTH, the ON button, the three amber buttons that let the LFO, the filter and the filter envelope
 // move the halo, and the halo's screen. The knobs are set up and bound from the editor's control
 // table like every other knob (control() hands them out by parameter); this class sets up and
 // places what is the section's own. Message thread only.
@@ -24,12 +24,12 @@ public:
     // The knob and caption of one of the section's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;
 
-    // After the knobs: the ring right under AMOUNT, then the four keys, added to the editor.
+    // After the knobs: the ring right under AMOUNT, then the four buttons, added to the editor.
     void addRingAndButtons (juce::Component& editor);
     // The screen, added with the editor's other screens (its place in their stacking order).
     void addScreen (juce::Component& editor);
     void linkButtons (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
-    // Places the section on a canvas of the given width: the keys, the knobs, the ring (clipped to
+    // Places the section on a canvas of the given width: the buttons, the knobs, the ring (clipped to
     // the section's inset) and the screen.
     void layOut (int canvasWidth);
 

@@ -1,4 +1,4 @@
-// The modulation section's rate keys and places on the canvas.
+// The modulation section's rate buttons and places on the canvas.
 #include "ui/keys/ModSection.h"
 
 #include "ui/toolkit/ParamAccess.h"

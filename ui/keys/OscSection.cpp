@@ -1,4 +1,4 @@
-// The oscillator section's panel look, SUB key and places on the canvas.
+// The oscillator section's panel look, SUB button and places on the canvas.
 #include "ui/keys/OscSection.h"
 
 #include "ui/toolkit/ParamAccess.h"

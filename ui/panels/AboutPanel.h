@@ -19,7 +19,7 @@ public:
     // With the given pictures; an invalid one is drawn as absent (plain backdrop, empty logo box).
     AboutPanel (juce::Image photo, juce::Image logo);
 
-    // Called by the close key.
+    // Called by the close button.
     std::function<void()> onClose;
 
     void paint (juce::Graphics&) override;

@@ -14,7 +14,7 @@ class ListBrowser : public juce::Component,
                     public juce::ListBoxModel
 {
 public:
-    // Called after a double-click load, by the close key and by Escape.
+    // Called after a double-click load, by the close button and by Escape.
     std::function<void()> onClose;
 
     // Rebuilds the rows from the search text (and whatever else the browser filters by).

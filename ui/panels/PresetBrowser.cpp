@@ -108,7 +108,7 @@ void PresetBrowser::refresh()
 void PresetBrowser::selectCategory (const juce::String& name)
 {
     category = name;
-    // Keys show the upper-cased name, so two categories differing only in case light together.
+    // Buttons show the upper-cased name, so two categories differing only in case light together.
     const auto shown = name.toUpperCase();
     for (auto* b : categoryButtons)
         b->setToggleState (b->getButtonText() == shown, juce::dontSendNotification);

@@ -17,7 +17,7 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
     g.setColour (juce::Colour (0x73000000));
     g.fillRoundedRectangle (r.translated (0.0f, down ? 0.5f : 1.2f), 3.5f);
 
-    // Off keys look alike whether red or amber.
+    // Off buttons look alike whether red or amber.
     const juce::uint32 stops[3][3] = { { 0xff2b1311, 0xff1c0b09, 0xff120504 },
                                        { 0xffe62d49, 0xffc41e3a, 0xff7c0c1d },
                                        { 0xfff2c060, 0xffe0a040, 0xff8a5a12 } };

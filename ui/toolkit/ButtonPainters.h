@@ -1,9 +1,9 @@
 #pragma once
-// Painters for key caps, round unit lamps and engraved text. Stateless: each draws from its
+// Painters for button faces, round unit lamps and engraved text. Stateless: each draws from its
 // arguments alone. Called by the look-and-feel and directly by tabs, chain slots and the editor.
 #include <juce_graphics/juce_graphics.h>
 
-// A key cap filling area: red (or amber) when on, dark when off, with gloss, outline and rim.
+// A button face filling area: red (or amber) when on, dark when off, with gloss, outline and rim.
 void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool highlighted, bool down,
                       bool amber);
 
@@ -18,8 +18,8 @@ void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::F
                       juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour,
                       float alpha);
 
-// Where a lamp button (a button with the "fxLamp" key) puts its lamp and its caption box, from its
-// property keys and its size.
+// Where a lamp button (a button with the "fxLamp" property) puts its lamp and its caption box, from its
+// properties and its size.
 namespace nolvlamp
 {
 juce::Rectangle<float> lampArea (const juce::NamedValueSet& properties, float width, float height);

@@ -1,4 +1,4 @@
-// The look-and-feel's sliders: seven knob looks chosen by property keys, the cream panel fader
+// The look-and-feel's sliders: seven knob looks chosen by component properties, the cream panel fader
 // and the value pop-up's font.
 #include <cmath>
 

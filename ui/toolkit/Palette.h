@@ -9,7 +9,7 @@ inline const juce::Colour kWoodHi { 0xff8b4a18 };        // wooden side panels' 
 inline const juce::Colour kWoodMid { 0xff6b3410 };       //   middle stop (position 0.5)
 inline const juce::Colour kWoodLo { 0xff4a2408 };        //   last stop
 inline const juce::Colour kRed { 0xffc41e3a };           // accent red: knob details, clear cross, scroll thumb
-inline const juce::Colour kText { 0xff9e1f14 };          // dark red line on unlit keys; default label text
+inline const juce::Colour kText { 0xff9e1f14 };          // dark red line on unlit buttons; default label text
 inline const juce::Colour kBodyDk { 0xff1e0604 };        // dark knob body
 inline const juce::Colour kInner { 0xff150403 };         // knob inner face, scroll-bar track
 inline const juce::Colour kPanelHeaderInk { 0xfff1e5c9 };  // section headers, knob texts, clip editor texts
