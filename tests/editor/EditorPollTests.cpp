@@ -484,11 +484,11 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 
     // A click opens the download page through the process-wide link hook.
     juce::StringArray opened;
-    const auto saved = nolvui::openInBrowser;
-    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::panels::openInBrowser;
+    nolvui::panels::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    nolvui::openInBrowser = saved;
+    nolvui::panels::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }

@@ -18,7 +18,7 @@ const juce::ModifierKeys kRight (juce::ModifierKeys::rightButtonModifier);
 struct Graph
 {
     LiveEq live;
-    Eq8Display graph { live->shared(), live->apvts() };
+    nolvui::displays::Eq8Display graph { live->shared(), live->apvts() };
     std::vector<int> picked;   // what onBandSelected was told
     Graph()
     {
@@ -168,7 +168,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
         const auto items = itemsOf (g.graph.modeMenu (e.band));
         ASSERT_EQ (items.size(), 8u);
         EXPECT_EQ (items[0].text, e.header);
-        EXPECT_EQ (items[1].id, Eq8Display::kMenuToggleOn);
+        EXPECT_EQ (items[1].id, nolvui::displays::Eq8Display::kMenuToggleOn);
         EXPECT_EQ (items[1].text, e.toggle);
         EXPECT_EQ (items[1].ticked, e.on);
         const char* const names[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass", "High Pass", "Notch" };
@@ -187,7 +187,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
     EXPECT_EQ (live.raw ("eqMode2"), 1.0f);
     g.graph.applyModeMenuResult (2, 2);   // the ticked mode again: written again
     EXPECT_EQ (host.count ('c'), 2);
-    g.graph.applyModeMenuResult (2, Eq8Display::kMenuToggleOn);
+    g.graph.applyModeMenuResult (2, nolvui::displays::Eq8Display::kMenuToggleOn);
     EXPECT_EQ (live.raw ("eqOn2"), 0.0f);
 
     // "Enable" was offered for band 7, but another control switched it on before the choice: the
@@ -195,7 +195,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
     const auto menuOfBand7 = itemsOf (g.graph.modeMenu (6));
     EXPECT_EQ (menuOfBand7[1].text, "Enable");
     live.set ("eqOn6", 1.0f);
-    g.graph.applyModeMenuResult (6, Eq8Display::kMenuToggleOn);
+    g.graph.applyModeMenuResult (6, nolvui::displays::Eq8Display::kMenuToggleOn);
     EXPECT_EQ (live.raw ("eqOn6"), 0.0f);
     g.graph.applyModeMenuResult (6, 7);   // no such item
     g.graph.applyModeMenuResult (9, 1);   // no such band
@@ -232,7 +232,7 @@ TEST (EqGraphEditing, ADragCutShortByHidingOrClosingTheGraphEndsItsGestures)
     {
         LiveEq live;
         HostLog host (*live);
-        auto graph = std::make_unique<Eq8Display> (live->shared(), live->apvts());
+        auto graph = std::make_unique<nolvui::displays::Eq8Display> (live->shared(), live->apvts());
         graph->setSize (kW, kH);
         graph->setVisible (true);
         graph->mouseDown (mouseAt (*graph, graph->nodeCentre (1)));

@@ -7,13 +7,13 @@
 // The shown unit as the page last gave it to the panel.
 struct FxPanelProbe
 {
-    static int shownUnit (const FxPanel& p) { return p.shownUnit; }   // as given, not clamped
+    static int shownUnit (const nolvui::fx::FxPanel& p) { return p.shownUnit; }   // as given, not clamped
 };
 
 // What a row's lamp, mark and drop outline show.
 struct FxSlotProbe
 {
-    static bool dragOver (const FxSlot& s) { return s.dragOver; }
-    static bool unitOn (const FxSlot& s) { return s.unitOn; }
-    static bool selected (const FxSlot& s) { return s.selected; }   // its unit is the one shown
+    static bool dragOver (const nolvui::fx::FxSlot& s) { return s.dragOver; }
+    static bool unitOn (const nolvui::fx::FxSlot& s) { return s.unitOn; }
+    static bool selected (const nolvui::fx::FxSlot& s) { return s.selected; }   // its unit is the one shown
 };

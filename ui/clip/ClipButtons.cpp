@@ -3,8 +3,10 @@
 
 #include "processor/clip/Clip.h"
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::clip
+{
 namespace
 {
 // Enabled buttons are fully opaque; a button that cannot act now is drawn faded.
@@ -35,7 +37,7 @@ void ClipButtons::setUp()
     undoButton.setTooltip ("Undo the last change to the clip");
     redoButton.setTooltip ("Redo");
     for (auto* b : { &onButton, &playButton, &prevButton, &nextButton, &undoButton, &redoButton })
-        b->getProperties().set (nolvkeys::panelButton, true);
+        b->getProperties().set (props::panelButton, true);
 
     closeButton.onClick = [this] { if (onClose) onClose(); };
     playButton.onClick = [this] { if (onPlay) onPlay(); };
@@ -138,3 +140,4 @@ int ClipButtons::showState()
         name.setText (shown, juce::dontSendNotification);
     return doc.bars;
 }
+} // namespace nolvui::clip

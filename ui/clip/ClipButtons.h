@@ -14,6 +14,10 @@
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/ControlLinks.h"
 
+struct EditorProbe;
+
+namespace nolvui::clip
+{
 class ClipButtons
 {
 public:
@@ -41,7 +45,7 @@ public:
     int showState();
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
     const EngineShared& shared;
@@ -51,3 +55,4 @@ private:
         undoButton { "UNDO" }, redoButton { "REDO" };
     ClickableLabel name;
 };
+} // namespace nolvui::clip

@@ -6,6 +6,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 const juce::Colour kScreenColour { 0xff080101 };
@@ -380,3 +382,4 @@ void AdsrViewer::endGestures()
         param->endChangeGesture();
     gestureParams.clear();
 }
+} // namespace nolvui::displays

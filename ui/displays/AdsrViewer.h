@@ -15,6 +15,10 @@
 #include "processor/StateGeneration.h"
 #include "ui/toolkit/CrtFace.h"
 
+struct AdsrViewerProbe;
+
+namespace nolvui::displays
+{
 class AdsrViewer : public juce::Component,
                    public juce::Timer
 {
@@ -61,7 +65,7 @@ public:
     static const juce::String& hintText();
 
 private:
-    friend struct AdsrViewerProbe;   // tests read the copied settings, the drag and the glass
+    friend struct ::AdsrViewerProbe;   // tests read the copied settings, the drag and the glass
 
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
@@ -99,3 +103,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdsrViewer)
 };
+} // namespace nolvui::displays

@@ -1,5 +1,7 @@
 #include "ui/displays/ArpLed.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, a)); }
@@ -82,3 +84,4 @@ void ArpLed::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     g.drawEllipse (c.x - r1 - 0.5f, c.y - r1 - 0.5f, 2.0f * (r1 + 0.5f), 2.0f * (r1 + 0.5f), 0.7f);
 }
+} // namespace nolvui::displays

@@ -4,6 +4,8 @@
 // the editor builds no arpeggiator display today, so only its tests do. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui::displays
+{
 class ArpLed : public juce::Component,
                public juce::Timer
 {
@@ -27,3 +29,4 @@ private:
     bool lit = false;     // the state the lamp moves towards
     float level = 0.0f;   // current brightness 0..1
 };
+} // namespace nolvui::displays

@@ -7,6 +7,8 @@
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 constexpr float kMinHz = 20.0f, kMaxHz = 20000.0f;
@@ -47,7 +49,7 @@ const juce::Font& axisFont()
 
 const juce::Font& bandNumberFont()
 {
-    static const juce::Font f = nolvfonts::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
+    static const juce::Font f = nolvui::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
     return f;
 }
 } // namespace
@@ -301,7 +303,7 @@ void Eq8Display::paint (juce::Graphics& g)
     {
         g.setColour (kLabelPill);
         g.fillRoundedRectangle (r, 2.0f);
-        g.setColour (fxdisp::ink);
+        g.setColour (kFxInk);
     };
     const std::pair<float, const char*> freqLabels[] = { { 30.0f, "30" }, { 100.0f, "100" }, { 300.0f, "300" },
                                                          { 1000.0f, "1k" }, { 3000.0f, "3k" }, { 10000.0f, "10k" } };
@@ -372,3 +374,4 @@ void Eq8Display::paint (juce::Graphics& g)
     g.drawRoundedRectangle (frame.getX() + 0.5f, frame.getY() + 0.5f, juce::jmax (0.0f, frame.getWidth() - 1.0f),
                             juce::jmax (0.0f, frame.getHeight() - 1.0f), 3.0f, 1.2f);
 }
+} // namespace nolvui::displays

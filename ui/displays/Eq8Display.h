@@ -21,6 +21,10 @@
 #include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
+struct Eq8DisplayProbe;
+
+namespace nolvui::displays
+{
 class Eq8Display : public juce::Component,
                    public juce::SettableTooltipClient,
                    public juce::Timer
@@ -103,7 +107,7 @@ public:
     }
 
 private:
-    friend struct Eq8DisplayProbe;   // tests read the analyser's levels and the drag
+    friend struct ::Eq8DisplayProbe;   // tests read the analyser's levels and the drag
 
     CrtFace crt;
     const EngineShared& shared;                    // what the render thread publishes
@@ -129,3 +133,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Eq8Display)
 };
+} // namespace nolvui::displays

@@ -7,6 +7,8 @@
 
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -170,3 +172,4 @@ void Eq8Display::showModeMenu (int band)
                                            graph->applyModeMenuResult (band, result);
                                    });
 }
+} // namespace nolvui::displays

@@ -1,5 +1,7 @@
 #include "ui/displays/EqBandLamps.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 const juce::Colour base[EqBandLamps::kBands] = {
@@ -62,3 +64,4 @@ void EqBandLamps::paint (juce::Graphics& g)
         }
     }
 }
+} // namespace nolvui::displays

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace nolvui::displays
+{
 class EqBandLamps : public juce::Component
 {
 public:
@@ -38,3 +40,4 @@ private:
     int cellWidth = 23;               // one band's cell
     int cellGap = 4;                  // between cells
 };
+} // namespace nolvui::displays

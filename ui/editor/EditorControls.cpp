@@ -5,8 +5,10 @@
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -17,7 +19,7 @@ const juce::Colour kControlRed { 0xffff2840 };
 void styleCaption (juce::Label& caption, const juce::String& text, const juce::String& paramID)
 {
     caption.setText (text, juce::dontSendNotification);
-    caption.getProperties().set (nolvkeys::captionFor, paramID);
+    caption.getProperties().set (props::captionFor, paramID);
     caption.setJustificationType (juce::Justification::centred);
     caption.setColour (juce::Label::textColourId, kControlRed);
     caption.setFont (nolvCaptionFont());
@@ -43,7 +45,7 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
                                           juce::ModifierKeys::altModifier);
     }
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (nolvkeys::paramID, paramID);
+    slider.getProperties().set (props::paramID, paramID);
     slider.setPopupDisplayEnabled (true, true, this, 2000);
     // Presses on a control also reach the editor (its parameter menu).
     slider.addMouseListener (&paramMenu, false);
@@ -64,7 +66,7 @@ void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::
                         ParamId param, bool lfo)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.getProperties().set (nolvkeys::lfo, lfo);
+    slider.getProperties().set (props::lfo, lfo);
     setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return ControlText::knobText (fmt, v); });
 }
 
@@ -91,7 +93,7 @@ void Editor::setupRows (int first, int last)
             setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.param, ctl.lfo);
         // The two wave selectors draw their five shapes around the knob.
         if (row == 1 || row == 7)
-            ref.slider->getProperties().set (nolvkeys::waveIcons, true);
+            ref.slider->getProperties().set (props::waveIcons, true);
     }
 }
 
@@ -232,15 +234,15 @@ void Editor::applyPanelStyle()
         if (ControlTable::kControlTable[row].role == ControlTable::PanelRole::none)
             continue;
         const auto& ref = refs[(size_t) row];
-        ref.slider->getProperties().set (nolvkeys::panelRole, (int) ControlTable::kControlTable[row].role);
+        ref.slider->getProperties().set (props::panelRole, (int) ControlTable::kControlTable[row].role);
         ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
-        ref.caption->getProperties().set (nolvkeys::engraved, true);
+        ref.caption->getProperties().set (props::engraved, true);
     }
 
     envelopes.styleForPanel();
 
     for (auto* b : ab.buttons())
-        b->getProperties().set (nolvkeys::panelButton, true);
+        b->getProperties().set (props::panelButton, true);
     header.styleForPanel();
     mod.styleButtonsForPanel();
 
@@ -268,7 +270,8 @@ void Editor::applyPanelStyle()
     if (wheelCaption.getBorderSize() != juce::BorderSize<int> (0))
         wheelCaption.setBorderSize (juce::BorderSize<int> (0));
     wheelCaption.setColour (juce::Label::textColourId, kPanelCaptionInk);
-    wheelCaption.getProperties().set (nolvkeys::engraved, true);
+    wheelCaption.getProperties().set (props::engraved, true);
     wheelCaption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (wheelCaption);
 }
+} // namespace nolvui::editor

@@ -5,6 +5,8 @@
 // under the children.
 #include "ui/editor/PluginEditor.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -24,7 +26,7 @@ void Editor::resized()
     const int L = header.layOut (W);
     output.layOut (L);
     ab.layOut();
-    updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
+    updateBadge.setBounds (panels::UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     osc.layOut();
     scope.setBounds (390, 92, 340, 130);
@@ -81,7 +83,7 @@ void Editor::resized()
 
     eqGraph.setBounds (40, 648, 752, 218);
     // The strip lays out its knobs, buttons and lamps at their canvas places inside its area.
-    eqStrip.setBounds (EqStrip::canvasArea());
+    eqStrip.setBounds (eq::EqStrip::canvasArea());
 }
 
 //==============================================================================
@@ -153,3 +155,4 @@ void Editor::paint (juce::Graphics& g)
                    { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
                      { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } });
 }
+} // namespace nolvui::editor

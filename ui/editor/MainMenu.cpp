@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nolvui::editor
+{
 namespace
 {
 // The maker's pages, after the site prefix.
@@ -22,8 +24,8 @@ const char* linkPathFor (int itemId)
 }
 } // namespace
 
-MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderButtons& h, AboutPanel& a, EditorScaling& s,
-                    PresetDialogs& d, UpdateBadge& b, UpdateNote& n)
+MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, header::HeaderButtons& h, panels::AboutPanel& a, EditorScaling& s,
+                    PresetDialogs& d, panels::UpdateBadge& b, panels::UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
       updateNote (n)
 {
@@ -81,8 +83,8 @@ void MainMenu::applyMainMenuChoice (int itemId)
     if (const auto* path = linkPathFor (itemId))
     {
         // Through the process-wide link hook, which starts the desktop's opener without a shell.
-        if (nolvui::openInBrowser)
-            nolvui::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+        if (panels::openInBrowser)
+            panels::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 
@@ -132,3 +134,4 @@ void MainMenu::checkForUpdatesNow()
         updateNote.show (text, updateBadge.getBounds());
     });
 }
+} // namespace nolvui::editor

@@ -3,6 +3,8 @@
 // 33 ms poll.
 #include "ui/editor/PluginEditor.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -235,3 +237,4 @@ void Editor::refreshClipControls()
     clipPanel.showClipOfLength (clipButtons.showState());
     clipPanel.refreshToolbar();
 }
+} // namespace nolvui::editor

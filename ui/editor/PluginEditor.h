@@ -62,6 +62,10 @@
 #include "ui/toolkit/TooltipHost.h"
 #include "ui/toolkit/XQueueReader.h"
 
+struct EditorProbe;
+
+namespace nolvui::editor
+{
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::DragAndDropContainer,
                                           public juce::Timer,
@@ -119,7 +123,7 @@ public:
     bool pastePatch() { return presetDialogs.pastePatch(); }   // false when the clipboard holds no patch
 
 private:
-    friend struct EditorProbe;   // tests look at the members
+    friend struct ::EditorProbe;   // tests look at the members
 
     using ControlRef = nolvui::ControlRef;
     using Fmt = ControlTable::Fmt;
@@ -159,51 +163,51 @@ private:
     // What the editor paints under its children; its backdrop is drawn on a worker thread while
     // the rest of the editor is built (PanelPainter.h).
     PanelPainter painter { (float) kCanvasWidth,
-                           nolvbackdrop::expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale) };
+                           expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale) };
     NolvLookAndFeel lnf;
 
     // The KEYS page's sections (ui/keys/).
-    OscSection osc { processorRef.apvts() };
-    FilterSection filter { processorRef.apvts() };
-    HaloSection halo { processorRef.shared(), processorRef.apvts() };
-    ModSection mod { processorRef.apvts() };
-    EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts(), processorRef.generation() };
-    OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
+    keys::OscSection osc { processorRef.apvts() };
+    keys::FilterSection filter { processorRef.apvts() };
+    keys::HaloSection halo { processorRef.shared(), processorRef.apvts() };
+    keys::ModSection mod { processorRef.apvts() };
+    keys::EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts(), processorRef.generation() };
+    header::OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
-    FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
-                                [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
+    fx::FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
+                                    [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
-    Eq8Display eqGraph { processorRef.shared(), processorRef.apvts() };
+    displays::Eq8Display eqGraph { processorRef.shared(), processorRef.apvts() };
     // The band strip: its knobs, buttons, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
+    eq::EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
     // The header's preset buttons and window, and the MENU button (ui/header/).
-    HeaderButtons header { processorRef };
-    ScopeDisplay scope { processorRef.shared() };
+    header::HeaderButtons header { processorRef };
+    displays::ScopeDisplay scope { processorRef.shared() };
     LabeledKeyboard keyboard { processorRef.keyboardState(), juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     PageTabs tabs;
-    ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
+    clip::ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
     // The CLIP page's buttons beside the piano roll (ui/clip/ClipButtons).
-    ClipButtons clipButtons { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
+    clip::ClipButtons clipButtons { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
     bool clipPageShown = false;
-    UpdateBadge updateBadge { processorRef.updateChecker() };
-    UpdateNote updateNote;
+    panels::UpdateBadge updateBadge { processorRef.updateChecker() };
+    panels::UpdateNote updateNote;
     bool updateBootstrapDone = false;
     // The window's scale: the UI scale chosen and fitted to the screen, the host's on top.
     EditorScaling scaling { *this, processorRef.uiSettings() };
-    PresetBrowser presetBrowser { processorRef };
-    ClipBrowser clipBrowser { processorRef.clipDocument() };
-    AboutPanel aboutPanel;
+    panels::PresetBrowser presetBrowser { processorRef };
+    panels::ClipBrowser clipBrowser { processorRef.clipDocument() };
+    panels::AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     // A/B comparison: its buttons and the two snapshots of the parameter state (ui/header/).
-    AbComparison ab { processorRef };
+    header::AbComparison ab { processorRef };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
     std::vector<std::unique_ptr<nolvui::ButtonLink>> buttonAttachments;
     std::vector<std::unique_ptr<EnumTag>> panelTags;
-    ModWheelMeter modWheelMeter;
+    displays::ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
     // Input that would wait in the X connection's queue reaches the window (XQueueReader.h).
@@ -217,3 +221,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };
+} // namespace nolvui::editor

@@ -11,11 +11,13 @@
 #include "ui/header/HeaderButtons.h"
 #include "ui/panels/PresetBrowser.h"
 
+namespace nolvui::editor
+{
 class PresetDialogs
 {
 public:
     // editor: the window the dialogs answer to, repainted after a change.
-    PresetDialogs (NolvBassSynthAudioProcessor&, HeaderButtons&, PresetBrowser&, AbComparison&, juce::Component& editor);
+    PresetDialogs (NolvBassSynthAudioProcessor&, header::HeaderButtons&, panels::PresetBrowser&, header::AbComparison&, juce::Component& editor);
 
     void savePresetPrompt();
     void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
@@ -25,10 +27,11 @@ public:
 
 private:
     NolvBassSynthAudioProcessor& processorRef;
-    HeaderButtons& header;
-    PresetBrowser& presetBrowser;
-    AbComparison& ab;
+    header::HeaderButtons& header;
+    panels::PresetBrowser& presetBrowser;
+    header::AbComparison& ab;
     juce::Component& editor;
 
     void runSaveSteps (const juce::String& name);
 };
+} // namespace nolvui::editor

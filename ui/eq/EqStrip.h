@@ -23,8 +23,13 @@
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/EnumTag.h"
 
+namespace nolvui::displays
+{
 class Eq8Display;
+} // namespace nolvui::displays
 
+namespace nolvui::eq
+{
 class EqStrip : public juce::Component, private juce::Timer
 {
 public:
@@ -32,7 +37,7 @@ public:
 
     // keptBand: the band the instance keeps between editors (-1 none chosen yet).
     // generation: the processor's count of whole-sound replacements (its knobs' drags end at one).
-    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, Eq8Display& graph);
+    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, displays::Eq8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
@@ -62,7 +67,7 @@ public:
     juce::TextButton& bandButton (int band) noexcept { return eqBandButtons[(size_t) juce::jlimit (0, 7, band)]; }
     juce::TextButton& onButton() noexcept { return stripOnButton; }
     juce::TextButton& resetButton() noexcept { return eqResetButton; }
-    EqBandLamps& lamps() noexcept { return eqBandLamps; }
+    displays::EqBandLamps& lamps() noexcept { return eqBandLamps; }
 
     void resized() override;
     void visibilityChanged() override;
@@ -75,11 +80,11 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const StateGeneration& generation;
     int& keptBand;
-    Eq8Display& graph;
+    displays::Eq8Display& graph;
     int selectedEqBand = 0;
 
     std::array<juce::TextButton, 8> eqBandButtons;
-    EqBandLamps eqBandLamps;
+    displays::EqBandLamps eqBandLamps;
     juce::Slider stripFreq, stripGain, stripQ, stripMode;
     std::array<juce::Label, 4> stripCaptions;
     std::array<std::unique_ptr<EnumTag>, 4> stripValues;   // ValueWindow for FREQ, GAIN, Q; EnumTag for MODE
@@ -91,3 +96,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqStrip)
 };
+} // namespace nolvui::eq

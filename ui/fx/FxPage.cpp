@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -18,8 +20,6 @@ juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 }
 } // namespace
 
-namespace fxpage
-{
 const std::vector<P>& knobsOf (int unit)
 {
     static const auto lists = []
@@ -75,11 +75,11 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
         knob->setBounds (r.getX() - pad, r.getY() - pad, juce::jmax (0, r.getWidth() + 2 * pad),
                          juce::jmax (0, r.getHeight() + 2 * pad));
         auto& props = knob->getProperties();
-        props.set (nolvkeys::fxArt, 2 * u + (placed.main ? 0 : 1));
-        props.set (nolvkeys::fxPad, pad);
-        props.set (nolvkeys::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
-        props.set (nolvkeys::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
-                                                 : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
+        props.set (props::fxArt, 2 * u + (placed.main ? 0 : 1));
+        props.set (props::fxPad, pad);
+        props.set (props::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
+        props.set (props::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
+                                              : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
 
         if (auto* caption = parts.captions[j])
         {
@@ -103,11 +103,11 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
             continue;
         button->setBounds (rounded (area));
         auto& props = button->getProperties();
-        props.set (nolvkeys::fxCaptionH, (double) P.captionHeight);
-        props.set (nolvkeys::fxCaptionBoxH, (double) P.captionBoxHeight);
-        props.set (nolvkeys::fxLampD, (double) P.lampDiameter);
+        props.set (props::fxCaptionH, (double) P.captionHeight);
+        props.set (props::fxCaptionBoxH, (double) P.captionBoxHeight);
+        props.set (props::fxLampD, (double) P.lampDiameter);
         // The lamp's axis in the button's own coordinates.
-        props.set (nolvkeys::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
+        props.set (props::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
     }
 }
 
@@ -131,4 +131,4 @@ void layOutChain (FxPanel& panel, const std::array<FxSlot*, nolvfx::kNumFxUnits>
         row->repaint();
     }
 }
-} // namespace fxpage
+} // namespace nolvui::fx

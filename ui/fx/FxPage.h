@@ -16,7 +16,7 @@
 #include "ui/fx/FxSlot.h"
 #include "ui/fx/FxKnob.h"
 
-namespace fxpage
+namespace nolvui::fx
 {
 // The knobs' parameters of a unit (a number that is no unit's: the nearest unit's), at most
 // kMostFxKnobs, in the order of the faceplate's control row. Their captions are the editor's
@@ -59,4 +59,4 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts&);
 // spread from y 62 to the panel's height - 24. Writes the panel's chain and shown unit, repainting
 // it only when they changed; every row is repainted.
 void layOutChain (FxPanel&, const std::array<FxSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit);
-} // namespace fxpage
+} // namespace nolvui::fx

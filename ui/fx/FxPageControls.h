@@ -23,6 +23,10 @@
 #include "ui/toolkit/ControlRef.h"
 #include "ui/toolkit/ParamAccess.h"
 
+struct EditorProbe;
+
+namespace nolvui::fx
+{
 class FxPageControls
 {
 public:
@@ -65,7 +69,7 @@ public:
     void showDelaySilent (bool silent, const juce::String& why);
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     void swapChain (int from, int to);
 
@@ -73,7 +77,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     std::function<void (int, int)> swapUnits;
 
-    // Knobs and captions unit by unit, each unit's in its faceplate order (fxpage::knobsOf).
+    // Knobs and captions unit by unit, each unit's in its faceplate order (knobsOf).
     std::array<FxKnob, kNumKnobs> knobs;
     std::array<juce::Label, kNumKnobs> captions;
     juce::TextButton pingPongButton { "PP" };
@@ -84,3 +88,4 @@ private:
     FxPanel fxPanel;
     int shownFxUnit = 0;   // the unit on the faceplate
 };
+} // namespace nolvui::fx

@@ -8,6 +8,8 @@
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 const juce::Colour kPageBorder { 0xff5e1818 };
@@ -312,3 +314,4 @@ void FxPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int
         g.drawText (name, juce::Rectangle<float> (tx - 3.0f, ty - 1.0f, tw + 6.0f, th + 2.0f), juce::Justification::centred, false);
     }
 }
+} // namespace nolvui::fx

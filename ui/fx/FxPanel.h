@@ -16,8 +16,15 @@
 #include "processor/FxOrder.h"
 #include "ui/fx/FaceShadows.h"
 
+namespace nolvui
+{
 class AheadWorker;
+} // namespace nolvui
 
+struct FxPanelProbe;
+
+namespace nolvui::fx
+{
 // The geometry of a unit's faceplate picture (its description's plate); a number that is no
 // unit's gives the nearest unit's.
 const nolvfx::FxPlate& faceOf (int unit);
@@ -112,7 +119,7 @@ public:
     void waitForWorkAhead();
 
 private:
-    friend struct FxPanelProbe;   // tests read the unit the page gave
+    friend struct ::FxPanelProbe;   // tests read the unit the page gave
 
     void timerCallback() override;
     void visibilityChanged() override;
@@ -139,3 +146,4 @@ private:
 
 // One screw head centred at (x, y) with its slot from (x - dx, y - dy) to (x + dx, y + dy).
 void nolvDrawScrew (juce::Graphics& g, float x, float y, float dx, float dy);
+} // namespace nolvui::fx

@@ -9,6 +9,8 @@
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using nolvfx::descriptionOf;
@@ -337,3 +339,4 @@ FxPanel::Placement FxPanel::placeIn (juce::Rectangle<float> area, int unit)
     }
     return p;
 }
+} // namespace nolvui::fx

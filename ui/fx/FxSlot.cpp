@@ -6,6 +6,8 @@
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 // A float alpha as a byte, ties to even.
@@ -130,3 +132,4 @@ void FxSlot::paint (juce::Graphics& g)
     g.drawText (FxPanel::effectType (rowUnit), juce::Rectangle<float> (28.5f, 0.5f + 0.56f * h, w - 48.0f - s, juce::jmax (0.44f * h, 0.0f)),
                 juce::Justification::topLeft, true);
 }
+} // namespace nolvui::fx

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+struct FxSlotProbe;
+
+namespace nolvui::fx
+{
 class FxSlot : public juce::Component,
                public juce::SettableTooltipClient,
                public juce::DragAndDropTarget
@@ -48,7 +52,7 @@ public:
     std::function<void (int unit)> onSelect;           // a click: this row's unit
 
 private:
-    friend struct FxSlotProbe;   // tests watch the drop outline, the lamp and the mark
+    friend struct ::FxSlotProbe;   // tests watch the drop outline, the lamp and the mark
 
     int slotIndex = 0;            // the row's chain position
     int rowUnit = 0;              // the effect unit in that position
@@ -59,3 +63,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxSlot)
 };
+} // namespace nolvui::fx

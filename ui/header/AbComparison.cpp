@@ -1,5 +1,7 @@
 #include "ui/header/AbComparison.h"
 
+namespace nolvui::header
+{
 AbComparison::AbComparison (NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void AbComparison::setUp (juce::Component& editor)
@@ -60,3 +62,4 @@ void AbComparison::layOut()
     buttonB.setBounds (464, 34, 30, 22);
     copyButton.setBounds (498, 34, 52, 22);
 }
+} // namespace nolvui::header

@@ -13,6 +13,10 @@
 
 #include "processor/PluginProcessor.h"
 
+struct EditorProbe;
+
+namespace nolvui::header
+{
 class AbComparison
 {
 public:
@@ -33,10 +37,11 @@ public:
     std::array<juce::Button*, 3> buttons() noexcept { return { &buttonA, &buttonB, &copyButton }; }
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     NolvBassSynthAudioProcessor& processor;
     juce::TextButton buttonA { "A" }, buttonB { "B" }, copyButton { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;
 };
+} // namespace nolvui::header

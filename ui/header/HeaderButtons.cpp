@@ -2,8 +2,10 @@
 
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::header
+{
 HeaderButtons::HeaderButtons (NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void HeaderButtons::setUp (juce::Component& editor)
@@ -39,7 +41,7 @@ void HeaderButtons::setUp (juce::Component& editor)
 void HeaderButtons::styleForPanel()
 {
     for (auto* b : { &menuButton, &presetPrevButton, &presetNextButton })
-        b->getProperties().set (nolvkeys::panelButton, true);
+        b->getProperties().set (props::panelButton, true);
     presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 }
 
@@ -82,3 +84,4 @@ void HeaderButtons::showPreset()
     if (presetName.getText() != text)
         presetName.setText (text, juce::dontSendNotification);
 }
+} // namespace nolvui::header

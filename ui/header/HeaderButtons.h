@@ -10,6 +10,10 @@
 #include "processor/PluginProcessor.h"
 #include "ui/toolkit/PresetWindow.h"
 
+struct EditorProbe;
+
+namespace nolvui::header
+{
 class HeaderButtons
 {
 public:
@@ -38,10 +42,11 @@ public:
     juce::Component& presetWindow() noexcept { return presetName; }
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     NolvBassSynthAudioProcessor& processor;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
     juce::TextButton menuButton { "MENU" };
 };
+} // namespace nolvui::header

@@ -7,6 +7,10 @@
 #include "params/ParamIds.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::header
+{
 class OutputKnobs
 {
 public:
@@ -16,8 +20,9 @@ public:
     void layOut (int x);
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::Slider outputKnob, panKnob;
     juce::Label outputCaption, panCaption;
 };
+} // namespace nolvui::header

@@ -2,8 +2,10 @@
 #include "ui/keys/FilterSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 FilterSection::FilterSection (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
@@ -36,7 +38,7 @@ void FilterSection::addButtons (juce::Component& editor)
     {
         k.button.setClickingTogglesState (true);
         k.button.setRadioGroupId (k.radioGroup);
-        k.button.getProperties().set (nolvkeys::panelButton, true);
+        k.button.getProperties().set (props::panelButton, true);
         k.button.onClick = [this, param = k.param, value = k.normalised] {
             if (auto* p = nolvui::parameterOf (apvts, param))
                 p->setValueNotifyingHost (value);
@@ -77,3 +79,4 @@ void FilterSection::layOut()
     slope12Button.setBounds (106, 472, 28, 16);
     slope24Button.setBounds (138, 472, 28, 16);
 }
+} // namespace nolvui::keys

@@ -9,6 +9,10 @@
 #include "params/ParamIds.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class FilterSection
 {
 public:
@@ -25,7 +29,7 @@ public:
     void layOut();
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -33,3 +37,4 @@ private:
     juce::Label cutoffCaption, resonanceCaption, envAmountCaption, bodyCaption;
     juce::TextButton lowPassButton { "LPF" }, highPassButton { "HPF" }, slope12Button { "12" }, slope24Button { "24" };
 };
+} // namespace nolvui::keys

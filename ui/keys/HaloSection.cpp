@@ -2,8 +2,10 @@
 #include "ui/keys/HaloSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 HaloSection::HaloSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& state)
@@ -37,7 +39,7 @@ void HaloSection::addRingAndButtons (juce::Component& editor)
     onButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
     onButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
     onButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    onButton.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
+    onButton.getProperties().set (props::paramID, nolvui::paramText (P::haloOn));
     editor.addAndMakeVisible (onButton);
     struct AmberKey
     {
@@ -52,12 +54,12 @@ void HaloSection::addRingAndButtons (juce::Component& editor)
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
         k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
-        k.button.getProperties().set (nolvkeys::amberButton, true);
+        k.button.getProperties().set (props::paramID, nolvui::paramText (k.param));
+        k.button.getProperties().set (props::amberButton, true);
         editor.addAndMakeVisible (k.button);
     }
     for (auto* b : { &onButton, &lfoButton, &filterButton, &envButton })
-        b->getProperties().set (nolvkeys::panelButton, true);
+        b->getProperties().set (props::panelButton, true);
 }
 
 void HaloSection::addScreen (juce::Component& editor)
@@ -98,3 +100,4 @@ void HaloSection::layOut (int W)
         smallCaptions[i]->setBounds (690 + 72 * i, 579, 60, 14);
     }
 }
+} // namespace nolvui::keys

@@ -16,6 +16,10 @@
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class HaloSection
 {
 public:
@@ -34,13 +38,14 @@ public:
     void layOut (int canvasWidth);
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
 
     juce::Slider amountKnob, bloomKnob, resKnob, toneKnob, widthKnob, pitchKnob;
     juce::Label amountCaption, bloomCaption, resCaption, toneCaption, widthCaption, pitchCaption;
     juce::TextButton onButton, lfoButton, filterButton, envButton;
-    HaloRing ring;
-    HaloDisplay screen;
+    displays::HaloRing ring;
+    displays::HaloDisplay screen;
 };
+} // namespace nolvui::keys

@@ -2,8 +2,10 @@
 #include "ui/keys/ModSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 ModSection::ModSection (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
@@ -56,7 +58,7 @@ void ModSection::addRateButtons (juce::Component& editor)
 void ModSection::styleButtonsForPanel()
 {
     for (auto* b : { &lfoHzButton, &lfoBeatButton })
-        b->getProperties().set (nolvkeys::panelButton, true);
+        b->getProperties().set (props::panelButton, true);
 }
 
 void ModSection::setDivisionTag (EnumTag* tag)
@@ -114,3 +116,4 @@ void ModSection::layOut()
     lfoHzButton.setBounds (391, 472, 28, 16);
     lfoBeatButton.setBounds (423, 472, 36, 16);
 }
+} // namespace nolvui::keys

@@ -11,6 +11,10 @@
 #include "ui/toolkit/ControlRef.h"
 #include "ui/toolkit/EnumTag.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class ModSection
 {
 public:
@@ -33,7 +37,7 @@ public:
     void layOut();
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -49,3 +53,4 @@ private:
     juce::Slider driveKnob, satMixKnob, satModeKnob;
     juce::Label driveCaption, satMixCaption, satModeCaption;
 };
+} // namespace nolvui::keys

@@ -2,8 +2,10 @@
 #include "ui/keys/OscSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -32,7 +34,7 @@ void OscSection::styleForPanel()
 
 void OscSection::addSubButton (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
 {
-    subOnButton.getProperties().set (nolvkeys::panelButton, true);
+    subOnButton.getProperties().set (props::panelButton, true);
     subOnButton.setClickingTogglesState (true);
     subOnButton.setButtonText ("SUB");
     subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
@@ -75,3 +77,4 @@ void OscSection::layOut()
     place (P::subWave, { 758, 167, 36, 36 }, { 738, 217, 76, 14 });
     subOnButton.setBounds (976, 112, 42, 16);
 }
+} // namespace nolvui::keys

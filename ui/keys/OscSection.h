@@ -14,6 +14,10 @@
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class OscSection
 {
 public:
@@ -30,7 +34,7 @@ public:
     void layOut();
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -40,3 +44,4 @@ private:
     std::array<juce::Label, kNumKnobs> captions;
     juce::TextButton subOnButton;
 };
+} // namespace nolvui::keys

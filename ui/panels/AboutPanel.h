@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace nolvui::panels
+{
 class AboutPanel : public juce::Component
 {
 public:
@@ -45,3 +47,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };
+} // namespace nolvui::panels

@@ -3,7 +3,7 @@
 // row look (current entry marked, selection tinted). Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace browserlook
+namespace nolvui::panels
 {
 inline constexpr int kHeaderHeight = 46;
 inline constexpr int kRowHeight = 28;
@@ -24,4 +24,4 @@ juce::Colour paintRowBase (juce::Graphics&, int width, int height, bool current,
 void styleTitle (juce::Label& title, const juce::String& text);
 void styleCloseButton (juce::TextButton& close);
 void styleList (juce::ListBox& list);
-} // namespace browserlook
+} // namespace nolvui::panels

@@ -10,6 +10,8 @@
 
 #include "ui/panels/SearchEditor.h"
 
+namespace nolvui::panels
+{
 class ListBrowser : public juce::Component,
                     public juce::ListBoxModel
 {
@@ -37,3 +39,4 @@ private:
     // Up, Down and Return in the field: select the first row when none is, focus the list.
     void moveFocusToList (juce::ListBox&);
 };
+} // namespace nolvui::panels

@@ -20,6 +20,8 @@
 #include "ui/toolkit/ClearButton.h"
 #include "ui/toolkit/NolvScrollBarLookAndFeel.h"
 
+namespace nolvui::panels
+{
 class PresetBrowser : public ListBrowser
 {
 public:
@@ -87,3 +89,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
+} // namespace nolvui::panels

@@ -4,6 +4,8 @@
 
 #include "update/UpdateChecker.h"
 
+namespace nolvui::panels
+{
 // The small lit "UPDATE" button under the MENU button. Visible only while the shared checker holds a
 // valid result newer than this build; its tooltip names that version and its notes; a click
 // opens the download page through nolvui::openInBrowser. The editor places it (kBounds), adds it
@@ -36,3 +38,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateBadge)
 };
+} // namespace nolvui::panels

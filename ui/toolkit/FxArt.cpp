@@ -6,6 +6,8 @@
 
 #include "ui/toolkit/EmbeddedPictures.h"
 
+namespace nolvui
+{
 namespace
 {
 // A pixel as unpremultiplied (alpha, red, green, blue), whatever the picture's format.
@@ -67,8 +69,8 @@ juce::Image loadArt (const char* colourName, const char* maskName)
     const auto* maskData = BinaryData::getNamedResource (maskName, maskSize);
     if (colourData == nullptr || maskData == nullptr)
         return {};
-    const auto colour = nolvpictures::decode ({ colourData, (size_t) colourSize });
-    const auto mask = nolvpictures::decode ({ maskData, (size_t) maskSize });
+    const auto colour = decode ({ colourData, (size_t) colourSize });
+    const auto mask = decode ({ maskData, (size_t) maskSize });
     return applyMask (colour, mask);
 }
 
@@ -202,7 +204,7 @@ std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
     auto header = [] (const juce::String& name) -> std::optional<juce::Point<int>> {
         int size = 0;
         const auto* data = name.isEmpty() ? nullptr : BinaryData::getNamedResource (name.toRawUTF8(), size);
-        return data == nullptr ? std::nullopt : nolvpictures::sizeOf ({ data, (size_t) size });
+        return data == nullptr ? std::nullopt : nolvui::sizeOf ({ data, (size_t) size });
     };
     headerSizes[(size_t) unit] = header (mask).has_value() ? header (colour) : std::nullopt;
     return headerSizes[(size_t) unit];
@@ -266,3 +268,4 @@ juce::Image FxArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& 
     }
     return image;
 }
+} // namespace nolvui

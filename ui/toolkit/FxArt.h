@@ -15,6 +15,10 @@
 
 #include "processor/FxUnits.h"
 
+struct FxArtProbe;
+
+namespace nolvui
+{
 // The colour picture with the mask's grey level (its red channel) as alpha, premultiplied. A mask
 // smaller than the picture repeats its last column and row. Null when either image is null.
 juce::Image applyMask (const juce::Image& colour, const juce::Image& mask);
@@ -128,7 +132,7 @@ public:
     UnitPictures& knobSmall() noexcept { return smallKnobs; }
 
 private:
-    friend struct FxArtProbe;   // tests read the knob frames held
+    friend struct ::FxArtProbe;   // tests read the knob frames held
 
     FxArt();
 
@@ -139,3 +143,4 @@ private:
     juce::uint32 frameClock = 0;
     int holders = 0;
 };
+} // namespace nolvui

@@ -1,9 +1,11 @@
 #pragma once
 // The one look-and-feel of the editor. A component asks for a drawing style by carrying names in
-// its property set (ui/toolkit/PropertyKeys.h); the look-and-feel reads them at paint time and
+// its property set (ui/toolkit/PropertyNames.h); the look-and-feel reads them at paint time and
 // keeps no state of its own. Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui
+{
 class NolvLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -33,3 +35,4 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
+} // namespace nolvui
