@@ -30,7 +30,7 @@ void nolvInstallQuietXErrorHandler();
 
 namespace
 {
-using Editor = NolvBassSynthAudioProcessorEditor;
+using Editor = nolvui::editor::NolvBassSynthAudioProcessorEditor;
 constexpr int kW = 1080, kH = 904;
 
 double processCpuSeconds()

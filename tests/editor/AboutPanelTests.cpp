@@ -14,7 +14,7 @@ using browsertest::OverlayWindow;
 
 namespace
 {
-juce::Image paintAt (AboutPanel& panel, int w, int h)
+juce::Image paintAt (nolvui::panels::AboutPanel& panel, int w, int h)
 {
     panel.setBounds (0, 0, w, h);
     return browsertest::paint (panel);
@@ -53,16 +53,16 @@ int firstInkColumn (const juce::Image& img, int x0, int x1, int y0, int y1)
 
 TEST (AboutPanel, PaintsTheSamePixelsEveryTimeScratchesIncluded)
 {
-    AboutPanel a, b;
+    nolvui::panels::AboutPanel a, b;
     const auto first = paintAt (a, 1080, 904);
     EXPECT_TRUE (sameImages (first, paintAt (a, 1080, 904)));
     EXPECT_TRUE (sameImages (first, paintAt (b, 1080, 904))) << "another panel, the same picture";
 
     // The texture is there: away from the text and the logo, the plate is not one flat vertical
     // gradient (each row of pixels would be one colour).
-    AboutPanel bare ({}, {});
+    nolvui::panels::AboutPanel bare ({}, {});
     const auto plain = paintAt (bare, 1080, 904);
-    const auto p = aboutlabel::layoutPlate (1080, 904, aboutlabel::kDefaultLogoAspect, aboutlabel::widestRowAtUnit100());
+    const auto p = nolvui::panels::layoutPlate (1080, 904, nolvui::panels::kDefaultLogoAspect, nolvui::panels::widestRowAtUnit100());
     const auto inkNear = [&plain] (int x, int y)
     {
         for (int dy = -3; dy <= 3; ++dy)
@@ -83,11 +83,11 @@ TEST (AboutPanel, PaintsTheSamePixelsEveryTimeScratchesIncluded)
 
 TEST (AboutPlate, GeometryAtTheEditorSize)
 {
-    const float widest = aboutlabel::widestRowAtUnit100();
-    const auto p = aboutlabel::layoutPlate (1080, 904, logoAspect(), widest);
+    const float widest = nolvui::panels::widestRowAtUnit100();
+    const auto p = nolvui::panels::layoutPlate (1080, 904, logoAspect(), widest);
     EXPECT_NEAR (0.0135f * 904, 12.204f, 1e-4f);
     EXPECT_LE (p.s, 12.204f + 1e-4f);
-    EXPECT_LE (aboutlabel::rowFont (0, p.s).getHeight(), 13.67f) << "no row taller than 1.12 x 12.204";
+    EXPECT_LE (nolvui::panels::rowFont (0, p.s).getHeight(), 13.67f) << "no row taller than 1.12 x 12.204";
     EXPECT_NEAR (p.plateW, 561.6f, 1e-3f);
     EXPECT_NEAR (p.plateX, 259.2f, 1e-3f);
     EXPECT_NEAR (p.plateY + p.plateH / 2, 0.42f * 904, 1e-3f);
@@ -101,11 +101,11 @@ TEST (AboutPlate, GeometryAtTheEditorSize)
 
     // The painted plate: its edge just inside plateX, the grey surface beside the logo, the ink
     // of the rows starting at textX, the close key.
-    AboutPanel panel;
+    nolvui::panels::AboutPanel panel;
     const auto img = paintAt (panel, 1080, 904);
     const int midY = (int) (p.plateY + p.plateH / 2);
     const auto surface = img.getPixelAt ((int) p.plateX + 4, midY);
-    EXPECT_TRUE (browsertest::near (surface, aboutlabel::kPlateTop, 10)) << surface.toDisplayString (true);
+    EXPECT_TRUE (browsertest::near (surface, nolvui::kAboutPlateTop, 10)) << surface.toDisplayString (true);
     EXPECT_FALSE (browsertest::near (img.getPixelAt ((int) p.plateX - 4, midY), surface, 2));
     const int textStart = firstInkColumn (img, (int) p.x0 + (int) p.logoW + 2, 1080, (int) p.y0, (int) (p.y0 + p.block));
     EXPECT_NEAR (textStart, p.textX, 3.0f);
@@ -128,7 +128,7 @@ TEST (AboutPlate, TheUnitShrinksForWideRowsAndTheContentStaysCentred)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.w) + "x" + juce::String (c.h) + " widest " + juce::String (c.widest));
-        const auto p = aboutlabel::layoutPlate (c.w, c.h, c.aspect, c.widest);
+        const auto p = nolvui::panels::layoutPlate (c.w, c.h, c.aspect, c.widest);
         const float sMax = 0.0135f * c.h;
         const float room = p.plateW - 3.15f * p.pad - c.aspect * p.block;
         EXPECT_LE (p.s, sMax + 1e-5f);
@@ -146,21 +146,21 @@ TEST (AboutPlate, TheUnitShrinksForWideRowsAndTheContentStaysCentred)
             EXPECT_NEAR (p.textW, room, 0.2f) << "the text takes the room left";
         }
     }
-    const auto narrow = aboutlabel::layoutPlate (1080, 904, 1.4f, 100);
+    const auto narrow = nolvui::panels::layoutPlate (1080, 904, 1.4f, 100);
     EXPECT_FLOAT_EQ (narrow.s, 0.0135f * 904);
     // No width left for text at all (a plate narrower than a pixel): the unit is 100 / widest.
-    const auto none = aboutlabel::layoutPlate (1, 904, 1.4f, 4000);
+    const auto none = nolvui::panels::layoutPlate (1, 904, 1.4f, 4000);
     EXPECT_FLOAT_EQ (none.s, 100.0f / 4000);
 }
 
 TEST (AboutPanel, WithoutPicturesAPlainBackdropAndAnEmptyLogoBoxOfAspect14)
 {
     // Both as the editor shows them (its look on the close key), and kept as snapshots.
-    OverlayWindow<AboutPanel> bare { juce::Image(), juce::Image() }, full;
+    OverlayWindow<nolvui::panels::AboutPanel> bare { juce::Image(), juce::Image() }, full;
     const auto img = browsertest::paint (bare), pictured = browsertest::paint (full);
     editortest::writeSnapshot (pictured, "about-panel");
     editortest::writeSnapshot (img, "about-panel-no-pictures");
-    const auto p = aboutlabel::layoutPlate (1080, 904, aboutlabel::kDefaultLogoAspect, aboutlabel::widestRowAtUnit100());
+    const auto p = nolvui::panels::layoutPlate (1080, 904, nolvui::panels::kDefaultLogoAspect, nolvui::panels::widestRowAtUnit100());
 
     // The backdrop: plain 0xff0a0a0b at the centre row below the plate (the vignette only darkens).
     for (const auto pt : { juce::Point<int> (540, 700), juce::Point<int> (100, 450), juce::Point<int> (20, 20) })
@@ -184,7 +184,7 @@ TEST (AboutPanel, WithoutPicturesAPlainBackdropAndAnEmptyLogoBoxOfAspect14)
 
     // The pictured plate at twice the size, to look at the rows and the wear: its rows start
     // twice as far into the picture, right of the logo.
-    const auto q = aboutlabel::layoutPlate (1080, 904, logoAspect(), aboutlabel::widestRowAtUnit100());
+    const auto q = nolvui::panels::layoutPlate (1080, 904, logoAspect(), nolvui::panels::widestRowAtUnit100());
     const auto area = juce::Rectangle<float> (q.plateX - 10, q.plateY - 10, q.plateW + 20, q.plateH + 20).toNearestInt();
     juce::Image zoom (juce::Image::ARGB, area.getWidth() * 2, area.getHeight() * 2, true);
     {
@@ -200,7 +200,7 @@ TEST (AboutPanel, WithoutPicturesAPlainBackdropAndAnEmptyLogoBoxOfAspect14)
 
 TEST (AboutPanel, CloseKeyKeepsItsPlaceAtAnyWidthAndReports)
 {
-    OverlayWindow<AboutPanel> window;
+    OverlayWindow<nolvui::panels::AboutPanel> window;
     auto& panel = window.overlay;
     int closed = 0;
     panel.onClose = [&] { ++closed; };

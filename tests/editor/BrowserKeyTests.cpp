@@ -18,12 +18,12 @@ namespace
 // What differs between the browsers: what each is made on, its field, and what "loaded" means.
 struct PresetSide
 {
-    using Overlay = PresetBrowser;
+    using Overlay = nolvui::panels::PresetBrowser;
     static constexpr const char* name = "presets";
     static constexpr const char* query = "acid";
     static NolvBassSynthAudioProcessor& source (NolvBassSynthAudioProcessor& p) { return p; }
-    static juce::TextEditor& field (PresetBrowser& b) { return b.searchField(); }
-    static void prepare (NolvBassSynthAudioProcessor& p, PresetBrowser& b)
+    static juce::TextEditor& field (nolvui::panels::PresetBrowser& b) { return b.searchField(); }
+    static void prepare (NolvBassSynthAudioProcessor& p, nolvui::panels::PresetBrowser& b)
     {
         p.selectPreset (0);
         b.refresh();
@@ -33,12 +33,12 @@ struct PresetSide
 
 struct BasslineSide
 {
-    using Overlay = ClipBrowser;
+    using Overlay = nolvui::panels::ClipBrowser;
     static constexpr const char* name = "basslines";
     static constexpr const char* query = "fifth";
     static ClipDocument& source (NolvBassSynthAudioProcessor& p) { return p.clipDocument(); }
-    static juce::TextEditor& field (ClipBrowser& b) { return b.getSearch(); }
-    static void prepare (NolvBassSynthAudioProcessor& p, ClipBrowser& b)
+    static juce::TextEditor& field (nolvui::panels::ClipBrowser& b) { return b.getSearch(); }
+    static void prepare (NolvBassSynthAudioProcessor& p, nolvui::panels::ClipBrowser& b)
     {
         p.clipDocument().applyClipPattern (0);
         b.applyFilter();
@@ -126,7 +126,7 @@ TEST (BrowserKeys, ReturnLoadsTheSelectedRowAndEscapeClosesInBothBrowsers)
 TEST (BrowserKeys, ARunThatLostTheKeyboardMidwayIsRunAgainNotCounted)
 {
     auto proc = editortest::makePlugin();
-    OverlayWindow<PresetBrowser> window (*proc);
+    OverlayWindow<nolvui::panels::PresetBrowser> window (*proc);
     auto& field = window.overlay.searchField();
     window.put();
     int runs = 0;

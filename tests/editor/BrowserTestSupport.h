@@ -100,7 +100,7 @@ struct OverlayWindow final : juce::Component
     // A key as the focused component receives it.
     bool key (const juce::KeyPress& k) { return peer().handleKeyPress (k); }
 
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     Overlay overlay;
     juce::int64 t = juce::Time::currentTimeMillis();
 };

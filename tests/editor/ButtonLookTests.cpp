@@ -63,21 +63,21 @@ TEST (LampLook, LampAndCaptionBoxFollowTheKeysOrTheirDefaults)
     };
     for (const auto& c : cases)
     {
-        const auto r = nolvlamp::lampArea (c.p, c.w, c.h);
+        const auto r = nolvui::lampArea (c.p, c.w, c.h);
         EXPECT_NEAR (r.getX(), c.lamp.getX(), 1e-4) << c.what;
         EXPECT_NEAR (r.getY(), c.lamp.getY(), 1e-4) << c.what;
         EXPECT_NEAR (r.getWidth(), c.lamp.getWidth(), 1e-4) << c.what;
         EXPECT_NEAR (r.getHeight(), c.lamp.getHeight(), 1e-4) << c.what;
     }
 
-    EXPECT_EQ (nolvlamp::captionBox (props ({}), 60, 60), juce::Rectangle<int> (0, 48, 60, 12));
-    EXPECT_EQ (nolvlamp::captionBox (props ({ { "fxCaptionBoxH", 12.5 } }), 60, 60), juce::Rectangle<int> (0, 47, 60, 13));
-    EXPECT_EQ (nolvlamp::captionBox (props ({ { "fxCaptionBoxH", 100.0 } }), 60, 40), juce::Rectangle<int> (0, 0, 60, 40));
+    EXPECT_EQ (nolvui::captionBox (props ({}), 60, 60), juce::Rectangle<int> (0, 48, 60, 12));
+    EXPECT_EQ (nolvui::captionBox (props ({ { "fxCaptionBoxH", 12.5 } }), 60, 60), juce::Rectangle<int> (0, 47, 60, 13));
+    EXPECT_EQ (nolvui::captionBox (props ({ { "fxCaptionBoxH", 100.0 } }), 60, 40), juce::Rectangle<int> (0, 0, 60, 40));
 }
 
 TEST (LampLook, StylesOutsideTheTableClampAndALampNeverShowsItsButtonText)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     const auto lampButton = [&] (juce::var style, bool caption, const juce::String& text)
     {
         juce::TextButton b (text);
@@ -106,7 +106,7 @@ TEST (LampLook, StylesOutsideTheTableClampAndALampNeverShowsItsButtonText)
     juce::Image img (juce::Image::ARGB, 20, 20, true);
     {
         juce::Graphics g (img);
-        drawUnitLamp (g, { 10, 10, 0, 0 }, 2, true, true);
+        nolvui::drawUnitLamp (g, { 10, 10, 0, 0 }, 2, true, true);
     }
     EXPECT_EQ (countLit (img, img.getBounds()), 0);
 }
@@ -117,7 +117,7 @@ TEST (KeyCapLook, OffAmberEqualsOffRedAndTinyCapsPaintNothingButTheirText)
     {
         juce::Image img (juce::Image::ARGB, 60, 30, true);
         juce::Graphics g (img);
-        nolvPaintButton (g, { 0, 0, w, h }, on, false, false, amber);
+        nolvui::nolvPaintButton (g, { 0, 0, w, h }, on, false, false, amber);
         return img;
     };
     EXPECT_TRUE (samePixels (cap (false, true, 60, 30), cap (false, false, 60, 30)));
@@ -131,7 +131,7 @@ TEST (KeyCapLook, OffAmberEqualsOffRedAndTinyCapsPaintNothingButTheirText)
     EXPECT_LT (lit.getGreen(), 80);
     EXPECT_LT (cap (false, false, 60, 30).getPixelAt (30, 16).getRed(), 60);
 
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::TextButton b ("ON");
     b.setLookAndFeel (&lnf);
     b.setBounds (0, 0, 1, 20);
@@ -146,7 +146,7 @@ TEST (KeyCapLook, OffAmberEqualsOffRedAndTinyCapsPaintNothingButTheirText)
 
 TEST (EngravedLabel, InkFadesWhenDisabledOrAtAlphaZeroWhileTheDarkPassesStay)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::Label label ({}, "RESONANCE");
     label.setLookAndFeel (&lnf);
     label.setBounds (0, 0, 120, 24);
@@ -176,7 +176,7 @@ TEST (EngravedLabel, InkFadesWhenDisabledOrAtAlphaZeroWhileTheDarkPassesStay)
     juce::Image img (juce::Image::ARGB, 120, 24, true);
     {
         juce::Graphics g (img);
-        nolvEngraveText (g, "RESONANCE", juce::Font (14.0f), { 0, 0, 120, 24 }, juce::Justification::centred,
+        nolvui::nolvEngraveText (g, "RESONANCE", juce::Font (14.0f), { 0, 0, 120, 24 }, juce::Justification::centred,
                          juce::Colours::white, 0.0f);
     }
     EXPECT_GT (countLit (img, img.getBounds()), 30);
@@ -194,7 +194,7 @@ TEST (EngravedLabel, InkFadesWhenDisabledOrAtAlphaZeroWhileTheDarkPassesStay)
     plain.setLookAndFeel (nullptr);
     label.setLookAndFeel (nullptr);
     // Same drawing, but our default label ink is the dark red, not the base look's white.
-    EXPECT_EQ (lnf.findColour (juce::Label::textColourId), kText);
+    EXPECT_EQ (lnf.findColour (juce::Label::textColourId), nolvui::kText);
     EXPECT_EQ (countLit (byOurs, byOurs.getBounds()), countLit (byBase, byBase.getBounds()));
 }
 
@@ -209,7 +209,7 @@ TEST (EngravedLabel, TheDarkEdgeStaysAThinEdgeAtEveryScale)
         {
             setLookAndFeel (&lnf);
             caption.getProperties().set ("engraved", true);
-            caption.setColour (juce::Label::textColourId, kPanelCaptionInk);
+            caption.setColour (juce::Label::textColourId, nolvui::kPanelCaptionInk);
             caption.setFont (juce::Font (13.0f, juce::Font::bold));
             caption.setJustificationType (juce::Justification::centred);
             caption.setBorderSize ({});
@@ -221,7 +221,7 @@ TEST (EngravedLabel, TheDarkEdgeStaysAThinEdgeAtEveryScale)
         void paint (juce::Graphics& g) override { g.fillAll (kWood); }
 
         const juce::Colour kWood { 0xff6b3410 };
-        NolvLookAndFeel lnf;
+        nolvui::NolvLookAndFeel lnf;
         juce::Label caption { {}, "RESONANCE" };
     } scene;
 

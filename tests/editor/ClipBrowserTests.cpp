@@ -12,18 +12,18 @@ using browsertest::OverlayWindow;
 
 namespace
 {
-std::vector<int> rowsOf (const ClipBrowser& b)
+std::vector<int> rowsOf (const nolvui::panels::ClipBrowser& b)
 {
     return { b.getRows().begin(), b.getRows().end() };
 }
 
-void type (ClipBrowser& b, const juce::String& text)
+void type (nolvui::panels::ClipBrowser& b, const juce::String& text)
 {
     b.getSearch().setText (text, true);
     browsertest::settle();
 }
 
-juce::Image paintRow (ClipBrowser& b, int row, bool selected, int width = 1060)
+juce::Image paintRow (nolvui::panels::ClipBrowser& b, int row, bool selected, int width = 1060)
 {
     juce::Image img (juce::Image::ARGB, width, 28, true);
     juce::Graphics g (img);
@@ -47,7 +47,7 @@ std::pair<int, int> inkSpan (const juce::Image& img, int fromX, int toX)
     return { first, last };
 }
 
-juce::Point<float> rowCentre (ClipBrowser& b, int r)
+juce::Point<float> rowCentre (nolvui::panels::ClipBrowser& b, int r)
 {
     return { 300.0f, 54.0f + (float) b.getList().getRowPosition (r, true).getCentreY() };
 }
@@ -56,15 +56,15 @@ juce::Point<float> rowCentre (ClipBrowser& b, int r)
 TEST (ClipBrowserList, ListsTheTableInOrderAndSearchesNamesIgnoringCaseAndBlanks)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (proc->clipDocument());
+    nolvui::panels::ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
 
     ASSERT_EQ (browser.getNumRows(), nolvclip::kNumClipPatterns);
     for (int i = 0; i < nolvclip::kNumClipPatterns; ++i)
         ASSERT_EQ (browser.getRows()[i], i);
-    EXPECT_EQ (ClipBrowser::nameOf (browser.getRows()[0]), "Afterhour Roll");
-    EXPECT_EQ (ClipBrowser::nameOf (-1), "");
-    EXPECT_EQ (ClipBrowser::nameOf (nolvclip::kNumClipPatterns), "");
+    EXPECT_EQ (nolvui::panels::ClipBrowser::nameOf (browser.getRows()[0]), "Afterhour Roll");
+    EXPECT_EQ (nolvui::panels::ClipBrowser::nameOf (-1), "");
+    EXPECT_EQ (nolvui::panels::ClipBrowser::nameOf (nolvclip::kNumClipPatterns), "");
 
     // The first row: its name from x = 16 and its number (1) right-aligned before w - 10.
     const auto first = paintRow (browser, 0, false);
@@ -88,7 +88,7 @@ TEST (ClipBrowserList, ListsTheTableInOrderAndSearchesNamesIgnoringCaseAndBlanks
         type (browser, c.text);
         std::vector<int> expected;
         for (int i = 0; i < nolvclip::kNumClipPatterns; ++i)
-            if (c.match (ClipBrowser::nameOf (i)))
+            if (c.match (nolvui::panels::ClipBrowser::nameOf (i)))
                 expected.push_back (i);
         EXPECT_EQ (rowsOf (browser), expected) << c.text;
         EXPECT_TRUE (browser.getList().isVisible()) << "an empty result shows an empty list, no message";
@@ -117,7 +117,7 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
     const auto edited = ClipDocumentProbe::clip (doc);
     const auto undoSteps = ClipDocumentProbe::undo (doc).size();
 
-    OverlayWindow<ClipBrowser> window (proc->clipDocument());
+    OverlayWindow<nolvui::panels::ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     int picked = 0, closed = 0;
     browser.onPicked = [&] { ++picked; };
@@ -162,7 +162,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
 {
     auto proc = editortest::makePlugin();
     auto& doc = proc->clipDocument();
-    ClipBrowser browser (proc->clipDocument());
+    nolvui::panels::ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
     const auto click = [&browser] (int r)
     {
@@ -203,7 +203,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
 TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpening)
 {
     auto proc = editortest::makePlugin();
-    OverlayWindow<ClipBrowser> window (proc->clipDocument());
+    OverlayWindow<nolvui::panels::ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     browser.onClose = [&browser] { browser.setVisible (false); };
     window.put();
@@ -246,7 +246,7 @@ TEST (ClipBrowserSearch, TheTextIsKeptWhenThePanelClosesAndFiltersAtTheNextOpeni
 TEST (ClipBrowserLayout, GeometryAtTheEditorSize)
 {
     auto proc = editortest::makePlugin();
-    ClipBrowser browser (proc->clipDocument());
+    nolvui::panels::ClipBrowser browser (proc->clipDocument());
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getCloseButton().getBounds(), juce::Rectangle<int> (1008, 10, 58, 26));
     EXPECT_EQ (browser.getSearch().getBounds(), juce::Rectangle<int> (764, 9, 220, 28));
@@ -271,7 +271,7 @@ TEST (ClipBrowserSnapshot, FullListAndASearch)
 {
     auto proc = editortest::makePlugin();
     proc->clipDocument().applyClipPattern (40);
-    OverlayWindow<ClipBrowser> window (proc->clipDocument());
+    OverlayWindow<nolvui::panels::ClipBrowser> window (proc->clipDocument());
     auto& browser = window.overlay;
     auto& list = browser.getList();
     browser.applyFilter();

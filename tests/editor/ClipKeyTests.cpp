@@ -34,9 +34,9 @@ protected:
         restart();
         setClip (base());
         selection() = bits ({ 48 });
-        ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
+        ASSERT_TRUE (panel->perform (nolvui::clip::ClipCommand::Copy, -1));
         selection() = bits ({ 0 });
-        ASSERT_TRUE (panel->perform (ClipCommand::Velocity50, -1));
+        ASSERT_TRUE (panel->perform (nolvui::clip::ClipCommand::Velocity50, -1));
         selection() = selected;
     }
 
@@ -61,37 +61,37 @@ TEST_F (ClipKeys, EachShortcutDoesWhatItsCommandDoesAndOnlyThen)
         int command;   // what the key stands for; 0: nothing may change
     };
     const Row rows[] = {
-        { "command A", K ('A', cmd, 0), none, true, ClipCommand::SelectAll },
-        { "command C", K ('C', cmd, 0), some, true, ClipCommand::Copy },
+        { "command A", K ('A', cmd, 0), none, true, nolvui::clip::ClipCommand::SelectAll },
+        { "command C", K ('C', cmd, 0), some, true, nolvui::clip::ClipCommand::Copy },
         { "command C, nothing selected: passed on", K ('C', cmd, 0), none, false, 0 },
         { "command shift C", K ('C', cmd | shift, 0), some, false, 0 },
-        { "command D", K ('D', cmd, 0), bits ({ 0 }), true, ClipCommand::Duplicate },
-        { "command U", K ('u', cmd, 0), some, false, ClipCommand::Quantize },   // already on the grid
-        { "command V", K ('V', cmd, 0), none, true, ClipCommand::Paste },
-        { "command X", K ('X', cmd, 0), some, true, ClipCommand::Cut },
-        { "command Z", K ('Z', cmd, 0), none, true, ClipCommand::Undo },
-        { "command shift Z, nothing to redo", K ('Z', cmd | shift, 0), none, false, ClipCommand::Redo },
+        { "command D", K ('D', cmd, 0), bits ({ 0 }), true, nolvui::clip::ClipCommand::Duplicate },
+        { "command U", K ('u', cmd, 0), some, false, nolvui::clip::ClipCommand::Quantize },   // already on the grid
+        { "command V", K ('V', cmd, 0), none, true, nolvui::clip::ClipCommand::Paste },
+        { "command X", K ('X', cmd, 0), some, true, nolvui::clip::ClipCommand::Cut },
+        { "command Z", K ('Z', cmd, 0), none, true, nolvui::clip::ClipCommand::Undo },
+        { "command shift Z, nothing to redo", K ('Z', cmd | shift, 0), none, false, nolvui::clip::ClipCommand::Redo },
         { "command alt A", K ('A', cmd | alt, 0), some, false, 0 },
         { "command F1", K (K::F1Key, cmd, 0), some, false, 0 },
         { "command Q", K ('Q', cmd, 0), some, false, 0 },
-        { "escape", K (K::escapeKey), some, true, ClipCommand::Deselect },
-        { "delete", K (K::deleteKey), some, true, ClipCommand::Delete },
-        { "backspace", K (K::backspaceKey), some, true, ClipCommand::Delete },
+        { "escape", K (K::escapeKey), some, true, nolvui::clip::ClipCommand::Deselect },
+        { "delete", K (K::deleteKey), some, true, nolvui::clip::ClipCommand::Delete },
+        { "backspace", K (K::backspaceKey), some, true, nolvui::clip::ClipCommand::Delete },
         { "shift delete", K (K::deleteKey, shift, 0), some, false, 0 },
-        { "a", K ('a'), some, true, ClipCommand::ToggleAccent },
-        { "A", K ('A'), some, true, ClipCommand::ToggleAccent },
-        { "s", K ('s'), some, true, ClipCommand::ToggleSlide },
+        { "a", K ('a'), some, true, nolvui::clip::ClipCommand::ToggleAccent },
+        { "A", K ('A'), some, true, nolvui::clip::ClipCommand::ToggleAccent },
+        { "s", K ('s'), some, true, nolvui::clip::ClipCommand::ToggleSlide },
         { "shift a", K ('A', shift, 0), some, false, 0 },
         { "a, nothing selected", K ('a'), none, false, 0 },
-        { "up", K (K::upKey), bits ({ 0 }), true, ClipCommand::SemitoneUp },
-        { "up at 127: swallowed", K (K::upKey), some, true, ClipCommand::SemitoneUp },
-        { "shift up", K (K::upKey, shift, 0), bits ({ 0 }), true, ClipCommand::OctaveUp },
-        { "down", K (K::downKey), some, true, ClipCommand::SemitoneDown },
-        { "shift down", K (K::downKey, shift, 0), some, true, ClipCommand::OctaveDown },
-        { "left at the start: swallowed", K (K::leftKey), some, true, ClipCommand::GridEarlier },
-        { "right", K (K::rightKey), bits ({ 48 }), true, ClipCommand::GridLater },
-        { "shift left", K (K::leftKey, shift, 0), some, true, ClipCommand::BarEarlier },
-        { "shift right", K (K::rightKey, shift, 0), some, true, ClipCommand::BarLater },
+        { "up", K (K::upKey), bits ({ 0 }), true, nolvui::clip::ClipCommand::SemitoneUp },
+        { "up at 127: swallowed", K (K::upKey), some, true, nolvui::clip::ClipCommand::SemitoneUp },
+        { "shift up", K (K::upKey, shift, 0), bits ({ 0 }), true, nolvui::clip::ClipCommand::OctaveUp },
+        { "down", K (K::downKey), some, true, nolvui::clip::ClipCommand::SemitoneDown },
+        { "shift down", K (K::downKey, shift, 0), some, true, nolvui::clip::ClipCommand::OctaveDown },
+        { "left at the start: swallowed", K (K::leftKey), some, true, nolvui::clip::ClipCommand::GridEarlier },
+        { "right", K (K::rightKey), bits ({ 48 }), true, nolvui::clip::ClipCommand::GridLater },
+        { "shift left", K (K::leftKey, shift, 0), some, true, nolvui::clip::ClipCommand::BarEarlier },
+        { "shift right", K (K::rightKey, shift, 0), some, true, nolvui::clip::ClipCommand::BarLater },
         { "right, nothing selected: passed on", K (K::rightKey), none, false, 0 },
         { "alt up", K (K::upKey, alt, 0), some, false, 0 },
         { "q", K ('q'), some, false, 0 },
@@ -192,14 +192,14 @@ TEST_F (ClipKeys, TheMenuOffersWhatCanActShowsTheShortcutsAndTicksSharedFlags)
    #if ! JUCE_MAC
     EXPECT_EQ (find (items, "Copy")->shortcut, "ctrl + C");
    #endif
-    EXPECT_EQ (find (items, "Select All")->id, ClipCommand::SelectAll);
-    EXPECT_EQ (find (items, "25 %")->id, ClipCommand::Velocity25);
+    EXPECT_EQ (find (items, "Select All")->id, nolvui::clip::ClipCommand::SelectAll);
+    EXPECT_EQ (find (items, "25 %")->id, nolvui::clip::ClipCommand::Velocity25);
 
     // A mixed selection: Accent unticked; after a copy and an edit Paste, Paste Here and Undo
     // are offered; the triplet grid shows in the names.
     selection() = bits ({ 0, 48 });
-    ASSERT_TRUE (panel->perform (ClipCommand::Copy, -1));
-    ASSERT_TRUE (panel->perform (ClipCommand::ToggleAccent, -1));
+    ASSERT_TRUE (panel->perform (nolvui::clip::ClipCommand::Copy, -1));
+    ASSERT_TRUE (panel->perform (nolvui::clip::ClipCommand::ToggleAccent, -1));
     doc().setTriplet (true);
     items = itemsOf (panel->buildMenu (96));
     EXPECT_TRUE (find (items, "Accent")->ticked);
@@ -222,7 +222,7 @@ TEST_F (ClipKeys, ARightClickSelectsTheNoteUnderItUnlessItIsPartOfTheSelection)
     const auto rightClick = [&] (juce::Point<float> p)
     {
         panel->mouseDown (mouse (p, right));
-        EXPECT_EQ (gesture().mode, ClipPanelGestures::None);
+        EXPECT_EQ (gesture().mode, nolvui::clip::ClipPanelGestures::None);
         EXPECT_FALSE (gesture().gestureActive);
         juce::PopupMenu::dismissAllActiveMenus();
     };

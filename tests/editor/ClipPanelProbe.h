@@ -9,9 +9,9 @@
 
 struct ClipPanelProbe
 {
-    static auto& view (ClipPanel& p) { return p.view.view; }
-    static auto& gesture (ClipPanel& p) { return p.gestures.drag; }
-    static auto& selection (ClipPanel& p) { return p.selection; }
-    static const auto& board (const ClipPanel& p) { return p.commands.board; }
-    static auto& toolbar (ClipPanel& p) { return p.toolbar; }
+    static auto& view (nolvui::clip::ClipPanel& p) { return p.view.view; }
+    static auto& gesture (nolvui::clip::ClipPanel& p) { return p.gestures.drag; }
+    static auto& selection (nolvui::clip::ClipPanel& p) { return p.selection; }
+    static const auto& board (const nolvui::clip::ClipPanel& p) { return p.commands.board; }
+    static auto& toolbar (nolvui::clip::ClipPanel& p) { return p.toolbar; }
 };

@@ -45,14 +45,14 @@ class ClipPanelTest : public ::testing::Test
 {
 protected:
     std::unique_ptr<NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
-    std::unique_ptr<ClipPanel> panel;
+    std::unique_ptr<nolvui::clip::ClipPanel> panel;
     juce::AudioBuffer<float> buffer { 2, 512 };
 
     void SetUp() override
     {
         ASSERT_NE (proc, nullptr);
         proc->prepareToPlay (48000.0, 512);
-        panel = std::make_unique<ClipPanel> (proc->clipDocument(), proc->shared());
+        panel = std::make_unique<nolvui::clip::ClipPanel> (proc->clipDocument(), proc->shared());
         panel->setFullPage (true);
         panel->setBounds (0, 0, 1080, 904);
         panel->resized();
@@ -143,7 +143,7 @@ protected:
 class ClipPanelPaintTest : public ClipPanelTest
 {
 protected:
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
 
     void SetUp() override
     {

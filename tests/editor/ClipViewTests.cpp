@@ -214,10 +214,10 @@ TEST_F (ClipView, ThePlayheadTurnsWholePagesOnlyWhileFollowingAPlayingClipAndNoG
     EXPECT_EQ (view().viewStart, 1152.0);
     poll (10, 0);   // stopped
     EXPECT_EQ (view().viewStart, 1152.0);
-    gesture().mode = ClipPanelGestures::Lasso;
+    gesture().mode = nolvui::clip::ClipPanelGestures::Lasso;
     poll (20, 2);
     EXPECT_EQ (view().viewStart, 1152.0);
-    gesture().mode = ClipPanelGestures::None;
+    gesture().mode = nolvui::clip::ClipPanelGestures::None;
     toolbar().followButton.onClick();
     EXPECT_FALSE (view().followPlayhead);
     EXPECT_FALSE (toolbar().followButton.getToggleState());

@@ -26,20 +26,20 @@ TEST (CrtFace, PixelsShowTheCentreGlowTheRimShadeAndThePlainGradientUnderExclusi
     // Reference values worked out by hand from the glass formula for a 100 x 100 picture in the
     // displays' colour (8, 1, 1): the centre pixel (50, 50) has G = 0.14 exp(-1.7 x 0.0002),
     // the corner (0, 0) sits in the full rim shade (0.620) with almost no glow.
-    const auto img = CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 1.0f, {});
+    const auto img = nolvui::CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 1.0f, {});
     EXPECT_TRUE (rgbIs (at (img, 50, 50), 21, 4, 3));
     EXPECT_TRUE (rgbIs (at (img, 0, 0), 5, 1, 1));
     EXPECT_TRUE (rgbIs (at (img, 30, 50), 18, 4, 3));
 
     // Glow 0: the gradient with the rim shade only; in the middle the row colour itself.
-    const auto plain = CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 0.0f, {});
+    const auto plain = nolvui::CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 0.0f, {});
     EXPECT_TRUE (rgbIs (at (plain, 50, 50), 8, 1, 1));
     EXPECT_TRUE (rgbIs (at (plain, 0, 0), 5, 1, 1));
 
     // Inside an exclusion: exactly the row's gradient colour; 6 px and more away: the full effect.
     juce::RectangleList<float> ex;
     ex.add ({ 40, 40, 20, 20 });
-    const auto cut = CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 1.0f, ex);
+    const auto cut = nolvui::CrtFace::render (100, 100, 1.0f, { 0, 0, 100, 100 }, kScreen, kScreen, 1.0f, ex);
     EXPECT_TRUE (rgbIs (at (cut, 50, 50), 8, 1, 1));
     EXPECT_TRUE (rgbIs (at (cut, 30, 50), 18, 4, 3));   // 9.5 px left of it
     EXPECT_TRUE (rgbIs (at (cut, 33, 50), at (img, 33, 50).getRed(), at (img, 33, 50).getGreen(), at (img, 33, 50).getBlue())); // 6.5 px
@@ -48,7 +48,7 @@ TEST (CrtFace, PixelsShowTheCentreGlowTheRimShadeAndThePlainGradientUnderExclusi
     EXPECT_LT (near.getRed(), at (img, 37, 50).getRed());
 
     // A vertical gradient: the middle rows take the interpolated colour.
-    const auto grad = CrtFace::render (10, 100, 1.0f, { 0, 0, 10, 100 }, juce::Colour (0xff000000), juce::Colour (0xff00c800), 0.0f, {});
+    const auto grad = nolvui::CrtFace::render (10, 100, 1.0f, { 0, 0, 10, 100 }, juce::Colour (0xff000000), juce::Colour (0xff00c800), 0.0f, {});
     EXPECT_EQ (at (grad, 5, 0).getGreen(), juce::Colour (0xff000000).interpolatedWith (juce::Colour (0xff00c800), 0.005f).getGreen());
     EXPECT_GT (at (grad, 5, 90).getGreen(), at (grad, 5, 50).getGreen());
 }
@@ -66,7 +66,7 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
         juce::Image target (juce::Image::ARGB, 64, 64, true);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (c.scale));
-        CrtFace crt;
+        nolvui::CrtFace crt;
         crt.draw (g, c.area, 3.0f, kScreen, kScreen, {});
         EXPECT_EQ (CrtFaceProbe { crt }.width(), c.w) << c.scale;
         EXPECT_EQ (CrtFaceProbe { crt }.height(), c.h) << c.scale;
@@ -75,7 +75,7 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
 
     juce::Image target (juce::Image::ARGB, 200, 200, true);
     juce::Graphics g (target);
-    CrtFace crt;
+    nolvui::CrtFace crt;
     crt.draw (g, { 10, 10, 100, 60 }, 3.0f, kScreen, kScreen, {});
     const auto* pixels = CrtFaceProbe { crt }.picture().getPixelData();
     const auto key = CrtFaceProbe { crt }.key();
@@ -83,7 +83,7 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
     crt.draw (g, { 50, 80, 100, 60 }, 3.0f, kScreen, kScreen, {});
     EXPECT_EQ (CrtFaceProbe { crt }.picture().getPixelData(), pixels);
     EXPECT_EQ (CrtFaceProbe { crt }.key(), key);
-    EXPECT_EQ (key, CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));
+    EXPECT_EQ (key, nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));
 
     // Each input of the key, and the size, renders anew.
     juce::RectangleList<float> ex;
@@ -92,10 +92,10 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
     EXPECT_NE (CrtFaceProbe { crt }.key(), key);
     EXPECT_NE (CrtFaceProbe { crt }.picture().getPixelData(), pixels);
     const std::pair<juce::uint32, juce::uint32> keys[] = {
-        { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), CrtFace::keyFor (kScreen, kScreen, 1.0f, 0.0f, {}) },
-        { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), CrtFace::keyFor (kScreen, kScreen, 2.0f, 1.0f, {}) },
-        { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), CrtFace::keyFor (kScreen, juce::Colour (0xff060202), 1.0f, 1.0f, {}) },
-        { CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, ex), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> ({ 21, 20, 10, 10 })) },
+        { nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 0.0f, {}) },
+        { nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), nolvui::CrtFace::keyFor (kScreen, kScreen, 2.0f, 1.0f, {}) },
+        { nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}), nolvui::CrtFace::keyFor (kScreen, juce::Colour (0xff060202), 1.0f, 1.0f, {}) },
+        { nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, ex), nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> ({ 21, 20, 10, 10 })) },
     };
     for (const auto& [a, b] : keys)
         EXPECT_NE (a, b);
@@ -108,7 +108,7 @@ TEST (CrtFace, DrawRendersAtThePhysicalScaleClampedAndOnlyWhenTheKeyOrSizeChange
     juce::Image clipped (juce::Image::ARGB, 40, 40, true);
     {
         juce::Graphics cg (clipped);
-        CrtFace face;
+        nolvui::CrtFace face;
         face.draw (cg, { 0, 0, 40, 40 }, 10.0f, kScreen, kScreen, {});
     }
     EXPECT_EQ (clipped.getPixelAt (0, 0).getAlpha(), 0);
@@ -128,7 +128,7 @@ TEST (CrtFace, TheGlowCopyKeepsEveryThirdVertexAndTheLastOfEachRun)
         for (int k = 1; k <= c.segments; ++k)
             p.lineTo ((float) k, (float) (k * k));
         std::vector<int> got;
-        const auto thin = CrtFace::thinnedForGlow (p); // the iterator holds a reference
+        const auto thin = nolvui::CrtFace::thinnedForGlow (p); // the iterator holds a reference
         for (juce::Path::Iterator it (thin); it.next();)
             got.push_back ((int) it.x1);
         EXPECT_EQ (got, c.kept) << c.segments << " segments";
@@ -145,7 +145,7 @@ TEST (CrtFace, TheGlowCopyKeepsEveryThirdVertexAndTheLastOfEachRun)
     p.lineTo (11, 0);
     p.lineTo (12, 0);
     std::vector<std::pair<int, float>> got;
-    const auto thin = CrtFace::thinnedForGlow (p);
+    const auto thin = nolvui::CrtFace::thinnedForGlow (p);
     for (juce::Path::Iterator it (thin); it.next();)
         got.push_back ({ (int) it.elementType, it.elementType == juce::Path::Iterator::closePath ? -1.0f : it.x1 });
     using I = juce::Path::Iterator;
@@ -166,7 +166,7 @@ TEST (CrtFace, TraceGlowPassesHaveTheirAlphasAndAvoidExclusionsWhileTheCoreDoesN
         juce::Path p;
         p.startNewSubPath (10, 50);
         p.lineTo (90, 50);
-        CrtFace crt;
+        nolvui::CrtFace crt;
         crt.strokeTrace (g, p, colour, juce::PathStrokeType (2.0f), ex);
         return img;
     };

@@ -173,7 +173,7 @@ TEST (DialogTyping, SavePresetAsSavesUnderTheTypedNameOnReturnAndNothingOnEscape
     {
         SCOPED_TRACE (lastKey == juce::KeyPress::returnKey ? "Return" : "Escape");
         const auto typed = typeInto ([&] { folder.deleteRecursively(); },
-                                     [&] { w.editor->applyMainMenuChoice (MainMenu::menuSavePreset); }, "name", "Night Bass", lastKey);
+                                     [&] { w.editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuSavePreset); }, "name", "Night Bass", lastKey);
         if (! typed.has_value())
             return;
         expectTypedInto (*typed, "Night Bass");

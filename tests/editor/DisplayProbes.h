@@ -2,35 +2,35 @@
 // The tests' way to read the editor's screens, which keep their state private: one probe per
 // class, by the class's own names. Tests set what a screen shows through its own face (the values
 // the editor's poll pushes, the render thread's ring a tick copies).
-#include "ui/displays/ADSRViewer.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/AdsrViewer.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/displays/HaloDisplay.h"
 #include "ui/displays/HaloRing.h"
 #include "ui/displays/ScopeDisplay.h"
 
 // The settings the envelope editor copied on its last tick, the drag in progress and its glass.
-struct ADSRViewerProbe
+struct AdsrViewerProbe
 {
-    const ADSRViewer& v;
+    const nolvui::displays::AdsrViewer& v;
 
     float attack() const { return v.attack; }     // seconds
     float sustain() const { return v.sustain; }   // 0..1
     int dragHandle() const { return v.dragHandle; }
     int curveTarget() const { return v.curveTarget; }
-    const CrtFace& crt() const { return v.crt; }
+    const nolvui::CrtFace& crt() const { return v.crt; }
 };
 
-struct EQ8DisplayProbe
+struct Eq8DisplayProbe
 {
     // The analyser's smoothed level per bin, dB.
-    static const std::vector<float>& spectrum (const EQ8Display& d) { return d.spectrum; }
-    static int dragBand (const EQ8Display& d) { return d.dragBand; }   // -1: no drag
+    static const std::vector<float>& spectrum (const nolvui::displays::Eq8Display& d) { return d.spectrum; }
+    static int dragBand (const nolvui::displays::Eq8Display& d) { return d.dragBand; }   // -1: no drag
 };
 
 // The halo picture's clock and note, and what its last repainting poll took.
 struct HaloDisplayProbe
 {
-    const HaloDisplay& d;
+    const nolvui::displays::HaloDisplay& d;
 
     double animTime() const { return d.animTime; }   // seconds
     float noteFreq() const { return d.noteFreq; }    // Hz
@@ -43,7 +43,7 @@ struct HaloDisplayProbe
 // What the glow ring's last repainting tick took.
 struct HaloRingProbe
 {
-    const HaloRing& r;
+    const nolvui::displays::HaloRing& r;
 
     float lastAmount() const { return r.lastAmount; }   // knob proportion
     float lastLevel() const { return r.lastLevel; }
@@ -53,5 +53,5 @@ struct HaloRingProbe
 struct ScopeDisplayProbe
 {
     // The samples the scope shows, oldest first, as its last tick copied them.
-    static const ScopeDisplay::View& view (const ScopeDisplay& s) { return s.view; }
+    static const nolvui::displays::ScopeDisplay::View& view (const nolvui::displays::ScopeDisplay& s) { return s.view; }
 };

@@ -38,9 +38,9 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
     OpenEditor editor (*plugin);
     auto& apvts = plugin->apvts();
 
-    for (int row = 1; row <= ControlTable::kNumControls; ++row)
+    for (int row = 1; row <= nolvui::editor::ControlTable::kNumControls; ++row)
     {
-        const auto& ctl = ControlTable::kControlTable[row - 1];
+        const auto& ctl = nolvui::editor::ControlTable::kControlTable[row - 1];
         SCOPED_TRACE (juce::String ("row ") + juce::String (row) + " " + ctl.id());
         auto* slider = editortest::sliderFor (*editor, ctl.id());
         ASSERT_NE (slider, nullptr);
@@ -48,7 +48,7 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
         ASSERT_NE (param, nullptr);
 
         // Kind, caption and flags as the table gives them.
-        EXPECT_EQ (dynamic_cast<FxKnob*> (slider) != nullptr, isEffectRow (row));
+        EXPECT_EQ (dynamic_cast<nolvui::fx::FxKnob*> (slider) != nullptr, isEffectRow (row));
         EXPECT_EQ (slider->getSliderStyle(), ctl.fader ? juce::Slider::LinearVertical
                                                          : juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -58,11 +58,11 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
         EXPECT_EQ (caption->getMinimumHorizontalScale(), 1.0f);
         if (! ctl.fader)
         {
-            EXPECT_EQ ((bool) slider->getProperties()[nolvkeys::lfo], ctl.lfo);
+            EXPECT_EQ ((bool) slider->getProperties()[nolvui::props::lfo], ctl.lfo);
         }
         // Effect knobs lose the caption tooltip (their faceplates carry the names); a knob that
         // is inert right now explains why instead (the cue tests look at those sentences).
-        if (! (bool) slider->getProperties()[nolvkeys::noEffect])
+        if (! (bool) slider->getProperties()[nolvui::props::noEffect])
         {
             EXPECT_EQ (slider->getTooltip(), isEffectRow (row) ? juce::String() : juce::String (ctl.caption));
         }
@@ -81,9 +81,9 @@ TEST (EditorBinding, EveryKnobAndFaderIsBoundToItsOwnParameterBothWays)
 
         // Bubbles and tags speak the panel's words, not the parameter's.
         const auto v = slider->getValue();
-        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? ControlText::faderText (ctl.fmt, v) : ControlText::knobText (ctl.fmt, v));
+        EXPECT_EQ (slider->getTextFromValue (v), ctl.fader ? nolvui::editor::ControlText::faderText (ctl.fmt, v) : nolvui::editor::ControlText::knobText (ctl.fmt, v));
     }
-    EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) ControlTable::kNumControls);
+    EXPECT_EQ (EditorProbe::formatterCount (*editor), (size_t) nolvui::editor::ControlTable::kNumControls);
     EXPECT_EQ (EditorProbe::firstFormatted (*editor), editortest::sliderFor (*editor, "osc1Wave"));
     EXPECT_EQ (EditorProbe::lastFormatted (*editor), editortest::sliderFor (*editor, "pan"));
 }
@@ -95,7 +95,7 @@ TEST (EditorBinding, EveryToggleFollowsItsParameterAndAClickSetsIt)
     auto& e = *editor;
     auto byParamProperty = [&] (const char* id) {
         return dynamic_cast<juce::Button*> (editortest::findComponent (e, [&] (juce::Component& c) {
-            return dynamic_cast<juce::Button*> (&c) != nullptr && c.getProperties()[nolvkeys::paramID].toString() == id;
+            return dynamic_cast<juce::Button*> (&c) != nullptr && c.getProperties()[nolvui::props::paramID].toString() == id;
         }));
     };
     auto byTooltip = [&] (const char* tip) {
@@ -143,7 +143,7 @@ TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& apvts = plugin->apvts();
-    for (const auto& ctl : ControlTable::kControlTable)
+    for (const auto& ctl : nolvui::editor::ControlTable::kControlTable)
     {
         SCOPED_TRACE (ctl.id());
         auto* slider = editortest::sliderFor (*editor, ctl.id());
@@ -203,7 +203,7 @@ TEST (EditorBinding, LfoRateShowsHertzOrBeatsAsTheSyncParameterSays)
     auto* hz = editortest::buttonWithText (e, "Hz");
     auto* beat = editortest::buttonWithText (e, "BEAT");
     auto* sync = plugin->apvts().getParameter ("lfoSync");
-    EnumTag* divTag = nullptr;
+    nolvui::EnumTag* divTag = nullptr;
     for (auto* tag : EditorProbe::panelTags (e))
         if (tag->getSlider() == div)
             divTag = tag;
@@ -244,7 +244,7 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
     for (int i = 0; i < nolvparams::kNumParameters; ++i)
     {
         const auto p = (P) i;
-        const auto* row = ControlTable::controlRowOf (p);
+        const auto* row = nolvui::editor::ControlTable::controlRowOf (p);
         SCOPED_TRACE (nolvparams::idOf (p));
         if (row == nullptr)
             continue;
@@ -252,18 +252,18 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
         EXPECT_EQ (row->param, p);
         EXPECT_STREQ (row->id(), nolvparams::idOf (p));
     }
-    EXPECT_EQ (rows, ControlTable::kNumControls);   // each parameter at most once, every row found
+    EXPECT_EQ (rows, nolvui::editor::ControlTable::kNumControls);   // each parameter at most once, every row found
     // Switches and the EQ's band parameters have keys and the strip, not rows.
     for (const auto p : { P::clipOn, P::haloOn, P::delaySync, P::lfoSync, P::eqFreq0, P::eqOn7 })
-        EXPECT_EQ (ControlTable::controlRowOf (p), nullptr) << nolvparams::idOf (p);
+        EXPECT_EQ (nolvui::editor::ControlTable::controlRowOf (p), nullptr) << nolvparams::idOf (p);
 
     for (int unit = 0; unit < 5; ++unit)
-        for (const auto p : fxpage::knobsOf (unit))
-            EXPECT_NE (ControlTable::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
-    for (const auto& cue : NoEffectCues::kCueTable)
+        for (const auto p : nolvui::fx::knobsOf (unit))
+            EXPECT_NE (nolvui::editor::ControlTable::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
+    for (const auto& cue : nolvui::editor::NoEffectCues::kCueTable)
     {
-        EXPECT_NE (ControlTable::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
-        EXPECT_NE (ControlTable::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
+        EXPECT_NE (nolvui::editor::ControlTable::controlRowOf (cue.param), nullptr) << nolvparams::idOf (cue.param);
+        EXPECT_NE (nolvui::editor::ControlTable::controlRowOf (cue.captionParam), nullptr) << nolvparams::idOf (cue.captionParam);
     }
 }
 

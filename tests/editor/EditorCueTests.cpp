@@ -9,7 +9,7 @@
 #include "ui/toolkit/Palette.h"
 
 using editortest::OpenEditor;
-using Cue = NoEffectCues::Cue;
+using Cue = nolvui::editor::NoEffectCues::Cue;
 
 namespace
 {
@@ -50,7 +50,7 @@ void apply (NolvBassSynthAudioProcessor& p, const Settings& s)
 
 bool inert (Editor& e, const char* id)
 {
-    return (bool) editortest::sliderFor (e, id)->getProperties()[nolvkeys::noEffect];
+    return (bool) editortest::sliderFor (e, id)->getProperties()[nolvui::props::noEffect];
 }
 
 juce::String tip (Editor& e, const char* id) { return editortest::sliderFor (e, id)->getTooltip(); }
@@ -63,7 +63,7 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
     auto& e = *editor;
     ASSERT_EQ (kStates.size(), 12u);
 
-    for (const auto& row : NoEffectCues::kCueTable)
+    for (const auto& row : nolvui::editor::NoEffectCues::kCueTable)
     {
         SCOPED_TRACE (nolvparams::idOf (row.param));
         const auto& states = kStates.at (row.cue);
@@ -76,7 +76,7 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
         EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), syncOn && row.syncText != nullptr ? row.syncText : row.text);
         if (row.dimCaption)
         {
-            EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionDim);
+            EXPECT_EQ (caption->findColour (juce::Label::textColourId), nolvui::kPanelCaptionDim);
         }
 
         apply (*plugin, states.live);
@@ -86,16 +86,16 @@ TEST (EditorCues, EachKnobOfTheTableIsCuedWhileItsSettingsMakeItInert)
         EXPECT_EQ (tip (e, nolvparams::idOf (row.param)), row.dimCaption ? caption->getText() : juce::String());
         if (row.dimCaption)
         {
-            EXPECT_EQ (caption->findColour (juce::Label::textColourId), kPanelCaptionInk);
+            EXPECT_EQ (caption->findColour (juce::Label::textColourId), nolvui::kPanelCaptionInk);
         }
     }
 
     // Every knob of the table carries the property after the first pass, and no other knob does.
-    for (const auto& ctl : ControlTable::kControlTable)
+    for (const auto& ctl : nolvui::editor::ControlTable::kControlTable)
     {
-        const bool listed = std::any_of (std::begin (NoEffectCues::kCueTable), std::end (NoEffectCues::kCueTable),
+        const bool listed = std::any_of (std::begin (nolvui::editor::NoEffectCues::kCueTable), std::end (nolvui::editor::NoEffectCues::kCueTable),
                                          [&] (const auto& r) { return r.param == ctl.param; });
-        EXPECT_EQ (editortest::sliderFor (e, ctl.id())->getProperties().contains (nolvkeys::noEffect), listed)
+        EXPECT_EQ (editortest::sliderFor (e, ctl.id())->getProperties().contains (nolvui::props::noEffect), listed)
             << ctl.id();
     }
 }
@@ -193,11 +193,11 @@ TEST (EditorCues, TheWheelOnLfoDepthLiftsTheLfoCueAndItsTags)
         const bool cued = wheel == 0.0f;
         EXPECT_EQ (lfoCued(), cued);
         for (const auto* id : { "lfoShape", "lfoDest", "lfoDiv" })
-            EXPECT_EQ (tagColour (id), cued ? kEnumTagDim : kEnumTagInk) << id;
-        EXPECT_EQ (tagColour ("satMode"), kEnumTagInk);
+            EXPECT_EQ (tagColour (id), cued ? nolvui::kEnumTagDim : nolvui::kEnumTagInk) << id;
+        EXPECT_EQ (tagColour ("satMode"), nolvui::kEnumTagInk);
         for (const auto* id : { "lfoRate", "lfoShape", "lfoDest" })
             EXPECT_EQ (editortest::captionFor (e, id)->findColour (juce::Label::textColourId),
-                       cued ? kPanelCaptionDim : kPanelCaptionInk) << id;
+                       cued ? nolvui::kPanelCaptionDim : nolvui::kPanelCaptionInk) << id;
         // The beat division's tooltip names the caption on screen, LFO RATE.
         EXPECT_EQ (tip (e, "lfoDiv"), cued ? "LFO RATE has no effect while LFO DEPTH is 0. Raise LFO DEPTH." : "LFO RATE");
     }

@@ -67,7 +67,7 @@ juce::Rectangle<int> roundedEven (juce::Rectangle<float> r)
     return { re (r.getX()), re (r.getY()), re (r.getWidth()), re (r.getHeight()) };
 }
 
-FxKnob& knob (Editor& e, const char* id) { return *dynamic_cast<FxKnob*> (editortest::sliderFor (e, id)); }
+nolvui::fx::FxKnob& knob (Editor& e, const char* id) { return *dynamic_cast<nolvui::fx::FxKnob*> (editortest::sliderFor (e, id)); }
 } // namespace
 
 TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
@@ -81,18 +81,18 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     auto& time = knob (e, "delayTime");
     EXPECT_EQ (time.getBounds(), juce::Rectangle<int> (286, 476, 109, 104));
     const auto& props = time.getProperties();
-    EXPECT_EQ ((int) props[nolvkeys::fxArt], 0);
-    EXPECT_EQ ((int) props[nolvkeys::fxPad], 12);
-    const auto P = FXPanel::place (FXPanel::faceRect (1080, 904, 0), 0);
-    EXPECT_DOUBLE_EQ ((double) props[nolvkeys::fxFace], (double) P.placed[0].size);
-    EXPECT_NEAR ((double) props[nolvkeys::fxAxisTop], 12.0 + 0.6 * P.placed[0].size + (488.42 - 488.0), 0.01);
-    EXPECT_EQ ((int) knob (e, "delayDiv").getProperties()[nolvkeys::fxArt], 1);
+    EXPECT_EQ ((int) props[nolvui::props::fxArt], 0);
+    EXPECT_EQ ((int) props[nolvui::props::fxPad], 12);
+    const auto P = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, 0), 0);
+    EXPECT_DOUBLE_EQ ((double) props[nolvui::props::fxFace], (double) P.placed[0].size);
+    EXPECT_NEAR ((double) props[nolvui::props::fxAxisTop], 12.0 + 0.6 * P.placed[0].size + (488.42 - 488.0), 0.01);
+    EXPECT_EQ ((int) knob (e, "delayDiv").getProperties()[nolvui::props::fxArt], 1);
 
     // Every knob of every unit at its placement, in the unit's row order.
     for (int u = 0; u < 5; ++u)
     {
-        const auto place = FXPanel::place (FXPanel::faceRect (1080, 904, u), u);
-        const auto& knobs = fxpage::knobsOf (u);
+        const auto place = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, u), u);
+        const auto& knobs = nolvui::fx::knobsOf (u);
         ASSERT_EQ (place.placed.size(), knobs.size()) << u;
         for (size_t j = 0; j < knobs.size(); ++j)
         {
@@ -104,23 +104,23 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     }
 
     // The distortion's picture knobs: face = rounded box width, axis = margin + half of it.
-    const auto D = FXPanel::place (FXPanel::faceRect (1080, 904, 2), 2);
+    const auto D = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, 2), 2);
     auto& drive = knob (e, "distDrive");
     const auto w = juce::roundToInt (D.placed[0].box.getWidth());
-    EXPECT_EQ ((double) drive.getProperties()[nolvkeys::fxFace], (double) w);
-    EXPECT_EQ ((double) drive.getProperties()[nolvkeys::fxAxisTop], D.placed[0].pad + w / 2.0);
-    EXPECT_EQ ((int) drive.getProperties()[nolvkeys::fxArt], 4);
+    EXPECT_EQ ((double) drive.getProperties()[nolvui::props::fxFace], (double) w);
+    EXPECT_EQ ((double) drive.getProperties()[nolvui::props::fxAxisTop], D.placed[0].pad + w / 2.0);
+    EXPECT_EQ ((int) drive.getProperties()[nolvui::props::fxArt], 4);
 
     // Displays, lamps and the delay's two switch lamps.
     EXPECT_EQ (EditorProbe::fxDisplay (e, 0).getBounds(), juce::Rectangle<int> (439, 256, 415, 124));
     EXPECT_EQ (EditorProbe::fxDisplay (e, 2).getBounds(), juce::Rectangle<int> (455, 165, 384, 115));
-    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getBounds(), FXPanel::lampSquare (FXPanel::faceRect (1080, 904, 0), 0).toNearestInt());
+    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getBounds(), nolvui::fx::FxPanel::lampSquare (nolvui::fx::FxPanel::faceRect (1080, 904, 0), 0).toNearestInt());
     EXPECT_EQ (EditorProbe::fxLamp (e, 0).getWidth(), 82);
     auto& sync = EditorProbe::fxSwitch (e, true);
     EXPECT_EQ (sync.getBounds(), P.switchArea1.toNearestInt());
     EXPECT_EQ (EditorProbe::fxSwitch (e, false).getBounds(), P.switchArea2.toNearestInt());
-    EXPECT_DOUBLE_EQ ((double) sync.getProperties()[nolvkeys::fxLampAxisY], (double) P.lampAxisY - sync.getY());
-    EXPECT_DOUBLE_EQ ((double) sync.getProperties()[nolvkeys::fxCaptionH], (double) P.captionHeight);
+    EXPECT_DOUBLE_EQ ((double) sync.getProperties()[nolvui::props::fxLampAxisY], (double) P.lampAxisY - sync.getY());
+    EXPECT_DOUBLE_EQ ((double) sync.getProperties()[nolvui::props::fxCaptionH], (double) P.captionHeight);
 
     // Captions: each unit's lettering, at the layout's caption height.
     struct Lettering { const char* id; juce::uint32 ink; bool serif; float kerning; };
@@ -132,7 +132,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
         EXPECT_EQ (cap->findColour (juce::Label::textColourId).getARGB(), l.ink) << l.id;
         const auto font = cap->getFont();
         EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), l.kerning) << l.id;
-        const auto face = l.serif ? nolvFontSerif (10.0f) : nolvFont (10.0f, true);
+        const auto face = l.serif ? nolvui::nolvFontSerif (10.0f) : nolvui::nolvFont (10.0f, true);
         EXPECT_EQ (font.getTypefaceName(), face.getTypefaceName()) << l.id;
     }
     EXPECT_FLOAT_EQ (editortest::captionFor (e, "delayMix")->getFont().getHeight(), P.captionHeight);
@@ -161,7 +161,7 @@ TEST (EditorFxPage, EffectKnobsTakePressesOnTheirFacesOnlyAndShowNoBubble)
     EXPECT_EQ (plugin->apvts().getRawParameterValue ("reverbSize")->load(), before);
 
     // On the face: an upward drag raises the parameter, and no value bubble appears.
-    const auto axis = box.getTopLeft() + juce::Point<float> (box.getWidth() / 2, (float) (double) size.getProperties()[nolvkeys::fxAxisTop]);
+    const auto axis = box.getTopLeft() + juce::Point<float> (box.getWidth() / 2, (float) (double) size.getProperties()[nolvui::props::fxAxisTop]);
     m.move (axis);
     m.press (axis);
     m.drag (axis - juce::Point<float> (0, 20));
@@ -186,15 +186,15 @@ TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
     // The row lamps follow the units' switches at the next poll.
     plugin->apvts().getParameter ("chorusOn")->setValueNotifyingHost (0.0f);
     e.timerCallback();
-    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 1)));
-    EXPECT_TRUE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 0)));
+    EXPECT_FALSE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 1)));
+    EXPECT_TRUE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 0)));
 
     auto m = screen.mouse();
     m.click (centreOf (EditorProbe::fxSlot (e, 3), e));
     EXPECT_EQ (EditorProbe::shownFxUnit (e), 3);
-    EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
-    EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
-    EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
+    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
+    EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
+    EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
     EXPECT_TRUE (knob (e, "reverbDamp").isVisible());
     EXPECT_FALSE (knob (e, "delayTime").isVisible());
     EXPECT_TRUE (EditorProbe::fxDisplay (e, 3).isVisible());
@@ -290,8 +290,8 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ (EditorProbe::fxSlot (*reopened, k).unit(), expected[k]) << k;
         EXPECT_EQ (EditorProbe::shownFxUnit (*reopened), 0);   // the shown unit lives with the editor
-        EXPECT_FALSE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
-        EXPECT_TRUE (FXSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
+        EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
+        EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
     }
     // The order is not part of the saved state: a new instance, even one given this state, starts
     // in the default order.

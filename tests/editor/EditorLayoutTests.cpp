@@ -199,7 +199,7 @@ TEST (EditorLayout, ChainRowsFollowTheEffectOrderAndMarkTheShownUnit)
     for (int k = 0; k < 5; ++k)
     {
         EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), chain[k]) << k;
-        EXPECT_EQ (FXSlotProbe::selected (EditorProbe::fxSlot (e, k)), k == 1) << k;
+        EXPECT_EQ (FxSlotProbe::selected (EditorProbe::fxSlot (e, k)), k == 1) << k;
     }
-    EXPECT_EQ (FXPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 4);
+    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 4);
 }

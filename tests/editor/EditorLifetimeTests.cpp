@@ -49,7 +49,7 @@ TEST (EditorLifetime, FiftyOpenAndCloseCyclesLeaveTheProcessorAsItWas)
 
 TEST (EditorLifetime, TheStartScaleRule)
 {
-    using nolvuiscale::startScale;
+    using nolvui::editor::startScale;
     struct Case
     {
         const char* what;
@@ -78,7 +78,7 @@ TEST (EditorLifetime, TheStartScaleRule)
 
 TEST (EditorLifetime, TheScaleAppliedFitsTheWorkArea)
 {
-    using nolvuiscale::fittedScale;
+    using nolvui::editor::fittedScale;
     using R = juce::Rectangle<int>;
     struct Case
     {
@@ -133,16 +133,16 @@ TEST (EditorLifetime, OnASmallScreenTheWindowKeepsItsMenuOnScreenAndTheChoiceIsK
     {
         OpenEditor editor (*plugin);
         // 300 % from the menu: the window stays at 100 %, the choice is kept as made.
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 8);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 8);
         EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 3.0f);
         EXPECT_TRUE (plugin->uiSettings().scaleChosen);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.0f));
         EXPECT_TRUE (menuOnScreen (*editor));
         // 90 % fits and is applied as chosen.
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 3);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 3);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 0.9f);
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 10);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 10);
         EXPECT_FLOAT_EQ (plugin->uiSettings().scale, 5.0f);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.0f);
         // A host scale of 2 on top: the UI scale gives way to 50 %; back to 1, back to 100 %.
@@ -204,11 +204,11 @@ TEST (EditorLifetime, TheLinkHookIsReplaceable)
 {
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
-    const auto saved = nolvui::openInBrowser;
+    const auto saved = nolvui::panels::openInBrowser;
     juce::StringArray opened;
-    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
-    nolvui::openInBrowser ("https://tolm.example/nolvbass");
-    nolvui::openInBrowser = saved;
+    nolvui::panels::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    nolvui::panels::openInBrowser ("https://tolm.example/nolvbass");
+    nolvui::panels::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray ("https://tolm.example/nolvbass"));
     ASSERT_TRUE (saved != nullptr);
 }

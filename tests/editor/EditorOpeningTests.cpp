@@ -20,16 +20,16 @@ using editortest::OpenEditor;
 
 namespace
 {
-const nolvpictures::Source kPanelPhoto { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize };
+const nolvui::Source kPanelPhoto { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize };
 
 struct Decodes
 {
-    int count = nolvpictures::decodeCount(), onMessageThread = nolvpictures::decodesOnMessageThread();
-    juce::int64 pixels = nolvpictures::decodedPixels();
+    int count = nolvui::decodeCount(), onMessageThread = nolvui::decodesOnMessageThread();
+    juce::int64 pixels = nolvui::decodedPixels();
 
-    int countSince() const { return nolvpictures::decodeCount() - count; }
-    int onMessageThreadSince() const { return nolvpictures::decodesOnMessageThread() - onMessageThread; }
-    juce::int64 pixelsSince() const { return nolvpictures::decodedPixels() - pixels; }
+    int countSince() const { return nolvui::decodeCount() - count; }
+    int onMessageThreadSince() const { return nolvui::decodesOnMessageThread() - onMessageThread; }
+    juce::int64 pixelsSince() const { return nolvui::decodedPixels() - pixels; }
 };
 
 // A plain area-averaging resample of a whole picture (each output pixel the mean of the source
@@ -126,7 +126,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     auto plugin = editortest::makePlugin();
     bool faceplates[5];
     for (int u = 0; u < 5; ++u)
-        faceplates[u] = FXArt::get().faceplate().isDecoded (u);
+        faceplates[u] = nolvui::FxArt::get().faceplate().isDecoded (u);
 
     // The plate is 1032 x 756 and the 3312 x 2480 photograph covers it: scaled by 1032 / 3312 it
     // is 1032 x 773 pixels, and never decoded at its own size. The worker decodes it while the
@@ -140,7 +140,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     EXPECT_EQ (first.onMessageThreadSince(), 0);
     EXPECT_EQ (first.pixelsSince(), 1032 * 773);
     for (int u = 0; u < 5; ++u)
-        EXPECT_EQ (FXArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
+        EXPECT_EQ (nolvui::FxArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
 
     // Later paints blit the backdrop; at twice the pixel density the paint renders it again, at
     // that size (the worker drew it for the density expected at opening).
@@ -157,20 +157,20 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
 
 TEST (EditorOpening, ABackdropDrawnAheadIsTakenOnceAndOnlyForItsSizeAndPhotograph)
 {
-    const auto photo = nolvbackdrop::embeddedPhoto();
-    nolvbackdrop::Ahead ahead (1080.0f, 1.0f, photo);
+    const auto photo = nolvui::editor::embeddedPhoto();
+    nolvui::editor::Ahead ahead (1080.0f, 1.0f, photo);
     EXPECT_FALSE (ahead.take ({ 2160, 1600 }, photo).isValid()) << "another size";
     EXPECT_FALSE (ahead.take ({ 1080, 800 }, {}).isValid()) << "another photograph";
-    const auto drawn = ahead.take (nolvbackdrop::pixelSize (1080.0f, 1.0f), photo);
+    const auto drawn = ahead.take (nolvui::editor::pixelSize (1080.0f, 1.0f), photo);
     ASSERT_TRUE (drawn.isValid());
     EXPECT_EQ (drawn.getBounds(), juce::Rectangle<int> (0, 0, 1080, 800));
     EXPECT_FALSE (ahead.take ({ 1080, 800 }, photo).isValid()) << "taken already";
     // The worker's picture is the message thread's, pixel for pixel.
-    EXPECT_EQ (differingPixels (drawn, nolvbackdrop::render (1080.0f, 1.0f, photo)), 0);
+    EXPECT_EQ (differingPixels (drawn, nolvui::editor::render (1080.0f, 1.0f, photo)), 0);
 
     // One nobody takes is finished before it goes.
     {
-        nolvbackdrop::Ahead dropped (1080.0f, 2.0f, photo);
+        nolvui::editor::Ahead dropped (1080.0f, 2.0f, photo);
     }
 }
 
@@ -178,11 +178,11 @@ TEST (EditorOpening, ABackdropDrawnAheadIsTakenOnceAndOnlyForItsSizeAndPhotograp
 // itself, the very same picture.
 TEST (EditorOpening, WithNoThreadToBeHadTheFirstPaintDrawsTheBackdropItself)
 {
-    const auto photo = nolvbackdrop::embeddedPhoto();
+    const auto photo = nolvui::editor::embeddedPhoto();
     {
         const nolvplatform::ThreadStartsRefused refused;
-        nolvbackdrop::Ahead ahead (1080.0f, 1.0f, photo);
-        EXPECT_FALSE (ahead.take (nolvbackdrop::pixelSize (1080.0f, 1.0f), photo).isValid());
+        nolvui::editor::Ahead ahead (1080.0f, 1.0f, photo);
+        EXPECT_FALSE (ahead.take (nolvui::editor::pixelSize (1080.0f, 1.0f), photo).isValid());
     }
 
     auto plugin = editortest::makePlugin();
@@ -205,7 +205,7 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& e = *editor;
-    auto& art = FXArt::get();
+    auto& art = nolvui::FxArt::get();
     bool before[5], knobsBefore[2] = { art.knobMain().isDecoded (2), art.knobSmall().isDecoded (2) };
     for (int u = 0; u < 5; ++u)
         before[u] = art.faceplate().isDecoded (u);
@@ -261,12 +261,12 @@ TEST (EditorOpening, TheAboutPanelTakesItsPicturesWhileShownAndLetsThemGoWhenClo
 TEST (EditorOpening, ThePhotographDecodedRowByRowIsTheWholeDecodeResampled)
 {
     // The panel photograph at the editor's sizes at 1x and 1.5x, exactly.
-    const auto whole = nolvpictures::decode (kPanelPhoto);
+    const auto whole = nolvui::decode (kPanelPhoto);
     ASSERT_EQ (whole.getWidth(), 3312);
     for (const auto& size : { juce::Point<int> (1032, 773), juce::Point<int> (1548, 1159) })
     {
         SCOPED_TRACE (size.toString());
-        const auto rows = nolvpictures::decodeScaled (kPanelPhoto, size.x, size.y);
+        const auto rows = nolvui::decodeScaled (kPanelPhoto, size.x, size.y);
         ASSERT_TRUE (rows.isValid());
         EXPECT_EQ (rows.getFormat(), juce::Image::ARGB);
         EXPECT_EQ (differingPixels (rows, referenceResample (whole, size.x, size.y)), 0);
@@ -282,14 +282,14 @@ TEST (EditorOpening, ThePhotographDecodedRowByRowIsTheWholeDecodeResampled)
     juce::JPEGImageFormat format;
     format.setQuality (0.9f);
     ASSERT_TRUE (format.writeImageToStream (noise, jpeg));
-    const nolvpictures::Source source { jpeg.getData(), jpeg.getDataSize() };
-    const auto decoded = nolvpictures::decode (source);
+    const nolvui::Source source { jpeg.getData(), jpeg.getDataSize() };
+    const auto decoded = nolvui::decode (source);
     ASSERT_TRUE (decoded.isValid());
     for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (5, 3), juce::Point<int> (37, 23),
                               juce::Point<int> (80, 51), juce::Point<int> (3, 40) })
     {
         SCOPED_TRACE (size.toString());
-        EXPECT_EQ (differingPixels (nolvpictures::decodeScaled (source, size.x, size.y),
+        EXPECT_EQ (differingPixels (nolvui::decodeScaled (source, size.x, size.y),
                                     referenceResample (decoded, size.x, size.y)), 0);
     }
 }
@@ -305,7 +305,7 @@ TEST (EditorOpening, BrokenOrForeignBytesGiveNoPictureAndNoSize)
         v[1] = 0xd8;
         return v;
     }();
-    const nolvpictures::Source cases[] = {
+    const nolvui::Source cases[] = {
         {},                                                            // nothing
         { BinaryData::panel_bg_jpg, 300 },                             // cut inside its headers
         { garbage.data(), garbage.size() },                            // noise after the marker
@@ -315,12 +315,12 @@ TEST (EditorOpening, BrokenOrForeignBytesGiveNoPictureAndNoSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String::toHexString ((juce::pointer_sized_int) c.data) + " " + juce::String ((int) c.size));
-        EXPECT_FALSE (nolvpictures::sizeOf (c).has_value());
-        EXPECT_FALSE (nolvpictures::decodeScaled (c, 10, 10).isValid());
+        EXPECT_FALSE (nolvui::sizeOf (c).has_value());
+        EXPECT_FALSE (nolvui::decodeScaled (c, 10, 10).isValid());
     }
     // A PNG has a size but is not decoded row by row; sizes below one pixel give nothing.
-    EXPECT_EQ (nolvpictures::sizeOf ({ BinaryData::logo_png, (size_t) BinaryData::logo_pngSize }), juce::Point<int> (1500, 1080));
-    EXPECT_FALSE (nolvpictures::decodeScaled ({ BinaryData::logo_png, (size_t) BinaryData::logo_pngSize }, 10, 10).isValid());
-    EXPECT_FALSE (nolvpictures::decodeScaled (kPanelPhoto, 0, 10).isValid());
-    EXPECT_FALSE (nolvpictures::decodeScaled (kPanelPhoto, 10, -1).isValid());
+    EXPECT_EQ (nolvui::sizeOf ({ BinaryData::logo_png, (size_t) BinaryData::logo_pngSize }), juce::Point<int> (1500, 1080));
+    EXPECT_FALSE (nolvui::decodeScaled ({ BinaryData::logo_png, (size_t) BinaryData::logo_pngSize }, 10, 10).isValid());
+    EXPECT_FALSE (nolvui::decodeScaled (kPanelPhoto, 0, 10).isValid());
+    EXPECT_FALSE (nolvui::decodeScaled (kPanelPhoto, 10, -1).isValid());
 }

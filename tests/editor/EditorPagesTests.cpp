@@ -201,34 +201,34 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     auto& e = *editor;
 
     int roles[3] = {};
-    for (const auto& ctl : ControlTable::kControlTable)
+    for (const auto& ctl : nolvui::editor::ControlTable::kControlTable)
     {
         auto* s = editortest::sliderFor (e, ctl.id());
         auto* caption = editortest::captionFor (e, ctl.id());
-        const auto* role = s->getProperties().getVarPointer (nolvkeys::panelRole);
+        const auto* role = s->getProperties().getVarPointer (nolvui::props::panelRole);
         if (role != nullptr)
         {
             ++roles[(int) *role];
-            EXPECT_TRUE ((bool) caption->getProperties()[nolvkeys::engraved]) << ctl.id();
+            EXPECT_TRUE ((bool) caption->getProperties()[nolvui::props::engraved]) << ctl.id();
             // Dimmed while the knob is inert (the beat division's own caption is never shown).
-            const bool dim = (bool) s->getProperties()[nolvkeys::noEffect] && ctl.param != nolvparams::ParamId::lfoDiv;
-            EXPECT_EQ (caption->findColour (juce::Label::textColourId), dim ? kPanelCaptionDim : kPanelCaptionInk)
+            const bool dim = (bool) s->getProperties()[nolvui::props::noEffect] && ctl.param != nolvparams::ParamId::lfoDiv;
+            EXPECT_EQ (caption->findColour (juce::Label::textColourId), dim ? nolvui::kPanelCaptionDim : nolvui::kPanelCaptionInk)
                 << ctl.id();
         }
-        EXPECT_EQ ((bool) s->getProperties()[nolvkeys::panelSlider], ctl.fader) << ctl.id();
+        EXPECT_EQ ((bool) s->getProperties()[nolvui::props::panelSlider], ctl.fader) << ctl.id();
     }
     EXPECT_EQ (roles[0], 3);
     EXPECT_EQ (roles[1], 29);
     EXPECT_EQ (roles[2], 9);
-    EXPECT_EQ ((int) editortest::sliderFor (e, "cutoff")->getProperties()[nolvkeys::panelRole], 0);
-    EXPECT_EQ ((int) editortest::sliderFor (e, "satMode")->getProperties()[nolvkeys::panelRole], 2);
-    EXPECT_FALSE (editortest::sliderFor (e, "delayTime")->getProperties().contains (nolvkeys::panelRole));
+    EXPECT_EQ ((int) editortest::sliderFor (e, "cutoff")->getProperties()[nolvui::props::panelRole], 0);
+    EXPECT_EQ ((int) editortest::sliderFor (e, "satMode")->getProperties()[nolvui::props::panelRole], 2);
+    EXPECT_FALSE (editortest::sliderFor (e, "delayTime")->getProperties().contains (nolvui::props::panelRole));
 
     for (const char* key : { "MENU", "SUB", "LPF", "HPF", "12", "24", "Hz", "BEAT", "<", ">" })
     {
         auto* b = editortest::buttonWithText (e, key);
         ASSERT_NE (b, nullptr) << key;
-        EXPECT_TRUE ((bool) b->getProperties()[nolvkeys::panelKey]) << key;
+        EXPECT_TRUE ((bool) b->getProperties()[nolvui::props::panelButton]) << key;
     }
 
     const char* const tagged[] = { "osc1Wave", "osc2Wave", "subWave", "lfoShape", "lfoDest", "modwheelDest", "satMode", "lfoDiv" };
@@ -244,7 +244,7 @@ TEST (EditorPages, PanelStylingMarksKnobsFadersKeysAndMakesTheListTags)
     EXPECT_FLOAT_EQ (sweep.startAngleRadians, 4.5381856f);
     EXPECT_FLOAT_EQ (sweep.endAngleRadians, 8.0281858f);
     EXPECT_TRUE (sweep.stopAtEnd);
-    EXPECT_TRUE ((bool) editortest::sliderFor (e, "osc2Wave")->getProperties()[nolvkeys::waveIcons]);
+    EXPECT_TRUE ((bool) editortest::sliderFor (e, "osc2Wave")->getProperties()[nolvui::props::waveIcons]);
 }
 
 TEST (EditorPages, SnapshotsOfTheFourPages)

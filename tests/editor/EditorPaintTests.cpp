@@ -55,8 +55,8 @@ TEST (EditorPaint, TheBackdropIsRenderedOncePerDeviceSizeAndAlwaysTheSame)
 
 TEST (EditorPaint, WithoutThePhotographThePlateIsTheDarkSurface)
 {
-    const auto withPhoto = nolvbackdrop::render (1080.0f, 1.0f, nolvbackdrop::embeddedPhoto()).getPixelAt (350, 70);
-    const auto plain = nolvbackdrop::render (1080.0f, 1.0f, {}).getPixelAt (350, 70);
+    const auto withPhoto = nolvui::editor::render (1080.0f, 1.0f, nolvui::editor::embeddedPhoto()).getPixelAt (350, 70);
+    const auto plain = nolvui::editor::render (1080.0f, 1.0f, {}).getPixelAt (350, 70);
     // kSurface at alpha 0xf0 over the wood: nearly black with a trace of the wood's warmth.
     EXPECT_LT (plain.getBrightness(), 0.1f);
     EXPECT_GE (plain.getRed(), plain.getBlue());
@@ -78,7 +78,7 @@ TEST (EditorPaint, TheEqPageAddsItsPlatesAndGroovesAndHeadersBreakTheBezels)
     EXPECT_LT (eq.getPixelAt (500, 871).getBrightness(), keys.getPixelAt (500, 871).getBrightness() - 0.03f);
 
     // The oscilloscope's bezel runs along y 94 but leaves a gap where "SCOPE" stands.
-    const auto textEnd = 384 + (int) std::ceil (nolvHeaderFont().getStringWidthFloat ("SCOPE"));
+    const auto textEnd = 384 + (int) std::ceil (nolvui::nolvHeaderFont().getStringWidthFloat ("SCOPE"));
     const auto gap = keys.getPixelAt (textEnd + 1, 94), bezel = keys.getPixelAt (textEnd + 20, 94);
 
     EXPECT_GT (bezel.getBrightness(), 0.6f);

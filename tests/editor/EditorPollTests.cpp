@@ -208,7 +208,7 @@ TEST (EditorPoll, KeysLampsAndTheWheelFollowTheProcessor)
     EXPECT_TRUE (editortest::sliderFor (e, "lfoDiv")->isVisible());
     EXPECT_FALSE (EditorProbe::eqBandLamps (e).isBandOn (3));
     EXPECT_TRUE (EditorProbe::eqBandLamps (e).isBandOn (7));
-    EXPECT_FALSE (FXSlotProbe::unitOn (EditorProbe::fxSlot (e, 2)));
+    EXPECT_FALSE (FxSlotProbe::unitOn (EditorProbe::fxSlot (e, 2)));
     EXPECT_FLOAT_EQ (EditorProbe::modWheelMeter (e).position(), 1.0f);
     plugin->shared().modWheelShown = -0.2f;
     e.timerCallback();
@@ -484,11 +484,11 @@ TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 
     // A click opens the download page through the process-wide link hook.
     juce::StringArray opened;
-    const auto saved = nolvui::openInBrowser;
-    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    const auto saved = nolvui::panels::openInBrowser;
+    nolvui::panels::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
     badge.triggerClick();
     updatetest::pumpUntil ([&] { return ! opened.isEmpty(); }, 2000);
-    nolvui::openInBrowser = saved;
+    nolvui::panels::openInBrowser = saved;
     EXPECT_EQ (opened, juce::StringArray (site + "/download"));
     editor->removeFromDesktop();
 }

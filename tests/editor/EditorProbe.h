@@ -8,27 +8,27 @@
 #include "tests/editor/ClipPanelProbe.h"
 #include "tests/editor/EditorSupport.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
-using Editor = NolvBassSynthAudioProcessorEditor;
+using Editor = nolvui::editor::NolvBassSynthAudioProcessorEditor;
 
 struct EditorProbe
 {
-    static FxPageControls& fxPage (Editor& e) { return e.fxControls; }
-    static AbComparison& ab (Editor& e) { return e.ab; }
+    static nolvui::fx::FxPageControls& fxPage (Editor& e) { return e.fxControls; }
+    static nolvui::header::AbComparison& ab (Editor& e) { return e.ab; }
     static const juce::ValueTree& abSlot (Editor& e, bool slotA) { return slotA ? e.ab.slotA : e.ab.slotB; }
     static bool abActiveIsA (Editor& e) { return e.ab.activeIsA; }
     static int shownFxUnit (Editor& e) { return e.fxControls.shownUnit(); }
     static int lastMainTab (Editor& e) { return e.lastMainTab; }
     static bool clipPageShown (Editor& e) { return e.clipPageShown; }
     static int lfoRateModeShown (Editor& e) { return e.mod.lfoRateModeShown; }
-    static FXPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
-    static ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
-    static EQ8Display& eqGraph (Editor& e) { return e.eqGraph; }
-    static LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
-    static std::vector<EnumTag*> panelTags (Editor& e)
+    static nolvui::fx::FxPanel& fxPanel (Editor& e) { return e.fxControls.fxPanel; }
+    static nolvui::clip::ClipPanel& clipPanel (Editor& e) { return e.clipPanel; }
+    static nolvui::displays::Eq8Display& eqGraph (Editor& e) { return e.eqGraph; }
+    static nolvui::LabeledKeyboard& keyboard (Editor& e) { return e.keyboard; }
+    static std::vector<nolvui::EnumTag*> panelTags (Editor& e)
     {
-        std::vector<EnumTag*> tags;
+        std::vector<nolvui::EnumTag*> tags;
         for (auto& t : e.panelTags)
             tags.push_back (t.get());
         return tags;
@@ -37,21 +37,21 @@ struct EditorProbe
     static juce::Slider* firstFormatted (Editor& e) { return e.valueFormatters.front().first; }
     static juce::Slider* lastFormatted (Editor& e) { return e.valueFormatters.back().first; }
     static juce::TextButton& fxLamp (Editor& e, int unit) { return e.fxControls.fxLampButtons[unit]; }
-    static FXSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
-    static FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[(size_t) unit]; }
+    static nolvui::fx::FxSlot& fxSlot (Editor& e, int k) { return e.fxControls.fxSlots[k]; }
+    static nolvui::fx::FxDisplay& fxDisplay (Editor& e, int unit) { return e.fxControls.fxDisplays[(size_t) unit]; }
     static juce::TextButton& fxSwitch (Editor& e, bool sync) { return sync ? e.fxControls.delaySyncButton : e.fxControls.pingPongButton; }
-    static KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
-    static ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
-    static EQBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
-    static PresetWindow& presetName (Editor& e) { return e.header.presetName; }
-    static PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
+    static nolvui::editor::KeyMirror& keyMirror (Editor& e) { return e.keyMirror; }
+    static nolvui::displays::ModWheelMeter& modWheelMeter (Editor& e) { return e.modWheelMeter; }
+    static nolvui::displays::EqBandLamps& eqBandLamps (Editor& e) { return e.eqStrip.lamps(); }
+    static nolvui::PresetWindow& presetName (Editor& e) { return e.header.presetName; }
+    static nolvui::panels::PresetBrowser& presetBrowser (Editor& e) { return e.presetBrowser; }
     static juce::TextButton& textButton (Editor& e, const char* name) { return *dynamic_cast<juce::TextButton*> (member (e, name)); }
-    static ClickableLabel& clipName (Editor& e) { return e.clipKeys.name; }
-    static UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
-    static UpdateNote& updateNote (Editor& e) { return e.updateNote; }
+    static nolvui::ClickableLabel& clipName (Editor& e) { return e.clipButtons.name; }
+    static nolvui::panels::UpdateBadge& updateBadge (Editor& e) { return e.updateBadge; }
+    static nolvui::panels::UpdateNote& updateNote (Editor& e) { return e.updateNote; }
     static juce::Component& aboutPanel (Editor& e) { return e.aboutPanel; }
     static juce::Component& haloRing (Editor& e) { return e.halo.ring; }
-    static HaloDisplay& haloDisplay (Editor& e) { return e.halo.screen; }
+    static nolvui::displays::HaloDisplay& haloDisplay (Editor& e) { return e.halo.screen; }
     // Where a control sits on the canvas, also when it lives inside a panel of its own (the EQ strip).
     static juce::Rectangle<int> canvasBounds (Editor& e, juce::Component& c)
     {
@@ -64,25 +64,25 @@ struct EditorProbe
     {
         const std::pair<const char*, juce::Component*> members[] = {
             { "presetNextButton", &e.header.presetNextButton }, { "presetName", &e.header.presetName },
-            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.keyA }, { "abButtonB", &e.ab.keyB },
-            { "abCopyButton", &e.ab.copyKey }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
-            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnKey }, { "ampEnvView", &e.envelopes.ampView },
+            { "presetPrevButton", &e.header.presetPrevButton }, { "abButtonA", &e.ab.buttonA }, { "abButtonB", &e.ab.buttonB },
+            { "abCopyButton", &e.ab.copyButton }, { "menuButton", &e.header.menuButton }, { "updateBadge", &e.updateBadge },
+            { "scope", &e.scope }, { "subOnButton", &e.osc.subOnButton }, { "ampEnvView", &e.envelopes.ampView },
             { "filterEnvView", &e.envelopes.filterView }, { "fxPanel", &e.fxControls.fxPanel }, { "presetBrowser", &e.presetBrowser },
-            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onKey },
-            { "haloLfoButton", &e.halo.lfoKey }, { "haloFilterButton", &e.halo.filterKey },
-            { "haloEnvButton", &e.halo.envKey }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
+            { "clipBrowser", &e.clipBrowser }, { "aboutPanel", &e.aboutPanel }, { "haloOnButton", &e.halo.onButton },
+            { "haloLfoButton", &e.halo.lfoButton }, { "haloFilterButton", &e.halo.filterButton },
+            { "haloEnvButton", &e.halo.envButton }, { "haloRing", &e.halo.ring }, { "haloDisplay", &e.halo.screen },
             { "wheelCaption", &e.wheelCaption }, { "modWheelMeter", &e.modWheelMeter },
-            { "filterLpButton", &e.filter.lowPassKey }, { "filterHpButton", &e.filter.highPassKey },
-            { "slope12Button", &e.filter.slope12Key }, { "slope24Button", &e.filter.slope24Key }, { "lfoHzButton", &e.mod.lfoHzButton },
+            { "filterLpButton", &e.filter.lowPassButton }, { "filterHpButton", &e.filter.highPassButton },
+            { "slope12Button", &e.filter.slope12Button }, { "slope24Button", &e.filter.slope24Button }, { "lfoHzButton", &e.mod.lfoHzButton },
             { "lfoBeatButton", &e.mod.lfoBeatButton }, { "keysTab", &e.tabs.keysTab }, { "fxTab", &e.tabs.fxTab },
             { "clipTab", &e.tabs.clipTab }, { "eqTab", &e.tabs.eqTab }, { "keyboard", &e.keyboard }, { "clipPanel", &e.clipPanel },
-            { "clipOnButton", &e.clipKeys.onKey }, { "clipPlayButton", &e.clipKeys.playKey }, { "clipName", &e.clipKeys.name },
-            { "clipPrevButton", &e.clipKeys.prevKey }, { "clipNextButton", &e.clipKeys.nextKey },
-            { "clipUndoButton", &e.clipKeys.undoKey }, { "clipRedoButton", &e.clipKeys.redoKey },
-            { "clipCloseButton", &e.clipKeys.closeKey }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
+            { "clipOnButton", &e.clipButtons.onButton }, { "clipPlayButton", &e.clipButtons.playButton }, { "clipName", &e.clipButtons.name },
+            { "clipPrevButton", &e.clipButtons.prevButton }, { "clipNextButton", &e.clipButtons.nextButton },
+            { "clipUndoButton", &e.clipButtons.undoButton }, { "clipRedoButton", &e.clipButtons.redoButton },
+            { "clipCloseButton", &e.clipButtons.closeButton }, { "eqGraph", &e.eqGraph }, { "eqBandLamps", &e.eqStrip.lamps() },
             { "stripOnButton", &e.eqStrip.onButton() }, { "eqResetButton", &e.eqStrip.resetButton() },
-            { "stripFreq", &e.eqStrip.knob (EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (EqStrip::gainKnob) },
-            { "stripQ", &e.eqStrip.knob (EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (EqStrip::modeKnob) },
+            { "stripFreq", &e.eqStrip.knob (nolvui::eq::EqStrip::freqKnob) }, { "stripGain", &e.eqStrip.knob (nolvui::eq::EqStrip::gainKnob) },
+            { "stripQ", &e.eqStrip.knob (nolvui::eq::EqStrip::qKnob) }, { "stripMode", &e.eqStrip.knob (nolvui::eq::EqStrip::modeKnob) },
         };
         for (const auto& [n, c] : members)
             if (name == n)
@@ -90,9 +90,9 @@ struct EditorProbe
         if (name.startsWith ("fxSlots"))
             return &e.fxControls.fxSlots[name.getTrailingIntValue()];
         if (name.startsWith ("eqBandButtons"))
-            return &e.eqStrip.bandKey (name.getTrailingIntValue());
+            return &e.eqStrip.bandButton (name.getTrailingIntValue());
         if (name.startsWith ("stripCaptions"))
-            return &e.eqStrip.caption ((EqStrip::Knob) name.getTrailingIntValue());
+            return &e.eqStrip.caption ((nolvui::eq::EqStrip::Knob) name.getTrailingIntValue());
         return nullptr;
     }
 
@@ -106,12 +106,12 @@ namespace editortest
 // screen a test runs on varies: Xvfb's, a developer's, none).
 struct ScopedWorkArea
 {
-    explicit ScopedWorkArea (std::optional<juce::Rectangle<int>> area) : saved (nolvuiscale::workAreaFor())
+    explicit ScopedWorkArea (std::optional<juce::Rectangle<int>> area) : saved (nolvui::editor::workAreaFor())
     {
-        nolvuiscale::workAreaFor() = [area] (const juce::Component&) { return area; };
+        nolvui::editor::workAreaFor() = [area] (const juce::Component&) { return area; };
     }
-    ~ScopedWorkArea() { nolvuiscale::workAreaFor() = saved; }
-    nolvuiscale::WorkAreaSource saved;
+    ~ScopedWorkArea() { nolvui::editor::workAreaFor() = saved; }
+    nolvui::editor::WorkAreaSource saved;
 };
 
 // An editor on a processor, deleted as hosts delete it (the processor told first).
@@ -155,14 +155,14 @@ inline juce::Component* findComponent (juce::Component& root, const std::functio
 inline juce::Slider* sliderFor (juce::Component& root, const juce::String& id)
 {
     return dynamic_cast<juce::Slider*> (findComponent (root, [&] (juce::Component& c) {
-        return dynamic_cast<juce::Slider*> (&c) != nullptr && c.getProperties()[nolvkeys::paramID].toString() == id;
+        return dynamic_cast<juce::Slider*> (&c) != nullptr && c.getProperties()[nolvui::props::paramID].toString() == id;
     }));
 }
 
 inline juce::Label* captionFor (juce::Component& root, const juce::String& id)
 {
     return dynamic_cast<juce::Label*> (findComponent (root, [&] (juce::Component& c) {
-        return dynamic_cast<juce::Label*> (&c) != nullptr && c.getProperties()[nolvkeys::captionFor].toString() == id;
+        return dynamic_cast<juce::Label*> (&c) != nullptr && c.getProperties()[nolvui::props::captionFor].toString() == id;
     }));
 }
 

@@ -103,7 +103,7 @@ TEST (ClipBrowserThreads, TheBasslineBrowserAndKeysReadTheClipWhileAHostThreadRe
     }
 
     OpenEditor editor (p);
-    auto& browser = *dynamic_cast<ClipBrowser*> (EditorProbe::member (*editor, "clipBrowser"));
+    auto& browser = *dynamic_cast<nolvui::panels::ClipBrowser*> (EditorProbe::member (*editor, "clipBrowser"));
     browser.setBounds (0, 0, 1060, 600);
     auto& roll = EditorProbe::clipPanel (*editor);
     auto* prev = dynamic_cast<juce::Button*> (EditorProbe::member (*editor, "clipPrevButton"));
@@ -178,14 +178,14 @@ TEST (EditorStateThreads, ThePageAndScaleTheEditorStoresAreSavedWholeByAHostThre
     {
         editor->selectTab (i % 4);
         if (i % 10 == 0)
-            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + (i % 20 == 0 ? 4 : 5));   // 100 %, 125 %
+            editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + (i % 20 == 0 ? 4 : 5));   // 100 %, 125 %
         std::this_thread::yield();
     }
     stop = true;
     host.join();
 
     editor->selectTab (2);
-    editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
+    editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 5);
     const auto tree = statetest::treeOf (statetest::save (p));
     EXPECT_EQ ((int) tree.getProperty ("uiTab"), 2);
     EXPECT_DOUBLE_EQ ((double) tree.getProperty ("uiScale"), 1.25);

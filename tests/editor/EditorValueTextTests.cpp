@@ -3,7 +3,7 @@
 
 #include "tests/editor/EditorProbe.h"
 
-using F = ControlText::Fmt;
+using F = nolvui::editor::ControlText::Fmt;
 
 TEST (EditorValueText, KnobTextsAtTheirEdges)
 {
@@ -51,26 +51,26 @@ TEST (EditorValueText, KnobTextsAtTheirEdges)
         { (F) 27, 1.5, "1.50" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ControlText::knobText (c.fmt, c.value), c.text) << "format " << (int) c.fmt << " value " << c.value;
+        EXPECT_EQ (nolvui::editor::ControlText::knobText (c.fmt, c.value), c.text) << "format " << (int) c.fmt << " value " << c.value;
 }
 
 TEST (EditorValueText, FadersKnowOnlyFiveRulesAndPrintTheRestPlain)
 {
-    EXPECT_EQ (ControlText::faderText (F::Time, 0.25), "250 ms");
-    EXPECT_EQ (ControlText::faderText (F::Percent, 0.5), "50%");
-    EXPECT_EQ (ControlText::faderText (F::Hz, 1200.0), "1.2 kHz");
-    EXPECT_EQ (ControlText::faderText (F::Level, 0.1), "10%");
-    EXPECT_EQ (ControlText::faderText (F::Pan, 0.0), "CENTER");
-    EXPECT_EQ (ControlText::faderText (F::Octave, 1.0), "1.00");
-    EXPECT_EQ (ControlText::faderText (F::OscWave, 2.0), "2.00");
-    EXPECT_EQ (ControlText::faderText (F::Decibels, -3.0), "-3.00");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Time, 0.25), "250 ms");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Percent, 0.5), "50%");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Hz, 1200.0), "1.2 kHz");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Level, 0.1), "10%");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Pan, 0.0), "CENTER");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Octave, 1.0), "1.00");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::OscWave, 2.0), "2.00");
+    EXPECT_EQ (nolvui::editor::ControlText::faderText (F::Decibels, -3.0), "-3.00");
 }
 
 TEST (EditorValueText, TheControlTableUsesEveryFormatItsControlsNeedAndNoOther)
 {
     // The arpeggiator, slope and plain formats belong to no control; every other format to one at least.
     std::set<int> used;
-    for (const auto& row : ControlTable::kControlTable)
+    for (const auto& row : nolvui::editor::ControlTable::kControlTable)
         used.insert ((int) row.fmt);
     for (int f = 0; f <= (int) F::LfoDiv; ++f)
     {

@@ -10,7 +10,7 @@
 
 #include "tests/editor/DisplayProbes.h"
 #include "tests/editor/ToolkitProbes.h"
-#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/AdsrViewer.h"
 #include "ui/toolkit/Fonts.h"
 
 using displaytest::LivePlugin;
@@ -20,7 +20,7 @@ namespace
 const juce::Colour kScreen (0xff080101);
 const juce::Colour kDot (0xffff6478);
 
-juce::MouseEvent mouseAt (ADSRViewer& v, juce::Point<float> pos, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+juce::MouseEvent mouseAt (nolvui::displays::AdsrViewer& v, juce::Point<float> pos, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, juce::MouseInputSource::defaultPressure,
@@ -35,7 +35,7 @@ const juce::ModifierKeys kCtrl (juce::ModifierKeys::ctrlModifier | juce::Modifie
 struct Viewer
 {
     LivePlugin live;
-    ADSRViewer view { live->shared(), live->apvts(), live->generation(), false };
+    nolvui::displays::AdsrViewer view { live->shared(), live->apvts(), live->generation(), false };
     explicit Viewer (int w = 218, int h = 96)
     {
         view.stopTimer();   // ticks are driven by hand
@@ -103,7 +103,7 @@ TEST (EnvelopeEditor, GeometrySharesTheUsedWidthByTimeAndShortEnvelopesDrawNarro
     };
     for (const auto& c : cases)
     {
-        const auto geo = ADSRViewer::geometryFor (218, 96, c.a, c.d, c.s, c.r);
+        const auto geo = nolvui::displays::AdsrViewer::geometryFor (218, 96, c.a, c.d, c.s, c.r);
         EXPECT_EQ (geo.screen, juce::Rectangle<float> (4, 4, 210, 88));
         EXPECT_FLOAT_EQ (geo.baseline, 84.0f);
         EXPECT_NEAR (geo.usedWidth / available, c.usedFraction, 1e-5) << c.a;
@@ -117,7 +117,7 @@ TEST (EnvelopeEditor, GeometrySharesTheUsedWidthByTimeAndShortEnvelopesDrawNarro
         EXPECT_NEAR (geo.yS, 84.0f - c.s * 72.0f, 1e-4);
     }
     // Sustain 0 puts the decay point and the sustain end on the baseline.
-    const auto flat = ADSRViewer::geometryFor (218, 96, 0.01f, 0.1f, 0.0f, 0.1f);
+    const auto flat = nolvui::displays::AdsrViewer::geometryFor (218, 96, 0.01f, 0.1f, 0.0f, 0.1f);
     EXPECT_EQ (flat.handle (1).y, flat.baseline);
     EXPECT_EQ (flat.handle (2).y, flat.baseline);
     EXPECT_EQ (flat.handle (0), juce::Point<float> (flat.xA, 12.0f));
@@ -128,32 +128,32 @@ TEST (EnvelopeEditor, CurveLawIsStraightBelowAThousandthAndExponentialAbove)
 {
     for (float c : { -1.0f, -0.5f, 0.0f, 0.0005f, 0.001f, 0.3f, 1.0f })
     {
-        EXPECT_NEAR (ADSRViewer::curveLaw (0.0f, c), 0.0f, 1e-6) << c;
-        EXPECT_NEAR (ADSRViewer::curveLaw (1.0f, c), 1.0f, 1e-5) << c;
+        EXPECT_NEAR (nolvui::displays::AdsrViewer::curveLaw (0.0f, c), 0.0f, 1e-6) << c;
+        EXPECT_NEAR (nolvui::displays::AdsrViewer::curveLaw (1.0f, c), 1.0f, 1e-5) << c;
     }
-    EXPECT_EQ (ADSRViewer::curveLaw (0.5f, 0.0005f), 0.5f);        // straight
-    EXPECT_EQ (ADSRViewer::curveLaw (0.5f, -0.0009f), 0.5f);
-    EXPECT_LT (ADSRViewer::curveLaw (0.5f, 0.001f), 0.5f);         // the exponential shape
-    EXPECT_NEAR (ADSRViewer::curveLaw (0.5f, 1.0f), (std::exp (3.0) - 1.0) / (std::exp (6.0) - 1.0), 1e-6);
+    EXPECT_EQ (nolvui::displays::AdsrViewer::curveLaw (0.5f, 0.0005f), 0.5f);        // straight
+    EXPECT_EQ (nolvui::displays::AdsrViewer::curveLaw (0.5f, -0.0009f), 0.5f);
+    EXPECT_LT (nolvui::displays::AdsrViewer::curveLaw (0.5f, 0.001f), 0.5f);         // the exponential shape
+    EXPECT_NEAR (nolvui::displays::AdsrViewer::curveLaw (0.5f, 1.0f), (std::exp (3.0) - 1.0) / (std::exp (6.0) - 1.0), 1e-6);
     // Positive curves start slowly, negative ones fast, mirror images of each other.
-    EXPECT_NEAR (ADSRViewer::curveLaw (0.25f, -0.7f), 1.0f - ADSRViewer::curveLaw (0.75f, 0.7f), 1e-5);
+    EXPECT_NEAR (nolvui::displays::AdsrViewer::curveLaw (0.25f, -0.7f), 1.0f - nolvui::displays::AdsrViewer::curveLaw (0.75f, 0.7f), 1e-5);
 
     // A stage is 24 straight segments from the current point to the end point.
     juce::Path p;
     p.startNewSubPath (10, 80);
-    ADSRViewer::addCurve (p, { 10, 80 }, { 34, 20 }, 0.5f);
+    nolvui::displays::AdsrViewer::addCurve (p, { 10, 80 }, { 34, 20 }, 0.5f);
     std::vector<juce::Point<float>> pts;
     for (juce::Path::Iterator it (p); it.next();)
         pts.push_back ({ it.x1, it.y1 });
     ASSERT_EQ (pts.size(), 25u);
     EXPECT_EQ (pts.back(), juce::Point<float> (34, 20));
     EXPECT_NEAR (pts[12].x, 22.0f, 1e-4);
-    EXPECT_NEAR (pts[12].y, 80.0f - 60.0f * ADSRViewer::curveLaw (0.5f, 0.5f), 1e-4);
+    EXPECT_NEAR (pts[12].y, 80.0f - 60.0f * nolvui::displays::AdsrViewer::curveLaw (0.5f, 0.5f), 1e-4);
 }
 
 TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
 {
-    const auto geo = ADSRViewer::geometryFor (218, 96, 0.1f, 0.2f, 0.5f, 0.1f);
+    const auto geo = nolvui::displays::AdsrViewer::geometryFor (218, 96, 0.1f, 0.2f, 0.5f, 0.1f);
     const auto yb = geo.baseline;
     struct Case { int stage; float level, sustain; std::optional<juce::Point<float>> at; };
     const Case cases[] = {
@@ -169,7 +169,7 @@ TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
     };
     for (const auto& c : cases)
     {
-        const auto dot = ADSRViewer::stageDot (geo, c.stage, c.level, c.sustain);
+        const auto dot = nolvui::displays::AdsrViewer::stageDot (geo, c.stage, c.level, c.sustain);
         ASSERT_EQ (dot.has_value(), c.at.has_value()) << c.stage;
         if (dot)
         {
@@ -182,7 +182,7 @@ TEST (EnvelopeEditor, StageDotFollowsThePublishedStageAndLevel)
 TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
 {
     LivePlugin live;
-    ADSRViewer amp (live->shared(), live->apvts(), live->generation(), false),
+    nolvui::displays::AdsrViewer amp (live->shared(), live->apvts(), live->generation(), false),
         filter (live->shared(), live->apvts(), live->generation(), true);
     amp.setSize (218, 96);
     filter.setSize (238, 96);
@@ -190,15 +190,15 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     amp.timerCallback();
     filter.timerCallback();
 
-    const auto dotPixel = [] (ADSRViewer& v, int stage, float level)
+    const auto dotPixel = [] (nolvui::displays::AdsrViewer& v, int stage, float level)
     {
         const auto img = displaytest::paintAt (v);
-        const auto dot = ADSRViewer::stageDot (v.geometry(), stage, level, ADSRViewerProbe { v }.sustain());
+        const auto dot = nolvui::displays::AdsrViewer::stageDot (v.geometry(), stage, level, AdsrViewerProbe { v }.sustain());
         EXPECT_TRUE (dot.has_value());
         return dot ? img.getPixelAt ((int) dot->x, (int) dot->y) : juce::Colour();
     };
     EXPECT_EQ (live.plugin->shared().ampEnvStageShown.load(), 3);
-    EXPECT_FLOAT_EQ (ADSRViewerProbe { amp }.sustain(), 0.75f);
+    EXPECT_FLOAT_EQ (AdsrViewerProbe { amp }.sustain(), 0.75f);
     EXPECT_EQ (dotPixel (amp, 3, 0.75f), kDot);
     EXPECT_EQ (live.plugin->shared().filterEnvStageShown.load(), 3);
     EXPECT_EQ (dotPixel (filter, 3, 0.0f), kDot);   // filter sustain 0: on the baseline
@@ -214,7 +214,7 @@ TEST (EnvelopeEditor, DotRidesTheCurveOfALiveHeldNoteAndItsRelease)
     ASSERT_EQ (stage, 4);
     ASSERT_GT (level, 0.0f);
     ASSERT_LT (level, 0.75f);
-    const auto dot = ADSRViewer::stageDot (amp.geometry(), stage, level, ADSRViewerProbe { amp }.sustain());
+    const auto dot = nolvui::displays::AdsrViewer::stageDot (amp.geometry(), stage, level, AdsrViewerProbe { amp }.sustain());
     EXPECT_GT (dot->x, amp.geometry().xS);
     EXPECT_EQ (dotPixel (amp, stage, level), kDot);
     editortest::writeSnapshot (displaytest::paintAt (amp, 2.0f), "envelope-amp-release");
@@ -253,7 +253,7 @@ TEST (EnvelopeEditor, HandlesWriteTimesAsNormalisedPositionsAndTheSustainLevel)
     }
     Viewer half;
     half.drag (geo.handle (0), { 12 + 0.5f * span, 12 });
-    EXPECT_NEAR (ADSRViewerProbe { half.view }.attack(), 0.001f + 1.999f * 0.25f, 1e-4);   // skew 0.5: seconds on the next tick
+    EXPECT_NEAR (AdsrViewerProbe { half.view }.attack(), 0.001f + 1.999f * 0.25f, 1e-4);   // skew 0.5: seconds on the next tick
 
     // The decay point writes the decay time from the peak and the sustain level together.
     Viewer d;
@@ -272,9 +272,9 @@ TEST (EnvelopeEditor, HandlesWriteTimesAsNormalisedPositionsAndTheSustainLevel)
         narrow.live.set ("sustain", t.sustain);
         narrow.view.timerCallback();
         narrow.view.mouseDown (mouseAt (narrow.view, t.at));
-        EXPECT_EQ (ADSRViewerProbe { narrow.view }.dragHandle(), t.picked) << t.at.toString();
+        EXPECT_EQ (AdsrViewerProbe { narrow.view }.dragHandle(), t.picked) << t.at.toString();
         narrow.view.mouseUp (mouseAt (narrow.view, t.at));
-        EXPECT_EQ (ADSRViewerProbe { narrow.view }.dragHandle(), -1);
+        EXPECT_EQ (AdsrViewerProbe { narrow.view }.dragHandle(), -1);
     }
 
     // Near a handle, only that handle's parameter moves.
@@ -322,12 +322,12 @@ TEST (EnvelopeEditor, AltOrRightDragBendsTheStageUnderTheMouse)
         fresh.view.mouseUp (mouseAt (fresh.view, { c.x + 30, yMid + c.dy }, c.mods));
         EXPECT_NEAR (fresh.live.normalised (c.id), c.normalised, 1e-4) << c.id << " " << c.dy;
         EXPECT_EQ (fresh.live.normalised ("attack"), attackBefore);   // handles untouched
-        EXPECT_EQ (ADSRViewerProbe { fresh.view }.curveTarget(), -1);
+        EXPECT_EQ (AdsrViewerProbe { fresh.view }.curveTarget(), -1);
     }
 
     // The filter envelope's viewer writes the filter's parameters.
     LivePlugin live;
-    ADSRViewer filter (live->shared(), live->apvts(), live->generation(), true);
+    nolvui::displays::AdsrViewer filter (live->shared(), live->apvts(), live->generation(), true);
     filter.setSize (238, 96);
     filter.timerCallback();
     const auto fgeo = filter.geometry();
@@ -372,7 +372,7 @@ TEST (EnvelopeEditor, EveryDragIsOneChangeGesturePerParameterItTouches)
     // A viewer destroyed in the middle of a drag closes its gesture.
     log.events.clear();
     {
-        ADSRViewer doomed (p.shared(), p.apvts(), p.generation(), true);
+        nolvui::displays::AdsrViewer doomed (p.shared(), p.apvts(), p.generation(), true);
         doomed.setSize (238, 96);
         doomed.timerCallback();
         doomed.mouseDown (mouseAt (doomed, doomed.geometry().handle (2)));
@@ -428,7 +428,7 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     LivePlugin live;
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
+    nolvui::displays::AdsrViewer view (live->shared(), live->apvts(), live->generation(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);
@@ -445,15 +445,15 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
     };
 
     // The hint box: right edge at 218 - 16 + 8 = 210, bottom at 96 - 16 + 8 = 88, 12 high.
-    const auto boxW = nolvFont (8.0f, true).getStringWidthFloat (ADSRViewer::hintText()) + 6.0f;
+    const auto boxW = nolvui::nolvFont (8.0f, true).getStringWidthFloat (nolvui::displays::AdsrViewer::hintText()) + 6.0f;
     const juce::Rectangle<float> box (210.0f - boxW, 76.0f, boxW, 12.0f);
     moveTo ({ 280, 180 });   // outside
     const auto plain = displaytest::paintAt (view);
-    EXPECT_EQ (CrtFaceProbe { ADSRViewerProbe { view }.crt() }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
+    EXPECT_EQ (CrtFaceProbe { AdsrViewerProbe { view }.crt() }.key(), nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, {}));   // no exclusion
     moveTo ({ 120, 80 });    // over the viewer
     ASSERT_TRUE (view.isMouseOverOrDragging());
     const auto hinted = displaytest::paintAt (view);
-    EXPECT_EQ (CrtFaceProbe { ADSRViewerProbe { view }.crt() }.key(), CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
+    EXPECT_EQ (CrtFaceProbe { AdsrViewerProbe { view }.crt() }.key(), nolvui::CrtFace::keyFor (kScreen, kScreen, 1.0f, 1.0f, juce::RectangleList<float> (box)));
     editortest::writeSnapshot (displaytest::paintAt (view, 2.0f), "envelope-hint");
 
     // Inside the box, clear of its text (its left margin), the box colour over the plain glass.
@@ -478,7 +478,7 @@ TEST (EnvelopeEditor, HintShowsOnlyWhileTheMouseIsOverWithTheScreenKeptClearUnde
 TEST (EnvelopeEditor, TheHintNamesAKeyWhoseDragBendsTheCurve)
 {
     // The key the hint names, as the modifier a held key sets.
-    const auto hint = ADSRViewer::hintText();
+    const auto hint = nolvui::displays::AdsrViewer::hintText();
     const auto named = hint.fromLastOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("=", false, false);
     const std::map<juce::String, int> keys { { "CTRL", juce::ModifierKeys::ctrlModifier },
                                              { "ALT", juce::ModifierKeys::altModifier },
@@ -494,7 +494,7 @@ TEST (EnvelopeEditor, TheHintNamesAKeyWhoseDragBendsTheCurve)
     live.set ("ampAtkCrv", 0.0f);
     juce::Component window;
     window.setBounds (0, 0, 300, 200);
-    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
+    nolvui::displays::AdsrViewer view (live->shared(), live->apvts(), live->generation(), false);
     view.stopTimer();
     view.setBounds (20, 30, 218, 96);
     window.addAndMakeVisible (view);

@@ -4,7 +4,7 @@
 #include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 
 using eqtest::HostLog;
 using eqtest::LiveEq;
@@ -18,7 +18,7 @@ const juce::ModifierKeys kRight (juce::ModifierKeys::rightButtonModifier);
 struct Graph
 {
     LiveEq live;
-    EQ8Display graph { live->shared(), live->apvts() };
+    nolvui::displays::Eq8Display graph { live->shared(), live->apvts() };
     std::vector<int> picked;   // what onBandSelected was told
     Graph()
     {
@@ -46,7 +46,7 @@ TEST (EqGraphEditing, DragMapsTheWholeAreaToFrequencyAndGainInsideOneGesturePerP
         HostLog host (*g.live);
         const auto from = g.node (3);
         g.graph.mouseDown (mouseAt (g.graph, from));
-        EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), 3) << c.name;
+        EXPECT_EQ (Eq8DisplayProbe::dragBand (g.graph), 3) << c.name;
         EXPECT_EQ (g.graph.selection(), 3) << c.name;
         EXPECT_EQ (g.picked, std::vector<int> { 3 }) << c.name;
         g.graph.mouseDrag (mouseAt (g.graph, { kW * 0.3f, kH * 0.3f }));
@@ -55,7 +55,7 @@ TEST (EqGraphEditing, DragMapsTheWholeAreaToFrequencyAndGainInsideOneGesturePerP
 
         EXPECT_NEAR (g.live.raw ("eqFreq3"), c.hz, c.hz * 2e-4f) << c.name;
         EXPECT_NEAR (g.live.raw ("eqGain3"), c.db, 2e-3f) << c.name;
-        EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
+        EXPECT_EQ (Eq8DisplayProbe::dragBand (g.graph), -1);
         EXPECT_TRUE (host.changesInsideGestures()) << c.name;
         EXPECT_EQ (host.count ('b'), 2) << c.name << ": eqFreq3 and eqGain3, once each";
         EXPECT_EQ (host.count ('c'), 4) << c.name;
@@ -82,7 +82,7 @@ TEST (EqGraphEditing, PressesThatMissSelectNothingAndWriteNothing)
     // A press exactly 14 px from a node misses it.
     const auto c = g.node (2);
     g.graph.mouseDown (mouseAt (g.graph, { c.x, c.y + 14.0f }));
-    EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
+    EXPECT_EQ (Eq8DisplayProbe::dragBand (g.graph), -1);
 }
 
 TEST (EqGraphEditing, RightClickSelectsTheBandAndOpensItsMenuWithoutStartingADrag)
@@ -92,7 +92,7 @@ TEST (EqGraphEditing, RightClickSelectsTheBandAndOpensItsMenuWithoutStartingADra
     g.graph.mouseDown (mouseAt (g.graph, g.node (5), kRight));
     EXPECT_EQ (g.graph.selection(), 5);
     EXPECT_EQ (g.picked, std::vector<int> { 5 });
-    EXPECT_EQ (EQ8DisplayProbe::dragBand (g.graph), -1);
+    EXPECT_EQ (Eq8DisplayProbe::dragBand (g.graph), -1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the band menu was open";
     EXPECT_EQ (host.count ('b'), 0);
     g.graph.mouseDrag (mouseAt (g.graph, { 10.0f, 10.0f }, kRight));
@@ -168,7 +168,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
         const auto items = itemsOf (g.graph.modeMenu (e.band));
         ASSERT_EQ (items.size(), 8u);
         EXPECT_EQ (items[0].text, e.header);
-        EXPECT_EQ (items[1].id, EQ8Display::kMenuToggleOn);
+        EXPECT_EQ (items[1].id, nolvui::displays::Eq8Display::kMenuToggleOn);
         EXPECT_EQ (items[1].text, e.toggle);
         EXPECT_EQ (items[1].ticked, e.on);
         const char* const names[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass", "High Pass", "Notch" };
@@ -187,7 +187,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
     EXPECT_EQ (live.raw ("eqMode2"), 1.0f);
     g.graph.applyModeMenuResult (2, 2);   // the ticked mode again: written again
     EXPECT_EQ (host.count ('c'), 2);
-    g.graph.applyModeMenuResult (2, EQ8Display::kMenuToggleOn);
+    g.graph.applyModeMenuResult (2, nolvui::displays::Eq8Display::kMenuToggleOn);
     EXPECT_EQ (live.raw ("eqOn2"), 0.0f);
 
     // "Enable" was offered for band 7, but another control switched it on before the choice: the
@@ -195,7 +195,7 @@ TEST (EqGraphEditing, BandMenuTicksTheSwitchAndModeAndActsOnTheStateWhenChosen)
     const auto menuOfBand7 = itemsOf (g.graph.modeMenu (6));
     EXPECT_EQ (menuOfBand7[1].text, "Enable");
     live.set ("eqOn6", 1.0f);
-    g.graph.applyModeMenuResult (6, EQ8Display::kMenuToggleOn);
+    g.graph.applyModeMenuResult (6, nolvui::displays::Eq8Display::kMenuToggleOn);
     EXPECT_EQ (live.raw ("eqOn6"), 0.0f);
     g.graph.applyModeMenuResult (6, 7);   // no such item
     g.graph.applyModeMenuResult (9, 1);   // no such band
@@ -232,7 +232,7 @@ TEST (EqGraphEditing, ADragCutShortByHidingOrClosingTheGraphEndsItsGestures)
     {
         LiveEq live;
         HostLog host (*live);
-        auto graph = std::make_unique<EQ8Display> (live->shared(), live->apvts());
+        auto graph = std::make_unique<nolvui::displays::Eq8Display> (live->shared(), live->apvts());
         graph->setSize (kW, kH);
         graph->setVisible (true);
         graph->mouseDown (mouseAt (*graph, graph->nodeCentre (1)));
@@ -246,7 +246,7 @@ TEST (EqGraphEditing, ADragCutShortByHidingOrClosingTheGraphEndsItsGestures)
         EXPECT_EQ (host.count ('e'), 2);
         if (graph != nullptr)
         {
-            EXPECT_EQ (EQ8DisplayProbe::dragBand (*graph), -1);
+            EXPECT_EQ (Eq8DisplayProbe::dragBand (*graph), -1);
             graph->mouseDrag (mouseAt (*graph, { 300.0f, 60.0f }));
             graph->mouseUp (mouseAt (*graph, { 300.0f, 60.0f }));
             EXPECT_EQ (host.count ('c'), 2) << "nothing written after the drag was cut";

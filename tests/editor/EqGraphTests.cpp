@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <complex>
 
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 
 using eqtest::LiveEq;
 
@@ -19,7 +19,7 @@ constexpr int kW = 752, kH = 218;   // the size the editor gives the graph
 struct Graph
 {
     LiveEq live;
-    EQ8Display graph { live->shared(), live->apvts() };
+    nolvui::displays::Eq8Display graph { live->shared(), live->apvts() };
     Graph() { graph.setSize (kW, kH); }
 };
 
@@ -67,7 +67,7 @@ TEST (EqGraph, NodeCentresStayClearOfTheLabelStrips)
     };
     for (const auto& c : cases)
     {
-        const auto p = EQ8Display::nodeCentreFor (c.hz, c.db, c.W, c.H);
+        const auto p = nolvui::displays::Eq8Display::nodeCentreFor (c.hz, c.db, c.W, c.H);
         EXPECT_NEAR (p.x, c.centre.x, 1e-3f) << c.name;
         EXPECT_NEAR (p.y, c.centre.y, 1e-3f) << c.name;
     }
@@ -122,11 +122,11 @@ TEST (EqGraph, SummedResponseMatchesThePublishedCoefficients)
 
     // The curve is drawn there: bright at the response's row in the 700 Hz column (clear of the
     // nodes), dark 20 px off. The graph was never shown: no analyser frame lies under the curve.
-    for (auto v : EQ8DisplayProbe::spectrum (g.graph))
-        ASSERT_EQ (v, EQ8Display::kFloorDb);
+    for (auto v : Eq8DisplayProbe::spectrum (g.graph))
+        ASSERT_EQ (v, nolvui::displays::Eq8Display::kFloorDb);
     const auto img = displaytest::paintAt (g.graph);
-    const int x = (int) (EQ8Display::freqPosition (700.0f) * kW);
-    const auto y = EQ8Display::gainY (g.graph.responseDb (EQ8Display::freqAt ((float) x, kW), mask), kH);
+    const int x = (int) (nolvui::displays::Eq8Display::freqPosition (700.0f) * kW);
+    const auto y = nolvui::displays::Eq8Display::gainY (g.graph.responseDb (nolvui::displays::Eq8Display::freqAt ((float) x, kW), mask), kH);
     EXPECT_GT (img.getPixelAt (x, juce::roundToInt (y)).getGreen(), 0x90) << "curve at y " << y;
     EXPECT_LT (img.getPixelAt (x, juce::roundToInt (y) + 20).getGreen(), 0x40);
 }
@@ -140,13 +140,13 @@ TEST (EqGraph, AToneAt1kHzShowsOnePeakAndNoBroadbandFloor)
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 777);
     graph.timerCallback();
 
-    const auto& s = EQ8DisplayProbe::spectrum (graph);
+    const auto& s = Eq8DisplayProbe::spectrum (graph);
     const int peak = peakBin (s);
     EXPECT_NEAR (peak, 1000.0 / 24000.0 * 1024.0, 1.0);
     EXPECT_NEAR (s[(size_t) peak], 20.0f * std::log10 (0.25f), 1.5f) << "a 0.5 sine: half its amplitude per side";
 
     int peaksAbove60 = 0, loudFarBins = 0;
-    for (int k = 1; k + 1 < EQ8Display::kBins; ++k)
+    for (int k = 1; k + 1 < nolvui::displays::Eq8Display::kBins; ++k)
     {
         if (s[(size_t) k] > -60.0f && s[(size_t) k] >= s[(size_t) k - 1] && s[(size_t) k] > s[(size_t) k + 1])
             ++peaksAbove60;
@@ -164,7 +164,7 @@ TEST (EqGraph, AToneAt1kHzShowsOnePeakAndNoBroadbandFloor)
     const auto silent = displaytest::paintAt (graph);
     const auto columnDiffers = [&] (float hz)
     {
-        const int x = (int) (EQ8Display::freqPosition (hz) * kW) + 2;
+        const int x = (int) (nolvui::displays::Eq8Display::freqPosition (hz) * kW) + 2;
         for (int y = 12; y < kH - 14; ++y)
             if (withTone.getPixelAt (x, y) != silent.getPixelAt (x, y))
                 return true;
@@ -181,31 +181,31 @@ TEST (EqGraph, AnalyserFallsOneAndAHalfDecibelsPerTickAndResetsWhenShownAgain)
     auto& graph = g.graph;
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 5);
     graph.timerCallback();
-    const int peak = peakBin (EQ8DisplayProbe::spectrum (graph));
-    const auto top = EQ8DisplayProbe::spectrum (graph)[(size_t) peak];
+    const int peak = peakBin (Eq8DisplayProbe::spectrum (graph));
+    const auto top = Eq8DisplayProbe::spectrum (graph)[(size_t) peak];
 
     for (auto& v : g.live.plugin->shared().scopeRing)
         v.store (0.0f);
     graph.timerCallback();
-    EXPECT_FLOAT_EQ (EQ8DisplayProbe::spectrum (graph)[(size_t) peak], top - 1.5f) << "silence: m = 0 reads as the floor";
+    EXPECT_FLOAT_EQ (Eq8DisplayProbe::spectrum (graph)[(size_t) peak], top - 1.5f) << "silence: m = 0 reads as the floor";
     for (int t = 0; t < 60; ++t)
         graph.timerCallback();
-    for (auto v : EQ8DisplayProbe::spectrum (graph))
-        ASSERT_EQ (v, EQ8Display::kFloorDb);
+    for (auto v : Eq8DisplayProbe::spectrum (graph))
+        ASSERT_EQ (v, nolvui::displays::Eq8Display::kFloorDb);
 
     // Samples that are not numbers (a fault upstream) never stick in the display.
     toneInRing (*g.live, 1000.0, LiveEq::kRate, 0.5f, 5);
     g.live.plugin->shared().scopeRing[100].store (std::numeric_limits<float>::infinity());
     g.live.plugin->shared().scopeRing[200].store (std::numeric_limits<float>::quiet_NaN());
     graph.timerCallback();
-    for (auto v : EQ8DisplayProbe::spectrum (graph))
+    for (auto v : Eq8DisplayProbe::spectrum (graph))
         ASSERT_TRUE (std::isfinite (v));
-    EXPECT_GT (EQ8DisplayProbe::spectrum (graph)[(size_t) peak], -20.0f);
+    EXPECT_GT (Eq8DisplayProbe::spectrum (graph)[(size_t) peak], -20.0f);
 
     graph.setVisible (true);
     EXPECT_TRUE (graph.isTimerRunning());
-    for (auto v : EQ8DisplayProbe::spectrum (graph))
-        ASSERT_EQ (v, EQ8Display::kFloorDb) << "shown again: no old spectrum";
+    for (auto v : Eq8DisplayProbe::spectrum (graph))
+        ASSERT_EQ (v, nolvui::displays::Eq8Display::kFloorDb) << "shown again: no old spectrum";
     graph.setVisible (false);
     EXPECT_FALSE (graph.isTimerRunning());
 }
@@ -214,13 +214,13 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
 {
     auto plugin = editortest::makePlugin();   // no sample rate yet: getSampleRate() is 0
     ASSERT_EQ (plugin->getSampleRate(), 0.0);
-    EQ8Display graph (plugin->shared(), plugin->apvts());
+    nolvui::displays::Eq8Display graph (plugin->shared(), plugin->apvts());
     graph.setSize (kW, kH);
 
     EXPECT_EQ (graph.responseDb (1000.0f, 0xffu), 0.0f);
-    EXPECT_EQ (EQ8Display::binForColumn (300.0f, kW, 0.0), -1);
-    EXPECT_EQ (EQ8Display::binForColumn (300.0f, kW, 48000.0), (int) (EQ8Display::freqAt (300.0f, kW) / 24000.0f * 1024.0f));
-    EXPECT_EQ (EQ8Display::binForColumn ((float) kW, kW, 1e-30), EQ8Display::kBins - 1) << "huge bins are clamped, not cast";
+    EXPECT_EQ (nolvui::displays::Eq8Display::binForColumn (300.0f, kW, 0.0), -1);
+    EXPECT_EQ (nolvui::displays::Eq8Display::binForColumn (300.0f, kW, 48000.0), (int) (nolvui::displays::Eq8Display::freqAt (300.0f, kW) / 24000.0f * 1024.0f));
+    EXPECT_EQ (nolvui::displays::Eq8Display::binForColumn ((float) kW, kW, 1e-30), nolvui::displays::Eq8Display::kBins - 1) << "huge bins are clamped, not cast";
 
     const auto floor = displaytest::paintAt (graph);
     // Loud everywhere (full-scale noise in the ring), but no bins to show.
@@ -228,11 +228,11 @@ TEST (EqGraph, AnUnpreparedProcessorDrawsAFlatCurveAndNoSpectrum)
     for (auto& v : plugin->shared().scopeRing)
         v.store (noise.nextFloat() * 2.0f - 1.0f);
     graph.timerCallback();
-    const auto& loudSpectrum = EQ8DisplayProbe::spectrum (graph);
-    ASSERT_GT (std::count_if (loudSpectrum.begin(), loudSpectrum.end(), [] (float db) { return db > -60.0f; }), EQ8Display::kBins / 2);
+    const auto& loudSpectrum = Eq8DisplayProbe::spectrum (graph);
+    ASSERT_GT (std::count_if (loudSpectrum.begin(), loudSpectrum.end(), [] (float db) { return db > -60.0f; }), nolvui::displays::Eq8Display::kBins / 2);
     const auto loud = displaytest::paintAt (graph);
     EXPECT_TRUE (displaytest::samePixels (floor, loud));
-    const auto zeroRow = (int) EQ8Display::gainY (0.0f, kH);
+    const auto zeroRow = (int) nolvui::displays::Eq8Display::gainY (0.0f, kH);
     for (int x : { 5, 200, 600 })
         EXPECT_GT (floor.getPixelAt (x, zeroRow).getGreen(), 0x90) << "flat 0 dB curve at column " << x;
 }

@@ -4,12 +4,12 @@
 #include "tests/editor/DisplayProbes.h"
 #include "tests/editor/EqTestSupport.h"
 
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/eq/EqStrip.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 #include "ui/toolkit/ValueWindow.h"
 
 using eqtest::HostLog;
@@ -20,32 +20,32 @@ namespace
 struct Strip
 {
     LiveEq live;
-    EQ8Display graph { live->shared(), live->apvts() };
-    std::unique_ptr<EqStrip> strip;
+    nolvui::displays::Eq8Display graph { live->shared(), live->apvts() };
+    std::unique_ptr<nolvui::eq::EqStrip> strip;
 
     Strip() { graph.setSize (752, 218); }
-    EqStrip& make()
+    nolvui::eq::EqStrip& make()
     {
-        strip = std::make_unique<EqStrip> (live->apvts(), live->generation(), live->uiSettings().eqBand, graph);
+        strip = std::make_unique<nolvui::eq::EqStrip> (live->apvts(), live->generation(), live->uiSettings().eqBand, graph);
         return *strip;
     }
     int litKey() const
     {
         int lit = -1;
         for (int k = 0; k < 8; ++k)
-            if (strip->bandKey (k).getToggleState())
+            if (strip->bandButton (k).getToggleState())
                 lit = lit == -1 ? k : 99;   // 99: more than one
         return lit;
     }
-    bool dimmed (EqStrip::Knob k) const
+    bool dimmed (nolvui::eq::EqStrip::Knob k) const
     {
         const auto& p = strip->knob (k).getProperties();
-        return p.contains (nolvkeys::noEffect) && (bool) p[nolvkeys::noEffect];
+        return p.contains (nolvui::props::noEffect) && (bool) p[nolvui::props::noEffect];
     }
 };
 
 // Types text into a value box as a user does: double-click editor, text, focus leaves.
-void typeInto (EnumTag* box, const juce::String& text)
+void typeInto (nolvui::EnumTag* box, const juce::String& text)
 {
     ASSERT_NE (box, nullptr);
     box->showEditor();
@@ -65,7 +65,7 @@ TEST (EqStrip, OpensOnTheRememberedBandElseTheLowestBandSwitchedOn)
         EXPECT_EQ (s.live.plugin->uiSettings().eqBand, 1);
         EXPECT_EQ (s.graph.selection(), 1);
         EXPECT_EQ (strip.onButton().getTooltip(), "BAND 2 on / off");
-        EXPECT_EQ (strip.knob (EqStrip::gainKnob).getTooltip(), "BAND 2 GAIN");
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::gainKnob).getTooltip(), "BAND 2 GAIN");
     }
     {
         Strip s;
@@ -92,26 +92,26 @@ TEST (EqStrip, SelectingABandClampsRemembersAndRebindsTheFiveControls)
         EXPECT_EQ (s.litKey(), shown) << asked;
         EXPECT_EQ (s.graph.selection(), shown) << asked;
         EXPECT_EQ (s.live.plugin->uiSettings().eqBand, shown) << asked;
-        EXPECT_EQ (strip.knob (EqStrip::qKnob).getProperties()[nolvkeys::paramID].toString(), "eqQ" + juce::String (shown));
-        EXPECT_EQ (strip.caption (EqStrip::qKnob).getProperties()[nolvkeys::captionFor].toString(), "eqQ" + juce::String (shown));
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::qKnob).getProperties()[nolvui::props::paramID].toString(), "eqQ" + juce::String (shown));
+        EXPECT_EQ (strip.caption (nolvui::eq::EqStrip::qKnob).getProperties()[nolvui::props::captionFor].toString(), "eqQ" + juce::String (shown));
     }
 
     // Band 3 (BAND 4) shown: the knobs move band 3's parameters only, and follow the host.
-    strip.knob (EqStrip::gainKnob).setValue (6.0, juce::sendNotificationSync);
+    strip.knob (nolvui::eq::EqStrip::gainKnob).setValue (6.0, juce::sendNotificationSync);
     EXPECT_NEAR (s.live.raw ("eqGain3"), 6.0f, 1e-4f);
     EXPECT_EQ (s.live.raw ("eqGain7"), 0.0f);
     s.live.set ("eqFreq3", 2000.0f);
-    EXPECT_NEAR (strip.knob (EqStrip::freqKnob).getValue(), 2000.0, 0.01);
-    EXPECT_EQ (strip.valueBox (EqStrip::freqKnob)->getText(), "2.0 kHz") << "the parameter's own text";
-    EXPECT_EQ (strip.valueBox (EqStrip::gainKnob)->getText(), "+6.0 dB");
-    EXPECT_EQ (strip.valueBox (EqStrip::modeKnob)->getText(), "BELL");
+    EXPECT_NEAR (strip.knob (nolvui::eq::EqStrip::freqKnob).getValue(), 2000.0, 0.01);
+    EXPECT_EQ (strip.valueBox (nolvui::eq::EqStrip::freqKnob)->getText(), "2.0 kHz") << "the parameter's own text";
+    EXPECT_EQ (strip.valueBox (nolvui::eq::EqStrip::gainKnob)->getText(), "+6.0 dB");
+    EXPECT_EQ (strip.valueBox (nolvui::eq::EqStrip::modeKnob)->getText(), "BELL");
     strip.onButton().setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (s.live.raw ("eqOn3"), 0.0f);
 
     // A band key and a node pressed on the graph choose the band too.
-    strip.bandKey (5).onClick();
+    strip.bandButton (5).onClick();
     EXPECT_EQ (strip.selectedBand(), 5);
-    EXPECT_EQ (strip.knob (EqStrip::gainKnob).getValue(), 0.0) << "now bound to eqGain5";
+    EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::gainKnob).getValue(), 0.0) << "now bound to eqGain5";
     s.graph.mouseDown (eqtest::mouseAt (s.graph, s.graph.nodeCentre (2)));
     s.graph.mouseUp (eqtest::mouseAt (s.graph, s.graph.nodeCentre (2)));
     EXPECT_EQ (strip.selectedBand(), 2);
@@ -152,18 +152,18 @@ TEST (EqStrip, CuesDimExactlyTheControlsWithoutEffectAndSayWhy)
         const bool expected[] = { c.freq, c.gain, c.q, c.mode_ };
         for (int k = 0; k < 4; ++k)
         {
-            const auto knob = (EqStrip::Knob) k;
+            const auto knob = (nolvui::eq::EqStrip::Knob) k;
             EXPECT_EQ (s.dimmed (knob), expected[k]) << c.name << " knob " << k;
-            EXPECT_EQ (strip.caption (knob).findColour (juce::Label::textColourId), expected[k] ? kPanelCaptionDim : kPanelCaptionInk)
+            EXPECT_EQ (strip.caption (knob).findColour (juce::Label::textColourId), expected[k] ? nolvui::kPanelCaptionDim : nolvui::kPanelCaptionInk)
                 << c.name << " caption " << k;
-            EXPECT_EQ (strip.valueBox (knob)->findColour (juce::Label::textColourId), expected[k] ? kEnumTagDim : kEnumTagInk)
+            EXPECT_EQ (strip.valueBox (knob)->findColour (juce::Label::textColourId), expected[k] ? nolvui::kEnumTagDim : nolvui::kEnumTagInk)
                 << c.name << " box " << k;
         }
-        EXPECT_EQ (strip.knob (EqStrip::gainKnob).getTooltip(), c.gainTip) << c.name;
-        EXPECT_EQ (strip.knob (EqStrip::qKnob).getTooltip(), c.qTip) << c.name;
-        EXPECT_EQ (strip.knob (EqStrip::freqKnob).getTooltip(),
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::gainKnob).getTooltip(), c.gainTip) << c.name;
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::qKnob).getTooltip(), c.qTip) << c.name;
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::freqKnob).getTooltip(),
                    c.on ? "BAND 3 FREQ" : "FREQ has no effect while BAND 3 is off. Switch it ON.") << c.name;
-        EXPECT_EQ (strip.knob (EqStrip::modeKnob).getTooltip(),
+        EXPECT_EQ (strip.knob (nolvui::eq::EqStrip::modeKnob).getTooltip(),
                    c.on ? "BAND 3 MODE" : "MODE has no effect while BAND 3 is off. Switch it ON.") << c.name;
     }
 
@@ -178,12 +178,12 @@ TEST (EqStrip, TypedValuesGoToTheShownBandAndNonNumbersAreRefused)
     auto& strip = s.make();
     strip.selectEqBand (4);   // BAND 5
     HostLog host (*s.live);
-    typeInto (strip.valueBox (EqStrip::gainKnob), "-7.5 dB");
+    typeInto (strip.valueBox (nolvui::eq::EqStrip::gainKnob), "-7.5 dB");
     EXPECT_NEAR (s.live.raw ("eqGain4"), -7.5f, 1e-4f);
-    EXPECT_EQ (strip.valueBox (EqStrip::gainKnob)->getText(), "-7.5 dB");
-    typeInto (strip.valueBox (EqStrip::freqKnob), "2.5k");
+    EXPECT_EQ (strip.valueBox (nolvui::eq::EqStrip::gainKnob)->getText(), "-7.5 dB");
+    typeInto (strip.valueBox (nolvui::eq::EqStrip::freqKnob), "2.5k");
     EXPECT_NEAR (s.live.raw ("eqFreq4"), 2500.0f, 0.1f);
-    typeInto (strip.valueBox (EqStrip::qKnob), "3");
+    typeInto (strip.valueBox (nolvui::eq::EqStrip::qKnob), "3");
     EXPECT_NEAR (s.live.raw ("eqQ4"), 3.0f, 1e-4f);
     EXPECT_EQ (host.count ('b'), 3);
     EXPECT_TRUE (host.changesInsideGestures());
@@ -192,14 +192,14 @@ TEST (EqStrip, TypedValuesGoToTheShownBandAndNonNumbersAreRefused)
     host.events.clear();
     for (auto* text : { "1e999", "-1e999 dB", "-inf", "-nan", "x 1e999", "loud" })
     {
-        typeInto (strip.valueBox (EqStrip::gainKnob), text);
-        typeInto (strip.valueBox (EqStrip::freqKnob), text);
+        typeInto (strip.valueBox (nolvui::eq::EqStrip::gainKnob), text);
+        typeInto (strip.valueBox (nolvui::eq::EqStrip::freqKnob), text);
     }
     EXPECT_TRUE (host.events.empty());
     EXPECT_NEAR (s.live.raw ("eqGain4"), -7.5f, 1e-4f);
     EXPECT_NEAR (s.live.raw ("eqFreq4"), 2500.0f, 0.1f);
-    EXPECT_EQ (strip.valueBox (EqStrip::gainKnob)->getText(), "-7.5 dB") << "the box shows the value again";
-    EXPECT_EQ (dynamic_cast<ValueWindow*> (strip.valueBox (EqStrip::modeKnob)), nullptr) << "MODE's tag is not editable";
+    EXPECT_EQ (strip.valueBox (nolvui::eq::EqStrip::gainKnob)->getText(), "-7.5 dB") << "the box shows the value again";
+    EXPECT_EQ (dynamic_cast<nolvui::ValueWindow*> (strip.valueBox (nolvui::eq::EqStrip::modeKnob)), nullptr) << "MODE's tag is not editable";
 }
 
 TEST (EqStrip, ResetSetsBellAndDefaultGainAndQAsThreeGestures)
@@ -231,9 +231,9 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     // the editor places them, on the panel's backdrop colour.
     struct Page : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (kSurface); }
+        void paint (juce::Graphics& g) override { g.fillAll (nolvui::kSurface); }
     };
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     Strip s;
     auto& live = s.live;
     live.setBand (0, 4, 45.0f, 0.0f, 0.9f, true);     // high pass
@@ -254,7 +254,7 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     s.graph.setBounds (40, 648 - top, 752, 218);
     auto& strip = s.make();
     page.addAndMakeVisible (strip);
-    strip.setBounds (EqStrip::canvasArea().translated (0, -top));
+    strip.setBounds (nolvui::eq::EqStrip::canvasArea().translated (0, -top));
     s.graph.stopTimer();   // ticks by hand below
     strip.selectEqBand (5);
 
@@ -274,8 +274,8 @@ TEST (EqStrip, TheEqPageAgainstAPlayingProcessor)
     editortest::writeSnapshot (page.createComponentSnapshot (strip.getBounds(), true, 3.0f), "eq-strip-notch-3x");
 
     // The analyser shows the note's fundamental (55 Hz) and harmonics above the bottom edge.
-    const int peak = (int) (std::max_element (EQ8DisplayProbe::spectrum (s.graph).begin(), EQ8DisplayProbe::spectrum (s.graph).end()) - EQ8DisplayProbe::spectrum (s.graph).begin());
-    EXPECT_GT (EQ8DisplayProbe::spectrum (s.graph)[(size_t) peak], -40.0f);
+    const int peak = (int) (std::max_element (Eq8DisplayProbe::spectrum (s.graph).begin(), Eq8DisplayProbe::spectrum (s.graph).end()) - Eq8DisplayProbe::spectrum (s.graph).begin());
+    EXPECT_GT (Eq8DisplayProbe::spectrum (s.graph)[(size_t) peak], -40.0f);
     EXPECT_LT (peak * 24000.0 / 1024.0, 400.0);
     page.setLookAndFeel (nullptr);
 }

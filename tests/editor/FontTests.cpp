@@ -22,20 +22,20 @@ TEST (Fonts, TheSerifIsTheFirstCandidateInstalledWithExactSpelling)
         { { "Palatino" }, "Palatino" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (nolvfonts::chooseSerifFamily (c.installed), juce::String (c.expected)) << c.installed.joinIntoString (",");
+        EXPECT_EQ (nolvui::chooseSerifFamily (c.installed), juce::String (c.expected)) << c.installed.joinIntoString (",");
 }
 
 TEST (Fonts, WithoutASerifTheSerifFontIsTheMediumSansAndAnInstalledFamilyIsUsedAsIs)
 {
-    const auto fallback = nolvfonts::serifFont ({}, 10.0f);
+    const auto fallback = nolvui::serifFont ({}, 10.0f);
     EXPECT_EQ (fallback.getTypefaceStyle(), "Medium");
     EXPECT_FLOAT_EQ (fallback.getHeight(), 10.0f);
-    EXPECT_EQ (fallback.getTypefacePtr()->getName(), nolvFont (10.0f, false).getTypefacePtr()->getName());
+    EXPECT_EQ (fallback.getTypefacePtr()->getName(), nolvui::nolvFont (10.0f, false).getTypefacePtr()->getName());
 
     // A family the system has, taken from its own list, comes out under that family name.
     const auto installed = nolvplatform::installedFontFamilies();
     ASSERT_FALSE (installed.isEmpty());
-    auto serif = nolvfonts::serifFont (installed[0], 10.0f);
+    auto serif = nolvui::serifFont (installed[0], 10.0f);
     EXPECT_EQ (serif.getTypefaceName(), installed[0]);
     EXPECT_EQ (serif.getTypefacePtr()->getName(), installed[0]);
     serif.setHeight (17.0f); // callers set their own height on the returned font
@@ -47,7 +47,7 @@ TEST (Fonts, FuturaStandsInAsJostWithMediumAndBoldKeptApart)
     if (nolvplatform::isFontFamilyInstalled ("Futura"))
         GTEST_SKIP() << "this system has Futura itself";
 
-    const auto medium = nolvFont (12.0f, false), bold = nolvFont (12.0f, true);
+    const auto medium = nolvui::nolvFont (12.0f, false), bold = nolvui::nolvFont (12.0f, true);
     EXPECT_EQ (medium.getTypefaceStyle(), "Medium"); // never "Regular"
     EXPECT_EQ (bold.getTypefaceStyle(), "Bold");
     EXPECT_EQ (medium.getTypefacePtr()->getName(), "Jost");
@@ -60,7 +60,7 @@ TEST (Fonts, FuturaStandsInAsJostWithMediumAndBoldKeptApart)
     // Where the system lists Futura, no stand-in is made and the system's family is asked for.
     nolvplatform::setInstalledFontFamiliesOverride (juce::StringArray { "Futura" });
     EXPECT_EQ (nolvplatform::standInTypeface ("Futura", "Bold"), nullptr);
-    EXPECT_EQ (nolvfonts::FontOptions().withName ("Futura").withStyle ("Medium").toFont().getTypefaceName(), "Futura");
+    EXPECT_EQ (nolvui::FontOptions().withName ("Futura").withStyle ("Medium").toFont().getTypefaceName(), "Futura");
     nolvplatform::setInstalledFontFamiliesOverride (std::nullopt);
     EXPECT_NE (nolvplatform::standInTypeface ("Futura", "Bold"), nullptr);
     EXPECT_EQ (nolvplatform::standInTypeface ("Georgia", "Bold"), nullptr);
@@ -68,17 +68,17 @@ TEST (Fonts, FuturaStandsInAsJostWithMediumAndBoldKeptApart)
 
 TEST (Fonts, CaptionAndHeaderUseTheEmbeddedFaceOrFallBackToBoldSans)
 {
-    const auto face = nolvJostSemiBold();
+    const auto face = nolvui::nolvJostSemiBold();
     ASSERT_NE (face, nullptr);
     EXPECT_EQ (face->getName(), "Jost");
     EXPECT_EQ (face->getStyle(), "SemiBold");
 
     struct Case { juce::Font font; float height, kerning; const char* style; };
     const Case cases[] = {
-        { nolvCaptionFont(), 13.0f, 0.12f, "SemiBold" },
-        { nolvHeaderFont(), 14.0f, 0.16f, "SemiBold" },
-        { nolvfonts::captionFont (nullptr), 13.0f, 0.12f, "Bold" },
-        { nolvfonts::headerFont (nullptr), 14.0f, 0.16f, "Bold" },
+        { nolvui::nolvCaptionFont(), 13.0f, 0.12f, "SemiBold" },
+        { nolvui::nolvHeaderFont(), 14.0f, 0.16f, "SemiBold" },
+        { nolvui::captionFont (nullptr), 13.0f, 0.12f, "Bold" },
+        { nolvui::headerFont (nullptr), 14.0f, 0.16f, "Bold" },
     };
     for (const auto& c : cases)
     {
@@ -86,7 +86,7 @@ TEST (Fonts, CaptionAndHeaderUseTheEmbeddedFaceOrFallBackToBoldSans)
         EXPECT_FLOAT_EQ (c.font.getExtraKerningFactor(), c.kerning);
         EXPECT_EQ (c.font.getTypefaceStyle(), c.style);
     }
-    EXPECT_EQ (nolvCaptionFont().getTypefacePtr(), face);
+    EXPECT_EQ (nolvui::nolvCaptionFont().getTypefacePtr(), face);
 }
 
 TEST (Fonts, BytesThatAreNoFontAreRefusedBeforeTheyReachTheRenderer)
@@ -142,7 +142,7 @@ TEST (Fonts, BytesThatAreNoFontAreRefusedBeforeTheyReachTheRenderer)
     EXPECT_EQ (nolvplatform::typefaceFromFontData (nullptr, 100), nullptr);
 
     // A refused face leaves the caption on the bold sans, which draws.
-    const auto fallback = nolvfonts::captionFont (nolvplatform::typefaceFromFontData (jost, size / 2));
+    const auto fallback = nolvui::captionFont (nolvplatform::typefaceFromFontData (jost, size / 2));
     juce::Image img (juce::Image::ARGB, 80, 20, true);
     juce::Graphics g (img);
     g.setFont (fallback);

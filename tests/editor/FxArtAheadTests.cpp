@@ -24,9 +24,9 @@ using nolvtest::pumpUntil;
 // Starts from no effect art held: a panel made and let go drops what earlier tests decoded.
 void startWithNoArt()
 {
-    ASSERT_EQ (FXArt::get().holderCount(), 0);
+    ASSERT_EQ (nolvui::FxArt::get().holderCount(), 0);
     {
-        FXPanel panel;
+        nolvui::fx::FxPanel panel;
     }
 }
 
@@ -37,7 +37,7 @@ struct ArtState
 
     static ArtState now()
     {
-        auto& art = FXArt::get();
+        auto& art = nolvui::FxArt::get();
         ArtState s;
         for (int u = 0; u < 5; ++u)
             s.faceplates[u] = art.faceplate().isDecoded (u);
@@ -49,15 +49,15 @@ struct ArtState
 
 struct MessageThreadWork
 {
-    int decodes = nolvpictures::decodesOnMessageThread(), waits = UnitPictures::messageThreadWaits();
+    int decodes = nolvui::decodesOnMessageThread(), waits = nolvui::UnitPictures::messageThreadWaits();
 
-    int decodesSince() const { return nolvpictures::decodesOnMessageThread() - decodes; }
-    int waitsSince() const { return UnitPictures::messageThreadWaits() - waits; }
+    int decodesSince() const { return nolvui::decodesOnMessageThread() - decodes; }
+    int waitsSince() const { return nolvui::UnitPictures::messageThreadWaits() - waits; }
 };
 
 std::pair<juce::String, juce::String> faceplateNames (int unit)
 {
-    const auto n = FXArt::unitName (unit);
+    const auto n = nolvui::FxArt::unitName (unit);
     return { "fxp_" + n + "_jpg", "fxp_" + n + "_a_png" };
 }
 
@@ -89,8 +89,8 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
     e.setVisible (true);
     // Settled on the KEYS page: the unit the FX tab would show is decoded, and only that one,
     // so an editor that never shows the FX page holds one faceplate.
-    ASSERT_TRUE (pumpUntil ([] { return FXArt::get().faceplate().isDecoded (0); }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * FXPanel::kSettleMs);
+    ASSERT_TRUE (pumpUntil ([] { return nolvui::FxArt::get().faceplate().isDecoded (0); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * nolvui::fx::FxPanel::kSettleMs);
     panel.waitForWorkAhead();
     EXPECT_EQ (ArtState::now().faceplateCount(), 1);
     EXPECT_FALSE (ArtState::now().knobs);
@@ -123,7 +123,7 @@ TEST (FxArtAhead, APanelPaintedWithTheArtDecodedAheadIsPixelForPixelOnePaintedWi
     // Painted first with everything made on the message thread, then with everything made ahead.
     auto paintEveryUnit = [] (bool ahead) {
         startWithNoArt();
-        FXPanel panel;
+        nolvui::fx::FxPanel panel;
         panel.setBounds (0, 0, 1080, 904);
         if (ahead)
         {
@@ -148,15 +148,15 @@ TEST (FxArtAhead, APanelPaintedWithTheArtDecodedAheadIsPixelForPixelOnePaintedWi
 
 TEST (FxArtAhead, AShadowKeptAsAlphaIsTheBuiltShadowAndOnlyForItsSize)
 {
-    FaceShadows shadows;
-    UnitPictures pictures (faceplateNames);
+    nolvui::fx::FaceShadows shadows;
+    nolvui::UnitPictures pictures (faceplateNames);
     // Each unit at the page's size; an odd small size; a face shrunk to nothing.
     const struct { int unit, w, h; } cases[] = { { 0, 821, 548 }, { 1, 752, 819 }, { 2, 782, 819 }, { 3, 821, 570 },
                                                  { 4, 821, 565 }, { 0, 37, 23 }, { 4, 0, 0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.unit) + " " + juce::String (c.w) + "x" + juce::String (c.h));
-        const auto built = FaceShadows::build (pictures[c.unit], c.w, c.h);
+        const auto built = nolvui::fx::FaceShadows::build (pictures[c.unit], c.w, c.h);
         ASSERT_EQ (built.getBounds(), juce::Rectangle<int> (0, 0, c.w + 64, c.h + 64));
         shadows.keep (c.unit, c.w, c.h, built);
         EXPECT_EQ (differingPixels (shadows.find (c.unit, c.w, c.h), built), 0);
@@ -173,8 +173,8 @@ TEST (FxArtAhead, APictureIsDecodedOnceByWhicheverThreadClaimsIt)
     // (two resources, colour and mask), the same picture for both, in any interleaving.
     for (int round = 0; round < 3; ++round)
     {
-        UnitPictures pictures (faceplateNames);
-        const auto before = nolvpictures::decodeCount();
+        nolvui::UnitPictures pictures (faceplateNames);
+        const auto before = nolvui::decodeCount();
         std::vector<bool> byWorker (5);
         std::thread worker ([&] {
             for (int u = 0; u < 5; ++u)
@@ -184,7 +184,7 @@ TEST (FxArtAhead, APictureIsDecodedOnceByWhicheverThreadClaimsIt)
         for (int u = 4; u >= 0; --u)
             seen.push_back (pictures[u]);
         worker.join();
-        EXPECT_EQ (nolvpictures::decodeCount() - before, 10);
+        EXPECT_EQ (nolvui::decodeCount() - before, 10);
         for (int u = 0; u < 5; ++u)
         {
             EXPECT_TRUE (pictures.isDecoded (u));
@@ -193,12 +193,12 @@ TEST (FxArtAhead, APictureIsDecodedOnceByWhicheverThreadClaimsIt)
         }
     }
     // Asked for outside 0..4: nothing, and nothing decoded.
-    UnitPictures pictures (faceplateNames);
-    const auto before = nolvpictures::decodeCount();
+    nolvui::UnitPictures pictures (faceplateNames);
+    const auto before = nolvui::decodeCount();
     EXPECT_FALSE (pictures.decodeAhead (5));
     EXPECT_FALSE (pictures[-1].isValid());
     EXPECT_FALSE (pictures.held (7).isValid());
-    EXPECT_EQ (nolvpictures::decodeCount(), before);
+    EXPECT_EQ (nolvui::decodeCount(), before);
 }
 
 TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
@@ -225,7 +225,7 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     second.reset();
     EXPECT_EQ (ArtState::now().faceplateCount(), 0);
     EXPECT_FALSE (ArtState::now().knobs);
-    EXPECT_EQ (FXArt::get().holderCount(), 0);
+    EXPECT_EQ (nolvui::FxArt::get().holderCount(), 0);
 
     // Opened again, it decodes again: the pictures come back as they were.
     auto again = editortest::makePlugin();
@@ -233,8 +233,8 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     reopened->selectTab (1);
     EditorProbe::fxSlot (*reopened, 2).onSelect (2);
     editortest::snapshot (*reopened);
-    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
-    EXPECT_EQ (FXArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (2));
+    EXPECT_EQ (nolvui::FxArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
 }
 
 TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
@@ -251,7 +251,7 @@ TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
             EditorProbe::fxPanel (*editor).prepareEveryUnitAhead();
             std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
         }
-        EXPECT_EQ (FXArt::get().holderCount(), 0);
+        EXPECT_EQ (nolvui::FxArt::get().holderCount(), 0);
         EXPECT_EQ (ArtState::now().faceplateCount(), 0);
         EXPECT_FALSE (ArtState::now().knobs);
     }
@@ -273,15 +273,15 @@ TEST (FxArtAhead, WithNoThreadToBeHadAUnitsArtIsDecodedWhenItShows)
     editor->selectTab (1);
     EditorProbe::fxSlot (*editor, 2).onSelect (2);
     editortest::snapshot (*editor);
-    EXPECT_TRUE (FXArt::get().faceplate().isDecoded (2));
-    EXPECT_TRUE (FXArt::get().knobMain().isDecoded (2));
+    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (2));
+    EXPECT_TRUE (nolvui::FxArt::get().knobMain().isDecoded (2));
 }
 
 TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)
 {
     // Without any work ahead: each unit's shadow is built by its first paint at a size, and
     // showing it again at that size finds it kept.
-    FXPanel panel;
+    nolvui::fx::FxPanel panel;
     panel.setBounds (0, 0, 1080, 904);
     const struct { int unit, width, builds; } steps[] = { { 0, 1080, 1 }, { 1, 1080, 2 }, { 0, 1080, 2 }, { 1, 1080, 2 },
                                                           { 4, 1080, 3 }, { 0, 1000, 4 }, { 0, 1080, 5 }, { 4, 1080, 5 } };

@@ -25,7 +25,7 @@ struct DisplayFixture
 };
 
 // The number of polls after which a held value that gets no new reading reaches 0.
-int pollsToSilence (FxDisplay& d, const std::function<float()>& held)
+int pollsToSilence (nolvui::fx::FxDisplay& d, const std::function<float()>& held)
 {
     for (int n = 1; n < 1000; ++n)
     {
@@ -48,7 +48,7 @@ juce::Image paint (juce::Component& c)
 TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
 {
     DisplayFixture f;
-    FxDisplay dist (f.proc->shared(), f.proc->apvts(), 2);
+    nolvui::fx::FxDisplay dist (f.proc->shared(), f.proc->apvts(), 2);
     f.meter (2, 0, 1.0f);
     dist.poll();
     EXPECT_EQ (dist.level (0), 1.0f);
@@ -69,7 +69,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
     dist.poll();
     EXPECT_FLOAT_EQ (dist.level (1), 0.36f);
 
-    FxDisplay comp (f.proc->shared(), f.proc->apvts(), 4);
+    nolvui::fx::FxDisplay comp (f.proc->shared(), f.proc->apvts(), 4);
     f.meter (4, 4, 10.0f);
     comp.poll();
     EXPECT_EQ (comp.heldGainReduction(), 10.0f);
@@ -77,7 +77,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
     EXPECT_EQ (pollsToSilence (comp, [&] { return comp.heldGainReduction(); }), 77);
 
     // The delay takes its time unchanged.
-    FxDisplay delay (f.proc->shared(), f.proc->apvts(), 0);
+    nolvui::fx::FxDisplay delay (f.proc->shared(), f.proc->apvts(), 0);
     f.meter (0, 4, 0.125f);
     delay.poll();
     EXPECT_EQ (delay.delayTime(), 0.125f);
@@ -86,7 +86,7 @@ TEST (FxDisplayPoll, HeldLevelsAndGainReductionDecayToSilence)
 TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
 {
     DisplayFixture f;
-    FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
+    nolvui::fx::FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
     struct Step { float phase; int cycle; float sweep; };
     // The first poll counts no wrap; 0.97 -> 0.03 is one; the next wrap returns to cycle 0.
     const Step steps[] = { { 0.9f, 0, 0.45f }, { 0.97f, 0, 0.485f }, { 0.03f, 1, 0.515f }, { 0.6f, 1, 0.8f },
@@ -99,7 +99,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
         EXPECT_NEAR (chorus.sweep(), s.sweep, 1.0e-6f) << s.phase;
     }
 
-    FxDisplay fresh (f.proc->shared(), f.proc->apvts(), 1);
+    nolvui::fx::FxDisplay fresh (f.proc->shared(), f.proc->apvts(), 1);
     f.meter (1, 4, 0.1f);
     fresh.poll();  // a low first phase is not a wrap
     EXPECT_EQ (fresh.cycle(), 0);
@@ -107,7 +107,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
     // Out-of-range readings count as 0 (and 0 after 0.5 is a wrap).
     for (const float bad : { 1.0f, -0.25f, std::numeric_limits<float>::quiet_NaN() })
     {
-        FxDisplay d (f.proc->shared(), f.proc->apvts(), 1);
+        nolvui::fx::FxDisplay d (f.proc->shared(), f.proc->apvts(), 1);
         f.meter (1, 4, 0.5f);
         d.poll();
         f.meter (1, 4, bad);
@@ -120,7 +120,7 @@ TEST (FxDisplayPoll, ChorusPhaseWrapsIntoATwoCycleSweep)
 TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
 {
     DisplayFixture f;
-    FxDisplay reverb (f.proc->shared(), f.proc->apvts(), 3);
+    nolvui::fx::FxDisplay reverb (f.proc->shared(), f.proc->apvts(), 3);
     reverb.poll();
     const auto base = reverb.repaintsRequested();
     EXPECT_EQ (base, 1);  // the first poll always paints (nothing shown yet)
@@ -131,7 +131,7 @@ TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
     // Levels 2 and 3 move the picture past 0.002; 0 and 1 past 0.003.
     for (const auto c : { Case { 2, 0.0019f, false }, Case { 2, 0.0021f, true }, Case { 0, 0.0029f, false }, Case { 0, 0.0031f, true } })
     {
-        FxDisplay d (f.proc->shared(), f.proc->apvts(), 3);
+        nolvui::fx::FxDisplay d (f.proc->shared(), f.proc->apvts(), 3);
         d.poll();
         f.meter (3, c.index, c.value);
         const auto before = d.repaintsRequested();
@@ -150,7 +150,7 @@ TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
     EXPECT_EQ (reverb.repaintsRequested(), count);
 
     // The chorus phase alone repaints while the chorus is on, never while it is off.
-    FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
+    nolvui::fx::FxDisplay chorus (f.proc->shared(), f.proc->apvts(), 1);
     f.set ("chorusOn", 1.0f);
     chorus.poll();
     count = chorus.repaintsRequested();
@@ -178,34 +178,34 @@ TEST (FxDisplayPoll, RepaintsOnlyWhenWhatItShowsMoves)
 
 TEST (FxDisplayDrawing, ShadingTextsAndCutResponse)
 {
-    EXPECT_EQ (fxdisp::brighten (fxdisp::tint, -0.25f).getARGB(), 0xff7d0000u);
-    EXPECT_EQ (fxdisp::brighten (juce::Colour (0x80000000), 1.0f).getARGB(), 0x807f7f7fu);  // alpha kept
-    EXPECT_EQ (fxdisp::traceColour (false), fxdisp::brighten (fxdisp::tint, -0.25f));
+    EXPECT_EQ (nolvui::fx::brighten (nolvui::kFxTint, -0.25f).getARGB(), 0xff7d0000u);
+    EXPECT_EQ (nolvui::fx::brighten (juce::Colour (0x80000000), 1.0f).getARGB(), 0x807f7f7fu);  // alpha kept
+    EXPECT_EQ (nolvui::fx::traceColour (false), nolvui::fx::brighten (nolvui::kFxTint, -0.25f));
 
-    EXPECT_EQ (fxdisp::freqText (999.6f), "1000");
-    EXPECT_EQ (fxdisp::freqText (1000.0f), "1.0k");
-    EXPECT_EQ (fxdisp::freqText (120.0f), "120");
-    EXPECT_EQ (fxdisp::freqText (12500.0f), "12.5k");
-    EXPECT_EQ (fxdisp::timeText (0.25f), "250 ms");
-    EXPECT_EQ (fxdisp::timeText (1.0f), "1.00 s");
-    EXPECT_EQ (fxdisp::timeText (0.0625f), "62 ms");  // 62.5 ties to even
+    EXPECT_EQ (nolvui::fx::freqText (999.6f), "1000");
+    EXPECT_EQ (nolvui::fx::freqText (1000.0f), "1.0k");
+    EXPECT_EQ (nolvui::fx::freqText (120.0f), "120");
+    EXPECT_EQ (nolvui::fx::freqText (12500.0f), "12.5k");
+    EXPECT_EQ (nolvui::fx::timeText (0.25f), "250 ms");
+    EXPECT_EQ (nolvui::fx::timeText (1.0f), "1.00 s");
+    EXPECT_EQ (nolvui::fx::timeText (0.0625f), "62 ms");  // 62.5 ties to even
 
     // A low cut at 1 kHz is about -68 dB at 20 Hz (the plot clamps it to -30); off is flat.
-    EXPECT_NEAR (fxdisp::dB (fxdisp::cutMagnitude (20.0f, 1000.0f, true, 20000.0f, false)), -68.0f, 0.1f);
-    EXPECT_EQ (fxdisp::cutMagnitude (20.0f, 1000.0f, false, 1000.0f, false), 1.0f);
-    EXPECT_NEAR (fxdisp::dB (fxdisp::cutMagnitude (1000.0f, 1000.0f, true, 20000.0f, false)), -3.01f, 0.01f);
-    EXPECT_NEAR (fxdisp::dB (fxdisp::cutMagnitude (2000.0f, 20.0f, false, 2000.0f, true)), -3.01f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::dB (nolvui::fx::cutMagnitude (20.0f, 1000.0f, true, 20000.0f, false)), -68.0f, 0.1f);
+    EXPECT_EQ (nolvui::fx::cutMagnitude (20.0f, 1000.0f, false, 1000.0f, false), 1.0f);
+    EXPECT_NEAR (nolvui::fx::dB (nolvui::fx::cutMagnitude (1000.0f, 1000.0f, true, 20000.0f, false)), -3.01f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::dB (nolvui::fx::cutMagnitude (2000.0f, 20.0f, false, 2000.0f, true)), -3.01f, 0.01f);
 }
 
 TEST (FxDisplayDrawing, DelayTapPicture)
 {
     const float cw = 400, ch = 100;  // yR = 96, so taps stand on y 96 and reach 85 px up
     // Feedback 0: one tap (the second would be 0 px high).
-    ASSERT_EQ (fxdisp::delayTaps (0.3f, 0.0f, false, cw, ch).size(), 1u);
+    ASSERT_EQ (nolvui::fx::delayTaps (0.3f, 0.0f, false, cw, ch).size(), 1u);
 
     // 0.3 s across a 1.32 s span: taps at 0.3, 0.6, 0.9, 1.2 s, each fb times the last.
-    EXPECT_FLOAT_EQ (fxdisp::delaySpan (0.3f), 1.32f);
-    const auto taps = fxdisp::delayTaps (0.3f, 0.9f, false, cw, ch);
+    EXPECT_FLOAT_EQ (nolvui::fx::delaySpan (0.3f), 1.32f);
+    const auto taps = nolvui::fx::delayTaps (0.3f, 0.9f, false, cw, ch);
     ASSERT_EQ (taps.size(), 4u);
     const auto pw = 0.62f * cw - 28.0f;
     for (size_t i = 0; i < taps.size(); ++i)
@@ -215,12 +215,12 @@ TEST (FxDisplayDrawing, DelayTapPicture)
         EXPECT_NEAR (taps[i].y0 - taps[i].y1, 85.0f * std::pow (0.9f, (float) i), 1.0e-3f);
     }
     // Short times widen the span to 0.6 s; long ones cut it at 2.6 s (two taps of 1 s).
-    EXPECT_FLOAT_EQ (fxdisp::delaySpan (0.1f), 0.6f);
-    EXPECT_FLOAT_EQ (fxdisp::delaySpan (1.0f), 2.6f);
-    EXPECT_EQ (fxdisp::delayTaps (1.0f, 0.9f, false, cw, ch).size(), 2u);
+    EXPECT_FLOAT_EQ (nolvui::fx::delaySpan (0.1f), 0.6f);
+    EXPECT_FLOAT_EQ (nolvui::fx::delaySpan (1.0f), 2.6f);
+    EXPECT_EQ (nolvui::fx::delayTaps (1.0f, 0.9f, false, cw, ch).size(), 2u);
 
     // Ping-pong: from the middle line the first tap rises, the second hangs down.
-    const auto pp = fxdisp::delayTaps (0.3f, 0.9f, true, cw, ch);
+    const auto pp = nolvui::fx::delayTaps (0.3f, 0.9f, true, cw, ch);
     ASSERT_GE (pp.size(), 2u);
     EXPECT_FLOAT_EQ (pp[0].y0, (96.0f + 11.0f) / 2.0f);
     EXPECT_LT (pp[0].y1, pp[0].y0);
@@ -229,10 +229,10 @@ TEST (FxDisplayDrawing, DelayTapPicture)
 
 TEST (FxDisplayDrawing, ReverbDecayPlot)
 {
-    EXPECT_EQ (juce::String (fxdisp::reverbT60 (0.75f), 1), "2.3");
-    EXPECT_NEAR (fxdisp::reverbT60 (1.0f), 10.7f, 0.05f);
-    EXPECT_FLOAT_EQ (fxdisp::reverbSpan (0.2f, 0.0f), 0.6f);   // short rooms: 0.6 s at least
-    EXPECT_FLOAT_EQ (fxdisp::reverbSpan (20.0f, 0.1f), 12.0f);  // long ones: 12 s at most
+    EXPECT_EQ (juce::String (nolvui::fx::reverbT60 (0.75f), 1), "2.3");
+    EXPECT_NEAR (nolvui::fx::reverbT60 (1.0f), 10.7f, 0.05f);
+    EXPECT_FLOAT_EQ (nolvui::fx::reverbSpan (0.2f, 0.0f), 0.6f);   // short rooms: 0.6 s at least
+    EXPECT_FLOAT_EQ (nolvui::fx::reverbSpan (20.0f, 0.1f), 12.0f);  // long ones: 12 s at most
 
     // From the pre-delay the curve jumps to full height and falls to -60 dB after the decay time.
     const float x0 = 10, pw = 300, yb = 100, ph = 80, pre = 0.1f, span = 2.0f, D = 1.0f;
@@ -247,13 +247,13 @@ TEST (FxDisplayDrawing, ReverbDecayPlot)
                 best = juce::jmin (best, hit.y);
         return best;
     };
-    const auto path = fxdisp::decayPath (x0, pw, yb, ph, pre, span, D);
+    const auto path = nolvui::fx::decayPath (x0, pw, yb, ph, pre, span, D);
     EXPECT_NEAR (yAt (path, 0.05f), yb, 0.01f);                          // silence during the pre-delay
     EXPECT_NEAR (yAt (path, pre + 0.0001f), yb - ph, 0.1f);              // full height at its end
     EXPECT_NEAR (yAt (path, pre + D), yb - ph * std::exp (-6.9f), 0.3f); // -60 dB after D
 
     // The damped curve: damping 0 is the main curve itself, damping 1 falls in a quarter of the time.
-    const auto damped = [&] (float damping) { return fxdisp::decayPath (x0, pw, yb, ph, pre, span, D * (1.0f - 0.75f * damping)); };
+    const auto damped = [&] (float damping) { return nolvui::fx::decayPath (x0, pw, yb, ph, pre, span, D * (1.0f - 0.75f * damping)); };
     EXPECT_EQ (damped (0.0f).toString(), path.toString());
     EXPECT_NEAR (yAt (damped (1.0f), pre + 0.25f * D), yb - ph * std::exp (-6.9f), 0.3f);
     EXPECT_GT (yAt (damped (1.0f), pre + 0.2f * D), yAt (path, pre + 0.2f * D) + 10.0f);  // lower: quieter
@@ -263,10 +263,10 @@ TEST (FxDisplayDrawing, DistortionAndCompressorCurves)
 {
     // Drive 0 (gain 1): the ends reach tanh(1) = 0.76 of the half height; drive 1 is within half
     // a percent of full from t = 0.3 outwards.
-    EXPECT_NEAR (fxdisp::distortionOut (1.0f, 0.0f), 0.7616f, 1.0e-4f);
-    EXPECT_NEAR (fxdisp::distortionOut (-1.0f, 0.0f), -0.7616f, 1.0e-4f);
+    EXPECT_NEAR (nolvui::fx::distortionOut (1.0f, 0.0f), 0.7616f, 1.0e-4f);
+    EXPECT_NEAR (nolvui::fx::distortionOut (-1.0f, 0.0f), -0.7616f, 1.0e-4f);
     for (float t = 0.3f; t <= 1.0f; t += 0.05f)
-        EXPECT_GT (fxdisp::distortionOut (t, 1.0f), 0.995f) << t;
+        EXPECT_GT (nolvui::fx::distortionOut (t, 1.0f), 0.995f) << t;
 
     struct Case { float in, thr, ratio, makeup, mix, out; };
     const Case cases[] = {
@@ -278,12 +278,12 @@ TEST (FxDisplayDrawing, DistortionAndCompressorCurves)
         { -50, -40, 1, 0, 0.5f, -50 },   // equal wet and dry add back to the input
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (fxdisp::compressorOutDb (c.in, c.thr, c.ratio, c.makeup, c.mix), c.out, 1.0e-3f)
+        EXPECT_NEAR (nolvui::fx::compressorOutDb (c.in, c.thr, c.ratio, c.makeup, c.mix), c.out, 1.0e-3f)
             << c.in << " " << c.thr << " " << c.ratio << " " << c.makeup << " " << c.mix;
     // A half mix of a strongly compressed signal lies between the wet and dry levels.
-    const auto half = fxdisp::compressorOutDb (0, -40, 20, 0, 0.5f);
+    const auto half = nolvui::fx::compressorOutDb (0, -40, 20, 0, 0.5f);
     EXPECT_LT (half, 0.0f);
-    EXPECT_GT (half, fxdisp::compressorOutDb (0, -40, 20, 0, 1.0f));
+    EXPECT_GT (half, nolvui::fx::compressorOutDb (0, -40, 20, 0, 1.0f));
 }
 
 TEST (FxDisplayDrawing, MeterBarsFollowTheirLevels)
@@ -293,7 +293,7 @@ TEST (FxDisplayDrawing, MeterBarsFollowTheirLevels)
     {
         juce::Image img (juce::Image::ARGB, 12, 111, true);
         juce::Graphics g (img);
-        fxdisp::drawMeter (g, { 0, 0, 12, 111 }, valueDb, floorDb, "", juce::Colours::white, fromTop);
+        nolvui::fx::drawMeter (g, { 0, 0, 12, 111 }, valueDb, floorDb, "", juce::Colours::white, fromTop);
         int rows = 0;
         for (int y = 0; y < 100; ++y)
             rows += img.getPixelAt (6, y).getBrightness() > 0.5f ? 1 : 0;
@@ -314,7 +314,7 @@ TEST (FxDisplayDrawing, DotsOnlyForASignalOnAUnitThatIsOn)
     DisplayFixture f;
     for (const int unit : { 2, 4 })
     {
-        FxDisplay d (f.proc->shared(), f.proc->apvts(), unit);
+        nolvui::fx::FxDisplay d (f.proc->shared(), f.proc->apvts(), unit);
         d.setBounds (0, 0, 384, 115);
         const auto ampers = [&]
         {

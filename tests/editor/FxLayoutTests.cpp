@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
@@ -25,9 +25,9 @@ void expectNear (R actual, R expected, float tol = 0.011f)
 
 R grownMark (R face, int unit)
 {
-    const auto& f = faceOf (unit);
+    const auto& f = nolvui::fx::faceOf (unit);
     const auto m = 0.015f * (1.0f - f.left - f.right) * face.getWidth();
-    return FXPanel::makerMark (face, unit).expanded (m);
+    return nolvui::fx::FxPanel::makerMark (face, unit).expanded (m);
 }
 
 R leftOf (R area, R mark) { return { area.getX(), area.getY(), mark.getX() - area.getX(), area.getHeight() }; }
@@ -36,28 +36,28 @@ R above (R area, R mark) { return { area.getX(), area.getY(), area.getWidth(), m
 
 TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
 {
-    auto& art = FXArt::get();
+    auto& art = nolvui::FxArt::get();
     ASSERT_EQ (art.faceplate()[0].getWidth(), 1240);
     ASSERT_EQ (art.faceplate()[0].getHeight(), 827);
     ASSERT_EQ (art.faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
     ASSERT_EQ (art.faceplate()[4].getBounds(), juce::Rectangle<int> (0, 0, 1240, 854));
 
     // Delay: face, display, on/off square, knob area and the mark it meets.
-    const auto delay = FXPanel::faceRect (1080, 904, 0);
+    const auto delay = nolvui::fx::FxPanel::faceRect (1080, 904, 0);
     expectNear (delay, { 236, 195.72f, 821, 547.55f });
-    EXPECT_EQ (FXPanel::displayRect (delay, 0), R (439, 256, 415, 124));
-    EXPECT_NEAR (FXPanel::lampSquare (delay, 0).getWidth(), 82.13f, 0.01f);
-    const auto area = FXPanel::knobArea (delay, 0);
+    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (delay, 0), R (439, 256, 415, 124));
+    EXPECT_NEAR (nolvui::fx::FxPanel::lampSquare (delay, 0).getWidth(), 82.13f, 0.01f);
+    const auto area = nolvui::fx::FxPanel::knobArea (delay, 0);
     expectNear (area, { 296.92f, 488.42f, 699.16f, 196.88f });
     const auto mark = grownMark (delay, 0);
     expectNear (mark, { 961.09f, 665.38f, 53.30f, 30.56f });
     EXPECT_TRUE (mark.intersects (area));
 
     // Cut at the mark's left K = 45.01, cut at its top K = 47.38, which wins.
-    EXPECT_NEAR (FXPanel::placeIn (leftOf (area, mark), 0).knobSize, 45.01f, 0.01f);
-    const auto top = FXPanel::placeIn (above (area, mark), 0);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (area, mark), 0).knobSize, 45.01f, 0.01f);
+    const auto top = nolvui::fx::FxPanel::placeIn (above (area, mark), 0);
     EXPECT_NEAR (top.knobSize, 47.38f, 0.01f);
-    const auto P = FXPanel::place (delay, 0);
+    const auto P = nolvui::fx::FxPanel::place (delay, 0);
     EXPECT_EQ (P.knobSize, top.knobSize);
     // The row and its group captions fit above the mark.
     EXPECT_LE (P.groups.front().area.getBottom(), mark.getY() + 0.01f);
@@ -73,12 +73,12 @@ TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
         EXPECT_EQ (P.placed[i].pad, 11) << "small knob " << i;
 
     // Distortion: the whole-area layout stands and is centred vertically (moved down by 40).
-    const auto dist = FXPanel::faceRect (1080, 904, 2);
+    const auto dist = nolvui::fx::FxPanel::faceRect (1080, 904, 2);
     expectNear (dist, { 255.49f, 60, 782.01f, 819 });
-    EXPECT_EQ (FXPanel::displayRect (dist, 2), R (455, 165, 384, 115));
-    const auto distArea = FXPanel::knobArea (dist, 2);
-    const auto whole = FXPanel::placeIn (distArea, 2);
-    const auto D = FXPanel::place (dist, 2);
+    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (dist, 2), R (455, 165, 384, 115));
+    const auto distArea = nolvui::fx::FxPanel::knobArea (dist, 2);
+    const auto whole = nolvui::fx::FxPanel::placeIn (distArea, 2);
+    const auto D = nolvui::fx::FxPanel::place (dist, 2);
     EXPECT_NEAR (D.knobSize, 87.86f, 0.01f);
     EXPECT_EQ (D.knobSize, whole.knobSize);
     expectNear (D.placed[0].box, { 396.71f, 579.56f, 131.79f, 131.79f });
@@ -89,26 +89,26 @@ TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
     EXPECT_NEAR (distArea.getBottom() - bottom, 40.0f, 1.0f);
 
     // Compressor: the layout cut at the mark's left wins (71.75 against 55.72).
-    const auto comp = FXPanel::faceRect (1080, 904, 4);
-    const auto compArea = FXPanel::knobArea (comp, 4);
+    const auto comp = nolvui::fx::FxPanel::faceRect (1080, 904, 4);
+    const auto compArea = nolvui::fx::FxPanel::knobArea (comp, 4);
     const auto compMark = grownMark (comp, 4);
-    EXPECT_NEAR (FXPanel::placeIn (leftOf (compArea, compMark), 4).knobSize, 71.75f, 0.01f);
-    EXPECT_NEAR (FXPanel::placeIn (above (compArea, compMark), 4).knobSize, 55.72f, 0.01f);
-    EXPECT_NEAR (FXPanel::place (comp, 4).knobSize, 71.75f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (compArea, compMark), 4).knobSize, 71.75f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (above (compArea, compMark), 4).knobSize, 55.72f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::FxPanel::place (comp, 4).knobSize, 71.75f, 0.01f);
 }
 
 TEST (FxFaceplateLayout, NameTablesAndFallBacks)
 {
     // The record is the unit's description's; units are clamped.
-    EXPECT_EQ (&faceOf (2), &nolvfx::kFxUnits[2].plate);
-    EXPECT_EQ (&faceOf (-3), &faceOf (0));
-    EXPECT_EQ (&faceOf (9), &faceOf (nolvfx::kNumFxUnits - 1));
+    EXPECT_EQ (&nolvui::fx::faceOf (2), &nolvfx::kFxUnits[2].plate);
+    EXPECT_EQ (&nolvui::fx::faceOf (-3), &nolvui::fx::faceOf (0));
+    EXPECT_EQ (&nolvui::fx::faceOf (9), &nolvui::fx::faceOf (nolvfx::kNumFxUnits - 1));
 
-    EXPECT_STREQ (FXPanel::unitTitle (1), "DRIFT");
-    EXPECT_STREQ (FXPanel::effectType (4), "COMPRESSOR");
-    EXPECT_STREQ (FXPanel::groupName (0, 2), "STEREO");
-    EXPECT_STREQ (FXPanel::groupName (2, 9), "");   // group clamped to 3
-    EXPECT_STREQ (FXPanel::groupName (3, 9), "OUT");
+    EXPECT_STREQ (nolvui::fx::FxPanel::unitTitle (1), "DRIFT");
+    EXPECT_STREQ (nolvui::fx::FxPanel::effectType (4), "COMPRESSOR");
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (0, 2), "STEREO");
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (2, 9), "");   // group clamped to 3
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (3, 9), "OUT");
 
     // Group fonts: the chorus and reverb engrave in the serif face; kerning by unit, any unit
     // above 3 taking 0.16 and a negative one the delay's 0.22.
@@ -116,10 +116,10 @@ TEST (FxFaceplateLayout, NameTablesAndFallBacks)
     for (const auto c : { Case { 0, 0.22f, false }, Case { 1, 0.30f, true }, Case { 2, 0.36f, false }, Case { 3, 0.20f, true },
                           Case { 4, 0.16f, false }, Case { 7, 0.16f, false }, Case { -1, 0.22f, false } })
     {
-        const auto f = FXPanel::groupFont (c.unit, 11.0f);
+        const auto f = nolvui::fx::FxPanel::groupFont (c.unit, 11.0f);
         EXPECT_FLOAT_EQ (f.getExtraKerningFactor(), c.kerning) << c.unit;
         EXPECT_FLOAT_EQ (f.getHeight(), 11.0f) << c.unit;
-        const auto expected = c.serif ? nolvFontSerif (11.0f) : nolvFont (11.0f, true);
+        const auto expected = c.serif ? nolvui::nolvFontSerif (11.0f) : nolvui::nolvFont (11.0f, true);
         EXPECT_EQ (f.getTypefaceName(), expected.getTypefaceName()) << c.unit;
         EXPECT_EQ (f.getTypefaceStyle(), expected.getTypefaceStyle()) << c.unit;
     }
@@ -129,15 +129,15 @@ TEST (FxFaceplateLayout, DisplayRectIsWholeOrEmpty)
 {
     for (int u = 0; u < 5; ++u)
     {
-        const auto d = FXPanel::displayRect (FXPanel::faceRect (1080, 904, u), u);
+        const auto d = nolvui::fx::FxPanel::displayRect (nolvui::fx::FxPanel::faceRect (1080, 904, u), u);
         EXPECT_FALSE (d.isEmpty()) << u;
         EXPECT_EQ (d, d.toNearestInt().toFloat()) << u;
         // A display keeps clear of the on/off lamp's square in the plate's corner.
-        EXPECT_FALSE (d.intersects (FXPanel::lampSquare (FXPanel::faceRect (1080, 904, u), u))) << u;
+        EXPECT_FALSE (d.intersects (nolvui::fx::FxPanel::lampSquare (nolvui::fx::FxPanel::faceRect (1080, 904, u), u))) << u;
     }
     // A face whose display band is under 40 px gets no display.
-    EXPECT_EQ (FXPanel::displayRect ({ 0, 0, 300, 120 }, 0), R());
-    EXPECT_FALSE (FXPanel::displayRect ({ 0, 0, 600, 400 }, 0).isEmpty());
+    EXPECT_EQ (nolvui::fx::FxPanel::displayRect ({ 0, 0, 300, 120 }, 0), R());
+    EXPECT_FALSE (nolvui::fx::FxPanel::displayRect ({ 0, 0, 600, 400 }, 0).isEmpty());
 }
 
 TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
@@ -146,8 +146,8 @@ TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
     for (const auto size : { juce::Point<float> (1080, 904), juce::Point<float> (860, 700), juce::Point<float> (1400, 1100) })
         for (int u = 0; u < 5; ++u)
         {
-            const auto face = FXPanel::faceRect (size.x, size.y, u);
-            const auto P = FXPanel::place (face, u);
+            const auto face = nolvui::fx::FxPanel::faceRect (size.x, size.y, u);
+            const auto P = nolvui::fx::FxPanel::place (face, u);
             SCOPED_TRACE (juce::String (u) + " at " + size.toString());
             ASSERT_EQ (P.placed.size(), knobs[u]);
             for (const auto& k : P.placed)
@@ -166,15 +166,15 @@ TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
                 EXPECT_LT (P.lampDiameter, 52.0f);
 
             // When the grown mark misses the knob area the layout is that of the whole area.
-            const auto area = FXPanel::knobArea (face, u);
+            const auto area = nolvui::fx::FxPanel::knobArea (face, u);
             if (! grownMark (face, u).intersects (area))
             {
-                const auto whole = FXPanel::placeIn (area, u);
+                const auto whole = nolvui::fx::FxPanel::placeIn (area, u);
                 EXPECT_EQ (P.knobSize, whole.knobSize);
                 EXPECT_EQ (P.placed[0].box, whole.placed[0].box);
             }
             // Whatever won, no knob face or caption reaches the printed mark itself.
-            const auto mark = FXPanel::makerMark (face, u);
+            const auto mark = nolvui::fx::FxPanel::makerMark (face, u);
             for (const auto& k : P.placed)
             {
                 EXPECT_FALSE (k.box.intersects (mark));
@@ -188,7 +188,7 @@ TEST (FxFaceplateLayout, DistortionIsCentredOthersStartAtTheTop)
     const R area (100, 100, 800, 400);
     for (int u = 0; u < 5; ++u)
     {
-        const auto P = FXPanel::placeIn (area, u);
+        const auto P = nolvui::fx::FxPanel::placeIn (area, u);
         const auto& main = *std::find_if (P.placed.begin(), P.placed.end(), [] (const auto& k) { return k.main; });
         const auto leftover = area.getBottom() - P.groups.front().area.getBottom();
         if (u == 2)
@@ -203,7 +203,7 @@ TEST (FxFaceplateLayout, AnAreaTooShortGivesTheSixtiethTry)
     // 30 px leave the distortion's row no height at all: every try overruns, K shrinks 59 times
     // and the last layout is returned, running past the area's bottom.
     const R area (0, 0, 1000, 30);
-    const auto P = FXPanel::placeIn (area, 2);
+    const auto P = nolvui::fx::FxPanel::placeIn (area, 2);
     // Captions at the clamped height 17: box 23, group caption 17, so the knob height is -13.
     const auto first = 0.74f * (30.0f - 23.0f - 3.0f - 17.0f);
     EXPECT_NEAR (P.knobSize, first * std::pow (0.97f, 59.0f), 1.0e-4f);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorSupport.h"
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 
 namespace
@@ -22,10 +22,10 @@ bool isArrowInk (juce::Colour c) { return c.getRed() > 0x30 && c.getRed() - c.ge
 
 TEST (FxPanelPaint, ChainArrowsFollowTheRows)
 {
-    EXPECT_FLOAT_EQ (FXPanel::chainRowHeight (904), 110.0f);
-    EXPECT_FLOAT_EQ (FXPanel::chainRowPitch (904), 177.0f);
+    EXPECT_FLOAT_EQ (nolvui::fx::FxPanel::chainRowHeight (904), 110.0f);
+    EXPECT_FLOAT_EQ (nolvui::fx::FxPanel::chainRowPitch (904), 177.0f);
 
-    FXPanel panel;
+    nolvui::fx::FxPanel panel;
     panel.setBounds (0, 0, 1080, 904);
     const auto img = paint (panel);
     // Arrows from y 175 to 236, 352 to 413, 529 to 590, 706 to 767: shaft, then the tip.
@@ -38,10 +38,10 @@ TEST (FxPanelPaint, ChainArrowsFollowTheRows)
     }
 
     // A short panel: rows closer than 8 px get no arrows.
-    FXPanel shortPanel;
+    nolvui::fx::FxPanel shortPanel;
     shortPanel.setBounds (0, 0, 1080, 300);
     const auto small = paint (shortPanel);
-    const auto h = FXPanel::chainRowHeight (300), pitch = FXPanel::chainRowPitch (300);
+    const auto h = nolvui::fx::FxPanel::chainRowHeight (300), pitch = nolvui::fx::FxPanel::chainRowPitch (300);
     EXPECT_LT (pitch - std::trunc (h) - 6.0f, 8.0f);
     for (int y = 62; y < 290; ++y)
         EXPECT_FALSE (isArrowInk (small.getPixelAt (116, y))) << y;
@@ -49,7 +49,7 @@ TEST (FxPanelPaint, ChainArrowsFollowTheRows)
 
 TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
 {
-    FXPanel panel;
+    nolvui::fx::FxPanel panel;
     panel.setBounds (0, 0, 1080, 904);
     paint (panel);
     paint (panel);
@@ -76,8 +76,8 @@ TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
 
 TEST (FxPanelPaint, CloseKeySitsTopRightAndCallsItsHook)
 {
-    NolvLookAndFeel lnf;
-    FXPanel panel;
+    nolvui::NolvLookAndFeel lnf;
+    nolvui::fx::FxPanel panel;
     panel.setLookAndFeel (&lnf);
     panel.setBounds (0, 0, 1080, 904);
     int closes = 0;
@@ -105,18 +105,18 @@ TEST (FxPanelPaint, EveryTitleClearsTheDisplayRecessAtScaleOneAndTwo)
     const juce::uint32 inks[5] = { 0xffeee3cb, 0xff17171a, 0xfff1e4c8, 0xfff4ead4, 0xfff6f4ef };
     for (int u = 0; u < 5; ++u)
     {
-        FXPanel panel;
+        nolvui::fx::FxPanel panel;
         panel.setBounds (0, 0, 1080, 904);
         panel.showUnit (u);
-        const auto face = FXPanel::faceRect (1080.0f, 904.0f, u);
-        const auto recess = FXPanel::displayRect (face, u).expanded (11.0f);
-        const auto& f = faceOf (u);
+        const auto face = nolvui::fx::FxPanel::faceRect (1080.0f, 904.0f, u);
+        const auto recess = nolvui::fx::FxPanel::displayRect (face, u).expanded (11.0f);
+        const auto& f = nolvui::fx::faceOf (u);
         const float innerLeft = face.getX() + f.left * face.getWidth();
         const auto ink = juce::Colour (inks[u]);
 
         for (const float scale : { 1.0f, 2.0f })
         {
-            SCOPED_TRACE (juce::String (FXPanel::unitTitle (u)) + " at scale " + juce::String (scale));
+            SCOPED_TRACE (juce::String (nolvui::fx::FxPanel::unitTitle (u)) + " at scale " + juce::String (scale));
             const auto img = panel.createComponentSnapshot (panel.getLocalBounds(), true, scale);
             int rightmost = -1, found = 0;
             const int x0 = (int) std::ceil (innerLeft * scale), x1 = (int) std::floor ((recess.getX() - 2.5f) * scale);

@@ -48,8 +48,8 @@ TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
     {
         if (u > 0)
             pause (300);
-        const auto d0 = nolvpictures::decodesOnMessageThread();
-        const auto w0 = UnitPictures::messageThreadWaits();
+        const auto d0 = nolvui::decodesOnMessageThread();
+        const auto w0 = nolvui::UnitPictures::messageThreadWaits();
         first[u] = msOf ([&] {
             if (u == 0)
                 e.selectTab (1);
@@ -57,8 +57,8 @@ TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
                 EditorProbe::fxSlot (e, u).onSelect (u);
             editortest::snapshot (e);
         });
-        decodes[u] = nolvpictures::decodesOnMessageThread() - d0;
-        waits[u] = UnitPictures::messageThreadWaits() - w0;
+        decodes[u] = nolvui::decodesOnMessageThread() - d0;
+        waits[u] = nolvui::UnitPictures::messageThreadWaits() - w0;
     }
     for (int u = 0; u < 5; ++u)
     {

@@ -8,9 +8,9 @@
 
 #include "EditorSupport.h"
 #include "tests/editor/FxPageProbes.h"
-#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxSlot.h"
 #include "ui/fx/FxKnob.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
 namespace
 {
@@ -50,7 +50,7 @@ struct ChainWindow final : juce::Component, juce::DragAndDropContainer
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    std::array<FXSlot, 5> rows;
+    std::array<nolvui::fx::FxSlot, 5> rows;
     std::vector<int> selected;
     std::vector<std::pair<int, int>> reorders;
 };
@@ -69,13 +69,13 @@ struct Mouse
 };
 
 // What the framework tells a row while another row's drag passes over it.
-void dragEntersFrom (FXSlot& row, FXSlot& dragged)
+void dragEntersFrom (nolvui::fx::FxSlot& row, nolvui::fx::FxSlot& dragged)
 {
     row.itemDragEnter ({ juce::var (0), &dragged, {} });
 }
 
 // What the framework tells a row when the pointer comes over it.
-void pointerEnters (FXSlot& row)
+void pointerEnters (nolvui::fx::FxSlot& row)
 {
     row.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
                                       0.0f, 0.0f, 0.0f, 0.0f, &row, &row, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
@@ -88,7 +88,7 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
 {
     // A 200 x 110 row (the editor's at 1080 x 904): lamp of side 30 at (159.5, 40), title box
     // (28, 0, 121, 57).
-    FXSlot row;
+    nolvui::fx::FxSlot row;
     row.setBounds (0, 0, 200, 110);
     row.setUnit (3, false);
 
@@ -120,9 +120,9 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
 
     // Another row dragged over: the bright drop outline along the edge.
     row.setUnit (3, false);
-    FXSlot other;
+    nolvui::fx::FxSlot other;
     dragEntersFrom (row, other);
-    ASSERT_TRUE (FXSlotProbe::dragOver (row));
+    ASSERT_TRUE (FxSlotProbe::dragOver (row));
     const auto over = paint (row);
     EXPECT_GT (over.getPixelAt (100, 1).getRed(), 200);
     EXPECT_LT (on.getPixelAt (100, 1).getRed(), 120);
@@ -134,7 +134,7 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
         g.fillAll (juce::Colour (0xff0b0202));
         for (int i = 0; i < 5; ++i)
         {
-            FXSlot s;
+            nolvui::fx::FxSlot s;
             s.setBounds (0, 0, 200, 110);
             s.setUnit (i, i == 2);
             if (i == 1)
@@ -171,7 +171,7 @@ TEST (FxChainRow, ClickSelectsTheRowsUnitAndSmallMovesStartNoDrag)
     w.settle();
     EXPECT_EQ (w.selected.size(), 1u);
     EXPECT_TRUE (w.reorders.empty());
-    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[1]));
+    EXPECT_FALSE (FxSlotProbe::dragOver (w.rows[1]));
 }
 
 TEST (FxChainRow, DragOntoAnotherRowOutlinesItAndReportsBothPositions)
@@ -184,19 +184,19 @@ TEST (FxChainRow, DragOntoAnotherRowOutlinesItAndReportsBothPositions)
     m.send (from, true);
     m.send (from + juce::Point<float> (0.0f, 20.0f), true);  // still over itself
     ASSERT_TRUE (w.isDragAndDropActive());
-    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[0]));
+    EXPECT_FALSE (FxSlotProbe::dragOver (w.rows[0]));
     m.send (to, true);
-    EXPECT_TRUE (FXSlotProbe::dragOver (w.rows[3]));
-    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[0]));
+    EXPECT_TRUE (FxSlotProbe::dragOver (w.rows[3]));
+    EXPECT_FALSE (FxSlotProbe::dragOver (w.rows[0]));
     m.send (rowCentre (w, 2), true);  // passing over row 2 moves the outline
-    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[3]));
-    EXPECT_TRUE (FXSlotProbe::dragOver (w.rows[2]));
+    EXPECT_FALSE (FxSlotProbe::dragOver (w.rows[3]));
+    EXPECT_TRUE (FxSlotProbe::dragOver (w.rows[2]));
     m.send (to, true);
     m.send (to, false);
     w.settle();
     ASSERT_EQ (w.reorders.size(), 1u);
     EXPECT_EQ (w.reorders[0], std::make_pair (0, 3));
-    EXPECT_FALSE (FXSlotProbe::dragOver (w.rows[3]));
+    EXPECT_FALSE (FxSlotProbe::dragOver (w.rows[3]));
     EXPECT_TRUE (w.selected.empty());
 
     // Dropped where no row is: nothing.
@@ -212,7 +212,7 @@ TEST (FxChainRow, WithoutADragContainerADragDoesNothing)
 {
     juce::Component window;
     window.setBounds (0, 0, 240, 130);
-    FXSlot row;
+    nolvui::fx::FxSlot row;
     row.setBounds (10, 10, 200, 110);
     int selects = 0;
     row.onSelect = [&] (int) { ++selects; };
@@ -230,7 +230,7 @@ TEST (FxChainRow, WithoutADragContainerADragDoesNothing)
 
 TEST (FxKnobHit, OnlyTheRoundFaceTakesClicks)
 {
-    FxKnob k;
+    nolvui::fx::FxKnob k;
     k.setBounds (0, 0, 80, 90);
     // Without a face size the whole bounds take clicks.
     EXPECT_TRUE (k.hitTest (1, 1));
@@ -245,10 +245,10 @@ TEST (FxKnobHit, OnlyTheRoundFaceTakesClicks)
     };
     for (const auto& c : cases)
     {
-        k.getProperties().set (nolvkeys::fxFace, c.face);
-        k.getProperties().set (nolvkeys::fxArt, c.art);
-        k.getProperties().set (nolvkeys::fxAxisTop, c.axisTop);
-        EXPECT_NEAR (FxKnob::hitRadius ((float) c.face, c.art), c.radius, 1.0e-3f);
+        k.getProperties().set (nolvui::props::fxFace, c.face);
+        k.getProperties().set (nolvui::props::fxArt, c.art);
+        k.getProperties().set (nolvui::props::fxAxisTop, c.axisTop);
+        EXPECT_NEAR (nolvui::fx::FxKnob::hitRadius ((float) c.face, c.art), c.radius, 1.0e-3f);
         const int r = (int) std::floor (c.radius);
         const int ax = 40, ay = (int) c.axisTop;
         // Along the axis row and column: inside at the radius, outside just past it.
@@ -263,9 +263,9 @@ TEST (FxKnobHit, OnlyTheRoundFaceTakesClicks)
         }
     }
     // The axis defaults to the top when only the face is given.
-    k.getProperties().remove (nolvkeys::fxArt);
-    k.getProperties().remove (nolvkeys::fxAxisTop);
-    k.getProperties().set (nolvkeys::fxFace, 40.0);
+    k.getProperties().remove (nolvui::props::fxArt);
+    k.getProperties().remove (nolvui::props::fxAxisTop);
+    k.getProperties().set (nolvui::props::fxFace, 40.0);
     EXPECT_TRUE (k.hitTest (40, 20));
     EXPECT_FALSE (k.hitTest (40, 30));
 }

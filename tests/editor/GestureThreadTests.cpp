@@ -9,7 +9,7 @@
 #include "tests/editor/MenuProbe.h"
 #include "tests/LockingHost.h"
 #include "tests/StateTestSupport.h"
-#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/AdsrViewer.h"
 #include "ui/toolkit/ParamAccess.h"
 
 #include <functional>
@@ -110,12 +110,12 @@ TEST (EnvelopeGestureThreads, AHostRestoreDuringACurveBendEndsIt)
     const auto restored = statetest::save (*live);
     live.set (curveId.toRawUTF8(), 0.2f);
 
-    ADSRViewer view (live->shared(), live->apvts(), live->generation(), false);
+    nolvui::displays::AdsrViewer view (live->shared(), live->apvts(), live->generation(), false);
     view.stopTimer();
     view.setSize (218, 96);
     view.timerCallback();
     const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
-    const juce::Point<float> press { (ADSRViewer::kLeft + view.geometry().xA) / 2.0f, 60.0f };   // left of the peak: the attack
+    const juce::Point<float> press { (nolvui::displays::AdsrViewer::kLeft + view.geometry().xA) / 2.0f, 60.0f };   // left of the peak: the attack
 
     view.mouseDown (mouseOn (view, press, press, ctrl));
     view.mouseDrag (mouseOn (view, press.translated (0.0f, -10.0f), press, ctrl));

@@ -11,7 +11,7 @@
 #include "ui/displays/HaloPartials.h"
 #include "ui/displays/HaloRing.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
 using displaytest::LivePlugin;
 
@@ -22,14 +22,14 @@ struct RingRig
 {
     juce::Component parent;
     juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
-    std::unique_ptr<HaloRing> ring;
+    std::unique_ptr<nolvui::displays::HaloRing> ring;
 
     explicit RingRig (NolvBassSynthAudioProcessor& p)
     {
         parent.setSize (200, 200);
         knob.setRange (0.0, 1.0);
         knob.setBounds (40, 40, 74, 74);
-        ring = std::make_unique<HaloRing> (knob, p.shared(), p.apvts());
+        ring = std::make_unique<nolvui::displays::HaloRing> (knob, p.shared(), p.apvts());
         ring->stopTimer();
         ring->setBounds (knob.getBounds().expanded (16));
         parent.addAndMakeVisible (*ring);
@@ -41,14 +41,14 @@ struct RingRig
 TEST (HaloPictures, TheUisTablesAreTheEnginesTables)
 {
     using R = nolvdsp::HaloResonator;
-    for (int i = 0; i < halopicture::kNumPartials; ++i)
+    for (int i = 0; i < nolvui::displays::kNumPartials; ++i)
     {
-        EXPECT_EQ (halopicture::kHarm[i], R::kHarm[i]) << i;
-        EXPECT_EQ (halopicture::kDetune[i], R::kDetune[i]) << i;
-        EXPECT_EQ (halopicture::kDriftRateA[i], R::kDriftRateA[i]) << i;
-        EXPECT_EQ (halopicture::kDriftRateB[i], R::kDriftRateB[i]) << i;
+        EXPECT_EQ (nolvui::displays::kHarm[i], R::kHarm[i]) << i;
+        EXPECT_EQ (nolvui::displays::kDetune[i], R::kDetune[i]) << i;
+        EXPECT_EQ (nolvui::displays::kDriftRateA[i], R::kDriftRateA[i]) << i;
+        EXPECT_EQ (nolvui::displays::kDriftRateB[i], R::kDriftRateB[i]) << i;
     }
-    EXPECT_EQ (halopicture::kNumPartials, R::kNumPartials);
+    EXPECT_EQ (nolvui::displays::kNumPartials, R::kNumPartials);
 }
 
 TEST (HaloPictures, RingIntensityGrowsWithAmountAndLevelAndIsFaintWhenOff)
@@ -64,7 +64,7 @@ TEST (HaloPictures, RingIntensityGrowsWithAmountAndLevelAndIsFaintWhenOff)
     };
     for (const auto& c : cases)
     {
-        const auto look = HaloRing::lookFor (c.amount, c.on, c.level, 35.0f);
+        const auto look = nolvui::displays::HaloRing::lookFor (c.amount, c.on, c.level, 35.0f);
         EXPECT_NEAR (look.intensity, c.intensity, 1e-5) << c.amount << " " << c.on;
         EXPECT_FLOAT_EQ (look.outerRadius, c.outer);
         EXPECT_EQ (look.glow.getAlpha(), c.glowAlpha) << c.amount << " " << c.on;
@@ -73,8 +73,8 @@ TEST (HaloPictures, RingIntensityGrowsWithAmountAndLevelAndIsFaintWhenOff)
         EXPECT_NEAR (look.glowStop, 34.0f / c.outer, 1e-6);
     }
     // Warmer with the amount: from crimson towards amber.
-    EXPECT_LT (HaloRing::lookFor (0, true, 0, 35).glow.getGreen(), HaloRing::lookFor (1, true, 0, 35).glow.getGreen());
-    EXPECT_EQ (HaloRing::lookFor (0, true, 0, 35).glow.withAlpha ((juce::uint8) 255),
+    EXPECT_LT (nolvui::displays::HaloRing::lookFor (0, true, 0, 35).glow.getGreen(), nolvui::displays::HaloRing::lookFor (1, true, 0, 35).glow.getGreen());
+    EXPECT_EQ (nolvui::displays::HaloRing::lookFor (0, true, 0, 35).glow.withAlpha ((juce::uint8) 255),
                juce::Colour (0xffc41e3a).interpolatedWith (juce::Colour (0xffe0a040), 0.3f));
 }
 
@@ -131,22 +131,22 @@ TEST (HaloPictures, RingPaintsRoundTheKnobAndRepaintsOnlyPastItsThresholds)
 TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
 {
     // Before any note, 55 Hz: partials at 110 .. 1320 Hz (before detune); at level 0 nothing glows.
-    const auto silent = halopicture::partialsFor (55.0f, 48000.0, 0.0f, 0.5f, 0.0);
+    const auto silent = nolvui::displays::partialsFor (55.0f, 48000.0, 0.0f, 0.5f, 0.0);
     const float expected[] = { 110, 165, 220, 330, 440, 660, 880, 1320 };
     for (int i = 0; i < 8; ++i)
     {
-        EXPECT_NEAR (silent.freq[(size_t) i], expected[i] * (1.0f + 0.00057762f * halopicture::kDetune[i]), 1e-3);
+        EXPECT_NEAR (silent.freq[(size_t) i], expected[i] * (1.0f + 0.00057762f * nolvui::displays::kDetune[i]), 1e-3);
         EXPECT_EQ (silent.mag[(size_t) i], 0.0f);
     }
     EXPECT_EQ (silent.maxVis, 0.0f);
-    EXPECT_FLOAT_EQ (halopicture::positionOf (150.0f), 0.0f);
-    EXPECT_NEAR (halopicture::positionOf (6000.0f), 1.0f, 1e-5);
-    EXPECT_NEAR (halopicture::positionOf (0.2f), halopicture::positionOf (1.0f), 1e-6);
+    EXPECT_FLOAT_EQ (nolvui::displays::positionOf (150.0f), 0.0f);
+    EXPECT_NEAR (nolvui::displays::positionOf (6000.0f), 1.0f, 1e-5);
+    EXPECT_NEAR (nolvui::displays::positionOf (0.2f), nolvui::displays::positionOf (1.0f), 1e-6);
 
     // Level 1, tone 1 (no tilt), at T = 0 the drift is 1 + 0.07 sin(i): partials at or below
     // 200 Hz and at or above 4.5 kHz weigh nothing; between 320 Hz and 3 kHz the weight is the
     // low-frequency fall-off below 500 Hz and 1 above.
-    const auto lit = halopicture::partialsFor (110.0f, 48000.0, 1.0f, 1.0f, 0.0);   // 220 .. 2640 Hz
+    const auto lit = nolvui::displays::partialsFor (110.0f, 48000.0, 1.0f, 1.0f, 0.0);   // 220 .. 2640 Hz
     for (int i = 0; i < 8; ++i)
     {
         const auto f = lit.freq[(size_t) i];
@@ -157,7 +157,7 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
         }
         EXPECT_NEAR (lit.vis[(size_t) i], std::pow (lit.mag[(size_t) i], 0.6f), 1e-6);
     }
-    const auto high = halopicture::partialsFor (400.0f, 48000.0, 1.0f, 1.0f, 0.0);   // 800 .. 9600 Hz
+    const auto high = nolvui::displays::partialsFor (400.0f, 48000.0, 1.0f, 1.0f, 0.0);   // 800 .. 9600 Hz
     for (int i = 0; i < 8; ++i)
     {
         if (high.freq[(size_t) i] >= 4500.0f)
@@ -165,23 +165,23 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
             EXPECT_EQ (high.mag[(size_t) i], 0.0f) << high.freq[(size_t) i];
         }
     }
-    const auto low = halopicture::partialsFor (50.0f, 48000.0, 1.0f, 0.5f, 0.0);
+    const auto low = nolvui::displays::partialsFor (50.0f, 48000.0, 1.0f, 0.5f, 0.0);
     EXPECT_EQ (low.mag[0], 0.0f);   // 100 Hz
     EXPECT_EQ (low.mag[1], 0.0f);   // 150 Hz
 
     // Tone 0 tilts the partials above 500 Hz down by 7.5 dB per octave.
-    const auto dark = halopicture::partialsFor (250.0f, 48000.0, 0.5f, 0.0f, 0.0);
-    const auto flat = halopicture::partialsFor (250.0f, 48000.0, 0.5f, 1.0f, 0.0);
+    const auto dark = nolvui::displays::partialsFor (250.0f, 48000.0, 0.5f, 0.0f, 0.0);
+    const auto flat = nolvui::displays::partialsFor (250.0f, 48000.0, 0.5f, 1.0f, 0.0);
     const auto octaves = std::log2 (dark.freq[2] / 500.0f);   // about 1000 Hz
     EXPECT_NEAR (20.0f * std::log10 (dark.mag[2] / flat.mag[2]), -7.5f * octaves, 0.01f);
 
     // Partials above 0.45 x the sample rate are pinned there (0 or less counts as 48 kHz).
-    const auto pinned = halopicture::partialsFor (2000.0f, 22050.0, 1.0f, 0.5f, 0.0);
+    const auto pinned = nolvui::displays::partialsFor (2000.0f, 22050.0, 1.0f, 0.5f, 0.0);
     EXPECT_FLOAT_EQ (pinned.freq[7], 0.45f * 22050.0f);
-    EXPECT_FLOAT_EQ (halopicture::partialsFor (4000.0f, 0.0, 1, 0.5f, 0).freq[7], 0.45f * 48000.0f);
+    EXPECT_FLOAT_EQ (nolvui::displays::partialsFor (4000.0f, 0.0, 1, 0.5f, 0).freq[7], 0.45f * 48000.0f);
 
     // The clock moves the partials' brightness, never their places.
-    const auto later = halopicture::partialsFor (110.0f, 48000.0, 1.0f, 1.0f, 3.7);
+    const auto later = nolvui::displays::partialsFor (110.0f, 48000.0, 1.0f, 1.0f, 3.7);
     EXPECT_EQ (later.pos, lit.pos);
     EXPECT_NE (later.mag, lit.mag);
 }
@@ -189,7 +189,7 @@ TEST (HaloPictures, PartialModelPlacesWeighsAndDriftsTheEightPartials)
 TEST (HaloPictures, DisplayClockAndRepaintsFollowItsThresholds)
 {
     LivePlugin live;
-    HaloDisplay display (live->shared(), live->apvts());
+    nolvui::displays::HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     const HaloDisplayProbe shown { display };
     auto& shared = live.plugin->shared();
@@ -243,7 +243,7 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
 {
     LivePlugin live;
     live.set ("haloAmount", 1.0f);
-    HaloDisplay display (live->shared(), live->apvts());
+    nolvui::displays::HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     const HaloDisplayProbe shown { display };
     display.setBounds (226, 506, 444, 72);   // where the editor places it, inset at (33, 500, 1014, 96)
@@ -256,7 +256,7 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
     ASSERT_GT (live.plugin->shared().haloLevelShown.load(), 0.002f);
     display.pollAt (1033.0);
     EXPECT_NEAR (shown.noteFreq(), 110.0f, 0.5f);
-    const auto parts = halopicture::partialsFor (shown.noteFreq(), live.plugin->getSampleRate(),
+    const auto parts = nolvui::displays::partialsFor (shown.noteFreq(), live.plugin->getSampleRate(),
                                                  live.plugin->shared().haloLevelShown.load(), 0.5f, shown.animTime());
     ASSERT_GT (parts.maxVis, 0.004f);
 
@@ -288,7 +288,7 @@ TEST (HaloPictures, ALiveHeldNoteLightsThePartialsAndTheyDriftBetweenFrames)
     juce::Image inset (juce::Image::ARGB, 1080, 904, true);
     {
         juce::Graphics g (inset);
-        paintHaloInset (g, { 33.0f, 500.0f, 1014.0f, 96.0f });
+        nolvui::displays::paintHaloInset (g, { 33.0f, 500.0f, 1014.0f, 96.0f });
     }
     live.runFor (3.0, -1, 45);   // released and silent
     display.pollAt (9000.0);
@@ -305,7 +305,7 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     LivePlugin live;
     live.set ("haloAmount", 0.8f);
     live.set ("haloRes", 0.8f);
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::Component section;
     section.setLookAndFeel (&lnf);
     section.setSize (700, 110);
@@ -314,7 +314,7 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
         void paint (juce::Graphics& g) override
         {
             g.fillAll (juce::Colour (0xff0d0202));
-            paintHaloInset (g, { 8.0f, 7.0f, 684.0f, 96.0f });
+            nolvui::displays::paintHaloInset (g, { 8.0f, 7.0f, 684.0f, 96.0f });
         }
     } backdrop;
     backdrop.setBounds (section.getLocalBounds());
@@ -323,13 +323,13 @@ TEST (HaloPictures, RingAndDisplayOfALiveNoteInTheirSection)
     knob.setRange (0.0, 1.0);
     knob.setValue (0.8);
     knob.setBounds (88, 18, 74, 74);
-    knob.getProperties().set (nolvkeys::panelRole, 0);   // a large panel knob
-    HaloRing ring (knob, live->shared(), live->apvts());
+    knob.getProperties().set (nolvui::props::panelRole, 0);   // a large panel knob
+    nolvui::displays::HaloRing ring (knob, live->shared(), live->apvts());
     ring.stopTimer();
     ring.setBounds (knob.getBounds().expanded (16).getIntersection ({ 9, 8, 682, 94 }));
     section.addAndMakeVisible (ring);
     section.addAndMakeVisible (knob);
-    HaloDisplay display (live->shared(), live->apvts());
+    nolvui::displays::HaloDisplay display (live->shared(), live->apvts());
     display.stopTimer();
     display.setBounds (201, 19, 444, 72);
     display.setInset ({ 8.0f - 201.0f, 7.0f - 19.0f, 684.0f, 96.0f });

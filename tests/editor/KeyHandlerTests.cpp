@@ -170,7 +170,7 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
     e.selectTab (Editor::fxPage);
     MenuProbe::fxSlot (e, 2).onSelect (9);
     EXPECT_EQ (MenuProbe::shownFxUnit (e), 4);
-    EXPECT_EQ (FXPanelProbe::shownUnit (MenuProbe::fxPanel (e)), 4);
+    EXPECT_EQ (FxPanelProbe::shownUnit (MenuProbe::fxPanel (e)), 4);
     EXPECT_TRUE (editortest::sliderFor (e, "compThr")->isVisible());
     EXPECT_FALSE (editortest::sliderFor (e, "delayTime")->isVisible());
     MenuProbe::fxSlot (e, 2).onSelect (0);

@@ -14,7 +14,7 @@ juce::Image knob (int material, bool main, bool dim, float angle = 0.0f, float d
 {
     juce::Image img (juce::Image::ARGB, 141, 141, true);
     juce::Graphics g (img);
-    drawFxKnob (g, { 70.5f, 70.5f }, diameter, angle, material, main, dim);
+    nolvui::drawFxKnob (g, { 70.5f, 70.5f }, diameter, angle, material, main, dim);
     return img;
 }
 
@@ -38,17 +38,17 @@ TEST (FxKnob, MaterialsClampPointersReachTheirLengthsAndDimTakesTheCapColour)
 {
     EXPECT_TRUE (samePixels (knob (9, true, false), knob (7, true, false)));
     EXPECT_TRUE (samePixels (knob (-2, true, false), knob (0, true, false)));
-    EXPECT_EQ (&knobMaterial (12), &knobMaterial (7));
+    EXPECT_EQ (&nolvui::knobMaterial (12), &nolvui::knobMaterial (7));
 
     // Pointer straight up from the centre (70.5, 70.5), r = 60, line 5.4 wide: material 4 reaches
     // 0.715 r, every other material 0.68 r. At 0.70 r only material 4 shows its pointer.
     const auto at70 = [] (const juce::Image& img) { return img.getPixelAt (70, 70 - 42); };
-    EXPECT_EQ (at70 (knob (4, true, false)), juce::Colour (knobMaterial (4).pointer));
-    EXPECT_NE (at70 (knob (0, true, false)), juce::Colour (knobMaterial (0).pointer));
-    EXPECT_EQ (knob (0, true, false).getPixelAt (70, 70 - 30), juce::Colour (knobMaterial (0).pointer));
+    EXPECT_EQ (at70 (knob (4, true, false)), juce::Colour (nolvui::knobMaterial (4).pointer));
+    EXPECT_NE (at70 (knob (0, true, false)), juce::Colour (nolvui::knobMaterial (0).pointer));
+    EXPECT_EQ (knob (0, true, false).getPixelAt (70, 70 - 30), juce::Colour (nolvui::knobMaterial (0).pointer));
 
     // Dimmed: the pointer is 62 % of the way to the cap's light colour.
-    const auto& m6 = knobMaterial (6);
+    const auto& m6 = nolvui::knobMaterial (6);
     EXPECT_EQ (knob (6, true, false).getPixelAt (70, 70 - 24), juce::Colour (m6.pointer));
     EXPECT_EQ (knob (6, true, true).getPixelAt (70, 70 - 24),
                juce::Colour (m6.pointer).interpolatedWith (juce::Colour (m6.capLight), 0.62f));
@@ -61,7 +61,7 @@ TEST (FxKnob, MaterialsClampPointersReachTheirLengthsAndDimTakesTheCapColour)
 TEST (FxKnob, PatinaSpotsComeFromTheirOwnSequenceAndAreTheSameOnEveryCall)
 {
     // The sequence: x = (x * 0x5DEECE66D + 11) mod 2^48, value = (x >> 16) / 2^32.
-    PatinaRandom a (804847), b (804847);
+    nolvui::PatinaRandom a (804847), b (804847);
     const auto first = a.next();
     EXPECT_DOUBLE_EQ (first, (double) (((804847ull * 0x5DEECE66Dull + 11ull) & 0xffffffffffffull) >> 16) / 4294967296.0);
     EXPECT_DOUBLE_EQ (b.next(), first);
@@ -86,13 +86,13 @@ TEST (ValueMeter, RingGeometryAndColours)
                            { 120, 2, 63.44f, 2.4f }, { 200, 2, 103.9f, 3.0f } };
     for (const auto& c : cases)
     {
-        const auto ring = meterRing (c.D, c.style);
+        const auto ring = nolvui::meterRing (c.D, c.style);
         EXPECT_NEAR (ring.radius, c.radius, 1e-4) << c.D << " " << c.style;
         EXPECT_NEAR (ring.width, c.width, 1e-4) << c.D << " " << c.style;
     }
-    EXPECT_EQ (meterColour (-1), juce::Colour (0xfff2b866));
-    EXPECT_EQ (meterColour (1), juce::Colour (0xff4a9cf0));
-    EXPECT_EQ (meterColour (7), juce::Colour (0xffff4a46));
+    EXPECT_EQ (nolvui::meterColour (-1), juce::Colour (0xfff2b866));
+    EXPECT_EQ (nolvui::meterColour (1), juce::Colour (0xff4a9cf0));
+    EXPECT_EQ (nolvui::meterColour (7), juce::Colour (0xffff4a46));
 }
 
 TEST (ValueMeter, PixelsMatchIndependentlyWorkedValues)
@@ -136,15 +136,15 @@ TEST (ValueMeter, PixelsMatchIndependentlyWorkedValues)
     for (const auto& c : cases)
     {
         const int N = c.style == 2 ? 86 : 83;
-        for (const auto layer : { MeterLayer::under, MeterLayer::over })
+        for (const auto layer : { nolvui::MeterLayer::under, nolvui::MeterLayer::over })
         {
             juce::Image img (juce::Image::ARGB, N, N, true);
             juce::Graphics g (img);
-            drawValueMeter (g, { N / 2.0f, N / 2.0f }, 60.0f, -2.4f, 2.4f, c.value, c.style, layer, c.intensity);
+            nolvui::drawValueMeter (g, { N / 2.0f, N / 2.0f }, 60.0f, -2.4f, 2.4f, c.value, c.style, layer, c.intensity);
             const auto got = rawPixel (img, c.x, c.y);
-            const auto expected = layer == MeterLayer::under ? c.under : c.over;
+            const auto expected = layer == nolvui::MeterLayer::under ? c.under : c.over;
             EXPECT_TRUE (near (got, expected)) << "style " << c.style << " value " << c.value << " intensity " << c.intensity
-                                               << " at " << c.x << "," << c.y << (layer == MeterLayer::under ? " under" : " over")
+                                               << " at " << c.x << "," << c.y << (layer == nolvui::MeterLayer::under ? " under" : " over")
                                                << ": got " << std::hex << got << " expected " << expected;
         }
     }
@@ -152,7 +152,7 @@ TEST (ValueMeter, PixelsMatchIndependentlyWorkedValues)
 
 TEST (ValueMeter, KeysQuantiseTheInputsAndOneEntryServesBothLayers)
 {
-    const auto k = MeterCache::keyFor (60.0f, -2.4005f, 2.4f, 0.025f, 0, 0.3f, 1.0f);
+    const auto k = nolvui::MeterCache::keyFor (60.0f, -2.4005f, 2.4f, 0.025f, 0, 0.3f, 1.0f);
     EXPECT_EQ (k.sizeKey, 240);
     EXPECT_EQ (k.valueKey, 6);
     EXPECT_EQ (k.intensityKey, 77);
@@ -161,7 +161,7 @@ TEST (ValueMeter, KeysQuantiseTheInputsAndOneEntryServesBothLayers)
     EXPECT_EQ (k.endKey, 2400);
 
     const auto same = [] (float d, float start, float value)
-    { return MeterCache::keyFor (60.0f, -2.4f, 2.4f, 0.5f, 1, 1.0f, 1.0f) == MeterCache::keyFor (d, start, 2.4f, value, 1, 1.0f, 1.0f); };
+    { return nolvui::MeterCache::keyFor (60.0f, -2.4f, 2.4f, 0.5f, 1, 1.0f, 1.0f) == nolvui::MeterCache::keyFor (d, start, 2.4f, value, 1, 1.0f, 1.0f); };
     EXPECT_TRUE (same (60.1f, -2.4f, 0.5f));
     EXPECT_TRUE (same (60.0f, -2.4004f, 0.5015f));
     EXPECT_FALSE (same (60.2f, -2.4f, 0.5f));
@@ -171,28 +171,28 @@ TEST (ValueMeter, KeysQuantiseTheInputsAndOneEntryServesBothLayers)
     // Through the painter: values within the same 255th and either layer use one entry.
     juce::Image img (juce::Image::ARGB, 100, 100, true);
     juce::Graphics g (img);
-    const auto before = MeterCacheProbe::entries (meterCache()).size();
-    drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3f, 3, MeterLayer::under, 1.0f);
-    const auto afterFirst = MeterCacheProbe::entries (meterCache()).size();
-    drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3012f, 3, MeterLayer::over, 1.0f);
-    drawValueMeter (g, { 20, 70 }, 61.25f, -2.1f, 2.1f, 0.3015f, 3, MeterLayer::under, 1.0f);
+    const auto before = MeterCacheProbe::entries (nolvui::meterCache()).size();
+    nolvui::drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3f, 3, nolvui::MeterLayer::under, 1.0f);
+    const auto afterFirst = MeterCacheProbe::entries (nolvui::meterCache()).size();
+    nolvui::drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.3012f, 3, nolvui::MeterLayer::over, 1.0f);
+    nolvui::drawValueMeter (g, { 20, 70 }, 61.25f, -2.1f, 2.1f, 0.3015f, 3, nolvui::MeterLayer::under, 1.0f);
     EXPECT_EQ (afterFirst, before + 1);
-    EXPECT_EQ (MeterCacheProbe::entries (meterCache()).size(), afterFirst);
-    drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.31f, 3, MeterLayer::under, 1.0f);
-    EXPECT_EQ (MeterCacheProbe::entries (meterCache()).size(), afterFirst + 1);
+    EXPECT_EQ (MeterCacheProbe::entries (nolvui::meterCache()).size(), afterFirst);
+    nolvui::drawValueMeter (g, { 50, 50 }, 61.25f, -2.1f, 2.1f, 0.31f, 3, nolvui::MeterLayer::under, 1.0f);
+    EXPECT_EQ (MeterCacheProbe::entries (nolvui::meterCache()).size(), afterFirst + 1);
 }
 
 TEST (ValueMeter, CacheDropsTheLeastRecentlyUsedBeyondThirtyTwoMebibytesAndHandsOutCopies)
 {
-    MeterCache cache;
+    nolvui::MeterCache cache;
     int renders = 0;
     const auto render = [&]
     {
         ++renders;
         juce::Image layer (juce::Image::ARGB, 1024, 1024, true); // both layers: 8 MiB
-        return MeterCache::Entry { {}, layer, layer.createCopy(), 512.0f, 0 };
+        return nolvui::MeterCache::Entry { {}, layer, layer.createCopy(), 512.0f, 0 };
     };
-    const auto key = [] (int v) { return MeterCache::Key { 0, 240, v, 4, -2400, 2400, 255 }; };
+    const auto key = [] (int v) { return nolvui::MeterCache::Key { 0, 240, v, 4, -2400, 2400, 255 }; };
 
     for (int v = 0; v < 4; ++v)
         cache.lookup (key (v), render);

@@ -96,17 +96,17 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         // On a 1280 x 1024 screen 300 % cannot be shown: the menu ticks the 100 % the window has.
         editortest::ScopedWorkArea small (juce::Rectangle<int> (0, 0, 1280, 1024));
         OpenEditor editor (p);
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 8);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 8);
         EXPECT_FLOAT_EQ (p.uiSettings().scale, 3.0f);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 4);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 4);
     }
     // A screen that holds even 500 %.
     editortest::ScopedWorkArea large (juce::Rectangle<int> (0, 0, 6000, 5000));
     {
         OpenEditor editor (p);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "100%" });
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 5);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 1.25f);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (1.25f));
         EXPECT_EQ (editor->getWidth(), 1080);
@@ -115,11 +115,11 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
         EXPECT_TRUE (p.uiSettings().scaleChosen);
         EXPECT_EQ (tickedScales (*editor), juce::StringArray { "125%" });
 
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 10);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 10);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 5.0f);
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst);
         EXPECT_FLOAT_EQ (editor->getUiScale(), 0.25f);
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 5);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 5);
     }
     {
         OpenEditor again (p);
@@ -138,7 +138,7 @@ TEST (MainMenu, AChosenScaleScalesTheEditorIsTickedAndOpensTheNextEditor)
     p.uiSettings().scale = 1.0f;
     {
         OpenEditor editor (p);
-        editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 7);
+        editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 7);
     }
     auto restored = editortest::makePlugin();
     statetest::restore (*restored, statetest::save (p));
@@ -151,11 +151,11 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     juce::StringArray opened;
-    const auto saved = nolvui::openInBrowser;
-    nolvui::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
-    for (const int id : { (int) MainMenu::menuWebsite, (int) MainMenu::menuMorePlugins, (int) MainMenu::menuHelp, 5, 7, 99, 111 })
+    const auto saved = nolvui::panels::openInBrowser;
+    nolvui::panels::openInBrowser = [&] (const juce::String& link) { opened.add (link); };
+    for (const int id : { (int) nolvui::editor::MainMenu::menuWebsite, (int) nolvui::editor::MainMenu::menuMorePlugins, (int) nolvui::editor::MainMenu::menuHelp, 5, 7, 99, 111 })
         editor->applyMainMenuChoice (id);
-    nolvui::openInBrowser = saved;
+    nolvui::panels::openInBrowser = saved;
 
     const juce::String site = UpdateChecker::siteUrlPrefix();
     EXPECT_EQ (opened, (juce::StringArray { site, site + "/plugins", site + "/nolvbass#faq" }));
@@ -170,14 +170,14 @@ TEST (MainMenu, ResetToInitAndTheAboutPanel)
 
     p.selectPreset (9);
     statetest::setPlain (p, "cutoff", 4321.0f);
-    e.applyMainMenuChoice (MainMenu::menuResetInit);
+    e.applyMainMenuChoice (nolvui::editor::MainMenu::menuResetInit);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), 0);
     EXPECT_EQ (ProcessorProbe::presets (p)[0].name, "INIT");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 800.0f, 0.01f);
 
     auto& about = MenuProbe::aboutPanel (e);
     EXPECT_FALSE (about.isVisible());
-    e.applyMainMenuChoice (MainMenu::menuAbout);
+    e.applyMainMenuChoice (nolvui::editor::MainMenu::menuAbout);
     EXPECT_TRUE (about.isVisible());
     EXPECT_EQ (about.getBounds(), e.getLocalBounds());
     // In front of every child but the tooltip window, which always stays on top.
@@ -199,7 +199,7 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
     auto tuning = updatetest::testTuning();
     tuning.startThread = [] (std::function<void()>) { return false; };
     checker.setTuning (tuning);
-    e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
+    e.applyMainMenuChoice (nolvui::editor::MainMenu::menuCheckUpdates);
     menutest::pump();
     EXPECT_FALSE (note.isVisible());
     EXPECT_TRUE (note.getText().isEmpty());
@@ -219,9 +219,9 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
         ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
         note.setVisible (false);
         // Asked twice while the first is under way: one fetch, one answer.
-        e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
+        e.applyMainMenuChoice (nolvui::editor::MainMenu::menuCheckUpdates);
         EXPECT_TRUE (checker.isFetching());
-        e.applyMainMenuChoice (MainMenu::menuCheckUpdates);
+        e.applyMainMenuChoice (nolvui::editor::MainMenu::menuCheckUpdates);
         ASSERT_TRUE (menutest::pumpUntil ([&] { return ! checker.isFetching() && note.isVisible(); }, 20000));
         EXPECT_EQ (note.getText(), c.text);
         EXPECT_EQ (server.requests().size(), 1u);

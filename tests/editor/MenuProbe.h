@@ -10,7 +10,7 @@
 
 struct MenuProbe
 {
-    static AbComparison& ab (Editor& e) { return EditorProbe::ab (e); }
+    static nolvui::header::AbComparison& ab (Editor& e) { return EditorProbe::ab (e); }
     static const juce::ValueTree& slotA (Editor& e) { return EditorProbe::abSlot (e, true); }
     static const juce::ValueTree& slotB (Editor& e) { return EditorProbe::abSlot (e, false); }
     static bool activeIsA (Editor& e) { return EditorProbe::abActiveIsA (e); }
@@ -33,11 +33,11 @@ struct MenuProbe
     static juce::TextButton& slope12 (Editor& e) { return EditorProbe::textButton (e, "slope12Button"); }
     static juce::TextButton& slope24 (Editor& e) { return EditorProbe::textButton (e, "slope24Button"); }
     static juce::TextButton& updateBadge (Editor& e) { return EditorProbe::updateBadge (e); }
-    static UpdateNote& updateNote (Editor& e) { return EditorProbe::updateNote (e); }
+    static nolvui::panels::UpdateNote& updateNote (Editor& e) { return EditorProbe::updateNote (e); }
     static juce::Component& aboutPanel (Editor& e) { return EditorProbe::aboutPanel (e); }
-    static ClipPanel& clipPanel (Editor& e) { return EditorProbe::clipPanel (e); }
-    static FXPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
-    static FXSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
+    static nolvui::clip::ClipPanel& clipPanel (Editor& e) { return EditorProbe::clipPanel (e); }
+    static nolvui::fx::FxPanel& fxPanel (Editor& e) { return EditorProbe::fxPanel (e); }
+    static nolvui::fx::FxSlot& fxSlot (Editor& e, int k) { return EditorProbe::fxSlot (e, k); }
     static int shownFxUnit (Editor& e) { return EditorProbe::shownFxUnit (e); }
 };
 

@@ -2,9 +2,9 @@
 // picture, the EQ band lamps' cells and colours, the arpeggiator backdrop's caption.
 #include "tests/editor/DisplaySupport.h"
 
-#include "ui/displays/ArpLED.h"
+#include "ui/displays/ArpLed.h"
 #include "ui/displays/ArpPanel.h"
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EqBandLamps.h"
 #include "ui/displays/ModWheelMeter.h"
 
 using displaytest::LivePlugin;
@@ -18,15 +18,15 @@ const juce::Colour kLit (0xffff6a7a);
 TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
 {
     // 80 x 15, as the editor sizes it: segments 4.45 x 6, 6.05 apart, the first at x = 4.5.
-    const auto seg = ModWheelMeter::segmentsFor (80, 15);
+    const auto seg = nolvui::displays::ModWheelMeter::segmentsFor (80, 15);
     EXPECT_NEAR (seg.width, 4.45f, 1e-4);
     EXPECT_NEAR (seg.height, 6.0f, 1e-5);
     EXPECT_NEAR (seg.pitch, 6.05f, 1e-4);
     EXPECT_EQ (seg.firstX, 4.5f);
-    EXPECT_LE (ModWheelMeter::segmentsFor (26, 15).width, 0.0f);   // 26 px or narrower: no segments
+    EXPECT_LE (nolvui::displays::ModWheelMeter::segmentsFor (26, 15).width, 0.0f);   // 26 px or narrower: no segments
 
     // Each segment's middle pixel (x = 4.5 + i 6.05 + 2, y = 8): lit, partly lit or dark.
-    ModWheelMeter meter;
+    nolvui::displays::ModWheelMeter meter;
     meter.setSize (80, 15);
     struct Case { float value; int fullyLit; float partial; };
     const Case cases[] = { { 0.0f, 0, 0.0f }, { 0.5f, 6, 0.0f }, { 0.54f, 6, 0.48f }, { 1.0f, 12, 0.0f } };
@@ -54,7 +54,7 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     EXPECT_EQ (meter.position(), 1.0f);
     EXPECT_TRUE (meter.setValue (-1.0f));
     EXPECT_EQ (meter.position(), 0.0f);
-    EXPECT_EQ (meter.getTooltip(), ModWheelMeter::kTooltip);
+    EXPECT_EQ (meter.getTooltip(), nolvui::displays::ModWheelMeter::kTooltip);
 
     // Too narrow for segments: the bezel alone, nothing drawn where segments would start.
     meter.setSize (26, 15);
@@ -64,9 +64,9 @@ TEST (ModWheelMeter, SegmentGeometryAndPartlyLitSegment)
     EXPECT_GT (narrow.getPixelAt (1, 8).getRed(), 0x80);   // the bezel's cream edge
 }
 
-TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
+TEST (ArpLed, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
 {
-    ArpLED led;
+    nolvui::displays::ArpLed led;
     led.setSize (18, 18);
     EXPECT_FALSE (led.isTimerRunning());
     led.setLit (false);                  // no change: no fade
@@ -101,7 +101,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     EXPECT_EQ (led.brightness(), 1.0f);
 
     // Dark, then one tick lit: glow, hot core and bright specular from the first tick.
-    ArpLED dark;
+    nolvui::displays::ArpLed dark;
     dark.setSize (18, 18);
     const auto off = displaytest::paintAt (dark, 4.0f);
     dark.setLit (true);
@@ -121,7 +121,7 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
         int k = 0;
         for (int fadeTicks : { 0, 1, 3, 22 })
         {
-            ArpLED lamp;
+            nolvui::displays::ArpLed lamp;
             lamp.setSize (18, 18);
             lamp.setLit (fadeTicks > 0);
             for (int t = 0; t < fadeTicks; ++t)
@@ -133,9 +133,9 @@ TEST (ArpLED, EasesToItsTargetOnSixteenMillisecondTicksAndTurnsBackMidway)
     editortest::writeSnapshot (row, "arp-led-levels");
 }
 
-TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
+TEST (EqBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
 {
-    EQBandLamps lamps;
+    nolvui::displays::EqBandLamps lamps;
     lamps.setSize (8 * 27, 11);
     for (int i = 0; i < 8; ++i)
     {
@@ -147,15 +147,15 @@ TEST (EQBandLamps, LampsSitUnderTheirCellsInTheBandsBrightenedColour)
     lamps.setCells (23, 4);
 
     // Each lit colour moves 37.5 % towards white (truncated): band 0 0xffb41c33 -> (208, 113, 127).
-    EXPECT_EQ (EQBandLamps::litColour (0), juce::Colour (0xffb41c33));
-    EXPECT_EQ (EQBandLamps::litColour (7), juce::Colour (0xffe0a852));
-    EXPECT_EQ (EQBandLamps::litColour (12), EQBandLamps::litColour (7));
+    EXPECT_EQ (nolvui::displays::EqBandLamps::litColour (0), juce::Colour (0xffb41c33));
+    EXPECT_EQ (nolvui::displays::EqBandLamps::litColour (7), juce::Colour (0xffe0a852));
+    EXPECT_EQ (nolvui::displays::EqBandLamps::litColour (12), nolvui::displays::EqBandLamps::litColour (7));
     lamps.setBandOn (0, true);
     lamps.setBandOn (5, true);
     lamps.setBandOn (9, true);   // ignored
     const auto img = displaytest::paintAt (lamps);
     EXPECT_TRUE (displaytest::pixelNear (img, 11, 5, juce::Colour (208, 113, 127), 1));
-    const auto c5 = EQBandLamps::litColour (5);
+    const auto c5 = nolvui::displays::EqBandLamps::litColour (5);
     const auto up = [] (int v) { return (juce::uint8) (v + 0.375 * (255 - v)); };
     EXPECT_TRUE (displaytest::pixelNear (img, 5 * 27 + 11, 5, juce::Colour (up (c5.getRed()), up (c5.getGreen()), up (c5.getBlue())), 1));
     EXPECT_TRUE (displaytest::pixelNear (img, 27 + 11, 5, juce::Colour (0xff140505), 1));   // band 1 off
@@ -169,7 +169,7 @@ TEST (ArpPanel, CaptionIsCutWithAnEllipsisWhenThePanelIsNarrow)
     // Where the caption's ink ends in the caption row.
     const auto inkEnd = [] (int width)
     {
-        ArpPanel panel;
+        nolvui::displays::ArpPanel panel;
         panel.setSize (width, 60);
         const auto img = displaytest::paintAt (panel);
         int last = -1;
@@ -205,16 +205,16 @@ TEST (MetersAndLamps, ContactSheetAgainstALiveProcessor)
     struct Back : juce::Component { void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0d0202)); } } back;
     back.setBounds (sheet.getLocalBounds());
     sheet.addAndMakeVisible (back);
-    ModWheelMeter meter;
+    nolvui::displays::ModWheelMeter meter;
     meter.setBounds (10, 10, 80, 15);
     sheet.addAndMakeVisible (meter);
-    EQBandLamps lamps;
+    nolvui::displays::EqBandLamps lamps;
     lamps.setBounds (10, 36, 8 * 27, 11);
     sheet.addAndMakeVisible (lamps);
-    ArpPanel panel;
+    nolvui::displays::ArpPanel panel;
     panel.setBounds (10, 56, 200, 56);
     sheet.addAndMakeVisible (panel);
-    std::array<ArpLED, 4> leds;
+    std::array<nolvui::displays::ArpLed, 4> leds;
     for (int k = 0; k < 4; ++k)
     {
         leds[(size_t) k].setBounds (24 + 26 * k, 80, 18, 18);

@@ -81,14 +81,14 @@ TEST (ParamMenu, HeaderAndItemsFollowTheLearnStateOfTheMomentItOpens)
         ASSERT_EQ (rows.size(), 5u);
         EXPECT_TRUE (rows[0].header);
         EXPECT_EQ (rows[0].text, c.header);
-        EXPECT_EQ (rows[1].id, ParamMenu::paramMenuLearn);
+        EXPECT_EQ (rows[1].id, nolvui::editor::ParamMenu::paramMenuLearn);
         EXPECT_EQ (rows[1].text, "MIDI Learn");
         EXPECT_EQ (rows[1].enabled, c.learnEnabled);
-        EXPECT_EQ (rows[2].id, ParamMenu::paramMenuForget);
+        EXPECT_EQ (rows[2].id, nolvui::editor::ParamMenu::paramMenuForget);
         EXPECT_EQ (rows[2].text, "Forget CC");
         EXPECT_EQ (rows[2].enabled, c.forgetEnabled);
         EXPECT_EQ (rows[3].text, "-");
-        EXPECT_EQ (rows[4].id, ParamMenu::paramMenuEnterValue);
+        EXPECT_EQ (rows[4].id, nolvui::editor::ParamMenu::paramMenuEnterValue);
         EXPECT_EQ (rows[4].text, "Enter value...");
         EXPECT_TRUE (rows[4].enabled);
         for (const auto& r : rows)
@@ -106,9 +106,9 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
 
     // Arming B while A waits leaves only B waiting.
     clearLearn (p);
-    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuLearn);
+    editor->applyParamMenuChoice ("cutoff", nolvui::editor::ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), cutoff);
-    editor->applyParamMenuChoice ("resonance", ParamMenu::paramMenuLearn);
+    editor->applyParamMenuChoice ("resonance", nolvui::editor::ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), reso);
 
     // Forget clears every controller of the parameter and its own wait, nothing else.
@@ -117,22 +117,22 @@ TEST (ParamMenu, LearnAndForgetWorkOnTheTableAsItIsWhenChosen)
     learnController (learn, 20, cutoff);
     learnController (learn, 71, reso);
     learn.arm (reso);
-    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuForget);
+    editor->applyParamMenuChoice ("cutoff", nolvui::editor::ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.boundTo (74), -1);
     EXPECT_EQ (learn.boundTo (20), -1);
     EXPECT_EQ (learn.boundTo (71), reso);
     EXPECT_EQ (learn.armedIndex(), reso);
-    editor->applyParamMenuChoice ("resonance", ParamMenu::paramMenuForget);
+    editor->applyParamMenuChoice ("resonance", nolvui::editor::ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.armedIndex(), -1);
     EXPECT_EQ (learn.boundTo (71), -1);
 
     // An ID that is not learnable: "MIDI Learn" cancels a pending learn, "Forget CC" does nothing.
     learnController (learn, 9, cutoff);
     learn.arm (cutoff);
-    editor->applyParamMenuChoice ("noSuchParam", ParamMenu::paramMenuForget);
+    editor->applyParamMenuChoice ("noSuchParam", nolvui::editor::ParamMenu::paramMenuForget);
     EXPECT_EQ (learn.armedIndex(), cutoff);
     EXPECT_EQ (learn.boundTo (9), cutoff);
-    editor->applyParamMenuChoice ("noSuchParam", ParamMenu::paramMenuLearn);
+    editor->applyParamMenuChoice ("noSuchParam", nolvui::editor::ParamMenu::paramMenuLearn);
     EXPECT_EQ (learn.armedIndex(), -1);
     EXPECT_EQ (learn.boundTo (9), cutoff);
 
@@ -150,7 +150,7 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
     clearLearn (p);
     statetest::setPlain (p, "cutoff", 800.0f);
 
-    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuLearn);
+    editor->applyParamMenuChoice ("cutoff", nolvui::editor::ParamMenu::paramMenuLearn);
     juce::AudioBuffer<float> buffer (2, 256);
     auto block = [&] (int cc, int value) {
         juce::MidiBuffer midi;
@@ -170,7 +170,7 @@ TEST (ParamMenu, ALearntControllerThenMovesItsParameter)
     block (74, 0);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 20.0f, 0.01f);
 
-    editor->applyParamMenuChoice ("cutoff", ParamMenu::paramMenuForget);
+    editor->applyParamMenuChoice ("cutoff", nolvui::editor::ParamMenu::paramMenuForget);
     block (74, 127);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 20.0f, 0.01f);
 }
@@ -292,7 +292,7 @@ TEST (ParamMenu, TheDialogMessageWritesTheRangeBounds)
         { "X", 0.5f, 4.00005f, "X   (0.500 to 4)" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ParamMenu::valuePromptMessage (c.name, juce::NormalisableRange<float> (c.start, c.end)), c.expected);
+        EXPECT_EQ (nolvui::editor::ParamMenu::valuePromptMessage (c.name, juce::NormalisableRange<float> (c.start, c.end)), c.expected);
 }
 
 TEST (ParamMenu, TheValueDialogSetsOnlyOnSetAndNotAfterTheEditorClosed)

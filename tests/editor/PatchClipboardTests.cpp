@@ -56,7 +56,7 @@ TEST (PatchClipboard, CopyThenPasteRestoresTheCopiedSoundAndNothingElse)
     statetest::setPlain (p, "haloAmount", 0.37f);
     statetest::setPlain (p, "eqGain3", -7.5f);
     const auto copied = paramValues (p);
-    e.applyMainMenuChoice (MainMenu::menuCopyPatch);
+    e.applyMainMenuChoice (nolvui::editor::MainMenu::menuCopyPatch);
 
     // The framework's default XML text: a declaration, "\r\n" line ends, the state's root.
     const auto text = juce::SystemClipboard::getTextFromClipboard();
@@ -73,7 +73,7 @@ TEST (PatchClipboard, CopyThenPasteRestoresTheCopiedSoundAndNothingElse)
     ASSERT_NE (paramValues (p), copied);
     const auto before = statetest::pictureOf (p);
 
-    e.applyMainMenuChoice (MainMenu::menuPastePatch);
+    e.applyMainMenuChoice (nolvui::editor::MainMenu::menuPastePatch);
     EXPECT_EQ (paramValues (p), copied);
     auto after = statetest::pictureOf (p);
     after.params = before.params;

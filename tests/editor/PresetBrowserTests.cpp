@@ -22,7 +22,7 @@ Preset entry (const char* name, const char* category)
     return p;
 }
 
-juce::StringArray keyTexts (const PresetBrowser& b)
+juce::StringArray keyTexts (const nolvui::panels::PresetBrowser& b)
 {
     juce::StringArray texts;
     for (auto* k : b.getCategoryButtons())
@@ -30,7 +30,7 @@ juce::StringArray keyTexts (const PresetBrowser& b)
     return texts;
 }
 
-juce::StringArray litKeys (const PresetBrowser& b)
+juce::StringArray litKeys (const nolvui::panels::PresetBrowser& b)
 {
     juce::StringArray texts;
     for (int i = 0; i < b.getCategoryButtons().size(); ++i)
@@ -39,12 +39,12 @@ juce::StringArray litKeys (const PresetBrowser& b)
     return texts;
 }
 
-std::vector<int> rowsOf (const PresetBrowser& b)
+std::vector<int> rowsOf (const nolvui::panels::PresetBrowser& b)
 {
     return { b.getRows().begin(), b.getRows().end() };
 }
 
-void type (PresetBrowser& b, const juce::String& text)
+void type (nolvui::panels::PresetBrowser& b, const juce::String& text)
 {
     b.searchField().setText (text, true);   // as typing does: a change message, then the filter
     browsertest::settle();
@@ -58,7 +58,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
 {
     browsertest::ScratchDataFolder scratch;
     auto proc = editortest::makePlugin();
-    PresetBrowser browser (*proc);
+    nolvui::panels::PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (keyTexts (browser), kFactoryKeys);
     EXPECT_EQ (browser.getCategory(), "All");
@@ -108,7 +108,7 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
     ASSERT_EQ (ProcessorProbe::factoryCount (proc), 8);
     ASSERT_EQ (statetest::presetIndexOf (proc, "My Acid"), 8);
     ASSERT_EQ (statetest::presetIndexOf (proc, "Techno Mine"), 9);
-    PresetBrowser browser (proc);
+    nolvui::panels::PresetBrowser browser (proc);
     browser.setBounds (0, 0, 1080, 904);
 
     EXPECT_EQ (keyTexts (browser), juce::StringArray ({ "ALL", "BASS", "TECHNO", "DEEP / ACID", "MELODIC HOUSE", "TECHNO", "USER" }));
@@ -148,7 +148,7 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
 TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
 {
     auto proc = editortest::makePlugin();
-    PresetBrowser browser (*proc);
+    nolvui::panels::PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getNumRows(), ProcessorProbe::factoryCount (*proc)) << "INIT and every named factory preset under All";
 
@@ -176,7 +176,7 @@ TEST (PresetBrowserFilter, HouseFindsBothHouseCategoriesOfTheFactoryBank)
 TEST (PresetBrowserKeys, ArrowsAndReturnHandTheFocusToTheListEscapeClears)
 {
     auto proc = editortest::makePlugin();
-    OverlayWindow<PresetBrowser> window (*proc);
+    OverlayWindow<nolvui::panels::PresetBrowser> window (*proc);
     auto& browser = window.overlay;
     window.put();
     auto& list = browser.getList();
@@ -314,7 +314,7 @@ TEST (PresetBrowserKeys, OpenedFromThePresetDisplayTheSearchFieldTakesTheFirstKe
 TEST (PresetBrowserSelection, TheCurrentPresetIsSelectedAndScrolledIntoViewAfterEachFilter)
 {
     auto proc = editortest::makePlugin();
-    PresetBrowser browser (*proc);
+    nolvui::panels::PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
     auto& list = browser.getList();
     const auto viewY = [&list] { return list.getViewport()->getViewPositionY(); };
@@ -349,7 +349,7 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
     ASSERT_TRUE (proc->userPresetFileFor ("Broken").replaceWithText ("not a preset"));
     proc->selectPreset (0);
 
-    OverlayWindow<PresetBrowser> window (*proc);
+    OverlayWindow<nolvui::panels::PresetBrowser> window (*proc);
     auto& browser = window.overlay;
     int loaded = 0, closed = 0;
     browser.onLoaded = [&] { ++loaded; };
@@ -398,7 +398,7 @@ TEST (PresetBrowserMouse, ClickLoadsDoubleClickLoadsAndClosesAnUnreadableFileLoa
 TEST (PresetBrowserLayout, GeometryAtTheEditorSizeAndAtTinySizes)
 {
     auto proc = editortest::makePlugin();
-    PresetBrowser browser (*proc);
+    nolvui::panels::PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
     EXPECT_EQ (browser.getTitle().getBounds(), juce::Rectangle<int> (18, 0, 976, 46));
     EXPECT_EQ (browser.getCloseButton().getBounds(), juce::Rectangle<int> (1008, 10, 58, 26));
@@ -434,7 +434,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     auto proc = editortest::makePlugin();
     const juce::String longName = juce::String::repeatedString ("Very Long User Preset Name ", 8).trim();
     ASSERT_TRUE (proc->saveUserPreset (longName));
-    PresetBrowser browser (*proc);
+    nolvui::panels::PresetBrowser browser (*proc);
     browser.setBounds (0, 0, 1080, 904);
     const int w = 884, h = 28;
 
@@ -492,7 +492,7 @@ TEST (PresetBrowserSnapshot, AllPresetsWithAUserPresetAndTechnoSearchedForAcid)
     browsertest::ScratchDataFolder scratch;
     auto proc = editortest::makePlugin();
     ASSERT_TRUE (proc->saveUserPreset ("Night Shift Sub"));   // current, so the list shows the end
-    OverlayWindow<PresetBrowser> window (*proc);
+    OverlayWindow<nolvui::panels::PresetBrowser> window (*proc);
     auto& browser = window.overlay;
     auto& list = browser.getList();
     browser.refresh();

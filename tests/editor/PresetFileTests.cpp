@@ -56,7 +56,7 @@ TEST (PresetFiles, SaveProposesTheCurrentNameAndAsksBeforeReplacing)
     p.selectPreset (3);
     const auto factoryName = ProcessorProbe::presets (p)[3].name;
 
-    f.e().applyMainMenuChoice (MainMenu::menuSavePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuSavePreset);
     auto* dialog = menutest::frontDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Save Preset");
@@ -215,12 +215,12 @@ TEST (PresetFiles, DeletingLoadsThePresetThatTakesItsPlace)
 
     // A factory preset current: nothing to delete.
     p.selectPreset (2);
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_EQ ((int) ProcessorProbe::presets (p).size(), first + 3);
 
     // The middle one: the next takes its place and sounds.
     ASSERT_TRUE (p.selectPreset (first + 1));
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_FALSE (f.fileOf ("Two.nolvpreset").exists());
     EXPECT_EQ (f.userEntriesNamed ("Two"), 0);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first + 1);
@@ -228,13 +228,13 @@ TEST (PresetFiles, DeletingLoadsThePresetThatTakesItsPlace)
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 3000.0f, 0.05f);
 
     // The last one: the new last entry.
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first);
     EXPECT_EQ (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].name, "One");
     EXPECT_NEAR (statetest::plain (p, "cutoff"), 1000.0f, 0.05f);
 
     // The only user preset: the last factory preset, loaded.
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_EQ ((int) ProcessorProbe::presets (p).size(), first);
     EXPECT_EQ (ProcessorProbe::currentPreset (p).index(), first - 1);
     EXPECT_FALSE (ProcessorProbe::presets (p)[(size_t) ProcessorProbe::currentPreset (p).index()].isUser);
@@ -242,7 +242,7 @@ TEST (PresetFiles, DeletingLoadsThePresetThatTakesItsPlace)
     factory->selectPreset (first - 1);
     EXPECT_NEAR (statetest::plain (p, "cutoff"), statetest::plain (*factory, "cutoff"), 0.05f);
     for (const auto& r : menutest::rowsOf (f.e().buildMainMenu()))
-        EXPECT_NE (r.id, MainMenu::menuDeletePreset);
+        EXPECT_NE (r.id, nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);   // no question, no notice
 }
 
@@ -257,7 +257,7 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.createDirectory());
 
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     auto* notice = menutest::frontDialog();
     ASSERT_NE (notice, nullptr);
     EXPECT_EQ (notice->getName(), "Preset Not Deleted");
@@ -269,7 +269,7 @@ TEST (PresetFiles, AFileThatCannotBeDeletedKeepsItsEntryAndSaysSo)
 
     // Already gone from the disk: the entry goes without a word.
     ASSERT_TRUE (file.deleteRecursively());
-    f.e().applyMainMenuChoice (MainMenu::menuDeletePreset);
+    f.e().applyMainMenuChoice (nolvui::editor::MainMenu::menuDeletePreset);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (f.userEntriesNamed ("Held"), 0);
 }

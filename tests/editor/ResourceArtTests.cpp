@@ -55,7 +55,7 @@ TEST (Resources, EveryNameGivesItsOwnBytesInTableOrderAndDecodesAtItsPixelSize)
         EXPECT_EQ (size, r.size);
         EXPECT_GT (size, 0);
         // The size the layout reads from the header alone is the decoded one.
-        const auto header = nolvpictures::sizeOf ({ r.data, (size_t) r.size });
+        const auto header = nolvui::sizeOf ({ r.data, (size_t) r.size });
         if (r.width == 0)
         {
             EXPECT_TRUE (nolvplatform::looksLikeFontData (r.data, (size_t) r.size));
@@ -108,7 +108,7 @@ TEST (Art, ApplyMaskTakesTheGreyLevelAsAlphaAndRepeatsTheLastMaskRowAndColumn)
     mask.setPixelAt (0, 0, juce::Colour (0xff808080)); // grey 128
     mask.setPixelAt (1, 0, juce::Colour (0xff000000)); // black: transparent
 
-    const auto out = applyMask (colour, mask);
+    const auto out = nolvui::applyMask (colour, mask);
     ASSERT_TRUE (out.isValid());
     EXPECT_EQ (out.getFormat(), juce::Image::ARGB);
     EXPECT_EQ (out.getBounds(), colour.getBounds());
@@ -130,24 +130,24 @@ TEST (Art, ApplyMaskTakesTheGreyLevelAsAlphaAndRepeatsTheLastMaskRowAndColumn)
         for (int y = 0; y < 2; ++y)
             EXPECT_EQ (raw (x, y).getNativeARGB(), 0u) << x << "," << y;
 
-    EXPECT_FALSE (applyMask ({}, mask).isValid());
-    EXPECT_FALSE (applyMask (colour, {}).isValid());
+    EXPECT_FALSE (nolvui::applyMask ({}, mask).isValid());
+    EXPECT_FALSE (nolvui::applyMask (colour, {}).isValid());
 }
 
 TEST (Art, LoadArtRefusesUnknownOrUndecodableResourcesAndMasksTheFaceplates)
 {
-    EXPECT_FALSE (loadArt ("fxp_nothing_jpg", "fxp_anvil_a_png").isValid());
-    EXPECT_FALSE (loadArt ("fxp_anvil_jpg", nullptr).isValid());
-    EXPECT_FALSE (loadArt ("Jost600Semi_ttf", "fxp_anvil_a_png").isValid()); // a font is no picture
+    EXPECT_FALSE (nolvui::loadArt ("fxp_nothing_jpg", "fxp_anvil_a_png").isValid());
+    EXPECT_FALSE (nolvui::loadArt ("fxp_anvil_jpg", nullptr).isValid());
+    EXPECT_FALSE (nolvui::loadArt ("Jost600Semi_ttf", "fxp_anvil_a_png").isValid()); // a font is no picture
 
-    const auto plate = loadArt ("fxp_anvil_jpg", "fxp_anvil_a_png");
+    const auto plate = nolvui::loadArt ("fxp_anvil_jpg", "fxp_anvil_a_png");
     ASSERT_TRUE (plate.isValid());
     EXPECT_EQ (plate.getWidth(), 1240);
     EXPECT_EQ (plate.getHeight(), 854);
     EXPECT_EQ (plate.getPixelAt (0, 0).getAlpha(), 0);                 // outside the plate
     EXPECT_EQ (plate.getPixelAt (620, 427).getAlpha(), 255);           // the middle of the plate
 
-    auto& art = FXArt::get();
+    auto& art = nolvui::FxArt::get();
     for (int u = 0; u < 5; ++u)
     {
         EXPECT_TRUE (art.faceplate()[u].isValid()) << u;
@@ -169,35 +169,35 @@ TEST (Art, KnobInfoAndUnitNames)
                            { 4, false, 1.0f, true, true }, { -1, true, 1.0f, true, true }, { 9, true, 1.0f, true, true } };
     for (const auto& c : cases)
     {
-        const auto info = FXArt::knobInfo (c.unit, c.main);
+        const auto info = nolvui::FxArt::knobInfo (c.unit, c.main);
         EXPECT_FLOAT_EQ (info.scale, c.scale) << c.unit << c.main;
         EXPECT_EQ (info.artMargin, c.artMargin) << c.unit << c.main;
         EXPECT_EQ (info.vector, c.vector) << c.unit << c.main;
     }
-    EXPECT_EQ (FXArt::unitName (-3), "echo_chamber");
-    EXPECT_EQ (FXArt::unitName (2), "foundry");
-    EXPECT_EQ (FXArt::unitName (9), "anvil");
+    EXPECT_EQ (nolvui::FxArt::unitName (-3), "echo_chamber");
+    EXPECT_EQ (nolvui::FxArt::unitName (2), "foundry");
+    EXPECT_EQ (nolvui::FxArt::unitName (9), "anvil");
 }
 
 namespace
 {
-FXArt::FrameKey keyOf (int step, int size = 512) { return { 2, true, size, -2.4f, 2.4f, step }; }
+nolvui::FxArt::FrameKey keyOf (int step, int size = 512) { return { 2, true, size, -2.4f, 2.4f, step }; }
 } // namespace
 
 TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 {
-    std::vector<FXArt::Frame> frames;
+    std::vector<nolvui::FxArt::Frame> frames;
     juce::uint32 clock = 0;
     int renders = 0;
     const auto render = [&] { ++renders; return juce::Image (juce::Image::ARGB, 512, 512, true); };
 
     for (int step = 0; step < 24; ++step)
-        FXArt::findOrRenderFrame (frames, clock, keyOf (step), render);
+        nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (step), render);
     EXPECT_EQ (frames.size(), 24u);   // exactly 24 MiB: nothing evicted
     EXPECT_EQ (renders, 24);
 
     // A hit renders nothing and only raises the frame's use; step 0 is now the newest.
-    const auto first = FXArt::findOrRenderFrame (frames, clock, keyOf (0), render);
+    const auto first = nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (0), render);
     EXPECT_EQ (renders, 24);
     EXPECT_EQ (frames.front().lastUse, clock);
 
@@ -205,7 +205,7 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
     // used (step 1), never the one just appended, and keeps the others in order.
     auto other = keyOf (5);
     other.endAngle = 2.5f;
-    const auto added = FXArt::findOrRenderFrame (frames, clock, other, render);
+    const auto added = nolvui::FxArt::findOrRenderFrame (frames, clock, other, render);
     EXPECT_EQ (renders, 25);
     ASSERT_EQ (frames.size(), 24u);
     EXPECT_EQ (frames[0].step, 0);
@@ -216,9 +216,9 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 
     // A picture handed out stays valid after its frame was evicted (it is a copy, not a
     // reference into the cache).
-    const auto soonGone = FXArt::findOrRenderFrame (frames, clock, keyOf (100, 512), render); // evicts step 2
+    const auto soonGone = nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (100, 512), render); // evicts step 2
     for (int step = 200; step < 240; ++step)
-        FXArt::findOrRenderFrame (frames, clock, keyOf (step), render);
+        nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (step), render);
     bool stillCached = false;
     for (const auto& f : frames)
         stillCached |= f.step == 100;
@@ -229,12 +229,12 @@ TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)
 
 TEST (Art, FrameCacheAlwaysKeepsTheLastFrameEvenWhenItAloneIsOverBudget)
 {
-    std::vector<FXArt::Frame> frames;
+    std::vector<nolvui::FxArt::Frame> frames;
     juce::uint32 clock = 0;
     const auto huge = [] { return juce::Image (juce::Image::ARGB, 4000, 2000, true); }; // 30.5 MiB
-    FXArt::findOrRenderFrame (frames, clock, keyOf (1), huge);
+    nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (1), huge);
     EXPECT_EQ (frames.size(), 1u);
-    FXArt::findOrRenderFrame (frames, clock, keyOf (2), huge);
+    nolvui::FxArt::findOrRenderFrame (frames, clock, keyOf (2), huge);
     ASSERT_EQ (frames.size(), 1u);
     EXPECT_EQ (frames[0].step, 2);
 }

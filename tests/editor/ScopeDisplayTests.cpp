@@ -18,16 +18,16 @@ const juce::Colour kTrace (0xffac4137);
 bool onTrace (const juce::Image& img, int x, int y) { return img.getPixelAt (x, y).getRed() >= 0x80; }
 
 // Every sample of the render thread's ring at one value, and the scope's tick that copies it.
-void showLevel (ScopeDisplay& scope, EngineShared& shared, float level)
+void showLevel (nolvui::displays::ScopeDisplay& scope, EngineShared& shared, float level)
 {
     for (auto& s : shared.scopeRing)
         s.store (level);
     scope.timerCallback();
 }
 
-ScopeDisplay::View sine (double period, double phase, float amplitude = 0.3f)
+nolvui::displays::ScopeDisplay::View sine (double period, double phase, float amplitude = 0.3f)
 {
-    ScopeDisplay::View v {};
+    nolvui::displays::ScopeDisplay::View v {};
     for (size_t k = 0; k < v.size(); ++k)
         v[k] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * ((double) k + phase) / period);
     return v;
@@ -36,13 +36,13 @@ ScopeDisplay::View sine (double period, double phase, float amplitude = 0.3f)
 
 TEST (Scope, TriggerIsTheFirstRisingCrossingAmongTheFirst225Samples)
 {
-    struct Case { const char* name; ScopeDisplay::View view; int trigger; };
+    struct Case { const char* name; nolvui::displays::ScopeDisplay::View view; int trigger; };
     std::vector<Case> cases;
     cases.push_back ({ "silence: 0 is not below 0", {}, 0 });
     // A sine whose first negative-to-non-negative step is between samples 40 and 41.
     cases.push_back ({ "sine", sine (100.0, -40.5), 41 });
     {
-        ScopeDisplay::View v {};
+        nolvui::displays::ScopeDisplay::View v {};
         v.fill (-0.2f);
         v[225] = 0.2f;   // the first crossing lies past the search
         v[300] = 0.2f;
@@ -54,19 +54,19 @@ TEST (Scope, TriggerIsTheFirstRisingCrossingAmongTheFirst225Samples)
         cases.push_back ({ "crossing at 1", v, 1 });
     }
     {
-        ScopeDisplay::View v {};
+        nolvui::displays::ScopeDisplay::View v {};
         v.fill (0.2f);   // only falling: none
         v[50] = -0.2f;
         cases.push_back ({ "falling only then rising", v, 51 });
     }
     for (const auto& c : cases)
-        EXPECT_EQ (ScopeDisplay::triggerIndex (c.view), c.trigger) << c.name;
+        EXPECT_EQ (nolvui::displays::ScopeDisplay::triggerIndex (c.view), c.trigger) << c.name;
 }
 
 TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (plugin->shared());
+    nolvui::displays::ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
     auto& view = ScopeDisplayProbe::view (scope);
     auto& shared = plugin->shared();
@@ -86,7 +86,7 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
 TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 {
     auto plugin = editortest::makePlugin();
-    ScopeDisplay scope (plugin->shared());
+    nolvui::displays::ScopeDisplay scope (plugin->shared());
     scope.stopTimer();
     scope.setSize (200, 100);   // screen 192 x 92: centre y 50, amplitude 40, x span 180 from x = 10
 
@@ -113,8 +113,8 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     for (double phase : { -40.5, -200.5, 0.0 })
     {
         const auto v = sine (230.0, phase);
-        const auto t = ScopeDisplay::triggerIndex (v);
-        const auto path = ScopeDisplay::tracePath (v, 200, 100);
+        const auto t = nolvui::displays::ScopeDisplay::triggerIndex (v);
+        const auto path = nolvui::displays::ScopeDisplay::tracePath (v, 200, 100);
         std::vector<juce::Point<float>> pts;
         for (juce::Path::Iterator it (path); it.next();)
             pts.push_back ({ it.x1, it.y1 });
@@ -125,9 +125,9 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
     }
 
     // A sample that is not a number draws on the centre line instead of breaking the path.
-    ScopeDisplay::View withNaN {};
+    nolvui::displays::ScopeDisplay::View withNaN {};
     withNaN[500] = std::numeric_limits<float>::quiet_NaN();
-    const auto flat = ScopeDisplay::tracePath (withNaN, 200, 100);   // the iterator holds a reference
+    const auto flat = nolvui::displays::ScopeDisplay::tracePath (withNaN, 200, 100);   // the iterator holds a reference
     for (juce::Path::Iterator it (flat); it.next();)
         ASSERT_EQ (it.y1, 50.0f);
 
@@ -142,7 +142,7 @@ TEST (Scope, TracePixelsSitOnTheCentreLineAndStopAtTheLimits)
 TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
 {
     LivePlugin live;
-    ScopeDisplay scope (live->shared());
+    nolvui::displays::ScopeDisplay scope (live->shared());
     scope.stopTimer();
     auto& view = ScopeDisplayProbe::view (scope);
     scope.setSize (340, 130);   // where the editor places it
@@ -153,7 +153,7 @@ TEST (Scope, AHeldNoteStandsStillOnARisingCrossing)
     {
         live.run (3);
         scope.timerCallback();
-        const auto t = ScopeDisplay::triggerIndex (view);
+        const auto t = nolvui::displays::ScopeDisplay::triggerIndex (view);
         ASSERT_GT (t, 0) << frame;
         EXPECT_LT (view[(size_t) t - 1], 0.0f);
         EXPECT_GE (view[(size_t) t], 0.0f);

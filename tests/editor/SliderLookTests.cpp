@@ -12,7 +12,7 @@ namespace
 {
 constexpr float kStart = juce::MathConstants<float>::pi * 1.2f, kEnd = juce::MathConstants<float>::pi * 2.8f;
 
-juce::Image rotary (NolvLookAndFeel& lnf, int size, float pos, std::initializer_list<std::pair<const char*, juce::var>> keys,
+juce::Image rotary (nolvui::NolvLookAndFeel& lnf, int size, float pos, std::initializer_list<std::pair<const char*, juce::var>> keys,
                     float scale = 1.0f)
 {
     juce::Slider s;
@@ -37,8 +37,8 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition)
 {
-    NolvLookAndFeel lnf;
-    auto& art = FXArt::get();
+    nolvui::NolvLookAndFeel lnf;
+    auto& art = nolvui::FxArt::get();
     ASSERT_TRUE (art.knobMain()[2].isValid());
     struct Case { int width; float scale, pos; bool main; int size, step; };
     const Case cases[] = {
@@ -50,10 +50,10 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
     for (const auto& c : cases)
     {
         rotary (lnf, c.width, c.pos, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        ASSERT_FALSE (FXArtProbe::frames().empty());
-        const auto count = FXArtProbe::frames().size();
+        ASSERT_FALSE (FxArtProbe::frames().empty());
+        const auto count = FxArtProbe::frames().size();
         // The newest frame (a miss appends, a hit only raises its use) has the expected key.
-        const auto newest = std::max_element (FXArtProbe::frames().begin(), FXArtProbe::frames().end(),
+        const auto newest = std::max_element (FxArtProbe::frames().begin(), FxArtProbe::frames().end(),
                                               [] (const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
         EXPECT_EQ (newest->size, c.size) << c.width;
         EXPECT_EQ (newest->step, c.step) << c.width;
@@ -61,19 +61,19 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
         EXPECT_EQ (newest->image.getWidth(), c.size);
         // The same knob painted again hits its frame; a move smaller than 1/127 does too.
         rotary (lnf, c.width, c.pos + 0.002f, { { "fxArt", c.main ? 4 : 5 } }, c.scale);
-        EXPECT_EQ (FXArtProbe::frames().size(), count);
+        EXPECT_EQ (FxArtProbe::frames().size(), count);
     }
 }
 
 TEST (SliderLook, PanelRolesSwitchToTheLargeTickCountFromRadiusSeventeen)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     const auto direct = [] (int size, float diameterFactor, int material, bool main, bool dim)
     {
         juce::Image img (juce::Image::ARGB, size, size, true);
         juce::Graphics g (img);
         const auto R = (float) size / 2.0f - 2.0f;
-        drawFxKnob (g, { (float) size / 2.0f, (float) size / 2.0f }, diameterFactor * R, kStart + 0.3f * (kEnd - kStart),
+        nolvui::drawFxKnob (g, { (float) size / 2.0f, (float) size / 2.0f }, diameterFactor * R, kStart + 0.3f * (kEnd - kStart),
                     material, main, dim);
         return img;
     };
@@ -89,7 +89,7 @@ TEST (SliderLook, PanelRolesSwitchToTheLargeTickCountFromRadiusSeventeen)
 
 TEST (SliderLook, NoEffectDimsRoleKnobsButNotTheDefaultKnobOrWaveSelectors)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     const auto both = [&] (std::initializer_list<std::pair<const char*, juce::var>> keys)
     {
         std::vector<std::pair<const char*, juce::var>> dimmed (keys);
@@ -115,7 +115,7 @@ TEST (SliderLook, NoEffectDimsRoleKnobsButNotTheDefaultKnobOrWaveSelectors)
 
 TEST (SliderLook, PanelFaderOnlyForVerticalSlidersWithTheKey)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::LookAndFeel_V4 base;
     const auto paint = [] (juce::LookAndFeel& lf, juce::Slider::SliderStyle style, bool key)
     {

@@ -12,7 +12,7 @@
 // The glass's cached picture and what it was rendered for.
 struct CrtFaceProbe
 {
-    const CrtFace& c;
+    const nolvui::CrtFace& c;
 
     const juce::Image& picture() const { return c.cache; }
     int width() const { return c.cacheW; }    // physical pixels
@@ -21,23 +21,23 @@ struct CrtFaceProbe
 };
 
 // The knob pictures already turned to an angle.
-struct FXArtProbe
+struct FxArtProbe
 {
-    static const std::vector<FXArt::Frame>& frames() { return FXArt::get().frames; }
+    static const std::vector<nolvui::FxArt::Frame>& frames() { return nolvui::FxArt::get().frames; }
 };
 
 // The meter pictures held, oldest use first in insertion order.
 struct MeterCacheProbe
 {
-    static const std::vector<MeterCache::Entry>& entries (const MeterCache& cache) { return cache.entries; }
+    static const std::vector<nolvui::MeterCache::Entry>& entries (const nolvui::MeterCache& cache) { return cache.entries; }
 };
 
 struct PresetWindowProbe
 {
-    static const CrtFace& glass (const PresetWindow& w) { return w.crt; }
+    static const nolvui::CrtFace& glass (const nolvui::PresetWindow& w) { return w.crt; }
 };
 
 struct EnumTagProbe
 {
-    static float pillWidth (const EnumTag& t) { return t.pillWidth; }   // from the last paint
+    static float pillWidth (const nolvui::EnumTag& t) { return t.pillWidth; }   // from the last paint
 };

@@ -17,8 +17,8 @@ namespace
 {
 void caption (juce::Graphics& g, const juce::String& text, float x, float y, float w = 300.0f)
 {
-    g.setColour (kPanelCaptionInk);
-    g.setFont (nolvFont (12.0f, true));
+    g.setColour (nolvui::kPanelCaptionInk);
+    g.setFont (nolvui::nolvFont (12.0f, true));
     g.drawText (text, juce::Rectangle<float> (x, y, w, 16), juce::Justification::centredLeft, false);
 }
 
@@ -40,7 +40,7 @@ float picture (juce::Graphics& g, const juce::Image& image, const juce::String& 
 
 juce::Image resource (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
 
-void button (juce::Graphics& g, NolvLookAndFeel& lnf, juce::TextButton& b, float x, float y, bool over, bool down)
+void button (juce::Graphics& g, nolvui::NolvLookAndFeel& lnf, juce::TextButton& b, float x, float y, bool over, bool down)
 {
     juce::Graphics::ScopedSaveState s (g);
     g.setOrigin (juce::Point<float> (x, y).roundToInt());
@@ -51,16 +51,16 @@ void button (juce::Graphics& g, NolvLookAndFeel& lnf, juce::TextButton& b, float
 
 TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::Image sheet (juce::Image::ARGB, 1340, 1330, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff2a0c09));
 
     // Pictures.
-    auto& art = FXArt::get();
+    auto& art = nolvui::FxArt::get();
     float x = 20;
     for (int u = 0; u < 5; ++u)
-        x += picture (g, art.faceplate()[u], FXArt::unitName (u), x, 10, 200) + 18;
+        x += picture (g, art.faceplate()[u], nolvui::FxArt::unitName (u), x, 10, 200) + 18;
     x = 20;
     x += picture (g, art.knobMain()[2], "knobMain[2]", x, 250, 170) + 18;
     x += picture (g, art.knobSmall()[2], "knobSmall[2]", x, 250, 170) + 18;
@@ -72,7 +72,7 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     caption (g, "LAMP STYLES 0..4: off, on, off+hover, on+hover", 20, 460, 500);
     for (int s = 0; s < 5; ++s)
         for (int state = 0; state < 4; ++state)
-            drawUnitLamp (g, { 30.0f + (float) state * 64.0f, 490.0f + (float) s * 64.0f, 44, 44 }, s, state % 2 == 1, state >= 2);
+            nolvui::drawUnitLamp (g, { 30.0f + (float) state * 64.0f, 490.0f + (float) s * 64.0f, 44, 44 }, s, state % 2 == 1, state >= 2);
 
     // Captioned lamp buttons as the look-and-feel draws them.
     caption (g, "CAPTIONED LAMPS (styles 0..4)", 320, 460);
@@ -103,8 +103,8 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
             juce::TextButton b (keys[k].text);
             b.setSize (72, (int) heights[row]);
             b.setToggleState (keys[k].on, juce::dontSendNotification);
-            if (keys[k].amber) b.getProperties().set ("amberKey", true);
-            if (keys[k].panel) b.getProperties().set ("panelKey", true);
+            if (keys[k].amber) b.getProperties().set ("amberButton", true);
+            if (keys[k].panel) b.getProperties().set ("panelButton", true);
             button (g, lnf, b, 320.0f + (float) k * 80.0f, 610.0f + (float) row * 40.0f, keys[k].over, keys[k].down);
         }
     }
@@ -120,9 +120,9 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
         juce::Label l ({}, text);
         l.setLookAndFeel (&lnf);
         l.setBounds (0, 0, 140, 40);
-        l.setFont (nolvCaptionFont());
+        l.setFont (nolvui::nolvCaptionFont());
         l.setJustificationType (juce::Justification::centred);
-        l.setColour (juce::Label::textColourId, kPanelCaptionInk);
+        l.setColour (juce::Label::textColourId, nolvui::kPanelCaptionInk);
         l.getProperties().set ("engraved", true);
         l.setEnabled (enabled);
         juce::Graphics::ScopedSaveState s (g);
@@ -131,24 +131,24 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
         l.setLookAndFeel (nullptr);
         lx += 150;
     }
-    nolvEngraveText (g, "HALO", nolvHeaderFont(), { 640, 770, 140, 40 }, juce::Justification::centred, kHaloHeaderInk, 1.0f);
-    auto serif = nolvFontSerif (10.0f);
+    nolvui::nolvEngraveText (g, "HALO", nolvui::nolvHeaderFont(), { 640, 770, 140, 40 }, juce::Justification::centred, nolvui::kHaloHeaderInk, 1.0f);
+    auto serif = nolvui::nolvFontSerif (10.0f);
     serif.setHeight (18.0f);
-    nolvEngraveText (g, "Timing", serif, { 790, 770, 160, 40 }, juce::Justification::centred, juce::Colour (0xfff4ead4), 1.0f);
+    nolvui::nolvEngraveText (g, "Timing", serif, { 790, 770, 160, 40 }, juce::Justification::centred, juce::Colour (0xfff4ead4), 1.0f);
 
     // The four font functions.
     caption (g, "FONTS", 20, 830);
     const std::pair<const char*, juce::Font> fonts[] = {
-        { "nolvFont(13, false)", nolvFont (13.0f, false) }, { "nolvFont(13, true)", nolvFont (13.0f, true) },
-        { "nolvFontSerif(16)", [] { auto f = nolvFontSerif (10.0f); f.setHeight (16.0f); return f; }() },
-        { "nolvCaptionFont()", nolvCaptionFont() }, { "nolvHeaderFont()", nolvHeaderFont() } };
+        { "nolvFont(13, false)", nolvui::nolvFont (13.0f, false) }, { "nolvFont(13, true)", nolvui::nolvFont (13.0f, true) },
+        { "nolvFontSerif(16)", [] { auto f = nolvui::nolvFontSerif (10.0f); f.setHeight (16.0f); return f; }() },
+        { "nolvCaptionFont()", nolvui::nolvCaptionFont() }, { "nolvHeaderFont()", nolvui::nolvHeaderFont() } };
     float fy = 855;
     for (const auto& [name, font] : fonts)
     {
-        g.setColour (kPanelCaptionDim);
+        g.setColour (nolvui::kPanelCaptionDim);
         g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::plain));
         g.drawText (name, juce::Rectangle<float> (20, fy, 160, 22), juce::Justification::centredLeft, false);
-        g.setColour (kPanelHeaderInk);
+        g.setColour (nolvui::kPanelHeaderInk);
         g.setFont (font);
         g.drawText ("FILTER ENVELOPE 0123456789 Glide Drive", juce::Rectangle<float> (185, fy, 420, 22),
                     juce::Justification::centredLeft, false);
@@ -157,7 +157,7 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
 
     // Screen glass: a display with a trace, the preset window's flat glass, and an exclusion.
     caption (g, "SCREENS: glow 1 with trace, glow 0 (preset window), exclusion at the label", 20, 1010, 700);
-    CrtFace screen, flat, excluded;
+    nolvui::CrtFace screen, flat, excluded;
     flat.setGlow (0.0f);
     screen.draw (g, { 20, 1035, 300, 160 }, 3, juce::Colour (0xff080101), juce::Colour (0xff080101), {});
     juce::Path wave;
@@ -168,8 +168,8 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     }
     screen.strokeTrace (g, wave, juce::Colour (0xffe0a040), juce::PathStrokeType (1.6f), {});
     flat.draw (g, { 340, 1035, 300, 40 }, 0, juce::Colour (0xff080101), juce::Colour (0xff080101), {});
-    g.setColour (kPanelHeaderInk);
-    g.setFont (nolvFont (13.0f, true));
+    g.setColour (nolvui::kPanelHeaderInk);
+    g.setFont (nolvui::nolvFont (13.0f, true));
     g.drawText ("INIT", juce::Rectangle<float> (340, 1035, 300, 40), juce::Justification::centred, false);
     juce::RectangleList<float> ex;
     ex.add ({ 560, 1105, 70, 20 });
@@ -179,16 +179,16 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     eq.cubicTo (420, 1160, 450, 1110, 490, 1110);
     eq.cubicTo (530, 1110, 560, 1150, 635, 1150);
     excluded.strokeTrace (g, eq, juce::Colour (0xffd42339), juce::PathStrokeType (1.6f), ex);
-    g.setColour (fxdisp::ink);
+    g.setColour (nolvui::kFxInk);
     g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold));
     g.drawText ("1.2 kHz", juce::Rectangle<float> (560, 1105, 70, 20), juce::Justification::centred, false);
 
     // Palette swatches.
     caption (g, "PALETTE", 20, 1215);
-    const juce::Colour swatches[] = { kSurface, kWoodHi, kWoodMid, kWoodLo, kRed, kText, kBodyDk, kInner, kPanelHeaderInk,
-                                      kHaloHeaderInk, kPanelCaptionInk, kPanelCaptionDim, kEnumTagInk, kEnumTagDim,
-                                      kBtnTextOff, kRulerBarInk, kNavNoteInk, kRulerBeatInk, fxdisp::tint, fxdisp::amber,
-                                      fxdisp::ink, fxdisp::grid };
+    const juce::Colour swatches[] = { nolvui::kSurface, nolvui::kWoodHi, nolvui::kWoodMid, nolvui::kWoodLo, nolvui::kRed, nolvui::kText, nolvui::kBodyDk, nolvui::kInner, nolvui::kPanelHeaderInk,
+                                      nolvui::kHaloHeaderInk, nolvui::kPanelCaptionInk, nolvui::kPanelCaptionDim, nolvui::kEnumTagInk, nolvui::kEnumTagDim,
+                                      nolvui::kBtnTextOff, nolvui::kRulerBarInk, nolvui::kNavNoteInk, nolvui::kRulerBeatInk, nolvui::kFxTint, nolvui::kFxAmber,
+                                      nolvui::kFxInk, nolvui::kFxGrid };
     int i = 0;
     for (const auto& c : swatches)
     {
@@ -197,7 +197,7 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     }
     for (int b = 0; b < 8; ++b)
     {
-        g.setColour (kBandColors[b]);
+        g.setColour (nolvui::kBandColors[b]);
         g.fillRect (20.0f + (float) b * 34.0f, 1280.0f, 30.0f, 30.0f);
     }
 

@@ -12,7 +12,7 @@ using R = juce::Rectangle<int>;
 TEST (TooltipPlacement, CandidateTableOrderAndIntegerShifts)
 {
     const R target (300, 100, 40, 40);
-    const auto c = tooltipplace::candidates (80, 30, target, { 320, 125 });
+    const auto c = nolvui::candidates (80, 30, target, { 320, 125 });
     ASSERT_EQ (c.size(), 112u);
     // Gap 8, shift 0: right and left centred on the target, below and above centred on the mouse.
     EXPECT_EQ (c[0], R (348, 105, 80, 30));
@@ -47,14 +47,14 @@ TEST (TooltipPlacement, ChoosesTheLeastCoveringThenTheNearestThenTheEarliest)
     };
     for (const auto& c : cases)
     {
-        const auto got = tooltipplace::place (80, 30, mouse, area, target, c.obstacles);
+        const auto got = nolvui::place (80, 30, mouse, area, target, c.obstacles);
         if (c.expected.isEmpty())
         {
             // Worked out by brute force over the table: the candidate with the smallest overlap.
             juce::int64 best = std::numeric_limits<juce::int64>::max();
-            for (const auto& cand : tooltipplace::candidates (80, 30, target, mouse))
+            for (const auto& cand : nolvui::candidates (80, 30, target, mouse))
             {
-                const auto k = tooltipplace::constrained (cand, area);
+                const auto k = nolvui::constrained (cand, area);
                 if (k.intersects (target))
                     continue;
                 juce::int64 overlap = 0;
@@ -80,20 +80,20 @@ TEST (TooltipPlacement, AreaEdgesFallbackAndTheMouseTarget)
     const R area (0, 0, 1080, 904);
     // A control filling the window: every candidate touches it, so 14 px right of the mouse,
     // centred on it, kept inside.
-    EXPECT_EQ (tooltipplace::place (80, 30, { 500, 400 }, area, area, {}), R (514, 385, 80, 30));
-    EXPECT_EQ (tooltipplace::place (80, 30, { 1070, 5 }, area, area, {}), R (1000, 0, 80, 30));
+    EXPECT_EQ (nolvui::place (80, 30, { 500, 400 }, area, area, {}), R (514, 385, 80, 30));
+    EXPECT_EQ (nolvui::place (80, 30, { 1070, 5 }, area, area, {}), R (1000, 0, 80, 30));
 
     // Near the right edge the right-hand position is pushed inside the area, onto the control,
     // and rejected; the left one is taken.
-    EXPECT_EQ (tooltipplace::place (80, 30, { 1050, 400 }, area, R (1030, 380, 40, 40), {}), R (942, 385, 80, 30));
+    EXPECT_EQ (nolvui::place (80, 30, { 1050, 400 }, area, R (1030, 380, 40, 40), {}), R (942, 385, 80, 30));
 
     // Wider than the area: cut to its width, starting at its left edge.
     const R narrow (10, 0, 200, 600);
-    const auto wide = tooltipplace::constrained (R (150, 300, 260, 30), narrow);
+    const auto wide = nolvui::constrained (R (150, 300, 260, 30), narrow);
     EXPECT_EQ (wide, R (10, 300, 200, 30));
 
     // No control under the mouse: a 2 x 2 target at the mouse, and obstacles do not count.
-    EXPECT_EQ (tooltipplace::place (80, 30, { 400, 300 }, area, std::nullopt, { R (0, 0, 1080, 904) }), R (409, 285, 80, 30));
+    EXPECT_EQ (nolvui::place (80, 30, { 400, 300 }, area, std::nullopt, { R (0, 0, 1080, 904) }), R (409, 285, 80, 30));
 }
 
 TEST (TooltipPlacement, LongTipsWrapIntoBalancedLinesWithinThreeHundredPixels)
@@ -101,7 +101,7 @@ TEST (TooltipPlacement, LongTipsWrapIntoBalancedLinesWithinThreeHundredPixels)
     const juce::String tip ("Sets how far the filter opens above the keyboard pitch. Higher values brighten the "
                             "sound. Hold shift for fine steps, double-click to return to the default. The envelope and "
                             "the keyboard move it further.");
-    const auto layout = tooltipLayout (tip);
+    const auto layout = nolvui::tooltipLayout (tip);
     EXPECT_GT (layout.getNumLines(), 2);
     EXPECT_LE (layout.getWidth(), 300.0f);
     float shortest = 1e9f, longest = 0.0f;
@@ -113,16 +113,16 @@ TEST (TooltipPlacement, LongTipsWrapIntoBalancedLinesWithinThreeHundredPixels)
     }
     EXPECT_LT (longest - shortest, 0.3f * longest);
 
-    const auto size = tooltipSize (tip, R (0, 0, 1080, 904));
+    const auto size = nolvui::tooltipSize (tip, R (0, 0, 1080, 904));
     EXPECT_EQ (size.x, (int) std::ceil (layout.getWidth() + 18.0f) + 1);
     EXPECT_EQ (size.y, (int) std::ceil (layout.getHeight() + 12.0f) + 1);
-    EXPECT_EQ (tooltipSize (tip, R (0, 0, 120, 30)), juce::Point<int> (120, 30));
+    EXPECT_EQ (nolvui::tooltipSize (tip, R (0, 0, 120, 30)), juce::Point<int> (120, 30));
 }
 
 namespace
 {
 // Stands in for the editor window: the marker says "place tooltips in my coordinates".
-struct TipSpace final : juce::Component, NolvTooltipHost
+struct TipSpace final : juce::Component, nolvui::NolvTooltipHost
 {
 };
 
@@ -134,7 +134,7 @@ struct TipSlider final : juce::Slider
 
 TEST (TooltipLook, PlacesBesideTheHoveredControlInTheMarkedWindowAvoidingSiblings)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     TipSpace space;
     space.setBounds (0, 0, 600, 400);
     juce::Component panel;              // as wide as the window: never an obstacle
@@ -160,7 +160,7 @@ TEST (TooltipLook, PlacesBesideTheHoveredControlInTheMarkedWindowAvoidingSibling
                             juce::Time::currentTimeMillis());
     ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &knob);
 
-    const auto size = tooltipSize ("Cutoff frequency", space.getLocalBounds());
+    const auto size = nolvui::tooltipSize ("Cutoff frequency", space.getLocalBounds());
     const auto bounds = lnf.getTooltipBounds ("Cutoff frequency", { 225, 125 }, space.getLocalBounds());
     // The right is covered by the neighbour; the left is free (the hidden label does not count).
     EXPECT_EQ (bounds, R (200 - 8 - size.x, 100 + 25 - size.y / 2, size.x, size.y));
@@ -171,7 +171,7 @@ TEST (TooltipLook, PlacesBesideTheHoveredControlInTheMarkedWindowAvoidingSibling
     space.removeChildComponent (&panel);
     plain.addAndMakeVisible (panel);
     const auto atMouse = lnf.getTooltipBounds ("Cutoff frequency", { 225, 125 }, space.getLocalBounds());
-    EXPECT_EQ (atMouse, tooltipplace::place (size.x, size.y, { 225, 125 }, space.getLocalBounds(), std::nullopt, {}));
+    EXPECT_EQ (atMouse, nolvui::place (size.x, size.y, { 225, 125 }, space.getLocalBounds(), std::nullopt, {}));
     plain.removeChildComponent (&panel);
     space.removeFromDesktop();
 }

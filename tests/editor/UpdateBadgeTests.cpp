@@ -40,14 +40,14 @@ struct Restored
 // Replaces the process-wide link opener with a recorder for one test.
 struct RecordedLinks
 {
-    RecordedLinks() : saved (nolvui::openInBrowser)
+    RecordedLinks() : saved (nolvui::panels::openInBrowser)
     {
-        nolvui::openInBrowser = [this] (const juce::String& link) { links.add (link); };
+        nolvui::panels::openInBrowser = [this] (const juce::String& link) { links.add (link); };
     }
-    ~RecordedLinks() { nolvui::openInBrowser = saved; }
+    ~RecordedLinks() { nolvui::panels::openInBrowser = saved; }
 
     juce::StringArray links;
-    nolvui::LinkOpener saved;
+    nolvui::panels::LinkOpener saved;
 };
 
 const juce::String site = UpdateChecker::kSiteUrlPrefix;
@@ -70,28 +70,28 @@ TEST (UpdateBadge, ShowsOnlyForAValidNewerVersionAndNamesIt)
         { false, "1.2.0", "", std::nullopt },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateBadge::tooltipFor (r.available, { r.latest, site + "/d", r.notes }), r.tooltip)
+        EXPECT_EQ (nolvui::panels::UpdateBadge::tooltipFor (r.available, { r.latest, site + "/d", r.notes }), r.tooltip)
             << r.latest << (r.available ? "" : " (not available)");
 }
 
 TEST (UpdateBadge, IsALitKeyThatRefreshesFromTheChecker)
 {
     Restored newer ("1.2.0", site + "/download", " Faster\n filter ");
-    UpdateBadge badge (newer.checker);
+    nolvui::panels::UpdateBadge badge (newer.checker);
     EXPECT_EQ (badge.getButtonText(), "UPDATE");
-    EXPECT_TRUE ((bool) badge.getProperties()["panelKey"]);
+    EXPECT_TRUE ((bool) badge.getProperties()["panelButton"]);
     EXPECT_TRUE (badge.getToggleState());
     EXPECT_FALSE (badge.getClickingTogglesState());
     EXPECT_FALSE (badge.isVisible());   // hidden until the first refresh
     EXPECT_EQ (badge.getTooltip(), "");
-    EXPECT_EQ (UpdateBadge::defaultBounds(), juce::Rectangle<int> (558, 60, 60, 16));
+    EXPECT_EQ (nolvui::panels::UpdateBadge::defaultBounds(), juce::Rectangle<int> (558, 60, 60, 16));
 
     badge.refresh();
     EXPECT_TRUE (badge.isVisible());
     EXPECT_EQ (badge.getTooltip(), "Version 1.2.0 available\nFaster filter");
 
     Restored same ("1.1.2", site + "/download", "x");
-    UpdateBadge hidden (same.checker);
+    nolvui::panels::UpdateBadge hidden (same.checker);
     hidden.setVisible (true);
     hidden.setTooltip ("stale");
     hidden.refresh();
@@ -116,7 +116,7 @@ TEST (UpdateBadge, AClickOpensOnlyANewerVersionsAllowedLink)
         SCOPED_TRACE (r.what);
         RecordedLinks opened;
         Restored state (r.latest, r.url);
-        UpdateBadge badge (state.checker);
+        nolvui::panels::UpdateBadge badge (state.checker);
         badge.refresh();
         ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (r.prefixAtClick));
 
@@ -133,14 +133,14 @@ TEST (UpdateBadge, AClickOpensOnlyANewerVersionsAllowedLink)
 // nobody in the host to reap.
 TEST (UpdateBadge, TheDefaultOpenerStartsTheDesktopsOpenerDetachedWithTheLinkAsOneArgument)
 {
-    EXPECT_TRUE ((bool) nolvui::openInBrowser);
+    EXPECT_TRUE ((bool) nolvui::panels::openInBrowser);
     openlinktest::FakeOpener fake;
     const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("nolv-shell-ran-" + juce::Uuid().toString());
     const auto m = marker.getFullPathName();
     const juce::String link = site + "/x?a=$(touch " + m + ")&b=`touch " + m + "`;touch " + m + " \"quoted\" 'single'";
     const int hostFile = ::open ("/dev/zero", O_RDONLY);   // a descriptor of the host's
-    nolvui::openInBrowser (link);
+    nolvui::panels::openInBrowser (link);
     ::close (hostFile);
 
     const auto report = fake.waitForReport();
@@ -154,7 +154,7 @@ TEST (UpdateBadge, TheDefaultOpenerStartsTheDesktopsOpenerDetachedWithTheLinkAsO
 
 TEST (UpdateNote, SitsCentredUnderTheBadgeInsideTheEditor)
 {
-    const auto badge = UpdateBadge::defaultBounds();
+    const auto badge = nolvui::panels::UpdateBadge::defaultBounds();
     struct Row { const char* what; float textW, textH; juce::Rectangle<int> badge; int editorW, editorH; juce::Rectangle<int> note; };
     const Row rows[] = {
         // width = ceil(text + 18) + 1, height = ceil(text + 12) + 1, centred on x 588, from y 80
@@ -167,14 +167,14 @@ TEST (UpdateNote, SitsCentredUnderTheBadgeInsideTheEditor)
         { "editor smaller than the note", 300.0f, 40.0f, badge, 100, 20, { 0, 0, 100, 20 } },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateNote::placement (r.textW, r.textH, r.badge, r.editorW, r.editorH), r.note) << r.what;
+        EXPECT_EQ (nolvui::panels::UpdateNote::placement (r.textW, r.textH, r.badge, r.editorW, r.editorH), r.note) << r.what;
 }
 
 TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
 {
     juce::Component editor;
     editor.setSize (1080, 904);
-    UpdateNote note;
+    nolvui::panels::UpdateNote note;
     editor.addChildComponent (note);
     juce::Component other;
     editor.addAndMakeVisible (other);   // in front of the note until it shows
@@ -182,10 +182,10 @@ TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
     EXPECT_EQ (note.getText(), "");
 
     // The badge is hidden when nothing newer exists; the note still goes under its place.
-    note.show (kUpToDate, UpdateBadge::defaultBounds());
-    const auto layout = tooltipLayout (kUpToDate);
-    EXPECT_EQ (note.getBounds(), UpdateNote::placement (layout.getWidth(), layout.getHeight(),
-                                                        UpdateBadge::defaultBounds(), 1080, 904));
+    note.show (kUpToDate, nolvui::panels::UpdateBadge::defaultBounds());
+    const auto layout = nolvui::tooltipLayout (kUpToDate);
+    EXPECT_EQ (note.getBounds(), nolvui::panels::UpdateNote::placement (layout.getWidth(), layout.getHeight(),
+                                                        nolvui::panels::UpdateBadge::defaultBounds(), 1080, 904));
     EXPECT_EQ (note.getBounds().getCentreX(), 588);
     EXPECT_EQ (note.getY(), 80);
     EXPECT_TRUE (note.isVisible());
@@ -194,10 +194,10 @@ TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
     EXPECT_TRUE (note.isCountingDown());
 
     // Shown again while showing: new text, new size, the count restarts.
-    note.show ("Version 1.2.0 available", UpdateBadge::defaultBounds());
+    note.show ("Version 1.2.0 available", nolvui::panels::UpdateBadge::defaultBounds());
     EXPECT_EQ (note.getText(), "Version 1.2.0 available");
-    EXPECT_NE (note.getWidth(), UpdateNote::placement (layout.getWidth(), layout.getHeight(),
-                                                       UpdateBadge::defaultBounds(), 1080, 904).getWidth());
+    EXPECT_NE (note.getWidth(), nolvui::panels::UpdateNote::placement (layout.getWidth(), layout.getHeight(),
+                                                       nolvui::panels::UpdateBadge::defaultBounds(), 1080, 904).getWidth());
 
     // A click hides it at once and nothing is left counting.
     const auto at = note.getLocalBounds().getCentre().toFloat();
@@ -207,7 +207,7 @@ TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
     EXPECT_FALSE (note.isCountingDown());
 
     // Left alone, it goes after 3.5 s, once.
-    note.show (kUpToDate, UpdateBadge::defaultBounds());
+    note.show (kUpToDate, nolvui::panels::UpdateBadge::defaultBounds());
     EXPECT_TRUE (updatetest::pumpUntil ([&] { return ! note.isVisible(); }, 20000));
     EXPECT_FALSE (note.isCountingDown());
 }
@@ -215,11 +215,11 @@ TEST (UpdateNote, ShowsUnderTheBadgeAndGoesOnAClickOrAfterItsTime)
 TEST (UpdateNote, SaysWhatASuccessfulCheckFound)
 {
     Restored newer ("1.2.0", site + "/d");
-    EXPECT_EQ (UpdateNote::textFor (newer.checker), "Version 1.2.0 available");
+    EXPECT_EQ (nolvui::panels::UpdateNote::textFor (newer.checker), "Version 1.2.0 available");
     Restored same ("1.1.2", site + "/d");
-    EXPECT_EQ (UpdateNote::textFor (same.checker), kUpToDate);
+    EXPECT_EQ (nolvui::panels::UpdateNote::textFor (same.checker), kUpToDate);
     Restored prerelease ("1.1.2-rc.1", site + "/d");
-    EXPECT_EQ (UpdateNote::textFor (prerelease.checker), kUpToDate);
+    EXPECT_EQ (nolvui::panels::UpdateNote::textFor (prerelease.checker), kUpToDate);
 }
 
 TEST (UpdateNote, LooksLikeATooltipAndTheBadgeLikeALitKey)
@@ -233,16 +233,16 @@ TEST (UpdateNote, LooksLikeATooltipAndTheBadgeLikeALitKey)
         Scene() { setLookAndFeel (&lnf); }
         ~Scene() override { setLookAndFeel (nullptr); }
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1e0604)); }
-        NolvLookAndFeel lnf;
+        nolvui::NolvLookAndFeel lnf;
     } scene;
     scene.setSize (1080, 904);
-    UpdateBadge badge (newer.checker);
+    nolvui::panels::UpdateBadge badge (newer.checker);
     scene.addChildComponent (badge);
-    badge.setBounds (UpdateBadge::defaultBounds());
+    badge.setBounds (nolvui::panels::UpdateBadge::defaultBounds());
     badge.refresh();
-    UpdateNote note;
+    nolvui::panels::UpdateNote note;
     scene.addChildComponent (note);
-    note.show (UpdateNote::textFor (newer.checker), badge.getBounds());
+    note.show (nolvui::panels::UpdateNote::textFor (newer.checker), badge.getBounds());
 
     const juce::Rectangle<int> corner (440, 20, 300, 110);
     editortest::writeSnapshot (scene.createComponentSnapshot (corner, true, 2.0f), "update-badge-and-note");
@@ -279,17 +279,17 @@ TEST (UpdateNote, IsDrawnAndSizedAsTheLookAndFeelDrawsATooltip)
     {
         Scene() { setLookAndFeel (&lnf); }
         ~Scene() override { setLookAndFeel (nullptr); }
-        NolvLookAndFeel lnf;
+        nolvui::NolvLookAndFeel lnf;
     } scene;
     scene.setSize (1080, 904);
-    UpdateNote note;
+    nolvui::panels::UpdateNote note;
     scene.addChildComponent (note);
 
     for (const auto& text : { kUpToDate, juce::String ("Version 1.2.0 available") })
     {
         SCOPED_TRACE (text);
-        note.show (text, UpdateBadge::defaultBounds());
-        const auto size = tooltipSize (text, scene.getLocalBounds());
+        note.show (text, nolvui::panels::UpdateBadge::defaultBounds());
+        const auto size = nolvui::tooltipSize (text, scene.getLocalBounds());
         EXPECT_EQ (note.getWidth(), size.x);
         EXPECT_EQ (note.getHeight(), size.y);
 

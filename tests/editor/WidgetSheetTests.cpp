@@ -22,8 +22,8 @@ namespace
 {
 void caption (juce::Graphics& g, const juce::String& text, float x, float y, float w = 200.0f)
 {
-    g.setColour (kPanelCaptionInk);
-    g.setFont (nolvFont (11.0f, true));
+    g.setColour (nolvui::kPanelCaptionInk);
+    g.setFont (nolvui::nolvFont (11.0f, true));
     g.drawText (text, juce::Rectangle<float> (x, y, w, 14), juce::Justification::centredLeft, false);
 }
 
@@ -46,7 +46,7 @@ struct Look
 
 TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
 {
-    NolvLookAndFeel lnf;
+    nolvui::NolvLookAndFeel lnf;
     juce::Image sheet (juce::Image::ARGB, 1500, 1140, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff1a0606));
@@ -109,11 +109,11 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
     for (int m = 0; m < 8; ++m)
     {
         const auto cx = 56.0f + (float) m * 80.0f;
-        drawFxKnob (g, { cx, top + 60 }, 60, 0.5f, m, true, false);
-        drawFxKnob (g, { cx, top + 130 }, 40, 0.5f, m, false, false);
-        drawFxKnob (g, { cx, top + 190 }, 40, 0.5f, m, false, true);
-        g.setColour (kPanelCaptionDim);
-        g.setFont (nolvFont (10.0f, false));
+        nolvui::drawFxKnob (g, { cx, top + 60 }, 60, 0.5f, m, true, false);
+        nolvui::drawFxKnob (g, { cx, top + 130 }, 40, 0.5f, m, false, false);
+        nolvui::drawFxKnob (g, { cx, top + 190 }, 40, 0.5f, m, false, true);
+        g.setColour (nolvui::kPanelCaptionDim);
+        g.setFont (nolvui::nolvFont (10.0f, false));
         g.drawText (juce::String (m), juce::Rectangle<float> (cx - 10, top + 215, 20, 12), juce::Justification::centred, false);
     }
 
@@ -124,19 +124,19 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
         for (int v = 0; v < 4; ++v)
         {
             const juce::Point<float> c (740.0f + (float) v * 76.0f + (float) (style % 2) * 340.0f, top + 60.0f + (float) (style / 2) * 90.0f);
-            drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], style, MeterLayer::under, 1.0f);
-            castOntoMeter (g, c, 48, style);
-            drawFxKnob (g, c, 48, -2.4f + 4.8f * values[v], style == 2 ? 7 : style, true, false);
-            drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], style, MeterLayer::over, 1.0f);
+            nolvui::drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], style, nolvui::MeterLayer::under, 1.0f);
+            nolvui::castOntoMeter (g, c, 48, style);
+            nolvui::drawFxKnob (g, c, 48, -2.4f + 4.8f * values[v], style == 2 ? 7 : style, true, false);
+            nolvui::drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], style, nolvui::MeterLayer::over, 1.0f);
         }
     caption (g, "style 0 at intensity 0.3 (no effect):", 1080, top + 200, 300);
     for (int v = 0; v < 4; ++v)
     {
         const juce::Point<float> c (1120.0f + (float) v * 76.0f, top + 240.0f);
-        drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], 0, MeterLayer::under, 0.3f);
-        castOntoMeter (g, c, 48, 0);
-        drawFxKnob (g, c, 48, -2.4f + 4.8f * values[v], 0, true, false);
-        drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], 0, MeterLayer::over, 0.3f);
+        nolvui::drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], 0, nolvui::MeterLayer::under, 0.3f);
+        nolvui::castOntoMeter (g, c, 48, 0);
+        nolvui::drawFxKnob (g, c, 48, -2.4f + 4.8f * values[v], 0, true, false);
+        nolvui::drawValueMeter (g, c, 48, -2.4f, 2.4f, values[v], 0, nolvui::MeterLayer::over, 0.3f);
     }
 
     // The rest sits below the meters.
@@ -160,8 +160,8 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
         g.drawRect (sibling);
         caption (g, "sibling", 502, 884, 60);
         const juce::String tip ("Cutoff: where the filter starts to take away the highs. Drag up to open it.");
-        const auto size = tooltipSize (tip, area);
-        const auto bounds = tooltipplace::place (size.x, size.y, { 460, 930 }, area, control, { sibling });
+        const auto size = nolvui::tooltipSize (tip, area);
+        const auto bounds = nolvui::place (size.x, size.y, { 460, 930 }, area, control, { sibling });
         juce::Graphics::ScopedSaveState st (g);
         g.setOrigin (bounds.getPosition());
         lnf.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
@@ -174,7 +174,7 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
         wave.setRange (0, 4, 1);
         wave.setValue (2);
         wave.textFromValueFunction = [] (double v) { const char* n[] = { "SAW", "SQUARE", "TRIANGLE", "SINE", "PULSE" }; return juce::String (n[(int) v]); };
-        EnumTag tag (wave, 10.0f);
+        nolvui::EnumTag tag (wave, 10.0f);
         tag.setSize (90, 16);
         place (g, tag, 620, 862, 1.0f);
         place (g, tag, 720, 856, 2.0f);
@@ -182,24 +182,24 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
         freq.setRange (20, 20000);
         freq.setValue (1250);
         freq.textFromValueFunction = [] (double v) { return juce::String (v / 1000.0, 2) + " kHz"; };
-        ValueWindow box (freq, 10.0f);
+        nolvui::ValueWindow box (freq, 10.0f);
         box.setSize (80, 18);
         place (g, box, 920, 860, 1.0f);
 
-        PresetWindow preset;
+        nolvui::PresetWindow preset;
         preset.setLookAndFeel (&lnf);
         preset.setSize (220, 26);
         preset.setText ("DEEP SUB 04", juce::dontSendNotification);
         preset.setJustificationType (juce::Justification::centred);
-        preset.setFont (nolvFont (13.0f, true));
-        preset.setColour (juce::Label::textColourId, kPanelHeaderInk);
+        preset.setFont (nolvui::nolvFont (13.0f, true));
+        preset.setColour (juce::Label::textColourId, nolvui::kPanelHeaderInk);
         place (g, preset, 620, 900, 1.0f);
         preset.setLookAndFeel (nullptr);
 
         const char* names[] = { "KEYS", "FX", "CLIP", "EQ" };
         for (int i = 0; i < 4; ++i)
         {
-            TabButton tab (names[i]);
+            nolvui::TabButton tab (names[i]);
             tab.setSize (64, 26);
             tab.setToggleState (i == 1, juce::dontSendNotification);
             juce::Graphics::ScopedSaveState st (g);
@@ -208,14 +208,14 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
         }
         for (int i = 0; i < 3; ++i)
         {
-            ClearButton clear;
+            nolvui::ClearButton clear;
             clear.setSize (16, 16);
             juce::Graphics::ScopedSaveState st (g);
             g.setOrigin ({ 920 + i * 24, 945 });
             clear.paintButton (g, i == 1, i == 2);
         }
 
-        NolvScrollBarLookAndFeel bars;
+        nolvui::NolvScrollBarLookAndFeel bars;
         juce::ScrollBar bar (true);
         for (int i = 0; i < 3; ++i)
         {
@@ -227,7 +227,7 @@ TEST (WidgetSheet, KnobsFadersMaterialsMetersTooltipAndWidgets)
     {
         juce::MidiKeyboardState state;
         state.noteOn (1, 36, 1.0f);
-        LabeledKeyboard keys (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+        nolvui::LabeledKeyboard keys (state, juce::MidiKeyboardComponent::horizontalKeyboard);
         keys.setAvailableRange (24, 71);
         keys.setKeyWidth (18.0f);
         keys.setSize (28 * 18, 70);

@@ -53,7 +53,7 @@ std::pair<int, int> pillSpan (const juce::Image& img)
 TEST (EnumTag, FollowsItsSlidersValueTextAndNeverTouchesASliderThatIsGone)
 {
     auto slider = waveSlider();
-    auto tag = std::make_unique<EnumTag> (*slider, 10.0f);
+    auto tag = std::make_unique<nolvui::EnumTag> (*slider, 10.0f);
     EXPECT_EQ (tag->getText(), "SAW");
     slider->setValue (2.0, juce::sendNotificationSync);
     EXPECT_EQ (tag->getText(), "TRIANGLE");
@@ -76,7 +76,7 @@ TEST (EnumTag, FollowsItsSlidersValueTextAndNeverTouchesASliderThatIsGone)
 TEST (EnumTag, PillWidthFollowsTheTextIsCappedByTheTagAndSurvivesAnEmptyText)
 {
     auto slider = waveSlider();
-    EnumTag tag (*slider, 10.0f);
+    nolvui::EnumTag tag (*slider, 10.0f);
     tag.setBounds (0, 0, 100, 16);
     const auto sawSpan = pillSpan (paint (tag));
     EXPECT_NEAR (EnumTagProbe::pillWidth (tag), tag.getFont().getStringWidthFloat ("SAW") + 8.0f, 0.01f);
@@ -98,7 +98,7 @@ TEST (ValueWindow, OnlyTextWithADigitReachesTheHandlerAndTheValueTextComesBack)
     slider->setRange (20.0, 20000.0);
     slider->setValue (1000.0);
     slider->textFromValueFunction = [] (double v) { return juce::String (juce::roundToInt (v)) + " Hz"; };
-    ValueWindow box (*slider, 10.0f);
+    nolvui::ValueWindow box (*slider, 10.0f);
     box.setBounds (0, 0, 80, 18);
     bool self = false, children = true;
     box.getInterceptsMouseClicks (self, children);
@@ -145,7 +145,7 @@ TEST (ValueWindow, OnlyTextWithADigitReachesTheHandlerAndTheValueTextComesBack)
 
 TEST (ClickableLabel, ReportsClicksInsteadOfEditingAndIgnoresThemWithoutAHandler)
 {
-    ClickableLabel label ({}, "INIT");
+    nolvui::ClickableLabel label ({}, "INIT");
     label.setBounds (0, 0, 100, 20);
     label.setEditable (true);
     const auto click = [&]
@@ -164,8 +164,8 @@ TEST (ClickableLabel, ReportsClicksInsteadOfEditingAndIgnoresThemWithoutAHandler
     EXPECT_FALSE (label.isBeingEdited());
 
     // The preset window paints its flat screen under the label text.
-    NolvLookAndFeel lnf;
-    PresetWindow window;
+    nolvui::NolvLookAndFeel lnf;
+    nolvui::PresetWindow window;
     window.setLookAndFeel (&lnf);
     window.setBounds (0, 0, 120, 24);
     window.setText ("INIT", juce::dontSendNotification);
@@ -180,7 +180,7 @@ TEST (ClickableLabel, ReportsClicksInsteadOfEditingAndIgnoresThemWithoutAHandler
 TEST (LabeledKeyboard, LabelsEveryCOnceWithItsOctaveFromCMinusOne)
 {
     juce::MidiKeyboardState state;
-    LabeledKeyboard labelled (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+    nolvui::LabeledKeyboard labelled (state, juce::MidiKeyboardComponent::horizontalKeyboard);
     juce::MidiKeyboardComponent plain (state, juce::MidiKeyboardComponent::horizontalKeyboard);
     plain.setColour (juce::MidiKeyboardComponent::textLabelColourId, juce::Colours::transparentBlack);
     for (auto* k : { (juce::MidiKeyboardComponent*) &labelled, &plain })
@@ -204,7 +204,7 @@ TEST (LabeledKeyboard, LabelsEveryCOnceWithItsOctaveFromCMinusOne)
 
 TEST (ScrollBarLook, ThinBarsWithoutButtons)
 {
-    NolvScrollBarLookAndFeel lnf;
+    nolvui::NolvScrollBarLookAndFeel lnf;
     juce::ScrollBar bar (true);
     EXPECT_FALSE (lnf.areScrollbarButtonsVisible());
     EXPECT_EQ (lnf.getDefaultScrollbarWidth(), 7);

@@ -28,7 +28,7 @@ TEST (WindowPlacement, AWindowIsMovedTheLeastDistanceIntoTheWorkArea)
         { "no area: stays", R (600, 620, 2160, 1834), R(), R (600, 620, 2160, 1834) },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (nolvuiscale::placedWithin (c.outer, c.area), c.expected) << c.what;
+        EXPECT_EQ (nolvui::editor::placedWithin (c.outer, c.area), c.expected) << c.what;
 }
 
 namespace
@@ -108,21 +108,21 @@ TEST (WindowPlacement, AtTwoHundredPercentTheStandaloneWindowStaysOnTheScreenAnd
             const auto atHundred = window.getScreenBounds();
             ASSERT_EQ (atHundred.getPosition(), start);
 
-            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 7);   // 200 %
+            editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 7);   // 200 %
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             ASSERT_FLOAT_EQ (editor->getUiScale(), 2.0f);
             const auto grown = window.getScreenBounds();
             EXPECT_EQ (grown.getWidth(), atHundred.getWidth() + 1080);
             EXPECT_EQ (grown.getHeight(), atHundred.getHeight() + 904);
             if (c.ownsWindow)
-                EXPECT_EQ (grown, nolvuiscale::placedWithin (grown.withPosition (start), { 0, 0, 3840, 2160 }))
+                EXPECT_EQ (grown, nolvui::editor::placedWithin (grown.withPosition (start), { 0, 0, 3840, 2160 }))
                     << "moved the least distance into the work area: " << grown.toString();
             else
                 EXPECT_EQ (grown.getPosition(), start) << "the host's window is the host's to place";
 
             // Back to 100 %: a window on the screen is not moved again.
             const auto before = window.getPosition();
-            editor->applyMainMenuChoice (MainMenu::menuUiScaleFirst + 4);
+            editor->applyMainMenuChoice (nolvui::editor::MainMenu::menuUiScaleFirst + 4);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
             EXPECT_EQ (window.getPosition(), before);
             window.clearContentComponent();

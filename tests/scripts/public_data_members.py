@@ -28,11 +28,11 @@ RECORDS = {
     "nolvdsp::Memo": "a cached value with the key it was worked out for",
     "nolvdsp::ProcessSpec": "sample rate and block size given to prepare",
     "FilterView": "what the filter stage hands the later stages for a sample",
-    "ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
-    "ADSRViewer::Geometry": "the envelope display's geometry for one paint",
-    "ControlTable::ControlRow": "one row of the editor's control table",
-    "nolvpictures::Source": "an embedded picture's bytes and size",
-    "MeterCache::Key": "what a cached meter picture was painted for",
+    "nolvui::clip::ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
+    "nolvui::displays::AdsrViewer::Geometry": "the envelope display's geometry for one paint",
+    "nolvui::editor::ControlTable::ControlRow": "one row of the editor's control table",
+    "nolvui::Source": "an embedded picture's bytes and size",
+    "nolvui::MeterCache::Key": "what a cached meter picture was painted for",
 }
 
 

@@ -53,7 +53,7 @@ void rustSpots (juce::Image& image, juce::Rectangle<int> area, uint32_t seed)
         }
 }
 // Where the editor draws the display's recess over this picture, as an x in the picture: the
-// display rectangle of the faceplate layout (FXPanel::displayRect) for the face the FX page fits
+// display rectangle of the faceplate layout (FxPanel::displayRect) for the face the FX page fits
 // into its area of the 1080 x 904 canvas (x 236, y 60, 821 by 819), grown by the recess's 11 px
 // rim and the 1 px its soft shadows reach further left. The canvas only ever scales as a whole,
 // so this holds at every UI scale.

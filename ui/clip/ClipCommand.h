@@ -1,6 +1,9 @@
 #pragma once
 // The clip editor's numbered commands. The numbers are the context menu's item ids, so they are
 // fixed: ClipPanel::perform takes them as ints.
+
+namespace nolvui::clip
+{
 struct ClipCommand
 {
     enum Id
@@ -34,3 +37,4 @@ struct ClipCommand
         numCommands = Velocity25
     };
 };
+} // namespace nolvui::clip

@@ -3,10 +3,12 @@
 #include "ui/clip/ClipPanel.h"
 
 #include "processor/clip/ClipScales.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 const char* const kSharpNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -119,7 +121,7 @@ ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
 
     for (auto* b : toolbar.all())
     {
-        b->getProperties().set (nolvkeys::panelKey, true);
+        b->getProperties().set (props::panelButton, true);
         addAndMakeVisible (b);
     }
 
@@ -360,3 +362,4 @@ void ClipPanel::showMenu (const juce::MouseEvent& e)
                                                 safe->perform (id, hereTick);
                                         });
 }
+} // namespace nolvui::clip

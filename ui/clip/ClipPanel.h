@@ -23,6 +23,10 @@
 #include "ui/clip/ClipPanelGestures.h"
 #include "ui/clip/ClipPanelView.h"
 
+struct ClipPanelProbe;
+
+namespace nolvui::clip
+{
 // The sharp name and octave of a MIDI note: 60 is "C4", 33 "A1", 0 "C-1".
 juce::String clipNoteName (int note);
 
@@ -84,7 +88,7 @@ public:
     void clearSelection() noexcept { selection.reset(); }
 
 private:
-    friend struct ClipPanelProbe;   // tests set the view and look at the gesture and toolbar
+    friend struct ::ClipPanelProbe;   // tests set the view and look at the gesture and toolbar
 
     struct Toolbar
     {
@@ -128,3 +132,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipPanel)
 };
+} // namespace nolvui::clip

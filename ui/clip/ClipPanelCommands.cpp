@@ -6,6 +6,8 @@
 
 #include "ui/clip/ClipCommand.h"
 
+namespace nolvui::clip
+{
 using Selection = ClipPanelCommands::Selection;
 
 namespace
@@ -397,3 +399,4 @@ juce::PopupMenu ClipPanelCommands::buildMenu (int hereTick) const
     add (m, "Redo", ClipCommand::Redo, status.canRedo, hint ('Z', kCmd | kShift));
     return m;
 }
+} // namespace nolvui::clip

@@ -12,6 +12,10 @@
 #include "processor/clip/ClipSelection.h"
 #include "ui/clip/ClipPanelView.h"
 
+struct ClipPanelProbe;
+
+namespace nolvui::clip
+{
 class ClipPanelCommands
 {
 public:
@@ -37,7 +41,7 @@ public:
     juce::PopupMenu buildMenu (int pasteTick) const;
 
 private:
-    friend struct ClipPanelProbe;   // tests look at the clipboard
+    friend struct ::ClipPanelProbe;   // tests look at the clipboard
 
     // The panel's own clipboard, not the system's.
     struct PasteBoard
@@ -56,3 +60,4 @@ private:
     void fillClipboard (const nolvclip::Clip&, const Selection& sel, int grid);
     bool pasteAt (int at);
 };
+} // namespace nolvui::clip

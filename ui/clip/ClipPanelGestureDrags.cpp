@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 constexpr float kGridX = 212.0f;
@@ -339,3 +341,4 @@ void ClipPanelGestures::mouseMagnify (const juce::MouseEvent& e, float scaleFact
     if (x >= 168.0f && x < g.grid.getRight() && y >= 54.0f && y < juce::jmax (g.grid.getBottom(), 85.0f))
         view.zoomTimeAround (g.visTicks / scaleFactor, x);
 }
+} // namespace nolvui::clip

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 constexpr float kGridX = 212.0f;
@@ -366,3 +368,4 @@ void ClipPanelGestures::drawVelocity (int tickA, int velocityA, int tickB, int v
     if (changed)
         storeClip (c);
 }
+} // namespace nolvui::clip

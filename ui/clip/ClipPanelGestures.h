@@ -17,6 +17,10 @@
 #include "ui/clip/ClipPanelCommands.h"
 #include "ui/clip/ClipPanelView.h"
 
+struct ClipPanelProbe;
+
+namespace nolvui::clip
+{
 class ClipPanelGestures
 {
 public:
@@ -63,7 +67,7 @@ public:
     bool active() const noexcept { return drag.gestureActive; }
 
 private:
-    friend struct ClipPanelProbe;   // tests set and look at the gesture
+    friend struct ::ClipPanelProbe;   // tests set and look at the gesture
 
     // The mouse gesture in progress, from mouse-down to mouse-up.
     struct Gesture
@@ -123,3 +127,4 @@ private:
     // The clip as the open gesture found it (the working clip when none is open).
     nolvclip::Clip clipAtGestureStart() const;
 };
+} // namespace nolvui::clip

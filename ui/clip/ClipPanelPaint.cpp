@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 constexpr bool kBlackKey[12] = { false, true, false, true, false, false, true, false, true, false, true, false };
@@ -271,3 +273,4 @@ void ClipPanel::paintSlides (juce::Graphics& g, const Geom& geo, const nolvclip:
         g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 }
+} // namespace nolvui::clip

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 juce::Colour white (int alpha) { return juce::Colour (0x00ffffff).withAlpha ((juce::uint8) alpha); }
@@ -278,3 +280,4 @@ void ClipPanel::paintNote (juce::Graphics& g, juce::Rectangle<float> r, bool pla
                     juce::Justification::centredLeft, false);
     }
 }
+} // namespace nolvui::clip

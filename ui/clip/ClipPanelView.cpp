@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nolvui::clip
+{
 namespace
 {
 constexpr float kGridX = 212.0f;   // left edge of grid, ruler, overview and lane
@@ -408,3 +410,4 @@ bool ClipPanelView::trackPlayhead (int t, bool mayTurn)
     }
     return true;
 }
+} // namespace nolvui::clip

@@ -11,6 +11,10 @@
 
 #include "processor/clip/ClipDocument.h"
 
+struct ClipPanelProbe;
+
+namespace nolvui::clip
+{
 class ClipPanelView
 {
 public:
@@ -97,7 +101,7 @@ public:
     bool trackPlayhead (int tick, bool mayTurn);
 
 private:
-    friend struct ClipPanelProbe;   // tests set the view
+    friend struct ::ClipPanelProbe;   // tests set the view
 
     // The view: which rows and ticks are shown, and how the panel is laid out.
     struct View
@@ -119,3 +123,4 @@ private:
     juce::Component& panel;
     View view;
 };
+} // namespace nolvui::clip

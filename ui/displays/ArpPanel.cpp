@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::displays
+{
 void ArpPanel::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -18,3 +20,4 @@ void ArpPanel::paint (juce::Graphics& g)
     g.drawText ("ARPEGGIATOR", juce::Rectangle<float> (12.0f, 8.0f, juce::jmax (w - 24.0f, 0.0f), juce::jmax (h - 16.0f, 0.0f)),
                 juce::Justification::topLeft, true);
 }
+} // namespace nolvui::displays

@@ -6,6 +6,8 @@
 #include "ui/displays/HaloPartials.h"
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -81,7 +83,7 @@ void HaloDisplay::paint (juce::Graphics& g)
     const auto level = shared.haloLevelShown.load (std::memory_order_relaxed);
     const auto amount = param (P::haloAmount), tone = param (P::haloTone), res = param (P::haloRes);
     const bool on = param (P::haloOn) > 0.5f;
-    const auto parts = halopicture::partialsFor (noteFreq, apvts.processor.getSampleRate(), level, tone, animTime);
+    const auto parts = partialsFor (noteFreq, apvts.processor.getSampleRate(), level, tone, animTime);
     const auto fa = on ? 0.16f + 0.22f * amount : 0.07f;
 
     // An opaque component paints every pixel, also before the layout has set the inset.
@@ -90,13 +92,13 @@ void HaloDisplay::paint (juce::Graphics& g)
 
     g.setColour (kHaloAmber.withAlpha ((juce::uint8) 0x29));
     for (auto hz : { 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f })
-        g.fillRect (xOf (halopicture::positionOf (hz)) - 0.5f, cy + 9.0f, 1.0f, 4.0f);
+        g.fillRect (xOf (positionOf (hz)) - 0.5f, cy + 9.0f, 1.0f, 4.0f);
 
     if (parts.maxVis > kShown)
     {
         juce::ColourGradient band (kHaloCrimson.withAlpha ((juce::uint8) 0), 10.0f, cy,
                                    kHaloAmber.withAlpha ((juce::uint8) 0), W - 10.0f, cy, false);
-        for (int i = 0; i < halopicture::kNumPartials; ++i)
+        for (int i = 0; i < kNumPartials; ++i)
             if (parts.vis[(size_t) i] > kShown)
                 band.addColour (juce::jlimit (0.01f, 0.99f, parts.pos[(size_t) i]),
                                 withAlpha (blend (parts.pos[(size_t) i]), 0.16f * parts.vis[(size_t) i]));
@@ -112,7 +114,7 @@ void HaloDisplay::paint (juce::Graphics& g)
     {
         const auto t = (float) j / 96.0f;
         float S = 0.0f;
-        for (int i = 0; i < halopicture::kNumPartials; ++i)
+        for (int i = 0; i < kNumPartials; ++i)
         {
             const auto d = (t - parts.pos[(size_t) i]) / width;
             S += parts.vis[(size_t) i] * std::exp (-d * d);
@@ -133,7 +135,7 @@ void HaloDisplay::paint (juce::Graphics& g)
         g.strokePath (spine, juce::PathStrokeType (pass.width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    for (int i = 0; i < halopicture::kNumPartials; ++i)
+    for (int i = 0; i < kNumPartials; ++i)
     {
         const auto vis = parts.vis[(size_t) i];
         if (vis < kShown)
@@ -150,3 +152,4 @@ void HaloDisplay::paint (juce::Graphics& g)
         g.fillEllipse (x - r, cy - r, 2.0f * r, 2.0f * r);
     }
 }
+} // namespace nolvui::displays

@@ -11,6 +11,10 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 
+struct HaloDisplayProbe;
+
+namespace nolvui::displays
+{
 class HaloDisplay : public juce::Component,
                     public juce::Timer
 {
@@ -30,7 +34,7 @@ public:
     void setInset (juce::Rectangle<float> inset) noexcept { insetArea = inset; }
 
 private:
-    friend struct HaloDisplayProbe;   // tests watch the clock, the note and what each poll took
+    friend struct ::HaloDisplayProbe;   // tests watch the clock, the note and what each poll took
 
     float param (nolvparams::ParamId) const;
 
@@ -46,3 +50,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HaloDisplay)
 };
+} // namespace nolvui::displays

@@ -1,5 +1,7 @@
 #include "ui/displays/HaloInset.h"
 
+namespace nolvui::displays
+{
 void paintHaloInset (juce::Graphics& g, juce::Rectangle<float> r)
 {
     constexpr float corner = 5.0f;
@@ -26,3 +28,4 @@ void paintHaloInset (juce::Graphics& g, juce::Rectangle<float> r)
                                              juce::Colours::black.withAlpha ((juce::uint8) 0x59), 0.0f, bottom, false));
     g.fillRect (juce::Rectangle<float> (r.getX(), bottom - 10.0f, r.getWidth(), 10.0f));
 }
+} // namespace nolvui::displays

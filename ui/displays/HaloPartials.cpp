@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halopicture
+namespace nolvui::displays
 {
 namespace
 {
@@ -45,4 +45,4 @@ Partials partialsFor (float noteFreq, double sampleRate, float level, float tone
     }
     return out;
 }
-} // namespace halopicture
+} // namespace nolvui::displays

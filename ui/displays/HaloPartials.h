@@ -4,7 +4,7 @@
 // published level, the tone setting and the animation clock. A pure function; message thread.
 #include <array>
 
-namespace halopicture
+namespace nolvui::displays
 {
 // The render engine's halo tables (ratio to the note, fixed detune in cents, the two drift
 // rotors' rates in Hz). The UI may not include DSP headers, so the values are repeated here;
@@ -32,4 +32,4 @@ float positionOf (float hz);
 
 // noteFreq in Hz; sampleRate 0 or less counts as 48 kHz; level and tone 0..1; animTime seconds.
 Partials partialsFor (float noteFreq, double sampleRate, float level, float tone, double animTime);
-} // namespace halopicture
+} // namespace nolvui::displays

@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 // The halo colours (the same values as kHaloCrimson and kHaloAmber), kept here as the ring's own.
@@ -81,3 +83,4 @@ void HaloRing::paint (juce::Graphics& g)
     g.setColour (look.ring);
     g.drawEllipse (c.x - rr, c.y - rr, 2.0f * rr, 2.0f * rr, 1.6f);
 }
+} // namespace nolvui::displays

@@ -9,6 +9,10 @@
 
 #include "processor/EngineShared.h"
 
+struct HaloRingProbe;
+
+namespace nolvui::displays
+{
 class HaloRing : public juce::Component,
                  public juce::Timer
 {
@@ -33,7 +37,7 @@ public:
     static Look lookFor (float amount, bool on, float level, float R0);
 
 private:
-    friend struct HaloRingProbe;   // tests watch what each tick took
+    friend struct ::HaloRingProbe;   // tests watch what each tick took
 
     juce::Component::SafePointer<juce::Slider> knob;   // the AMOUNT knob; nothing is drawn once it is gone
     const EngineShared& shared;                    // what the render thread publishes
@@ -53,3 +57,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HaloRing)
 };
+} // namespace nolvui::displays

@@ -1,5 +1,7 @@
 #include "ui/displays/ModWheelMeter.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 constexpr float kGap = 1.6f;    // between segments
@@ -59,3 +61,4 @@ void ModWheelMeter::paint (juce::Graphics& g)
         }
     }
 }
+} // namespace nolvui::displays

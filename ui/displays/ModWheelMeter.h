@@ -4,6 +4,8 @@
 // Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui::displays
+{
 class ModWheelMeter : public juce::Component,
                       public juce::SettableTooltipClient
 {
@@ -33,3 +35,4 @@ public:
 private:
     float value = 0.0f;   // the wheel position shown, 0..1
 };
+} // namespace nolvui::displays

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace nolvui::displays
+{
 namespace
 {
 const juce::Colour kScreenColour { 0xff080101 };
@@ -91,3 +93,4 @@ void ScopeDisplay::paint (juce::Graphics& g)
     crt.strokeTrace (g, tracePath (view, W, H), kTrace,
                      juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), {});
 }
+} // namespace nolvui::displays

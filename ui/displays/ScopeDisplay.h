@@ -10,6 +10,10 @@
 #include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
+struct ScopeDisplayProbe;
+
+namespace nolvui::displays
+{
 class ScopeDisplay : public juce::Component,
                      public juce::Timer
 {
@@ -31,7 +35,7 @@ public:
     static juce::Path tracePath (const View&, float width, float height);
 
 private:
-    friend struct ScopeDisplayProbe;   // tests read the copied samples
+    friend struct ::ScopeDisplayProbe;   // tests read the copied samples
 
     CrtFace crt;
     const EngineShared& shared;   // the scope ring the render thread writes
@@ -39,3 +43,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeDisplay)
 };
+} // namespace nolvui::displays

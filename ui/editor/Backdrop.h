@@ -10,7 +10,7 @@
 
 #include "ui/toolkit/EmbeddedPictures.h"
 
-namespace nolvbackdrop
+namespace nolvui::editor
 {
 inline constexpr float kHeight = 800.0f;
 
@@ -20,7 +20,7 @@ juce::Point<int> pixelSize (float width, float pixelScale);
 // The backdrop at that size; the plate shows the photograph, or the plain dark surface when there
 // is none or it does not decode. Any thread: it draws into a picture of its own and reads nothing
 // but its arguments (the photograph is embedded and never changes).
-juce::Image render (float width, float pixelScale, nolvpictures::Source photo);
+juce::Image render (float width, float pixelScale, nolvui::Source photo);
 
 // A render running on a worker thread: started by the message thread (the editor's constructor,
 // for the pixel scale it expects to open at), taken by the message thread (the first paint) if
@@ -30,24 +30,24 @@ juce::Image render (float width, float pixelScale, nolvpictures::Source photo);
 class Ahead
 {
 public:
-    Ahead (float width, float pixelScale, nolvpictures::Source photo);
+    Ahead (float width, float pixelScale, nolvui::Source photo);
     ~Ahead();
 
     // The rendered picture, once; null when this render was for another size or photograph, was
     // taken already, or no worker could be started.
-    juce::Image take (juce::Point<int> size, nolvpictures::Source photo);
+    juce::Image take (juce::Point<int> size, nolvui::Source photo);
 
 private:
     std::future<juce::Image> result;   // valid only while a worker draws or has drawn it
     std::thread worker;
     juce::Point<int> size;
-    nolvpictures::Source photo;
+    nolvui::Source photo;
 };
 
 // The embedded panel photograph.
-nolvpictures::Source embeddedPhoto();
+nolvui::Source embeddedPhoto();
 
 // The pixel scale an editor built now will most likely paint at: the primary display's scale
 // times the UI scale it opens at (a host's own scale, given later, is not known yet).
 float expectedPixelScale (bool uiScaleChosen, float storedUiScale);
-} // namespace nolvbackdrop
+} // namespace nolvui::editor

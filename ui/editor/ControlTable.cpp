@@ -2,6 +2,8 @@
 // flag, fader or knob, panel look), in the order they are set up.
 #include "ui/editor/ControlTable.h"
 
+namespace nolvui::editor
+{
 using F = ControlTable::Fmt;
 using P = nolvparams::ParamId;
 using R = ControlTable::PanelRole;
@@ -114,3 +116,4 @@ const ControlTable::ControlRow* ControlTable::controlRowOf (ParamId param) noexc
             return &row;
     return nullptr;
 }
+} // namespace nolvui::editor

@@ -5,6 +5,8 @@
 #include "params/ParamIds.h"
 #include "ui/editor/ControlText.h"
 
+namespace nolvui::editor
+{
 struct ControlTable
 {
     using ParamId = nolvparams::ParamId;
@@ -39,3 +41,4 @@ struct ControlTable
     // The row of a parameter's control; null for a parameter without a knob or fader.
     static const ControlRow* controlRowOf (ParamId) noexcept;
 };
+} // namespace nolvui::editor

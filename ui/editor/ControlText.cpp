@@ -6,6 +6,8 @@
 #include "params/TempoDivisions.h"
 #include "ui/editor/ControlText.h"
 
+namespace nolvui::editor
+{
 namespace
 {
 // Nearest integer, halves away from zero; a value that is not finite or beyond any knob's range
@@ -127,3 +129,4 @@ juce::String ControlText::faderText (Fmt fmt, double v)
         return knobText (fmt, v);
     return fixed (v, 2);
 }
+} // namespace nolvui::editor

@@ -3,6 +3,8 @@
 // host shows the parameter's own text instead). Values arrive in the parameter's plain units. Pure.
 #include <juce_core/juce_core.h>
 
+namespace nolvui::editor
+{
 struct ControlText
 {
     // How a knob or fader writes its value (the numbers are fixed: the formatters switch on them).
@@ -16,3 +18,4 @@ struct ControlText
     static juce::String knobText (Fmt, double value);
     static juce::String faderText (Fmt, double value);   // the formats it shares with the knobs, else two decimals
 };
+} // namespace nolvui::editor

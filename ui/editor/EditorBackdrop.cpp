@@ -12,10 +12,10 @@
 
 #include "platform/ThreadStart.h"
 #include "ui/editor/UiScale.h"
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/Palette.h"
 
-namespace nolvbackdrop
+namespace nolvui::editor
 {
 namespace
 {
@@ -75,20 +75,20 @@ void paintWood (juce::Graphics& g, float W)
 
     for (const auto& c : { juce::Point<float> (14.0f, 14.0f), juce::Point<float> (W - 14.0f, 14.0f),
                            juce::Point<float> (14.0f, 786.0f), juce::Point<float> (W - 14.0f, 786.0f) })
-        nolvDrawScrew (g, c.x, c.y, 3.0f, 1.5f);
+        fx::nolvDrawScrew (g, c.x, c.y, 3.0f, 1.5f);
 }
 
 // Covers the plate, centred on it: false when there is no photograph to paint.
-bool paintPanelPicture (juce::Graphics& g, float W, float s, nolvpictures::Source photo)
+bool paintPanelPicture (juce::Graphics& g, float W, float s, nolvui::Source photo)
 {
-    const auto size = nolvpictures::sizeOf (photo);
+    const auto size = nolvui::sizeOf (photo);
     if (! size.has_value())
         return false;
     const auto pw = (float) size->x, ph = (float) size->y;
     const auto k = juce::jmax ((W - 48.0f) / pw, 756.0f / ph);
     const int cw = juce::jmax (1, juce::roundToInt (k * pw * s)), ch = juce::jmax (1, juce::roundToInt (k * ph * s));
     // Area-averaged to exactly the device pixels it covers; the full-size picture is never held.
-    const auto picture = nolvpictures::decodeScaled (photo, cw, ch);
+    const auto picture = nolvui::decodeScaled (photo, cw, ch);
     if (! picture.isValid())
         return false;
     // At whole device pixels, so the blit stays sharp.
@@ -104,7 +104,7 @@ juce::Point<int> pixelSize (float W, float pixelScale)
     return { juce::jmax (1, juce::roundToInt (pixelScale * W)), juce::jmax (1, juce::roundToInt (pixelScale * kBackdropHeight)) };
 }
 
-juce::Image render (float W, float pixelScale, nolvpictures::Source photo)
+juce::Image render (float W, float pixelScale, nolvui::Source photo)
 {
     const auto size = pixelSize (W, pixelScale);
     juce::Image backdrop (juce::Image::ARGB, size.x, size.y, true);
@@ -133,7 +133,7 @@ juce::Image render (float W, float pixelScale, nolvpictures::Source photo)
     return backdrop;
 }
 
-Ahead::Ahead (float width, float pixelScale, nolvpictures::Source p) : size (pixelSize (width, pixelScale)), photo (p)
+Ahead::Ahead (float width, float pixelScale, nolvui::Source p) : size (pixelSize (width, pixelScale)), photo (p)
 {
     std::packaged_task<juce::Image()> task ([width, pixelScale, p] { return render (width, pixelScale, p); });
     auto drawn = task.get_future();
@@ -150,20 +150,20 @@ Ahead::~Ahead()
         worker.join();
 }
 
-juce::Image Ahead::take (juce::Point<int> wanted, nolvpictures::Source wantedPhoto)
+juce::Image Ahead::take (juce::Point<int> wanted, nolvui::Source wantedPhoto)
 {
     if (! result.valid() || wanted != size || wantedPhoto.data != photo.data || wantedPhoto.size != photo.size)
         return {};
     return result.get();
 }
 
-nolvpictures::Source embeddedPhoto() { return { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize }; }
+nolvui::Source embeddedPhoto() { return { BinaryData::panel_bg_jpg, (size_t) BinaryData::panel_bg_jpgSize }; }
 
 float expectedPixelScale (bool uiScaleChosen, float storedUiScale)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto ui = nolvuiscale::startScale (uiScaleChosen, storedUiScale,
-                                             display != nullptr ? std::optional<int> (display->userArea.getHeight()) : std::nullopt);
+    const auto ui = startScale (uiScaleChosen, storedUiScale,
+                                display != nullptr ? std::optional<int> (display->userArea.getHeight()) : std::nullopt);
     return juce::jlimit (0.25f, 4.0f, (float) (display != nullptr ? display->scale : 1.0) * ui.value_or (1.0f));
 }
-} // namespace nolvbackdrop
+} // namespace nolvui::editor

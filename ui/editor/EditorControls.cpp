@@ -1,12 +1,14 @@
-// Setting up the editor's controls: every knob and fader with its caption, the keys, the screens
+// Setting up the editor's controls: every knob and fader with its caption, the buttons, the screens
 // and the pages, each added to the editor in a fixed order (later siblings lie above earlier ones);
 // the members behind the control table's rows; binding the controls to their parameters; the
 // main panel's looks.
 #include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -17,7 +19,7 @@ const juce::Colour kControlRed { 0xffff2840 };
 void styleCaption (juce::Label& caption, const juce::String& text, const juce::String& paramID)
 {
     caption.setText (text, juce::dontSendNotification);
-    caption.getProperties().set (nolvkeys::captionFor, paramID);
+    caption.getProperties().set (props::captionFor, paramID);
     caption.setJustificationType (juce::Justification::centred);
     caption.setColour (juce::Label::textColourId, kControlRed);
     caption.setFont (nolvCaptionFont());
@@ -43,7 +45,7 @@ void Editor::setupParamSlider (juce::Slider& slider, juce::Label& caption, const
                                           juce::ModifierKeys::altModifier);
     }
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.getProperties().set (nolvkeys::paramID, paramID);
+    slider.getProperties().set (props::paramID, paramID);
     slider.setPopupDisplayEnabled (true, true, this, 2000);
     // Presses on a control also reach the editor (its parameter menu).
     slider.addMouseListener (&paramMenu, false);
@@ -64,7 +66,7 @@ void Editor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::
                         ParamId param, bool lfo)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.getProperties().set (nolvkeys::lfo, lfo);
+    slider.getProperties().set (props::lfo, lfo);
     setupParamSlider (slider, caption, captionText, param, [fmt] (double v) { return ControlText::knobText (fmt, v); });
 }
 
@@ -91,7 +93,7 @@ void Editor::setupRows (int first, int last)
             setupKnob (*ref.slider, *ref.caption, ctl.caption, ctl.fmt, ctl.param, ctl.lfo);
         // The two wave selectors draw their five shapes around the knob.
         if (row == 1 || row == 7)
-            ref.slider->getProperties().set (nolvkeys::waveIcons, true);
+            ref.slider->getProperties().set (props::waveIcons, true);
     }
 }
 
@@ -100,10 +102,10 @@ void Editor::setupControls()
     setupRows (1, 16);
     setupRows (17, 28);
 
-    halo.addRingAndKeys (*this);
+    halo.addRingAndButtons (*this);
 
     setupRows (29, 34);
-    mod.addRateKeys (*this);
+    mod.addRateButtons (*this);
 
     setupRows (35, 68);
 
@@ -114,10 +116,10 @@ void Editor::setupControls()
 
     setupRows (69, 79);
 
-    filter.addKeys (*this);
+    filter.addButtons (*this);
     header.setUp (*this);
 
-    // The badge sets itself up as a lit panel key that opens the download page; it shows only
+    // The badge sets itself up as a lit panel button that opens the download page; it shows only
     // while the checker knows a newer version.
     addChildComponent (updateBadge);
     addChildComponent (updateNote);
@@ -135,8 +137,8 @@ void Editor::setupControls()
     addAndMakeVisible (clipPanel);
     clipPanel.setVisible (false);
 
-    clipKeys.setUp();
-    clipKeys.onClose = [this] { selectTab (lastMainTab); };
+    clipButtons.setUp();
+    clipButtons.onClose = [this] { selectTab (lastMainTab); };
 }
 
 void Editor::setupKeyboard()
@@ -189,20 +191,20 @@ void Editor::bindControls()
 {
     auto& apvts = processorRef.apvts();
 
-    // The clip page's keys and the EQ graph lie above the main panel (the effect page's controls
-    // go into its own panel); the keys show with their page.
-    clipKeys.addTo (*this);
+    // The clip page's buttons and the EQ graph lie above the main panel (the effect page's controls
+    // go into its own panel); the buttons show with their page.
+    clipButtons.addTo (*this);
     refreshClipControls();
     eqGraph.toFront (false);
 
     fxControls.setShown (false);
 
-    // Every knob and fader of the control table, then the switches with keys of their own.
+    // Every knob and fader of the control table, then the switches with buttons of their own.
     const auto refs = controlRefs();
     for (int row = 0; row < kNumControls; ++row)
         sliderAttachments.push_back (nolvui::linkSlider (apvts, ControlTable::kControlTable[row].id(), *refs[(size_t) row].slider,
                                                           processorRef.generation()));
-    halo.linkKeys (buttonAttachments);
+    halo.linkButtons (buttonAttachments);
     fxControls.linkDelaySwitches (buttonAttachments);
 
     // The attachments installed the parameter's text; the panel speaks its own words. Typed text
@@ -213,12 +215,12 @@ void Editor::bindControls()
         slider->updateText();
     }
 
-    buttonAttachments.push_back (clipKeys.linkOnKey());
+    buttonAttachments.push_back (clipButtons.linkOnButton());
     fxControls.setUpLamps (buttonAttachments);
 }
 
 //==============================================================================
-// The main panel's looks: its photograph, the three knob looks, its engraved keys and captions,
+// The main panel's looks: its photograph, the three knob looks, its engraved buttons and captions,
 // the value tags under the list knobs, the mod wheel's meter.
 void Editor::applyPanelStyle()
 {
@@ -232,17 +234,17 @@ void Editor::applyPanelStyle()
         if (ControlTable::kControlTable[row].role == ControlTable::PanelRole::none)
             continue;
         const auto& ref = refs[(size_t) row];
-        ref.slider->getProperties().set (nolvkeys::panelRole, (int) ControlTable::kControlTable[row].role);
+        ref.slider->getProperties().set (props::panelRole, (int) ControlTable::kControlTable[row].role);
         ref.caption->setColour (juce::Label::textColourId, kPanelCaptionInk);
-        ref.caption->getProperties().set (nolvkeys::engraved, true);
+        ref.caption->getProperties().set (props::engraved, true);
     }
 
     envelopes.styleForPanel();
 
-    for (auto* b : ab.keys())
-        b->getProperties().set (nolvkeys::panelKey, true);
+    for (auto* b : ab.buttons())
+        b->getProperties().set (props::panelButton, true);
     header.styleForPanel();
-    mod.styleKeysForPanel();
+    mod.styleButtonsForPanel();
 
     osc.styleForPanel();
 
@@ -268,7 +270,8 @@ void Editor::applyPanelStyle()
     if (wheelCaption.getBorderSize() != juce::BorderSize<int> (0))
         wheelCaption.setBorderSize (juce::BorderSize<int> (0));
     wheelCaption.setColour (juce::Label::textColourId, kPanelCaptionInk);
-    wheelCaption.getProperties().set (nolvkeys::engraved, true);
+    wheelCaption.getProperties().set (props::engraved, true);
     wheelCaption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (wheelCaption);
 }
+} // namespace nolvui::editor

@@ -5,6 +5,8 @@
 // under the children.
 #include "ui/editor/PluginEditor.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -24,7 +26,7 @@ void Editor::resized()
     const int L = header.layOut (W);
     output.layOut (L);
     ab.layOut();
-    updateBadge.setBounds (UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
+    updateBadge.setBounds (panels::UpdateBadge::defaultBounds());   // right under MENU: (558, 60, 60, 16)
 
     osc.layOut();
     scope.setBounds (390, 92, 340, 130);
@@ -75,13 +77,13 @@ void Editor::resized()
         keyboard.setKeyWidth (keyWidth);
 
     clipPanel.setBounds (clipPageShown ? juce::Rectangle<int> (0, 0, W, H) : juce::Rectangle<int> (40, 648, 1000, 218));
-    clipKeys.layOut (clipPanel.getBounds(), W);
+    clipButtons.layOut (clipPanel.getBounds(), W);
 
     fxControls.layOut (getLocalBounds());
 
     eqGraph.setBounds (40, 648, 752, 218);
-    // The strip lays out its knobs, keys and lamps at their canvas places inside its area.
-    eqStrip.setBounds (EqStrip::canvasArea());
+    // The strip lays out its knobs, buttons and lamps at their canvas places inside its area.
+    eqStrip.setBounds (eq::EqStrip::canvasArea());
 }
 
 //==============================================================================
@@ -101,7 +103,7 @@ void Editor::selectTab (int tab)
     clipPanel.setVisible (tab == clipPage);
     fxControls.setShown (tab == fxPage);
 
-    clipKeys.setShown (tab == clipPage);
+    clipButtons.setShown (tab == clipPage);
 
     const bool eq = tab >= eqPage;
     eqGraph.setVisible (eq);
@@ -143,7 +145,7 @@ void Editor::raiseClipFullscreen()
     if (! clipPageShown)
         return;
     clipPanel.toFront (false);
-    clipKeys.raise();
+    clipButtons.raise();
 }
 
 //==============================================================================
@@ -153,3 +155,4 @@ void Editor::paint (juce::Graphics& g)
                    { { &scope, 4.0f }, { envelopes.screens()[0], 4.0f }, { envelopes.screens()[1], 4.0f },
                      { &header.presetWindow(), 0.0f }, { &eqGraph, 0.0f } });
 }
+} // namespace nolvui::editor

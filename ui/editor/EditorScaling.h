@@ -2,11 +2,13 @@
 // The scale the editor's window is shown at: the UI scale the user chose (kept in the processor,
 // so the saved state and every later editor of the instance open at it), the host's scale on top,
 // and the UI scale lowered to the largest listed one that keeps the window inside the screen's
-// work area (nolvuiscale, UiScale.h). Message thread only.
+// work area (UiScale.h). Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
 
+namespace nolvui::editor
+{
 class EditorScaling
 {
 public:
@@ -19,7 +21,7 @@ public:
     // Hosts on Linux set their own scale after construction: shown as host scale x UI scale, the
     // UI scale lowered when the two together would outgrow the screen.
     void setHostScale (float newScale);
-    // The main menu's choice of the listed scales (nolvuiscale::kListedPercents), kept as chosen.
+    // The main menu's choice of the listed scales (kListedPercents), kept as chosen.
     void chooseUiScale (int index);
 
 private:
@@ -40,3 +42,4 @@ private:
     // back into the work area of its screen; in a plug-in host the host places the window.
     void keepOwnWindowInWorkArea();
 };
+} // namespace nolvui::editor

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+namespace nolvui::editor
+{
 namespace
 {
 uint64_t bitOf (int note) { return uint64_t { 1 } << (note & 63); }
@@ -60,3 +62,4 @@ void KeyMirror::poll()
     }
     processor.keyboardMirror().mirroring = false;
 }
+} // namespace nolvui::editor

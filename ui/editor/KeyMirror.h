@@ -15,6 +15,8 @@
 
 class NolvBassSynthAudioProcessor;
 
+namespace nolvui::editor
+{
 class KeyMirror : private juce::MidiKeyboardState::Listener
 {
 public:
@@ -37,3 +39,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KeyMirror)
 };
+} // namespace nolvui::editor

@@ -1,4 +1,4 @@
-// The MENU key's menu: the about panel, a manual update check, preset saving and deleting, the
+// The MENU button's menu: the about panel, a manual update check, preset saving and deleting, the
 // patch clipboard, the INIT reset, the maker's pages and the UI scale. The menu is rebuilt at
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread.
@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nolvui::editor
+{
 namespace
 {
 // The maker's pages, after the site prefix.
@@ -22,8 +24,8 @@ const char* linkPathFor (int itemId)
 }
 } // namespace
 
-MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
-                    PresetDialogs& d, UpdateBadge& b, UpdateNote& n)
+MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, header::HeaderButtons& h, panels::AboutPanel& a, EditorScaling& s,
+                    PresetDialogs& d, panels::UpdateBadge& b, panels::UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
       updateNote (n)
 {
@@ -64,7 +66,7 @@ juce::PopupMenu MainMenu::buildMainMenu() const
 
 void MainMenu::showMainMenu()
 {
-    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuKey()),
+    buildMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menu()),
                                    [safe = juce::Component::SafePointer<juce::Component> (&editor), this] (int result) {
                                        if (safe != nullptr && result != 0)
                                            applyMainMenuChoice (result);
@@ -81,8 +83,8 @@ void MainMenu::applyMainMenuChoice (int itemId)
     if (const auto* path = linkPathFor (itemId))
     {
         // Through the process-wide link hook, which starts the desktop's opener without a shell.
-        if (nolvui::openInBrowser)
-            nolvui::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+        if (panels::openInBrowser)
+            panels::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 
@@ -132,3 +134,4 @@ void MainMenu::checkForUpdatesNow()
         updateNote.show (text, updateBadge.getBounds());
     });
 }
+} // namespace nolvui::editor

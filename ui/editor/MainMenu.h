@@ -1,5 +1,5 @@
 #pragma once
-// The MENU key's menu: the about panel, a manual update check, preset saving and deleting, the
+// The MENU button's menu: the about panel, a manual update check, preset saving and deleting, the
 // patch clipboard, the INIT reset, the maker's pages and the UI scale. The menu is rebuilt at
 // every opening, so the delete item and the ticked scale follow the state of that moment; the
 // chosen action reads the state again. Message thread only.
@@ -9,11 +9,13 @@
 #include "ui/editor/EditorScaling.h"
 #include "ui/editor/PresetDialogs.h"
 #include "ui/editor/UiScale.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/panels/AboutPanel.h"
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/UpdateNote.h"
 
+namespace nolvui::editor
+{
 class MainMenu
 {
 public:
@@ -31,13 +33,13 @@ public:
         menuPastePatch = 31,
         menuUiScaleFirst = 100   // 100 + k: kUiScalePcts[k]
     };
-    static constexpr int kNumUiScales = nolvuiscale::kNumListedScales;
-    static constexpr const int (&kUiScalePcts)[kNumUiScales] = nolvuiscale::kListedPercents;
+    static constexpr int kNumUiScales = kNumListedScales;
+    static constexpr const int (&kUiScalePcts)[kNumUiScales] = kListedPercents;
 
     // editor: the window the menu answers to (its answer checks it is still there). The maker's
     // pages open through the process-wide link hook (nolvui::openInBrowser).
-    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderKeys&, AboutPanel&, EditorScaling&,
-              PresetDialogs&, UpdateBadge&, UpdateNote&);
+    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, header::HeaderButtons&, panels::AboutPanel&, EditorScaling&,
+              PresetDialogs&, panels::UpdateBadge&, panels::UpdateNote&);
 
     void showMainMenu();
     juce::PopupMenu buildMainMenu() const;   // what showMainMenu shows
@@ -47,10 +49,11 @@ public:
 private:
     NolvBassSynthAudioProcessor& processorRef;
     juce::Component& editor;
-    HeaderKeys& header;
-    AboutPanel& aboutPanel;
+    header::HeaderButtons& header;
+    panels::AboutPanel& aboutPanel;
     EditorScaling& scaling;
     PresetDialogs& presetDialogs;
-    UpdateBadge& updateBadge;
-    UpdateNote& updateNote;
+    panels::UpdateBadge& updateBadge;
+    panels::UpdateNote& updateNote;
 };
+} // namespace nolvui::editor

@@ -6,8 +6,10 @@
 
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::editor
+{
 using C = NoEffectCues::Cue;
 using P = nolvparams::ParamId;
 
@@ -66,7 +68,7 @@ constexpr NoEffectCues::CueRow NoEffectCues::kCueTable[NoEffectCues::kNumCues] =
 
 NoEffectCues::NoEffectCues (juce::AudioProcessorValueTreeState& a, const EngineShared& s,
                             std::function<nolvui::ControlRef (ParamId)> lookup,
-                            const std::vector<std::unique_ptr<EnumTag>>& tags, ModSection& m, FxPageControls& fx)
+                            const std::vector<std::unique_ptr<EnumTag>>& tags, keys::ModSection& m, fx::FxPageControls& fx)
     : apvts (a), shared (s), controlFor (std::move (lookup)), panelTags (tags), mod (m), fxControls (fx)
 {
 }
@@ -118,11 +120,11 @@ void NoEffectCues::show()
         const juce::String text = syncOn && row.syncText != nullptr ? row.syncText : row.text;
 
         auto& props = knob->getProperties();
-        const auto* shown = props.getVarPointer (nolvkeys::noEffect);
+        const auto* shown = props.getVarPointer (props::noEffect);
         if (shown != nullptr && (bool) *shown == off && (! off || knob->getTooltip() == text))
             continue;
 
-        props.set (nolvkeys::noEffect, off);
+        props.set (props::noEffect, off);
         if (row.dimCaption)
         {
             caption->setColour (juce::Label::textColourId, off ? kPanelCaptionDim : kPanelCaptionInk);
@@ -153,3 +155,4 @@ void NoEffectCues::show()
 
     fxControls.showDelaySilent (delayOff, juce::String ("PING-PONG ") + kMixDelay);
 }
+} // namespace nolvui::editor

@@ -16,6 +16,8 @@
 #include "ui/toolkit/ControlRef.h"
 #include "ui/toolkit/EnumTag.h"
 
+namespace nolvui::editor
+{
 class NoEffectCues
 {
 public:
@@ -49,7 +51,7 @@ public:
     // tags under the main panel's list knobs, of which the LFO's dim with it.
     NoEffectCues (juce::AudioProcessorValueTreeState&, const EngineShared&,
                   std::function<nolvui::ControlRef (ParamId)> controlFor,
-                  const std::vector<std::unique_ptr<EnumTag>>& panelTags, ModSection&, FxPageControls&);
+                  const std::vector<std::unique_ptr<EnumTag>>& panelTags, keys::ModSection&, fx::FxPageControls&);
 
     // Evaluated from the raw parameter values (and the live mod wheel, which can bring the LFO
     // in); each knob is touched only when its cue or its sentence changed, so an idle editor
@@ -61,6 +63,7 @@ private:
     const EngineShared& shared;
     std::function<nolvui::ControlRef (ParamId)> controlFor;
     const std::vector<std::unique_ptr<EnumTag>>& panelTags;
-    ModSection& mod;
-    FxPageControls& fxControls;
+    keys::ModSection& mod;
+    fx::FxPageControls& fxControls;
 };
+} // namespace nolvui::editor

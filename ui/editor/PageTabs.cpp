@@ -1,5 +1,7 @@
 #include "ui/editor/PageTabs.h"
 
+namespace nolvui::editor
+{
 void PageTabs::setUp (juce::Component& editor)
 {
     int page = 0;
@@ -32,3 +34,4 @@ void PageTabs::layOut (int canvasWidth)
     clipTab.setBounds (x0 + 192, 604, 88, 28);
     eqTab.setBounds (x0 + 288, 604, 88, 28);
 }
+} // namespace nolvui::editor

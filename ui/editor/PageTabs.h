@@ -8,6 +8,10 @@
 
 #include "ui/toolkit/TabButton.h"
 
+struct EditorProbe;
+
+namespace nolvui::editor
+{
 class PageTabs
 {
 public:
@@ -22,7 +26,8 @@ public:
     void layOut (int canvasWidth);
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     TabButton keysTab { "KEYS" }, fxTab { "FX" }, clipTab { "CLIP" }, eqTab { "EQ" };
 };
+} // namespace nolvui::editor

@@ -9,6 +9,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui::editor
+{
 namespace
 {
 const juce::Colour kRuleInk { 0x0bf0d6a0 };
@@ -26,13 +28,13 @@ void drawHeader (juce::Graphics& g, const juce::String& title, int x, int y, juc
 } // namespace
 
 PanelPainter::PanelPainter (float width, float expectedPixelScale)
-    : backdropAhead { width, expectedPixelScale, nolvbackdrop::embeddedPhoto() }
+    : backdropAhead { width, expectedPixelScale, embeddedPhoto() }
 {
 }
 
 void PanelPainter::usePhotograph()
 {
-    panelBackground = nolvbackdrop::embeddedPhoto();
+    panelBackground = embeddedPhoto();
 }
 
 const std::vector<PanelPainter::PanelHeader>& PanelPainter::panelHeaders()
@@ -49,13 +51,13 @@ void PanelPainter::paint (juce::Graphics& g, float W, float H, bool eqShown,
                           std::initializer_list<std::pair<const juce::Component*, float>> framed)
 {
     const auto scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto wanted = nolvbackdrop::pixelSize (W, scale);
+    const auto wanted = pixelSize (W, scale);
     if (backdropCache.getWidth() != wanted.x || backdropCache.getHeight() != wanted.y)
     {
         // Drawn ahead while the editor was built, when the scale was guessed right; else now.
         backdropCache = backdropAhead.take (wanted, panelBackground);
         if (! backdropCache.isValid())
-            backdropCache = nolvbackdrop::render (W, scale, panelBackground);
+            backdropCache = render (W, scale, panelBackground);
     }
 
     // The 800-high backdrop fills the 904-high canvas in three bands: its rows 446..550 repeat in
@@ -91,7 +93,7 @@ void PanelPainter::paint (juce::Graphics& g, float W, float H, bool eqShown,
     paintPlatesAndGrooves (g, W, eqShown);
 
     // The halo section's recessed inset (the halo display repeats it under its picture).
-    paintHaloInset (g, { 33.0f, 500.0f, W - 66.0f, 96.0f });
+    displays::paintHaloInset (g, { 33.0f, 500.0f, W - 66.0f, 96.0f });
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
     g.drawRoundedRectangle (32.5f, 499.0f, W - 65.0f, 97.0f, 5.5f, 1.2f);
     if (W - 39.0f > 39.0f)
@@ -99,7 +101,7 @@ void PanelPainter::paint (juce::Graphics& g, float W, float H, bool eqShown,
         g.setColour (juce::Colour (0x0ff0d6a0));
         g.fillRect (39.0f, 597.0f, W - 78.0f, 1.0f);
     }
-    g.setColour (kHaloAmber.withAlpha ((juce::uint8) 0x9e));
+    g.setColour (displays::kHaloAmber.withAlpha ((juce::uint8) 0x9e));
     g.drawRoundedRectangle (33.5f, 500.5f, W - 67.0f, 95.0f, 5.0f, 1.0f);
 
     paintBezels (g, framed);
@@ -188,3 +190,4 @@ void PanelPainter::paintBezels (juce::Graphics& g, std::initializer_list<std::pa
         g.drawRoundedRectangle (F, 4.0f, 1.4f);
     }
 }
+} // namespace nolvui::editor

@@ -13,6 +13,10 @@
 #include "ui/editor/Backdrop.h"
 #include "ui/toolkit/EmbeddedPictures.h"
 
+struct EditorProbe;
+
+namespace nolvui::editor
+{
 class PanelPainter
 {
 public:
@@ -30,7 +34,7 @@ public:
                 std::initializer_list<std::pair<const juce::Component*, float>> framed);
 
 private:
-    friend struct EditorProbe;   // tests drop the backdrop
+    friend struct ::EditorProbe;   // tests drop the backdrop
 
     // One section header of the painted panel: its title and where its text starts.
     struct PanelHeader
@@ -42,12 +46,13 @@ private:
 
     // The backdrop, drawn on a worker thread while the rest of the editor is built, for the pixel
     // scale the editor is expected to open at; the first paint takes it.
-    nolvbackdrop::Ahead backdropAhead;
+    Ahead backdropAhead;
     // The backdrop at a device pixel scale, rendered again when that changes.
     juce::Image backdropCache;
     // The panel photograph's embedded bytes (empty: the plain plate).
-    nolvpictures::Source panelBackground;
+    nolvui::Source panelBackground;
 
     void paintPlatesAndGrooves (juce::Graphics&, float width, bool eqShown);
     void paintBezels (juce::Graphics&, std::initializer_list<std::pair<const juce::Component*, float>> framed);
 };
+} // namespace nolvui::editor

@@ -6,12 +6,14 @@
 #include "ui/editor/ParamMenu.h"
 
 #include "platform/NumberText.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 #include "ui/toolkit/TextDialog.h"
 
 #include <cfloat>
 #include <cmath>
 
+namespace nolvui::editor
+{
 namespace
 {
 // What the menu shows for one parameter, worked out afresh each time (the render thread may map
@@ -67,7 +69,7 @@ void ParamMenu::mouseDown (const juce::MouseEvent& e)
     auto* slider = dynamic_cast<juce::Slider*> (e.eventComponent);
     if (slider == nullptr)
         return;
-    const auto paramID = slider->getProperties()[nolvkeys::paramID].toString();
+    const auto paramID = slider->getProperties()[props::paramID].toString();
     if (paramID.isNotEmpty())
         showMidiLearnMenu (paramID);
 }
@@ -178,3 +180,4 @@ bool ParamMenu::setTypedValue (const juce::String& paramID, const juce::String& 
     param->setValueNotifyingHost (range.convertTo0to1 (snapped));
     return true;
 }
+} // namespace nolvui::editor

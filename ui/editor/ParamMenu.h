@@ -7,6 +7,8 @@
 
 #include "processor/MidiLearn.h"
 
+namespace nolvui::editor
+{
 class ParamMenu : public juce::MouseListener
 {
 public:
@@ -37,3 +39,4 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     juce::Component& editor;
 };
+} // namespace nolvui::editor

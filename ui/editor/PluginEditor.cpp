@@ -1,8 +1,10 @@
 // The editor's life: construction in its fixed order, the update checker's change message, the
-// link hook and the tear-down; what the keys the editor wires do and the overlays they open; the
+// link hook and the tear-down; what the buttons the editor wires do and the overlays they open; the
 // 33 ms poll.
 #include "ui/editor/PluginEditor.h"
 
+namespace nolvui::editor
+{
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
@@ -29,7 +31,7 @@ Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
         resized();
         repaint();
     };
-    osc.addSubKey (*this, buttonAttachments);
+    osc.addSubButton (*this, buttonAttachments);
     installOverlayHooks();
     // Both comparison slots start as the sound of this moment, slot A live.
     ab.onRecalled = [this] {
@@ -69,15 +71,15 @@ void Editor::refreshUpdateBadge()
 }
 
 //==============================================================================
-// What the keys the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
+// What the buttons the editor wires do: the clip page's bassline arrows, PLAY, UNDO and REDO, and
 // MENU. Each handler captures only the editor, which owns every component that calls it. Message
 // thread; the preview flags the render thread reads are written by atomic exchange.
 
 void Editor::installKeyHandlers()
 {
-    clipKeys.onPlay = [this] { toggleClipPreview(); };
-    clipKeys.onStepBassline = [this] (int delta) { stepBassline (delta); };
-    clipKeys.onHistory = [this] (bool undo) { stepClipHistory (undo); };
+    clipButtons.onPlay = [this] { toggleClipPreview(); };
+    clipButtons.onStepBassline = [this] (int delta) { stepBassline (delta); };
+    clipButtons.onHistory = [this] (bool undo) { stepClipHistory (undo); };
 
     header.onMenu = [this] { showMainMenu(); };
 }
@@ -122,7 +124,7 @@ void Editor::toggleClipPreview()
 //==============================================================================
 // The EQ page's band strip and the three overlays (preset browser, bassline browser, about panel):
 // added hidden, opened from the preset display, the bassline name and the main menu, closed by
-// their own keys. Message thread.
+// their own buttons. Message thread.
 
 void Editor::setupEqStrip()
 {
@@ -159,7 +161,7 @@ void Editor::installOverlayHooks()
     };
     presetBrowser.onClose = [this] { presetBrowser.setVisible (false); };
 
-    clipKeys.onBrowse = [this, open]
+    clipButtons.onBrowse = [this, open]
     {
         // The bassline browser keeps its search text between visits.
         clipBrowser.applyFilter();
@@ -208,7 +210,7 @@ void Editor::timerCallback()
 
     mod.showRateMode();
 
-    if (clipKeys.isShown())
+    if (clipButtons.isShown())
         refreshClipControls();
 
     keyMirror.poll();
@@ -232,6 +234,7 @@ void Editor::timerCallback()
 void Editor::refreshClipControls()
 {
     // A clip of another length is shown whole.
-    clipPanel.showClipOfLength (clipKeys.showState());
+    clipPanel.showClipOfLength (clipButtons.showState());
     clipPanel.refreshToolbar();
 }
+} // namespace nolvui::editor

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "processor/PluginProcessor.h"
-#include "ui/clip/ClipKeys.h"
+#include "ui/clip/ClipButtons.h"
 #include "ui/clip/ClipPanel.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/displays/ModWheelMeter.h"
 #include "ui/displays/ScopeDisplay.h"
 #include "ui/editor/Backdrop.h"
@@ -38,7 +38,7 @@
 #include "ui/editor/UiScale.h"
 #include "ui/fx/FxPageControls.h"
 #include "ui/header/AbComparison.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/header/OutputKnobs.h"
 #include "ui/keys/EnvelopeSection.h"
 #include "ui/keys/FilterSection.h"
@@ -62,6 +62,10 @@
 #include "ui/toolkit/TooltipHost.h"
 #include "ui/toolkit/XQueueReader.h"
 
+struct EditorProbe;
+
+namespace nolvui::editor
+{
 class NolvBassSynthAudioProcessorEditor : public juce::AudioProcessorEditor,
                                           public juce::DragAndDropContainer,
                                           public juce::Timer,
@@ -108,7 +112,7 @@ public:
     void enterValuePrompt (const juce::String& paramID) { paramMenu.enterValuePrompt (paramID); }
     bool setTypedValue (const juce::String& paramID, const juce::String& typed) { return paramMenu.setTypedValue (paramID, typed); }
 
-    // The MENU key's menu (MainMenu).
+    // The MENU button's menu (MainMenu).
     void showMainMenu() { mainMenu.showMainMenu(); }
     juce::PopupMenu buildMainMenu() const { return mainMenu.buildMainMenu(); }
     void applyMainMenuChoice (int itemId) { mainMenu.applyMainMenuChoice (itemId); }
@@ -119,7 +123,7 @@ public:
     bool pastePatch() { return presetDialogs.pastePatch(); }   // false when the clipboard holds no patch
 
 private:
-    friend struct EditorProbe;   // tests look at the members
+    friend struct ::EditorProbe;   // tests look at the members
 
     using ControlRef = nolvui::ControlRef;
     using Fmt = ControlTable::Fmt;
@@ -136,12 +140,12 @@ private:
     void setupKnob (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId, bool lfo);
     void setupVerticalSlider (juce::Slider&, juce::Label& caption, const juce::String& captionText, Fmt, ParamId);
     void setupRows (int first, int last);   // control table rows first..last (1-based)
-    void setupControls();                   // every control, key and panel, added in order
+    void setupControls();                   // every control, button and panel, added in order
     void setupKeyboard();
     void bindControls();                    // attachments and the editor's own value texts
     void applyPanelStyle();
 
-    // Wiring (PluginEditor.cpp): what the keys the editor wires do, the overlays.
+    // Wiring (PluginEditor.cpp): what the buttons the editor wires do, the overlays.
     void installKeyHandlers();
     void stepBassline (int delta);
     void stepClipHistory (bool undo);
@@ -159,51 +163,51 @@ private:
     // What the editor paints under its children; its backdrop is drawn on a worker thread while
     // the rest of the editor is built (PanelPainter.h).
     PanelPainter painter { (float) kCanvasWidth,
-                           nolvbackdrop::expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale) };
+                           expectedPixelScale (processorRef.uiSettings().scaleChosen, processorRef.uiSettings().scale) };
     NolvLookAndFeel lnf;
 
     // The KEYS page's sections (ui/keys/).
-    OscSection osc { processorRef.apvts() };
-    FilterSection filter { processorRef.apvts() };
-    HaloSection halo { processorRef.shared(), processorRef.apvts() };
-    ModSection mod { processorRef.apvts() };
-    EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts(), processorRef.generation() };
-    OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
+    keys::OscSection osc { processorRef.apvts() };
+    keys::FilterSection filter { processorRef.apvts() };
+    keys::HaloSection halo { processorRef.shared(), processorRef.apvts() };
+    keys::ModSection mod { processorRef.apvts() };
+    keys::EnvelopeSection envelopes { processorRef.shared(), processorRef.apvts(), processorRef.generation() };
+    header::OutputKnobs output;   // MASTER and PAN, in the header (ui/header/)
     // The FX page: its panel, every unit's knobs, switches, lamps and screens, and the chain rows.
-    FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
-                                [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
+    fx::FxPageControls fxControls { processorRef.shared(), processorRef.apvts(),
+                                    [this] (int from, int to) { processorRef.swapFxOrder (from, to); } };
     // EQ page.
-    EQ8Display eqGraph { processorRef.shared(), processorRef.apvts() };
-    // The band strip: its knobs, keys, lamps and the band they are bound to (ui/eq/EqStrip).
-    EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
+    displays::Eq8Display eqGraph { processorRef.shared(), processorRef.apvts() };
+    // The band strip: its knobs, buttons, lamps and the band they are bound to (ui/eq/EqStrip).
+    eq::EqStrip eqStrip { processorRef.apvts(), processorRef.generation(), processorRef.uiSettings().eqBand, eqGraph };
     // Header, screens, keyboard and pages.
-    // The header's preset keys and window, and the MENU key (ui/header/).
-    HeaderKeys header { processorRef };
-    ScopeDisplay scope { processorRef.shared() };
+    // The header's preset buttons and window, and the MENU button (ui/header/).
+    header::HeaderButtons header { processorRef };
+    displays::ScopeDisplay scope { processorRef.shared() };
     LabeledKeyboard keyboard { processorRef.keyboardState(), juce::KeyboardComponentBase::horizontalKeyboard };
     KeyMirror keyMirror { processorRef };   // the MIDI input's held notes on the keyboard (the poll)
     PageTabs tabs;
-    ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
-    // The CLIP page's keys beside the piano roll (ui/clip/ClipKeys).
-    ClipKeys clipKeys { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
+    clip::ClipPanel clipPanel { processorRef.clipDocument(), processorRef.shared() };
+    // The CLIP page's buttons beside the piano roll (ui/clip/ClipButtons).
+    clip::ClipButtons clipButtons { processorRef.apvts(), processorRef.shared(), processorRef.clipDocument() };
     bool clipPageShown = false;
-    UpdateBadge updateBadge { processorRef.updateChecker() };
-    UpdateNote updateNote;
+    panels::UpdateBadge updateBadge { processorRef.updateChecker() };
+    panels::UpdateNote updateNote;
     bool updateBootstrapDone = false;
     // The window's scale: the UI scale chosen and fitted to the screen, the host's on top.
     EditorScaling scaling { *this, processorRef.uiSettings() };
-    PresetBrowser presetBrowser { processorRef };
-    ClipBrowser clipBrowser { processorRef.clipDocument() };
-    AboutPanel aboutPanel;
+    panels::PresetBrowser presetBrowser { processorRef };
+    panels::ClipBrowser clipBrowser { processorRef.clipDocument() };
+    panels::AboutPanel aboutPanel;
     juce::TooltipWindow tooltipWindow { this, 500 };
-    // A/B comparison: its keys and the two snapshots of the parameter state (ui/header/).
-    AbComparison ab { processorRef };
+    // A/B comparison: its buttons and the two snapshots of the parameter state (ui/header/).
+    header::AbComparison ab { processorRef };
     // Declared after every control they bind, so they go first. The poll shows what other
     // threads changed (ControlLinks.h).
     std::vector<std::unique_ptr<nolvui::SliderLink>> sliderAttachments;
     std::vector<std::unique_ptr<nolvui::ButtonLink>> buttonAttachments;
     std::vector<std::unique_ptr<EnumTag>> panelTags;
-    ModWheelMeter modWheelMeter;
+    displays::ModWheelMeter modWheelMeter;
     juce::Label wheelCaption { {}, "WHEEL" };
     int lastMainTab = 0;
     // Input that would wait in the X connection's queue reaches the window (XQueueReader.h).
@@ -217,3 +221,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessorEditor)
 };
+} // namespace nolvui::editor

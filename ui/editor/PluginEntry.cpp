@@ -2,6 +2,8 @@
 #include "processor/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
 
+namespace nolvui::editor
+{
 namespace
 {
 class NolvBassSynthPlugin final : public NolvBassSynthAudioProcessor
@@ -23,8 +25,9 @@ public:
     }
 };
 } // namespace
+} // namespace nolvui::editor
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new NolvBassSynthPlugin();
+    return new nolvui::editor::NolvBassSynthPlugin();
 }

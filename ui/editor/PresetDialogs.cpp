@@ -6,6 +6,8 @@
 
 #include "ui/toolkit/TextDialog.h"
 
+namespace nolvui::editor
+{
 namespace
 {
 void showNotice (const juce::String& title, const juce::String& message)
@@ -19,7 +21,7 @@ void showNotice (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
-PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, HeaderKeys& h, PresetBrowser& b, AbComparison& a,
+PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, header::HeaderButtons& h, panels::PresetBrowser& b, header::AbComparison& a,
                               juce::Component& e)
     : processorRef (p), header (h), presetBrowser (b), ab (a), editor (e)
 {
@@ -112,3 +114,4 @@ bool PresetDialogs::pastePatch()
     editor.repaint();
     return true;
 }
+} // namespace nolvui::editor

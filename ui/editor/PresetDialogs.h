@@ -2,20 +2,22 @@
 // Saving the sound as a user preset (a name dialog and, for a name that is taken, a replace
 // question), deleting the current user preset, and the patch clipboard: the editor's dialogs and
 // notices around the processor's preset operations. After each, the header, the preset browser and
-// the A/B keys show what changed. Message thread only; every dialog is asynchronous and its answer
+// the A/B buttons show what changed. Message thread only; every dialog is asynchronous and its answer
 // does nothing once the editor is gone.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processor/PluginProcessor.h"
 #include "ui/header/AbComparison.h"
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 #include "ui/panels/PresetBrowser.h"
 
+namespace nolvui::editor
+{
 class PresetDialogs
 {
 public:
     // editor: the window the dialogs answer to, repainted after a change.
-    PresetDialogs (NolvBassSynthAudioProcessor&, HeaderKeys&, PresetBrowser&, AbComparison&, juce::Component& editor);
+    PresetDialogs (NolvBassSynthAudioProcessor&, header::HeaderButtons&, panels::PresetBrowser&, header::AbComparison&, juce::Component& editor);
 
     void savePresetPrompt();
     void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
@@ -25,10 +27,11 @@ public:
 
 private:
     NolvBassSynthAudioProcessor& processorRef;
-    HeaderKeys& header;
-    PresetBrowser& presetBrowser;
-    AbComparison& ab;
+    header::HeaderButtons& header;
+    panels::PresetBrowser& presetBrowser;
+    header::AbComparison& ab;
     juce::Component& editor;
 
     void runSaveSteps (const juce::String& name);
 };
+} // namespace nolvui::editor

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace nolvuiscale
+namespace nolvui::editor
 {
 std::optional<float> startScale (bool chosen, float stored, std::optional<int> primaryUserAreaHeight)
 {
@@ -66,4 +66,4 @@ WorkAreaSource& workAreaFor()
     };
     return source;
 }
-} // namespace nolvuiscale
+} // namespace nolvui::editor

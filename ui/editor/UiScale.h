@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace nolvuiscale
+namespace nolvui::editor
 {
 inline constexpr float kMinScale = 0.25f, kMaxScale = 5.0f;
 inline constexpr float kShortScreenScale = 0.9f;
@@ -46,4 +46,4 @@ juce::Rectangle<int> placedWithin (juce::Rectangle<int> outer, juce::Rectangle<i
 // Replaceable as a whole (tests stand in a screen of a given size); message thread.
 using WorkAreaSource = std::function<std::optional<juce::Rectangle<int>> (const juce::Component&)>;
 WorkAreaSource& workAreaFor();
-} // namespace nolvuiscale
+} // namespace nolvui::editor

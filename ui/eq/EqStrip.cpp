@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "params/ValueText.h"
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 #include "ui/toolkit/ValueWindow.h"
 
+namespace nolvui::eq
+{
 namespace
 {
 constexpr int kBands = 8;
@@ -29,13 +31,13 @@ const Slot kSlots[] = {
     { { 932, 731, 44, 44 }, { 927, 779, 54, 13 }, { 926, 795, 56, 14 } },   // Q
     { { 993, 735, 36, 36 }, { 984, 779, 54, 13 }, { 983, 795, 56, 14 } },   // MODE
 };
-const juce::Rectangle<int> kOnKey { 819, 846, 100, 20 }, kResetKey { 933, 846, 100, 20 };
+const juce::Rectangle<int> kOnButton { 819, 846, 100, 20 }, kResetButton { 933, 846, 100, 20 };
 const juce::Rectangle<int> kLampRow { 820, 686, 212, 9 };
-constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
+constexpr int kButtonX = 820, kButtonY = 666, kButtonPitch = 27, kButtonW = 23, kButtonH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, EQ8Display& g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, displays::Eq8Display& g)
     : apvts (state), generation (stateGeneration), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
@@ -43,13 +45,13 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGenerati
 
     for (int k = 0; k < kBands; ++k)
     {
-        auto& key = eqBandButtons[(size_t) k];
-        key.setButtonText (juce::String (k + 1));
-        key.getProperties().set (nolvkeys::panelKey, true);
-        key.setTooltip ("Show BAND " + juce::String (k + 1) + " in the strip");
-        // A key does not toggle itself: only selectEqBand lights it.
-        key.onClick = [this, k] { selectEqBand (k); };
-        addAndMakeVisible (key);
+        auto& button = eqBandButtons[(size_t) k];
+        button.setButtonText (juce::String (k + 1));
+        button.getProperties().set (props::panelButton, true);
+        button.setTooltip ("Show BAND " + juce::String (k + 1) + " in the strip");
+        // A button does not toggle itself: only selectEqBand lights it.
+        button.onClick = [this, k] { selectEqBand (k); };
+        addAndMakeVisible (button);
     }
 
     eqBandLamps.setInterceptsMouseClicks (false, false);
@@ -74,10 +76,10 @@ EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGenerati
         addAndMakeVisible (*v);
 
     stripOnButton.setClickingTogglesState (true);
-    stripOnButton.getProperties().set (nolvkeys::panelKey, true);
+    stripOnButton.getProperties().set (props::panelButton, true);
     addAndMakeVisible (stripOnButton);
 
-    eqResetButton.getProperties().set (nolvkeys::panelKey, true);
+    eqResetButton.getProperties().set (props::panelButton, true);
     eqResetButton.onClick = [this] { resetBand(); };
     addAndMakeVisible (eqResetButton);
 
@@ -103,8 +105,8 @@ void EqStrip::setUpKnob (juce::Slider& knob, juce::Label& cap, const char* capti
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     // The value boxes under the knobs show the value; no bubble.
     knob.setPopupDisplayEnabled (false, false, nullptr, 2000);
-    knob.getProperties().set (nolvkeys::panelRole, panelRole);
-    knob.getProperties().set (nolvkeys::eqStrip, true);
+    knob.getProperties().set (props::panelRole, panelRole);
+    knob.getProperties().set (props::eqStrip, true);
     addAndMakeVisible (knob);
 
     cap.setText (captionText, juce::dontSendNotification);
@@ -113,7 +115,7 @@ void EqStrip::setUpKnob (juce::Slider& knob, juce::Label& cap, const char* capti
     cap.setMinimumHorizontalScale (1.0f);
     cap.setBorderSize ({ 0, 0, 0, 0 });
     cap.setColour (juce::Label::textColourId, kPanelCaptionInk);
-    cap.getProperties().set (nolvkeys::engraved, true);
+    cap.getProperties().set (props::engraved, true);
     cap.setInterceptsMouseClicks (false, false);
 }
 
@@ -151,8 +153,8 @@ void EqStrip::selectEqBand (int band)
     for (size_t i = 0; i < 4; ++i)
     {
         const auto id = nolvui::paramText (nolvparams::eqBandParam (kKinds[i], b));
-        k[i]->getProperties().set (nolvkeys::paramID, id);
-        stripCaptions[i].getProperties().set (nolvkeys::captionFor, id);
+        k[i]->getProperties().set (props::paramID, id);
+        stripCaptions[i].getProperties().set (props::captionFor, id);
     }
 
     for (auto& v : stripValues)
@@ -248,9 +250,9 @@ void EqStrip::updateEqStripCues()
         const auto wanted = cue.inert ? cue.tip : bandName + " " + cap.getText();
 
         auto& props = knob.getProperties();
-        if (! props.contains (nolvkeys::noEffect) || (bool) props[nolvkeys::noEffect] != cue.inert)
+        if (! props.contains (props::noEffect) || (bool) props[props::noEffect] != cue.inert)
         {
-            props.set (nolvkeys::noEffect, cue.inert);
+            props.set (props::noEffect, cue.inert);
             cap.setColour (juce::Label::textColourId, cue.inert ? kPanelCaptionDim : kPanelCaptionInk);
             knob.repaint();
             cap.repaint();
@@ -307,7 +309,7 @@ void EqStrip::resized()
     const auto local = [origin] (juce::Rectangle<int> r) { return r - origin; };
 
     for (int k = 0; k < kBands; ++k)
-        eqBandButtons[(size_t) k].setBounds (local ({ kKeyX + kKeyPitch * k, kKeyY, kKeyW, kKeyH }));
+        eqBandButtons[(size_t) k].setBounds (local ({ kButtonX + kButtonPitch * k, kButtonY, kButtonW, kButtonH }));
 
     eqBandLamps.setBounds (local (kLampRow));
     eqBandLamps.setCells (kLampCell, kLampGap);
@@ -321,6 +323,7 @@ void EqStrip::resized()
             box->setBounds (local (kSlots[i].box));
     }
 
-    stripOnButton.setBounds (local (kOnKey));
-    eqResetButton.setBounds (local (kResetKey));
+    stripOnButton.setBounds (local (kOnButton));
+    eqResetButton.setBounds (local (kResetButton));
 }
+} // namespace nolvui::eq

@@ -1,7 +1,7 @@
 #pragma once
 // The EQ page's band strip: one band of the eight-band EQ at a time, with four knobs (FREQ, GAIN,
-// Q, MODE) under captions and value boxes, the band's ON key, RESET, eight band keys and the
-// band lamps. Choosing a band (a band key, or a node pressed on the EQ graph) re-binds the strip
+// Q, MODE) under captions and value boxes, the band's ON button, RESET, eight band buttons and the
+// band lamps. Choosing a band (a band button, or a node pressed on the EQ graph) re-binds the strip
 // to that band's five parameters. Controls that have no audible effect in the band's state are
 // drawn subdued and say why in their tooltips.
 //
@@ -19,12 +19,17 @@
 #include <memory>
 
 #include "params/ParamIds.h"
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EqBandLamps.h"
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/EnumTag.h"
 
-class EQ8Display;
+namespace nolvui::displays
+{
+class Eq8Display;
+} // namespace nolvui::displays
 
+namespace nolvui::eq
+{
 class EqStrip : public juce::Component, private juce::Timer
 {
 public:
@@ -32,14 +37,14 @@ public:
 
     // keptBand: the band the instance keeps between editors (-1 none chosen yet).
     // generation: the processor's count of whole-sound replacements (its knobs' drags end at one).
-    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, EQ8Display& graph);
+    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, displays::Eq8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
     static juce::Rectangle<int> canvasArea() { return { 805, 640, 242, 234 }; }
 
     // Shows a band (any int, clamped to 0..7): remembers it in keptBand, highlights it on the
-    // graph and its key, re-binds the five controls, refreshes texts, tooltips and cues.
+    // graph and its button, re-binds the five controls, refreshes texts, tooltips and cues.
     void selectEqBand (int band);
     int selectedBand() const noexcept { return selectedEqBand; }
     // Dims the controls that have no effect in the shown band's state and sets their tooltips.
@@ -59,10 +64,10 @@ public:
     juce::Slider& knob (Knob k) noexcept { return *knobs()[(size_t) k]; }
     juce::Label& caption (Knob k) noexcept { return stripCaptions[(size_t) k]; }
     EnumTag* valueBox (Knob k) noexcept { return stripValues[(size_t) k].get(); }
-    juce::TextButton& bandKey (int band) noexcept { return eqBandButtons[(size_t) juce::jlimit (0, 7, band)]; }
+    juce::TextButton& bandButton (int band) noexcept { return eqBandButtons[(size_t) juce::jlimit (0, 7, band)]; }
     juce::TextButton& onButton() noexcept { return stripOnButton; }
     juce::TextButton& resetButton() noexcept { return eqResetButton; }
-    EQBandLamps& lamps() noexcept { return eqBandLamps; }
+    displays::EqBandLamps& lamps() noexcept { return eqBandLamps; }
 
     void resized() override;
     void visibilityChanged() override;
@@ -75,11 +80,11 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const StateGeneration& generation;
     int& keptBand;
-    EQ8Display& graph;
+    displays::Eq8Display& graph;
     int selectedEqBand = 0;
 
     std::array<juce::TextButton, 8> eqBandButtons;
-    EQBandLamps eqBandLamps;
+    displays::EqBandLamps eqBandLamps;
     juce::Slider stripFreq, stripGain, stripQ, stripMode;
     std::array<juce::Label, 4> stripCaptions;
     std::array<std::unique_ptr<EnumTag>, 4> stripValues;   // ValueWindow for FREQ, GAIN, Q; EnumTag for MODE
@@ -91,3 +96,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqStrip)
 };
+} // namespace nolvui::eq

@@ -1,5 +1,7 @@
 #include "ui/fx/FaceShadows.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 juce::Image alphaOf (const juce::Image& shadow)
@@ -79,3 +81,4 @@ void FaceShadows::buildAhead (int unit, const juce::Image& picture, int w, int h
     }
     keep (unit, w, h, build (picture, w, h));
 }
+} // namespace nolvui::fx

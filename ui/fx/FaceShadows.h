@@ -10,6 +10,8 @@
 
 #include "processor/FxUnits.h"
 
+namespace nolvui::fx
+{
 class FaceShadows
 {
 public:
@@ -33,3 +35,4 @@ private:
     mutable std::mutex lock;
     std::array<Kept, nolvfx::kNumFxUnits> kept;   // unit by unit
 };
+} // namespace nolvui::fx

@@ -7,8 +7,10 @@
 
 #include "ui/fx/FxDrawing.h"
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -37,7 +39,7 @@ FxDisplay::FxDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState&
     setOpaque (false);
     // Clicks go to the faceplate behind.
     setInterceptsMouseClicks (false, false);
-    getProperties().set (nolvkeys::fxScreen, unitIndex);
+    getProperties().set (props::fxScreen, unitIndex);
 }
 
 FxDisplay::~FxDisplay() = default;
@@ -120,12 +122,12 @@ void FxDisplay::paint (juce::Graphics& g)
 
     crt.draw (g, A, 3.0f, juce::Colour (0xff080101), juce::Colour (0xff080101), {});
 
-    g.setColour (fxdisp::grid.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxGrid.withAlpha ((juce::uint8) 0xe6));
     if (A.getWidth() > 4.0f)
         for (const float f : { 0.25f, 0.5f, 0.75f })
             g.fillRect (juce::Rectangle<float> (5.0f, std::trunc (3.0f + A.getHeight() * f), A.getWidth() + 1.0f - 5.0f, 1.0f));
 
-    g.setColour (fxdisp::tint.withAlpha ((juce::uint8) 0x59));
+    g.setColour (kFxTint.withAlpha ((juce::uint8) 0x59));
     g.drawRoundedRectangle (A, 3.0f, 1.0f);
 
     switch (nolvfx::descriptionOf (unit).screen)
@@ -137,3 +139,4 @@ void FxDisplay::paint (juce::Graphics& g)
         case FxScreen::gainCurve: paintCompressor (g, B); break;
     }
 }
+} // namespace nolvui::fx

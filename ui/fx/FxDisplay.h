@@ -11,6 +11,8 @@
 #include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
+namespace nolvui::fx
+{
 class FxDisplay : public juce::Component, private juce::Timer
 {
 public:
@@ -64,3 +66,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxDisplay)
 };
+} // namespace nolvui::fx

@@ -5,9 +5,10 @@
 #include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxDrawing.h"
 
+namespace nolvui::fx
+{
 namespace
 {
-using namespace fxdisp;
 using P = nolvparams::ParamId;
 
 constexpr float kDecades[] = { 0.23299f, 0.566323f, 0.899657f };
@@ -51,7 +52,7 @@ void FxDisplay::paintDelay (juce::Graphics& g, juce::Rectangle<float> box)
     const auto gap = juce::jmin (0.38f * cw, 8.0f);
     const juce::Rectangle<float> R (9.0f + 0.62f * cw + gap, 8.0f, 0.38f * cw - gap, ch);
 
-    g.setColour (grid.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxGrid.withAlpha ((juce::uint8) 0xe6));
     hLine (g, m, x0, x0 + pw);
 
     const auto trace = traceColour (unitOn);
@@ -66,11 +67,11 @@ void FxDisplay::paintDelay (juce::Graphics& g, juce::Rectangle<float> box)
 
     // The echo's level, left over right, in the margin left of the plot.
     const auto c = (yR + 11.0f) / 2.0f;
-    g.setColour (amber.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxAmber.withAlpha ((juce::uint8) 0xe6));
     g.fillRect (juce::Rectangle<float> (11.0f, c - 5.0f, 16.0f * barFraction (levels[2]), 3.0f));
     g.fillRect (juce::Rectangle<float> (11.0f, c + 2.0f, 16.0f * barFraction (levels[3]), 3.0f));
 
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (10.0f));
     juce::String time = timeText (T);
     if (sync)
@@ -93,7 +94,7 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
     const auto xr = cw + 7.0f, pw = cw - 4.0f;
     const auto a = juce::jmax (depth, 0.06f) * (wh / 2.0f - 4.0f);
 
-    g.setColour (grid.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxGrid.withAlpha ((juce::uint8) 0xe6));
     hLine (g, yc, 11.0f, xr);
 
     chorusBand = { 11.0f, yc - a, pw, 2.0f * a, a };
@@ -120,7 +121,7 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
     crt.strokeTrace (g, up, trace, traceStroke (1.3f), {});
     crt.strokeTrace (g, down, trace.withAlpha ((juce::uint8) 0xb2), traceStroke (1.3f), {});
 
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (10.0f));
     g.drawText (juce::String (rate, 1) + " Hz", juce::Rectangle<float> (11.0f, 8.0f, 60.0f, 12.0f), juce::Justification::centredLeft, true);
     g.drawText ("DEPTH " + juce::String (roundEven (100.0f * depth)) + "%", juce::Rectangle<float> (xr - 70.0f, 8.0f, 70.0f, 12.0f),
@@ -142,15 +143,15 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
         const auto f = juce::jlimit (0.0f, 1.0f, juce::jmin (s, 1.0f - s) * 33.333f);
         for (const auto y : { y1, y2 })
         {
-            g.setColour (amber.withAlpha (0.25f * f));
+            g.setColour (kFxAmber.withAlpha (0.25f * f));
             g.fillEllipse (x - 5.0f, y - 5.0f, 10.0f, 10.0f);
-            g.setColour (amber.withAlpha (f));
+            g.setColour (kFxAmber.withAlpha (f));
             g.fillEllipse (x - 2.2f, y - 2.2f, 4.4f, 4.4f);
         }
     }
 
     const auto st = 8.0f + ch - sh, ys = st + sh / 2.0f + 2.0f;
-    g.setColour (brighten (grid, 0.6f));
+    g.setColour (brighten (kFxGrid, 0.6f));
     hLine (g, ys, 11.0f, xr);
     for (const auto d : kDecades)
         vLine (g, 11.0f + pw * d, ys - 2.0f, ys + 2.0f);
@@ -158,9 +159,9 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
     if (mono > 20.5f)
     {
         const auto xm = 11.0f + pw * std::log2 (juce::jmin (mono, 20000.0f) / 20.0f) / std::log2 (1000.0f);
-        g.setColour (amber.withAlpha ((juce::uint8) 0x59));
+        g.setColour (kFxAmber.withAlpha ((juce::uint8) 0x59));
         g.fillRect (juce::Rectangle<float> (11.0f, ys - 1.0f, xm - 11.0f, 2.0f));
-        g.setColour (amber);
+        g.setColour (kFxAmber);
         vLine (g, xm, ys - 5.0f, ys + 5.0f);
         g.setFont (monoFont (9.5f));
         g.drawText ("MONO < " + freqText (mono), juce::Rectangle<float> (xm + 4.0f, st - 1.0f, 80.0f, 12.0f),
@@ -168,7 +169,7 @@ void FxDisplay::paintChorus (juce::Graphics& g, juce::Rectangle<float> box)
     }
     else
     {
-        g.setColour (ink.withAlpha ((juce::uint8) 0xb2));
+        g.setColour (kFxInk.withAlpha ((juce::uint8) 0xb2));
         g.setFont (monoFont (9.5f));
         g.drawText ("BASS MONO OFF", juce::Rectangle<float> (9.0f, st - 1.0f, cw, sh + 1.0f), juce::Justification::centredRight, true);
     }
@@ -190,33 +191,34 @@ void FxDisplay::paintReverb (juce::Graphics& g, juce::Rectangle<float> box)
     const auto t60 = reverbT60 (size);
     const auto span = reverbSpan (t60, pre);
 
-    g.setColour (grid.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxGrid.withAlpha ((juce::uint8) 0xe6));
     hLine (g, yb, x0, x0 + pw);
 
     // The high frequencies die sooner the more the room is damped.
-    const auto damped = brighten (tint, unitOn ? -0.1f : -0.4f).withAlpha ((juce::uint8) 0x99);
+    const auto damped = brighten (kFxTint, unitOn ? -0.1f : -0.4f).withAlpha ((juce::uint8) 0x99);
     crt.strokeTrace (g, decayPath (x0, pw, yb, ph, pre, span, t60 * (1.0f - 0.75f * damp)), damped, traceStroke (1.1f), {});
     crt.strokeTrace (g, decayPath (x0, pw, yb, ph, pre, span, t60), traceColour (unitOn), traceStroke (1.5f), {});
 
     if (pre > 0.0005f)
     {
-        g.setColour (amber.withAlpha ((juce::uint8) 0xd9));
+        g.setColour (kFxAmber.withAlpha ((juce::uint8) 0xd9));
         const auto x = x0 + pre / span * pw;
         for (auto y = 12.0f; y < yb; y += 4.0f)
             vLine (g, x, y, y + 2.0f);
     }
 
     const auto b = ph * barFraction (levels[2]);
-    g.setColour (amber.withAlpha ((juce::uint8) 0x40));
+    g.setColour (kFxAmber.withAlpha ((juce::uint8) 0x40));
     g.fillRect (juce::Rectangle<float> (rx + 1.0f, yb - b - 1.0f, 7.0f, juce::jmax (b + 2.0f, 0.0f)));
-    g.setColour (amber);
+    g.setColour (kFxAmber);
     g.fillRect (juce::Rectangle<float> (rx + 2.0f, yb - b, 5.0f, b));
 
     juce::String text;
     if (pre > 0.0005f)
         text << "PRE " << timeText (pre) << "  ";
     text << "T60 " << juce::String (t60, 1) << " s";
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (10.0f));
     g.drawText (text, juce::Rectangle<float> (x0, yb, pw, 12.0f), juce::Justification::centredRight, true);
 }
+} // namespace nolvui::fx

@@ -6,9 +6,10 @@
 #include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxDrawing.h"
 
+namespace nolvui::fx
+{
 namespace
 {
-using namespace fxdisp;
 using P = nolvparams::ParamId;
 
 struct TransferLayout
@@ -32,13 +33,13 @@ TransferLayout layoutFor (float cw, float ch, float meterWidth)
 
 void drawDiagonal (juce::Graphics& g, const TransferLayout& L)
 {
-    g.setColour (brighten (grid, 0.4f));
+    g.setColour (brighten (kFxGrid, 0.4f));
     g.drawLine (L.sx, L.yB, L.sx + L.S, 8.0f, 1.0f);
 }
 
 void drawReadouts (juce::Graphics& g, const TransferLayout& L, float ch, const juce::String& left, const juce::String& right)
 {
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (10.0f));
     g.drawText (left, juce::Rectangle<float> (9.0f, ch - 4.0f, L.aw / 2.0f, 12.0f), juce::Justification::centredLeft, true);
     g.drawText (right, juce::Rectangle<float> (9.0f + L.aw / 2.0f, ch - 4.0f, L.aw / 2.0f, 12.0f), juce::Justification::centredRight, true);
@@ -46,9 +47,9 @@ void drawReadouts (juce::Graphics& g, const TransferLayout& L, float ch, const j
 
 void drawDot (juce::Graphics& g, juce::Point<float> p)
 {
-    g.setColour (amber.withAlpha ((juce::uint8) 0x40));
+    g.setColour (kFxAmber.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (p.x - 5.0f, p.y - 5.0f, 10.0f, 10.0f);
-    g.setColour (amber);
+    g.setColour (kFxAmber);
     g.fillEllipse (p.x - 2.2f, p.y - 2.2f, 4.4f, 4.4f);
 }
 
@@ -94,9 +95,9 @@ void FxDisplay::paintDistortion (juce::Graphics& g, juce::Rectangle<float> box)
     drawReadouts (g, L, ch, "DRIVE x" + juce::String (1.0f + 9.0f * drive, 1), "TONE " + freqText (600.0f + 6400.0f * tone));
 
     const auto x = L.meterX, mw = L.mw;
-    drawMeter (g, { x + 4.0f, 8.0f, juce::jmax (mw / 2.0f - 8.0f, 0.0f), ch }, dB (levels[0]), -48.0f, "IN", amber, false);
+    drawMeter (g, { x + 4.0f, 8.0f, juce::jmax (mw / 2.0f - 8.0f, 0.0f), ch }, dB (levels[0]), -48.0f, "IN", kFxAmber, false);
     drawMeter (g, { x + mw / 2.0f + 4.0f, 8.0f, juce::jmax (mw - mw / 2.0f - 8.0f, 0.0f), ch }, dB (levels[1]), -48.0f, "OUT",
-               amber, false);
+               kFxAmber, false);
 }
 
 void FxDisplay::paintCompressor (juce::Graphics& g, juce::Rectangle<float> box)
@@ -110,7 +111,7 @@ void FxDisplay::paintCompressor (juce::Graphics& g, juce::Rectangle<float> box)
     drawDiagonal (g, L);
     if (L.S > 0.0f)
     {
-        g.setColour (brighten (grid, 0.9f));
+        g.setColour (brighten (kFxGrid, 0.9f));
         const auto x = L.sx + L.S * juce::jlimit (0.0f, 1.0f, (thr + 60.0f) / 60.0f);
         g.fillRect (juce::Rectangle<float> (std::trunc (x), 8.0f, 1.0f, L.yB - 8.0f));
     }
@@ -134,8 +135,9 @@ void FxDisplay::paintCompressor (juce::Graphics& g, juce::Rectangle<float> box)
     drawReadouts (g, L, ch, "THR " + juce::String ((int) std::nearbyint ((double) thr)) + " dB", juce::String (ratio, 1) + ":1");
 
     const auto x = L.meterX, t3 = L.mw / 3.0f;
-    drawMeter (g, { x + 4.0f, 8.0f, juce::jmax (t3 - 8.0f, 0.0f), ch }, dB (levels[0]), -48.0f, "IN", amber, false);
-    drawMeter (g, { x + t3 + 4.0f, 8.0f, juce::jmax (t3 - 8.0f, 0.0f), ch }, -gainReduction, -24.0f, "GR", brighten (tint, 0.35f), true);
+    drawMeter (g, { x + 4.0f, 8.0f, juce::jmax (t3 - 8.0f, 0.0f), ch }, dB (levels[0]), -48.0f, "IN", kFxAmber, false);
+    drawMeter (g, { x + t3 + 4.0f, 8.0f, juce::jmax (t3 - 8.0f, 0.0f), ch }, -gainReduction, -24.0f, "GR", brighten (kFxTint, 0.35f), true);
     drawMeter (g, { x + 2.0f * t3 + 4.0f, 8.0f, juce::jmax (L.mw - 2.0f * t3 - 8.0f, 0.0f), ch }, dB (levels[1]), -48.0f, "OUT",
-               amber, false);
+               kFxAmber, false);
 }
+} // namespace nolvui::fx

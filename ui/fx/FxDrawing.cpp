@@ -4,7 +4,7 @@
 
 #include "ui/toolkit/CrtFace.h"
 
-namespace fxdisp
+namespace nolvui::fx
 {
 namespace
 {
@@ -28,7 +28,7 @@ juce::Colour brighten (juce::Colour colour, float amount)
     return juce::Colour (shade (colour.getRed()), shade (colour.getGreen()), shade (colour.getBlue()), colour.getAlpha());
 }
 
-juce::Colour traceColour (bool unitOn) { return brighten (tint, unitOn ? 0.18f : -0.25f); }
+juce::Colour traceColour (bool unitOn) { return brighten (kFxTint, unitOn ? 0.18f : -0.25f); }
 
 juce::Font monoFont (float height)
 {
@@ -74,7 +74,7 @@ void drawMeter (juce::Graphics& g, juce::Rectangle<float> area, float valueDb, f
         g.fillRoundedRectangle (bar, 1.5f);
     }
 
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (9.5f));
     g.drawText (label, juce::Rectangle<float> (x, y + h - 10.0f, w, 10.0f), juce::Justification::centred, false);
 }
@@ -101,7 +101,7 @@ void drawCutCurve (juce::Graphics& g, juce::Rectangle<float> area, float lowCutH
     const auto x0 = area.getX() + 3.0f, pw = area.getWidth() - 6.0f;
     const auto y0 = area.getY() + 4.0f, ph = area.getHeight() - 16.0f;
 
-    g.setColour (grid.withAlpha ((juce::uint8) 0xe6));
+    g.setColour (kFxGrid.withAlpha ((juce::uint8) 0xe6));
     if (ph > 0.0f)
         for (const auto d : kDecades)
             vLine (g, x0 + pw * d, y0, y0 + ph);
@@ -121,7 +121,7 @@ void drawCutCurve (juce::Graphics& g, juce::Rectangle<float> area, float lowCutH
     CrtFace().strokeTrace (g, curve, traceColour (unitOn),
                           juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), {});
 
-    g.setColour (ink);
+    g.setColour (kFxInk);
     g.setFont (monoFont (10.0f));
     const auto row = area.getY() + area.getHeight() - 13.0f;
     if (lowCutOn)
@@ -136,11 +136,11 @@ void drawCutCurve (juce::Graphics& g, juce::Rectangle<float> area, float lowCutH
     {
         const auto t = monoHz < 20.0f ? 0.0f : std::log2 (juce::jmin (monoHz, 20000.0f) / 20.0f) / std::log2 (1000.0f);
         const auto mx = x0 + t * pw;
-        g.setColour (amber.withAlpha ((juce::uint8) 0xd9));
+        g.setColour (kFxAmber.withAlpha ((juce::uint8) 0xd9));
         if (ph > 0.0f)
             for (auto y = y0; y < y0 + ph; y += 4.0f)
                 vLine (g, mx, y, y + 2.0f);
-        g.setColour (amber);
+        g.setColour (kFxAmber);
         g.setFont (monoFont (9.5f));
         g.drawText ("M", juce::Rectangle<float> (mx + 2.0f, y0, 10.0f, 9.0f), juce::Justification::centredLeft, true);
     }
@@ -210,4 +210,4 @@ float compressorOutDb (float x, float thr, float ratio, float makeup, float mix)
     const auto sum = wet + (1.0f - m) * std::pow (10.0f, x / 20.0f);
     return sum == 0.0f ? -120.0f : 20.0f * std::log10 (sum);
 }
-} // namespace fxdisp
+} // namespace nolvui::fx

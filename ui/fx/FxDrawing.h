@@ -1,6 +1,6 @@
 #pragma once
-// Drawing helpers shared by the five effect displays (namespace fxdisp, beside the display
-// colours of the palette): colour shading, value texts, the labelled bar meter, the low-cut and
+// Drawing helpers shared by the five effect displays (beside the display
+// colours of the palette, kFx*): colour shading, value texts, the labelled bar meter, the low-cut and
 // high-cut response plot, and the numbers behind each unit's picture, kept as plain functions so
 // that what a picture shows can be checked without reading pixels. Message thread only.
 #include <juce_graphics/juce_graphics.h>
@@ -9,7 +9,7 @@
 
 #include "ui/toolkit/Palette.h"
 
-namespace fxdisp
+namespace nolvui::fx
 {
 // Every channel x becomes 255 - (255 - x) / (1 + amount), truncated and clamped; alpha stays.
 // Positive amounts move towards white, amounts between -1 and 0 darken.
@@ -66,4 +66,4 @@ juce::Path decayPath (float x0, float pw, float yb, float ph, float preDelay, fl
 float distortionOut (float t, float drive);
 // The compressor's static curve: output level in dB for an input in dB.
 float compressorOutDb (float inDb, float thresholdDb, float ratio, float makeupDb, float mix);
-} // namespace fxdisp
+} // namespace nolvui::fx

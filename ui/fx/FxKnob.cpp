@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "processor/FxUnits.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::fx
+{
 FxKnob::~FxKnob() = default;
 
 float FxKnob::hitRadius (float F, int art)
@@ -21,15 +23,16 @@ float FxKnob::hitRadius (float F, int art)
 bool FxKnob::hitTest (int x, int y)
 {
     const auto& p = getProperties();
-    const auto* face = p.getVarPointer (nolvkeys::fxFace);
+    const auto* face = p.getVarPointer (props::fxFace);
     if (face == nullptr)
         return juce::Slider::hitTest (x, y);
 
-    const auto* art = p.getVarPointer (nolvkeys::fxArt);
-    const auto* axisTop = p.getVarPointer (nolvkeys::fxAxisTop);
+    const auto* art = p.getVarPointer (props::fxArt);
+    const auto* axisTop = p.getVarPointer (props::fxAxisTop);
     const auto F = (float) (double) *face;
     const auto a = axisTop != nullptr ? (float) (double) *axisTop : 0.0f;
     const juce::Point<float> axis ((float) getWidth() / 2.0f, a);
     const auto d = axis.getDistanceFrom ({ (float) x, (float) y });
     return d <= hitRadius (F, art != nullptr ? (int) *art : 0);
 }
+} // namespace nolvui::fx

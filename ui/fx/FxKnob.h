@@ -5,6 +5,8 @@
 // "fxAxisTop"); without "fxFace" its whole bounds are clickable.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui::fx
+{
 class FxKnob : public juce::Slider
 {
 public:
@@ -20,3 +22,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxKnob)
 };
+} // namespace nolvui::fx

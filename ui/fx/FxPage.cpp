@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "ui/toolkit/Fonts.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -18,8 +20,6 @@ juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 }
 } // namespace
 
-namespace fxpage
-{
 const std::vector<P>& knobsOf (int unit)
 {
     static const auto lists = []
@@ -59,7 +59,7 @@ juce::Font captionFont (int unit, float height)
 void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
 {
     const auto u = nolvfx::clampedUnit (unit);
-    const auto P = FXPanel::place (face, u);
+    const auto P = FxPanel::place (face, u);
     // Picture knobs are drawn in a square of the box's rounded width.
     const bool pictures = nolvfx::descriptionOf (u).knobPictures != nullptr;
 
@@ -75,11 +75,11 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
         knob->setBounds (r.getX() - pad, r.getY() - pad, juce::jmax (0, r.getWidth() + 2 * pad),
                          juce::jmax (0, r.getHeight() + 2 * pad));
         auto& props = knob->getProperties();
-        props.set (nolvkeys::fxArt, 2 * u + (placed.main ? 0 : 1));
-        props.set (nolvkeys::fxPad, pad);
-        props.set (nolvkeys::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
-        props.set (nolvkeys::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
-                                                 : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
+        props.set (props::fxArt, 2 * u + (placed.main ? 0 : 1));
+        props.set (props::fxPad, pad);
+        props.set (props::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
+        props.set (props::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
+                                              : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
 
         if (auto* caption = parts.captions[j])
         {
@@ -91,9 +91,9 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
     }
 
     if (parts.lamp != nullptr)
-        parts.lamp->setBounds (rounded (FXPanel::lampSquare (face, u)));
+        parts.lamp->setBounds (rounded (FxPanel::lampSquare (face, u)));
     if (parts.display != nullptr)
-        parts.display->setBounds (rounded (FXPanel::displayRect (face, u)));
+        parts.display->setBounds (rounded (FxPanel::displayRect (face, u)));
 
     const std::pair<juce::Button*, juce::Rectangle<float>> switches[] = { { parts.pingPong, P.switchArea2 },
                                                                         { parts.sync, P.switchArea1 } };
@@ -103,15 +103,15 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
             continue;
         button->setBounds (rounded (area));
         auto& props = button->getProperties();
-        props.set (nolvkeys::fxCaptionH, (double) P.captionHeight);
-        props.set (nolvkeys::fxCaptionBoxH, (double) P.captionBoxHeight);
-        props.set (nolvkeys::fxLampD, (double) P.lampDiameter);
+        props.set (props::fxCaptionH, (double) P.captionHeight);
+        props.set (props::fxCaptionBoxH, (double) P.captionBoxHeight);
+        props.set (props::fxLampD, (double) P.lampDiameter);
         // The lamp's axis in the button's own coordinates.
-        props.set (nolvkeys::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
+        props.set (props::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
     }
 }
 
-void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit)
+void layOutChain (FxPanel& panel, const std::array<FxSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit)
 {
     // Only the swap rule writes the word, so it always holds a permutation of the unit numbers.
     auto chain = nolvfx::chainOf (orderWord);
@@ -120,7 +120,7 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>
     panel.showUnit (nolvfx::clampedUnit (shownUnit));
 
     const auto H = (float) panel.getHeight();
-    const auto rowH = FXPanel::chainRowHeight (H), step = FXPanel::chainRowPitch (H);
+    const auto rowH = FxPanel::chainRowHeight (H), step = FxPanel::chainRowPitch (H);
     for (size_t k = 0; k < rows.size(); ++k)
     {
         auto* row = rows[k];
@@ -131,4 +131,4 @@ void layOutChain (FXPanel& panel, const std::array<FXSlot*, nolvfx::kNumFxUnits>
         row->repaint();
     }
 }
-} // namespace fxpage
+} // namespace nolvui::fx

@@ -4,7 +4,7 @@
 // a unit's knobs, captions, lamp, display and switches go on its faceplate, and the chain rows on
 // the panel's left. What they are for each unit is its description (processor/FxUnits.h). The
 // editor builds, binds and shows the controls; these functions only place and letter them, from
-// the faceplate geometry of FXPanel. Message thread only.
+// the faceplate geometry of FxPanel. Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -12,11 +12,11 @@
 
 #include "params/ParamIds.h"
 #include "processor/FxUnits.h"
-#include "ui/fx/FXPanel.h"
-#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxPanel.h"
+#include "ui/fx/FxSlot.h"
 #include "ui/fx/FxKnob.h"
 
-namespace fxpage
+namespace nolvui::fx
 {
 // The knobs' parameters of a unit (a number that is no unit's: the nearest unit's), at most
 // kMostFxKnobs, in the order of the faceplate's control row. Their captions are the editor's
@@ -45,7 +45,7 @@ struct UnitParts
     juce::Button* pingPong = nullptr;
 };
 
-// Places one unit on its face rectangle (FXPanel::faceRect of the panel): each knob at its
+// Places one unit on its face rectangle (FxPanel::faceRect of the panel): each knob at its
 // placement's box rounded to whole pixels and grown by its ring margin, with the properties the
 // look-and-feel and the knob's hit test read ("fxArt", "fxPad", "fxFace", "fxAxisTop"); each
 // caption at its caption box in the unit's lettering at the placement's caption height (the font
@@ -58,5 +58,5 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts&);
 // shows the word's unit at k, marked selected when it is the shown unit; rows 110 high at most,
 // spread from y 62 to the panel's height - 24. Writes the panel's chain and shown unit, repainting
 // it only when they changed; every row is repainted.
-void layOutChain (FXPanel&, const std::array<FXSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit);
-} // namespace fxpage
+void layOutChain (FxPanel&, const std::array<FxSlot*, nolvfx::kNumFxUnits>& rows, int orderWord, int shownUnit);
+} // namespace nolvui::fx

@@ -1,13 +1,15 @@
 // The FX page's own work: its switches, chain rows and lamps, the faceplate lettering, which
 // unit's controls show, the chain's click and drop, and where everything sits (the faceplate
-// geometry is fxpage's).
+// geometry is FxPage.h's).
 #include "ui/fx/FxPageControls.h"
 
 #include <utility>
 
 #include "ui/fx/FxPage.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -30,7 +32,7 @@ int knobIndexOf (nolvparams::ParamId param) noexcept
 {
     int index = 0;
     for (int u = 0; u < FxPageControls::kNumUnits; ++u)
-        for (const auto p : fxpage::knobsOf (u))
+        for (const auto p : knobsOf (u))
         {
             if (p == param)
                 return index;
@@ -60,7 +62,7 @@ nolvui::ControlRef FxPageControls::control (nolvparams::ParamId param) noexcept
 std::array<nolvui::ControlRef, nolvfx::kMostFxKnobs> FxPageControls::unitControls (int unit) noexcept
 {
     std::array<nolvui::ControlRef, nolvfx::kMostFxKnobs> slots {};
-    const auto& params = fxpage::knobsOf (unit);
+    const auto& params = knobsOf (unit);
     for (size_t s = 0; s < slots.size() && s < params.size(); ++s)
         slots[s] = control (params[s]);
     return slots;
@@ -70,12 +72,12 @@ void FxPageControls::setUpSwitchesAndRows()
 {
     pingPongButton.setClickingTogglesState (true);
     pingPongButton.setTooltip ("Ping-pong delay");
-    pingPongButton.getProperties().set (nolvkeys::fxLamp, kSwitchesUnit);
-    pingPongButton.getProperties().set (nolvkeys::fxCaption, "PING-PONG");
+    pingPongButton.getProperties().set (props::fxLamp, kSwitchesUnit);
+    pingPongButton.getProperties().set (props::fxCaption, "PING-PONG");
     delaySyncButton.setClickingTogglesState (true);
     delaySyncButton.setTooltip ("Delay time follows the host tempo (DIV)");
-    delaySyncButton.getProperties().set (nolvkeys::fxLamp, kSwitchesUnit);
-    delaySyncButton.getProperties().set (nolvkeys::fxCaption, "SYNC");
+    delaySyncButton.getProperties().set (props::fxLamp, kSwitchesUnit);
+    delaySyncButton.getProperties().set (props::fxCaption, "SYNC");
 
     for (int k = 0; k < kNumUnits; ++k)
     {
@@ -100,9 +102,9 @@ void FxPageControls::setUpLamps (std::vector<std::unique_ptr<nolvui::ButtonLink>
         auto& lamp = fxLampButtons[k];
         lamp.setClickingTogglesState (true);
         lamp.setButtonText ("ON");
-        lamp.getProperties().set (nolvkeys::fxLamp, k);
-        lamp.setTooltip (juce::String (FXPanel::unitTitle (k)) + " on/off");
-        links.push_back (nolvui::linkButton (apvts, nolvui::paramText (fxpage::onSwitchOf (k)), lamp));
+        lamp.getProperties().set (props::fxLamp, k);
+        lamp.setTooltip (juce::String (FxPanel::unitTitle (k)) + " on/off");
+        links.push_back (nolvui::linkButton (apvts, nolvui::paramText (onSwitchOf (k)), lamp));
     }
 }
 
@@ -114,8 +116,8 @@ void FxPageControls::letterCaptions()
         {
             if (slot.caption != nullptr)
             {
-                slot.caption->setColour (juce::Label::textColourId, juce::Colour (fxpage::letteringOf (u).ink));
-                slot.caption->setFont (fxpage::captionFont (u));
+                slot.caption->setColour (juce::Label::textColourId, juce::Colour (letteringOf (u).ink));
+                slot.caption->setFont (captionFont (u));
             }
             if (slot.slider != nullptr)
             {
@@ -199,15 +201,15 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
 {
     fxPanel.setBounds (canvas);
 
-    std::array<FXSlot*, kNumUnits> rows {};
+    std::array<FxSlot*, kNumUnits> rows {};
     for (size_t k = 0; k < rows.size(); ++k)
         rows[k] = &fxSlots[k];
-    fxpage::layOutChain (fxPanel, rows, shared.fxOrder.load(), shownFxUnit);
+    layOutChain (fxPanel, rows, shared.fxOrder.load(), shownFxUnit);
 
     const auto Wf = (float) fxPanel.getWidth(), Hf = (float) fxPanel.getHeight();
     for (int u = 0; u < kNumUnits; ++u)
     {
-        fxpage::UnitParts parts;
+        UnitParts parts;
         const auto slots = unitControls (u);
         for (size_t s = 0; s < slots.size(); ++s)
         {
@@ -221,14 +223,14 @@ void FxPageControls::layOut (juce::Rectangle<int> canvas)
             parts.sync = &delaySyncButton;
             parts.pingPong = &pingPongButton;
         }
-        fxpage::layOutUnit (FXPanel::faceRect (Wf, Hf, u), u, parts);
+        layOutUnit (FxPanel::faceRect (Wf, Hf, u), u, parts);
     }
 }
 
 void FxPageControls::showUnitsOn()
 {
     for (auto& row : fxSlots)
-        row.showUnitOn (nolvui::plainValueOf (apvts, fxpage::onSwitchOf (row.unit())) > 0.5f);
+        row.showUnitOn (nolvui::plainValueOf (apvts, onSwitchOf (row.unit())) > 0.5f);
 }
 
 void FxPageControls::showDelaySilent (bool silent, const juce::String& why)
@@ -240,3 +242,4 @@ void FxPageControls::showDelaySilent (bool silent, const juce::String& why)
         pingPongButton.setTooltip (silent ? why : juce::String ("Ping-pong delay"));
     }
 }
+} // namespace nolvui::fx

@@ -15,14 +15,18 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/FxUnits.h"
-#include "ui/fx/FXPanel.h"
-#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxPanel.h"
+#include "ui/fx/FxSlot.h"
 #include "ui/fx/FxDisplay.h"
 #include "ui/fx/FxKnob.h"
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/ControlRef.h"
 #include "ui/toolkit/ParamAccess.h"
 
+struct EditorProbe;
+
+namespace nolvui::fx
+{
 class FxPageControls
 {
 public:
@@ -47,7 +51,7 @@ public:
     void letterCaptions();
     void moveIntoPanel();
 
-    FXPanel& panel() noexcept { return fxPanel; }
+    FxPanel& panel() noexcept { return fxPanel; }
     // Called after a unit was shown or the chain reordered: the editor lays out and repaints.
     std::function<void()> onRelayout;
 
@@ -65,7 +69,7 @@ public:
     void showDelaySilent (bool silent, const juce::String& why);
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     void swapChain (int from, int to);
 
@@ -73,14 +77,15 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     std::function<void (int, int)> swapUnits;
 
-    // Knobs and captions unit by unit, each unit's in its faceplate order (fxpage::knobsOf).
+    // Knobs and captions unit by unit, each unit's in its faceplate order (knobsOf).
     std::array<FxKnob, kNumKnobs> knobs;
     std::array<juce::Label, kNumKnobs> captions;
     juce::TextButton pingPongButton { "PP" };
     juce::TextButton delaySyncButton { "SYNC" };
     std::array<FxDisplay, kNumUnits> fxDisplays;   // unit by unit
-    FXSlot fxSlots[kNumUnits];                     // chain position by position
+    FxSlot fxSlots[kNumUnits];                     // chain position by position
     juce::TextButton fxLampButtons[kNumUnits];     // unit by unit
-    FXPanel fxPanel;
+    FxPanel fxPanel;
     int shownFxUnit = 0;   // the unit on the faceplate
 };
+} // namespace nolvui::fx

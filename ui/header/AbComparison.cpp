@@ -1,5 +1,7 @@
 #include "ui/header/AbComparison.h"
 
+namespace nolvui::header
+{
 AbComparison::AbComparison (NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void AbComparison::setUp (juce::Component& editor)
@@ -7,25 +9,25 @@ void AbComparison::setUp (juce::Component& editor)
     slotA = processor.apvts().copyState();
     slotB = slotA.createCopy();
 
-    for (auto* b : { &keyA, &keyB, &copyKey })
+    for (auto* b : { &buttonA, &buttonB, &copyButton })
     {
         b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1a0808));
         b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff9e1f14));
         b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff6070));
         b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
     }
-    keyA.setTooltip ("Recall A");
-    keyB.setTooltip ("Recall B");
-    copyKey.setTooltip ("Copy the active slot to the other");
+    buttonA.setTooltip ("Recall A");
+    buttonB.setTooltip ("Recall B");
+    copyButton.setTooltip ("Copy the active slot to the other");
 
-    keyA.onClick = [this] { recall (true); };
-    keyB.onClick = [this] { recall (false); };
-    copyKey.onClick = [this] { copyToInactive(); };
+    buttonA.onClick = [this] { recall (true); };
+    buttonB.onClick = [this] { recall (false); };
+    copyButton.onClick = [this] { copyToInactive(); };
 
-    editor.addAndMakeVisible (keyA);
-    editor.addAndMakeVisible (keyB);
-    editor.addAndMakeVisible (copyKey);
-    // The keys never toggle themselves: only recall and paste set which one is lit.
+    editor.addAndMakeVisible (buttonA);
+    editor.addAndMakeVisible (buttonB);
+    editor.addAndMakeVisible (copyButton);
+    // The buttons never toggle themselves: only recall and paste set which one is lit.
     showActive();
 }
 
@@ -50,13 +52,14 @@ void AbComparison::copyToInactive()
 
 void AbComparison::showActive()
 {
-    keyA.setToggleState (activeIsA, juce::dontSendNotification);
-    keyB.setToggleState (! activeIsA, juce::dontSendNotification);
+    buttonA.setToggleState (activeIsA, juce::dontSendNotification);
+    buttonB.setToggleState (! activeIsA, juce::dontSendNotification);
 }
 
 void AbComparison::layOut()
 {
-    keyA.setBounds (430, 34, 30, 22);
-    keyB.setBounds (464, 34, 30, 22);
-    copyKey.setBounds (498, 34, 52, 22);
+    buttonA.setBounds (430, 34, 30, 22);
+    buttonB.setBounds (464, 34, 30, 22);
+    copyButton.setBounds (498, 34, 52, 22);
 }
+} // namespace nolvui::header

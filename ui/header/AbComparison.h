@@ -1,5 +1,5 @@
 #pragma once
-// A/B comparison: the A, B and COPY keys in the header and two snapshots of the parameter state
+// A/B comparison: the A, B and COPY buttons in the header and two snapshots of the parameter state
 // for the life of the editor. The live sound belongs to one slot; recalling the other first keeps
 // the live changes in the slot being left. A snapshot holds parameter values only: MIDI learn, the
 // clip, the preset selection and the trim live outside the state tree and stay as they are.
@@ -13,6 +13,10 @@
 
 #include "processor/PluginProcessor.h"
 
+struct EditorProbe;
+
+namespace nolvui::header
+{
 class AbComparison
 {
 public:
@@ -21,22 +25,23 @@ public:
     // After a recall changed the live sound (set by the editor: the preset name, a repaint).
     std::function<void()> onRecalled;
 
-    // Both slots become the sound of this moment, slot A live; the keys get their looks and are
+    // Both slots become the sound of this moment, slot A live; the buttons get their looks and are
     // added to the editor above what it holds so far, in their stacking order.
     void setUp (juce::Component& editor);
     void recall (bool slotA);
-    // The live sound into the other slot; the live sound, the active slot and the lit key stay.
+    // The live sound into the other slot; the live sound, the active slot and the lit button stay.
     void copyToInactive();
-    // Lights the active slot's key (a pasted patch is the live state of the active slot).
+    // Lights the active slot's button (a pasted patch is the live state of the active slot).
     void showActive();
     void layOut();
-    std::array<juce::Button*, 3> keys() noexcept { return { &keyA, &keyB, &copyKey }; }
+    std::array<juce::Button*, 3> buttons() noexcept { return { &buttonA, &buttonB, &copyButton }; }
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     NolvBassSynthAudioProcessor& processor;
-    juce::TextButton keyA { "A" }, keyB { "B" }, copyKey { "COPY" };
+    juce::TextButton buttonA { "A" }, buttonB { "B" }, copyButton { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;
 };
+} // namespace nolvui::header

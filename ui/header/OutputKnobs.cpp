@@ -1,5 +1,7 @@
 #include "ui/header/OutputKnobs.h"
 
+namespace nolvui::header
+{
 nolvui::ControlRef OutputKnobs::control (nolvparams::ParamId param) noexcept
 {
     if (param == nolvparams::ParamId::output)
@@ -16,3 +18,4 @@ void OutputKnobs::layOut (int x)
     panKnob.setBounds (x - 54, 26, 36, 36);
     panCaption.setBounds (x - 70, 62, 68, 14);
 }
+} // namespace nolvui::header

@@ -2,8 +2,10 @@
 #include "ui/keys/EnvelopeSection.h"
 
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -35,11 +37,11 @@ void EnvelopeSection::addScreens (juce::Component& editor)
 void EnvelopeSection::styleForPanel()
 {
     for (auto& f : faders)
-        f.getProperties().set (nolvkeys::panelSlider, true);
+        f.getProperties().set (props::panelSlider, true);
     for (auto& c : captions)
     {
         c.setColour (juce::Label::textColourId, kPanelCaptionInk);
-        c.getProperties().set (nolvkeys::engraved, true);
+        c.getProperties().set (props::engraved, true);
     }
 }
 
@@ -60,3 +62,4 @@ void EnvelopeSection::layOut()
     ampView.toFront (false);
     filterView.toFront (false);
 }
+} // namespace nolvui::keys

@@ -10,9 +10,13 @@
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
 #include "processor/StateGeneration.h"
-#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/AdsrViewer.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class EnvelopeSection
 {
 public:
@@ -31,11 +35,12 @@ public:
     std::array<juce::Component*, 2> screens() noexcept { return { &ampView, &filterView }; }
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     static constexpr int kAmp = 5, kFilter = 4;
     // Amplifier A, D, S, R, VEL, then filter A, D, S, R.
     std::array<juce::Slider, kAmp + kFilter> faders;
     std::array<juce::Label, kAmp + kFilter> captions;
-    ADSRViewer ampView, filterView;
+    displays::AdsrViewer ampView, filterView;
 };
+} // namespace nolvui::keys

@@ -1,9 +1,11 @@
-// The filter section's keys and places on the canvas.
+// The filter section's buttons and places on the canvas.
 #include "ui/keys/FilterSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 FilterSection::FilterSection (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
@@ -22,21 +24,21 @@ nolvui::ControlRef FilterSection::control (nolvparams::ParamId param) noexcept
     return {};
 }
 
-void FilterSection::addKeys (juce::Component& editor)
+void FilterSection::addButtons (juce::Component& editor)
 {
-    struct Key
+    struct RadioButton
     {
         juce::TextButton& button;
         int radioGroup;
         P param;
-        float normalised;   // what the key writes, in one step without a gesture (like a switch the host flips)
+        float normalised;   // what the button writes, in one step without a gesture (like a switch the host flips)
     };
-    for (const auto& k : { Key { lowPassKey, 100, P::filterLP, 1.0f }, Key { highPassKey, 100, P::filterLP, 0.0f },
-                           Key { slope12Key, 101, P::filterSlope, 0.0f }, Key { slope24Key, 101, P::filterSlope, 1.0f } })
+    for (const auto& k : { RadioButton { lowPassButton, 100, P::filterLP, 1.0f }, RadioButton { highPassButton, 100, P::filterLP, 0.0f },
+                           RadioButton { slope12Button, 101, P::filterSlope, 0.0f }, RadioButton { slope24Button, 101, P::filterSlope, 1.0f } })
     {
         k.button.setClickingTogglesState (true);
         k.button.setRadioGroupId (k.radioGroup);
-        k.button.getProperties().set (nolvkeys::panelKey, true);
+        k.button.getProperties().set (props::panelButton, true);
         k.button.onClick = [this, param = k.param, value = k.normalised] {
             if (auto* p = nolvui::parameterOf (apvts, param))
                 p->setValueNotifyingHost (value);
@@ -48,11 +50,11 @@ void FilterSection::addKeys (juce::Component& editor)
 void FilterSection::showChoices()
 {
     const bool lowPass = nolvui::plainValueOf (apvts, P::filterLP) > 0.5f;
-    lowPassKey.setToggleState (lowPass, juce::dontSendNotification);
-    highPassKey.setToggleState (! lowPass, juce::dontSendNotification);
+    lowPassButton.setToggleState (lowPass, juce::dontSendNotification);
+    highPassButton.setToggleState (! lowPass, juce::dontSendNotification);
     const int slope = (int) nolvui::plainValueOf (apvts, P::filterSlope);
-    slope12Key.setToggleState (slope == 0, juce::dontSendNotification);
-    slope24Key.setToggleState (slope == 1, juce::dontSendNotification);
+    slope12Button.setToggleState (slope == 0, juce::dontSendNotification);
+    slope24Button.setToggleState (slope == 1, juce::dontSendNotification);
 }
 
 void FilterSection::layOut()
@@ -72,8 +74,9 @@ void FilterSection::layOut()
         k.knob.setBounds (k.bounds);
         k.caption.setBounds (k.captionX, 457, 76, 14);
     }
-    lowPassKey.setBounds (35, 472, 28, 16);
-    highPassKey.setBounds (67, 472, 28, 16);
-    slope12Key.setBounds (106, 472, 28, 16);
-    slope24Key.setBounds (138, 472, 28, 16);
+    lowPassButton.setBounds (35, 472, 28, 16);
+    highPassButton.setBounds (67, 472, 28, 16);
+    slope12Button.setBounds (106, 472, 28, 16);
+    slope24Button.setBounds (138, 472, 28, 16);
 }
+} // namespace nolvui::keys

@@ -1,9 +1,11 @@
-// The HALO section's keys, ring and screen: their looks, links and places on the canvas.
+// The HALO section's buttons, ring and screen: their looks, links and places on the canvas.
 #include "ui/keys/HaloSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 HaloSection::HaloSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& state)
@@ -24,40 +26,40 @@ nolvui::ControlRef HaloSection::control (nolvparams::ParamId param) noexcept
     return {};
 }
 
-void HaloSection::addRingAndKeys (juce::Component& editor)
+void HaloSection::addRingAndButtons (juce::Component& editor)
 {
     // The amount ring lies directly under the AMOUNT knob.
     editor.addAndMakeVisible (ring);
     ring.toBehind (&amountKnob);
 
-    onKey.setButtonText ("ON");
-    onKey.setClickingTogglesState (true);
-    onKey.setTooltip ("HALO on / off");
-    onKey.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
-    onKey.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
-    onKey.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
-    onKey.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    onKey.getProperties().set (nolvkeys::paramID, nolvui::paramText (P::haloOn));
-    editor.addAndMakeVisible (onKey);
+    onButton.setButtonText ("ON");
+    onButton.setClickingTogglesState (true);
+    onButton.setTooltip ("HALO on / off");
+    onButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
+    onButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
+    onButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
+    onButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
+    onButton.getProperties().set (props::paramID, nolvui::paramText (P::haloOn));
+    editor.addAndMakeVisible (onButton);
     struct AmberKey
     {
         juce::TextButton& button;
         const char *text, *tip;
         P param;
     };
-    for (const auto& k : { AmberKey { lfoKey, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
-                           AmberKey { filterKey, "FILTER", "HALO tone follows the filter CUTOFF and its envelope", P::haloModFilter },
-                           AmberKey { envKey, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
+    for (const auto& k : { AmberKey { lfoButton, "LFO", "HALO level follows the LFO (RATE, DEPTH, SHAPE)", P::haloModLfo },
+                           AmberKey { filterButton, "FILTER", "HALO tone follows the filter CUTOFF and its envelope", P::haloModFilter },
+                           AmberKey { envButton, "ENV", "HALO level follows the filter envelope", P::haloModEnv } })
     {
         k.button.setButtonText (k.text);
         k.button.setClickingTogglesState (true);
         k.button.setTooltip (k.tip);
-        k.button.getProperties().set (nolvkeys::paramID, nolvui::paramText (k.param));
-        k.button.getProperties().set (nolvkeys::amberKey, true);
+        k.button.getProperties().set (props::paramID, nolvui::paramText (k.param));
+        k.button.getProperties().set (props::amberButton, true);
         editor.addAndMakeVisible (k.button);
     }
-    for (auto* b : { &onKey, &lfoKey, &filterKey, &envKey })
-        b->getProperties().set (nolvkeys::panelKey, true);
+    for (auto* b : { &onButton, &lfoButton, &filterButton, &envButton })
+        b->getProperties().set (props::panelButton, true);
 }
 
 void HaloSection::addScreen (juce::Component& editor)
@@ -65,21 +67,21 @@ void HaloSection::addScreen (juce::Component& editor)
     editor.addAndMakeVisible (screen);
 }
 
-void HaloSection::linkKeys (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
+void HaloSection::linkButtons (std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
 {
-    const std::pair<P, juce::Button*> keys[] = {
-        { P::haloOn, &onKey }, { P::haloModLfo, &lfoKey }, { P::haloModFilter, &filterKey }, { P::haloModEnv, &envKey }
+    const std::pair<P, juce::Button*> buttons[] = {
+        { P::haloOn, &onButton }, { P::haloModLfo, &lfoButton }, { P::haloModFilter, &filterButton }, { P::haloModEnv, &envButton }
     };
-    for (const auto& [id, button] : keys)
+    for (const auto& [id, button] : buttons)
         links.push_back (nolvui::linkButton (apvts, nolvui::paramText (id), *button));
 }
 
 void HaloSection::layOut (int W)
 {
-    onKey.setBounds (44, 524, 42, 16);
-    lfoKey.setBounds (44, 544, 42, 13);
-    filterKey.setBounds (44, 560, 42, 13);
-    envKey.setBounds (44, 576, 42, 13);
+    onButton.setBounds (44, 524, 42, 16);
+    lfoButton.setBounds (44, 544, 42, 13);
+    filterButton.setBounds (44, 560, 42, 13);
+    envButton.setBounds (44, 576, 42, 13);
     amountKnob.setBounds (113, 505, 74, 74);
     amountCaption.setBounds (112, 579, 76, 14);
     const juce::Rectangle<float> inset (33.0f, 500.0f, (float) W - 66.0f, 96.0f);
@@ -98,3 +100,4 @@ void HaloSection::layOut (int W)
         smallCaptions[i]->setBounds (690 + 72 * i, 579, 60, 14);
     }
 }
+} // namespace nolvui::keys

@@ -1,9 +1,11 @@
-// The modulation section's rate keys and places on the canvas.
+// The modulation section's rate buttons and places on the canvas.
 #include "ui/keys/ModSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 ModSection::ModSection (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
@@ -29,7 +31,7 @@ nolvui::ControlRef ModSection::control (nolvparams::ParamId param) noexcept
     return {};
 }
 
-void ModSection::addRateKeys (juce::Component& editor)
+void ModSection::addRateButtons (juce::Component& editor)
 {
     lfoDivCaption.setVisible (false);
     lfoDivKnob.setVisible (false);
@@ -53,10 +55,10 @@ void ModSection::addRateKeys (juce::Component& editor)
     lfoBeatButton.onClick = [writeSync] { writeSync (1.0f); };
 }
 
-void ModSection::styleKeysForPanel()
+void ModSection::styleButtonsForPanel()
 {
     for (auto* b : { &lfoHzButton, &lfoBeatButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
+        b->getProperties().set (props::panelButton, true);
 }
 
 void ModSection::setDivisionTag (EnumTag* tag)
@@ -114,3 +116,4 @@ void ModSection::layOut()
     lfoHzButton.setBounds (391, 472, 28, 16);
     lfoBeatButton.setBounds (423, 472, 36, 16);
 }
+} // namespace nolvui::keys

@@ -1,9 +1,11 @@
-// The oscillator section's panel look, SUB key and places on the canvas.
+// The oscillator section's panel look, SUB button and places on the canvas.
 #include "ui/keys/OscSection.h"
 
 #include "ui/toolkit/ParamAccess.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui::keys
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -30,17 +32,17 @@ void OscSection::styleForPanel()
         control (param).slider->setRotaryParameters (4.5381856f, 8.0281858f, true);
 }
 
-void OscSection::addSubKey (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
+void OscSection::addSubButton (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links)
 {
-    subOnKey.getProperties().set (nolvkeys::panelKey, true);
-    subOnKey.setClickingTogglesState (true);
-    subOnKey.setButtonText ("SUB");
-    subOnKey.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
-    subOnKey.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
-    subOnKey.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
-    subOnKey.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
-    editor.addAndMakeVisible (subOnKey);
-    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::subOn), subOnKey));
+    subOnButton.getProperties().set (props::panelButton, true);
+    subOnButton.setClickingTogglesState (true);
+    subOnButton.setButtonText ("SUB");
+    subOnButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff340c0c));
+    subOnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2ad07c));
+    subOnButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff2840));
+    subOnButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff081008));
+    editor.addAndMakeVisible (subOnButton);
+    links.push_back (nolvui::linkButton (apvts, nolvui::paramText (P::subOn), subOnButton));
 }
 
 void OscSection::layOut()
@@ -73,5 +75,6 @@ void OscSection::layOut()
     place (P::noise, { 920, 168, 52, 52 }, { 908, 217, 76, 14 });
     place (P::subOct, { 758, 102, 36, 36 }, { 738, 143, 76, 14 });
     place (P::subWave, { 758, 167, 36, 36 }, { 738, 217, 76, 14 });
-    subOnKey.setBounds (976, 112, 42, 16);
+    subOnButton.setBounds (976, 112, 42, 16);
 }
+} // namespace nolvui::keys

@@ -1,9 +1,9 @@
 #pragma once
 // The KEYS page's oscillator section: the two oscillators' rows (WAVE, OCT, COARSE, DETUNE, PW,
 // LEVEL), and the common section beside the scope (VOICES, SPREAD, SUB with its octave, wave and
-// on key, NOISE). The knobs are set up and bound from the editor's control table like every other
+// on button, NOISE). The knobs are set up and bound from the editor's control table like every other
 // knob (control() hands them out by parameter); this class gives them the section's panel look,
-// sets up and links the SUB key and places them. Message thread only.
+// sets up and links the SUB button and places them. Message thread only.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -14,6 +14,10 @@
 #include "ui/toolkit/ControlLinks.h"
 #include "ui/toolkit/ControlRef.h"
 
+struct EditorProbe;
+
+namespace nolvui::keys
+{
 class OscSection
 {
 public:
@@ -24,13 +28,13 @@ public:
 
     // The wave selectors' sweep (after the shared set-up).
     void styleForPanel();
-    // The SUB key, added to the editor and linked to its switch.
-    void addSubKey (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
+    // The SUB button, added to the editor and linked to its switch.
+    void addSubButton (juce::Component& editor, std::vector<std::unique_ptr<nolvui::ButtonLink>>& links);
     // The oscillator rows and the common section.
     void layOut();
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -38,5 +42,6 @@ private:
     // In the control table's order: the two oscillators' rows, SUB, SUB OCT, SUB WV, NOISE, VOICES, SPREAD.
     std::array<juce::Slider, kNumKnobs> knobs;
     std::array<juce::Label, kNumKnobs> captions;
-    juce::TextButton subOnKey;
+    juce::TextButton subOnButton;
 };
+} // namespace nolvui::keys

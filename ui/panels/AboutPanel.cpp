@@ -9,6 +9,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui::panels
+{
 namespace
 {
 // The sockets of the photograph: label centres as fractions of the width.
@@ -66,7 +68,7 @@ void AboutPanel::takeEmbeddedPictures()
         auto image = juce::ImageCache::getFromHashCode (key);
         if (image.isNull())
         {
-            image = nolvpictures::decode ({ data, (size_t) size });
+            image = nolvui::decode ({ data, (size_t) size });
             if (image.isValid())
                 juce::ImageCache::addImageToCache (image, key);
         }
@@ -107,7 +109,6 @@ void AboutPanel::paintBackdrop (juce::Graphics& g, float w, float h) const
 
 void AboutPanel::paintPlate (juce::Graphics& g, float w, float h) const
 {
-    using namespace aboutlabel;
 
     juce::String lines[kNumRows];
     buildLines (lines);
@@ -125,7 +126,7 @@ void AboutPanel::paintPlate (juce::Graphics& g, float w, float h) const
     g.fillRoundedRectangle (p.plateX - 1.0f, p.plateY + 1.5f, p.plateW + 2.0f, p.plateH + 2.0f, 4.0f);
 
     const float midX = p.plateX + p.plateW / 2.0f;
-    g.setGradientFill (juce::ColourGradient (kPlateTop, midX, p.plateY, kPlateBot, midX, p.plateY + p.plateH, false));
+    g.setGradientFill (juce::ColourGradient (kAboutPlateTop, midX, p.plateY, kAboutPlateBot, midX, p.plateY + p.plateH, false));
     g.fillRoundedRectangle (plate, 3.0f);
 
     {
@@ -175,10 +176,10 @@ void AboutPanel::paintPlate (juce::Graphics& g, float w, float h) const
         }
     }
 
-    g.setColour (kEdge.withAlpha ((juce::uint8) 0xcc));
+    g.setColour (kAboutEdge.withAlpha ((juce::uint8) 0xcc));
     g.drawRoundedRectangle (inset (0.5f), 3.0f, 1.0f);
 
-    g.setColour (kInk);
+    g.setColour (kAboutInk);
     if (logo.isValid())
         g.drawImageWithin (logo, (int) p.x0, (int) p.y0, (int) p.logoW, (int) p.block,
                            juce::RectanglePlacement::centred, true);   // the picture's alpha, in ink
@@ -192,3 +193,4 @@ void AboutPanel::paintPlate (juce::Graphics& g, float w, float h) const
         g.drawSingleLineText (lines[k], (int) p.textX, (int) baseline, juce::Justification::left);
     }
 }
+} // namespace nolvui::panels

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace nolvui::panels
+{
 class AboutPanel : public juce::Component
 {
 public:
@@ -19,7 +21,7 @@ public:
     // With the given pictures; an invalid one is drawn as absent (plain backdrop, empty logo box).
     AboutPanel (juce::Image photo, juce::Image logo);
 
-    // Called by the close key.
+    // Called by the close button.
     std::function<void()> onClose;
 
     void paint (juce::Graphics&) override;
@@ -45,3 +47,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };
+} // namespace nolvui::panels

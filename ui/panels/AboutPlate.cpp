@@ -4,7 +4,7 @@
 
 #include "ui/toolkit/Fonts.h"
 
-namespace aboutlabel
+namespace nolvui::panels
 {
 void buildLines (juce::String (&lines)[kNumRows])
 {
@@ -79,4 +79,4 @@ PlateLayout layoutPlate (float width, float height, float logoAspect, float wide
     p.textX = p.x0 + p.logoW + 1.15f * p.pad;
     return p;
 }
-} // namespace aboutlabel
+} // namespace nolvui::panels

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace aboutlabel
+namespace nolvui::panels
 {
 inline constexpr int kNumRows = 7;
 
@@ -44,4 +44,4 @@ struct PlateLayout
 // The text unit is the largest (up to 1.35 % of the height) that leaves room for the logo, the
 // gaps and the widest row within 52 % of the width; the plate is centred on x and on 42 % of y.
 PlateLayout layoutPlate (float width, float height, float logoAspect, float widestAt100);
-} // namespace aboutlabel
+} // namespace nolvui::panels

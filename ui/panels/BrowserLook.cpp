@@ -1,6 +1,6 @@
 #include "ui/panels/BrowserLook.h"
 
-namespace browserlook
+namespace nolvui::panels
 {
 juce::Font monoFont (float height, float extraKerning)
 {
@@ -56,4 +56,4 @@ void styleList (juce::ListBox& list)
     list.setColour (juce::ListBox::backgroundColourId, kListBackground);
     list.setOutlineThickness (0);
 }
-} // namespace browserlook
+} // namespace nolvui::panels

@@ -3,7 +3,7 @@
 // row look (current entry marked, selection tinted). Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace browserlook
+namespace nolvui::panels
 {
 inline constexpr int kHeaderHeight = 46;
 inline constexpr int kRowHeight = 28;
@@ -20,8 +20,8 @@ void paintPanel (juce::Graphics&, int width, int height);
 // A row's fill, separator and (for the current entry) its mark; returns the ink for its text.
 juce::Colour paintRowBase (juce::Graphics&, int width, int height, bool current, bool selected);
 
-// Title, close key and list colours common to both browsers.
+// Title, close button and list colours common to both browsers.
 void styleTitle (juce::Label& title, const juce::String& text);
 void styleCloseButton (juce::TextButton& close);
 void styleList (juce::ListBox& list);
-} // namespace browserlook
+} // namespace nolvui::panels

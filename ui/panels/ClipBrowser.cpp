@@ -3,17 +3,17 @@
 #include "processor/clip/Clip.h"
 #include "ui/panels/BrowserLook.h"
 
+namespace nolvui::panels
+{
 ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
 {
-    using browserlook::monoFont;
-
-    browserlook::styleTitle (title, "BASSLINES");
+    styleTitle (title, "BASSLINES");
     addAndMakeVisible (title);
 
     const juce::Colour tint (0xff9e1f14);
     search.setTextToShowWhenEmpty ("search...", juce::Colour (0x66ff6070));
     search.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff140404));
-    search.setColour (juce::TextEditor::textColourId, browserlook::kTitleInk);
+    search.setColour (juce::TextEditor::textColourId, kTitleInk);
     search.setColour (juce::TextEditor::outlineColourId, tint.withAlpha ((juce::uint8) 0x80));
     search.setColour (juce::TextEditor::focusedOutlineColourId, tint);
     search.setColour (juce::TextEditor::highlightColourId, tint);
@@ -24,11 +24,11 @@ ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
     search.setExplicitFocusOrder (1);
     addAndMakeVisible (search);
 
-    browserlook::styleCloseButton (closeButton);
+    styleCloseButton (closeButton);
     closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
-    browserlook::styleList (list);
+    styleList (list);
     addAndMakeVisible (list);
 
     applyFilter();
@@ -60,13 +60,13 @@ void ClipBrowser::applyFilter()
 
 void ClipBrowser::paint (juce::Graphics& g)
 {
-    browserlook::paintPanel (g, getWidth(), getHeight());
+    paintPanel (g, getWidth(), getHeight());
 }
 
 void ClipBrowser::resized()
 {
     auto area = getLocalBounds();
-    auto header = area.removeFromTop (browserlook::kHeaderHeight);
+    auto header = area.removeFromTop (kHeaderHeight);
     closeButton.setBounds (header.removeFromRight (86).reduced (14, 10));
     search.setBounds (header.removeFromRight (240).reduced (10, 9));
     title.setBounds (header.withTrimmedLeft (18));
@@ -86,13 +86,13 @@ void ClipBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     const int idx = rows[row];
     const bool loaded = idx == document.status().patternIndex;
 
-    g.setColour (browserlook::paintRowBase (g, width, height, loaded, rowIsSelected));
-    g.setFont (browserlook::monoFont (13.0f));
+    g.setColour (paintRowBase (g, width, height, loaded, rowIsSelected));
+    g.setFont (monoFont (13.0f));
     g.drawText (nameOf (idx), juce::Rectangle<int> (16, 0, juce::jmax (0, width - 60), height),
                 juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (0x59ff6070));
-    g.setFont (browserlook::monoFont (11.0f));
+    g.setFont (monoFont (11.0f));
     g.drawText (juce::String (idx + 1), juce::Rectangle<int> (width - 48, 0, 38, height),
                 juce::Justification::centredRight, false);
 }
@@ -111,4 +111,4 @@ bool ClipBrowser::loadRow (int row)
         onPicked();
     return true;
 }
-
+} // namespace nolvui::panels

@@ -16,6 +16,8 @@
 #include "ui/panels/ListBrowser.h"
 #include "ui/panels/SearchEditor.h"
 
+namespace nolvui::panels
+{
 class ClipBrowser : public ListBrowser
 {
 public:
@@ -58,3 +60,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipBrowser)
 };
+} // namespace nolvui::panels

@@ -1,5 +1,7 @@
 #include "ui/panels/ListBrowser.h"
 
+namespace nolvui::panels
+{
 void ListBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
     loadRow (row);
@@ -66,3 +68,4 @@ void ListBrowser::moveFocusToList (juce::ListBox& list)
         list.selectRow (0, true);
     list.grabKeyboardFocus();
 }
+} // namespace nolvui::panels

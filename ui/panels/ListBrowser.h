@@ -10,11 +10,13 @@
 
 #include "ui/panels/SearchEditor.h"
 
+namespace nolvui::panels
+{
 class ListBrowser : public juce::Component,
                     public juce::ListBoxModel
 {
 public:
-    // Called after a double-click load, by the close key and by Escape.
+    // Called after a double-click load, by the close button and by Escape.
     std::function<void()> onClose;
 
     // Rebuilds the rows from the search text (and whatever else the browser filters by).
@@ -37,3 +39,4 @@ private:
     // Up, Down and Return in the field: select the first row when none is, focus the list.
     void moveFocusToList (juce::ListBox&);
 };
+} // namespace nolvui::panels

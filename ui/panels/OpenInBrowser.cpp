@@ -1,7 +1,7 @@
 #include "ui/panels/OpenInBrowser.h"
 #include "platform/OpenLink.h"
 
-namespace nolvui
+namespace nolvui::panels
 {
 LinkOpener openInBrowser = [] (const juce::String& link)
 {
@@ -13,4 +13,4 @@ LinkOpener openInBrowser = [] (const juce::String& link)
     juce::URL (link).launchInDefaultBrowser();
    #endif
 };
-} // namespace nolvui
+} // namespace nolvui::panels

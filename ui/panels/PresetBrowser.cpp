@@ -3,6 +3,8 @@
 #include "ui/panels/BrowserLook.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui::panels
+{
 namespace
 {
 const juce::String kAll { "All" }, kUser { "User" };
@@ -16,12 +18,10 @@ bool isSpareInit (const NolvBassSynthAudioProcessor::PresetEntry& p, int index)
 
 PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
 {
-    using browserlook::monoFont;
-
-    browserlook::styleTitle (title, "PRESETS");
+    styleTitle (title, "PRESETS");
     addAndMakeVisible (title);
 
-    browserlook::styleCloseButton (closeButton);
+    styleCloseButton (closeButton);
     closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
@@ -54,11 +54,11 @@ PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
     noResults.setText ("No presets found", juce::dontSendNotification);
     noResults.setJustificationType (juce::Justification::centred);
     noResults.setColour (juce::Label::textColourId, juce::Colour (0x73ff6070));
-    noResults.setColour (juce::Label::backgroundColourId, browserlook::kListBackground);
+    noResults.setColour (juce::Label::backgroundColourId, kListBackground);
     noResults.setFont (monoFont (13.0f));
     addChildComponent (noResults);
 
-    browserlook::styleList (list);
+    styleList (list);
     list.getVerticalScrollBar().setLookAndFeel (&scrollLook);
     list.getViewport()->setScrollBarThickness (7);
     addAndMakeVisible (list);
@@ -108,7 +108,7 @@ void PresetBrowser::refresh()
 void PresetBrowser::selectCategory (const juce::String& name)
 {
     category = name;
-    // Keys show the upper-cased name, so two categories differing only in case light together.
+    // Buttons show the upper-cased name, so two categories differing only in case light together.
     const auto shown = name.toUpperCase();
     for (auto* b : categoryButtons)
         b->setToggleState (b->getButtonText() == shown, juce::dontSendNotification);
@@ -159,7 +159,7 @@ void PresetBrowser::clearSearch()
 void PresetBrowser::paint (juce::Graphics& g)
 {
     const int h = getHeight();
-    browserlook::paintPanel (g, getWidth(), h);
+    paintPanel (g, getWidth(), h);
     if (h - 4 > 48)
     {
         g.setColour (juce::Colour (0xff2a1010));
@@ -170,7 +170,7 @@ void PresetBrowser::paint (juce::Graphics& g)
 void PresetBrowser::resized()
 {
     auto area = getLocalBounds();
-    auto header = area.removeFromTop (browserlook::kHeaderHeight);
+    auto header = area.removeFromTop (kHeaderHeight);
     closeButton.setBounds (header.removeFromRight (86).reduced (14, 10));
     title.setBounds (header.withTrimmedLeft (18));
 
@@ -204,15 +204,15 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto name = entry.has_value() ? entry->name : juce::String();
     const bool isUser = entry.has_value() && entry->isUser;
 
-    g.setColour (browserlook::paintRowBase (g, width, height, current, rowIsSelected));
-    g.setFont (browserlook::monoFont (13.0f));
+    g.setColour (paintRowBase (g, width, height, current, rowIsSelected));
+    g.setFont (monoFont (13.0f));
     g.drawText (name, juce::Rectangle<int> (16, 0, juce::jmax (0, width - 70), height),
                 juce::Justification::centredLeft, true);
 
     if (isUser)
     {
         g.setColour (juce::Colour (0xff2ad07c));
-        g.setFont (browserlook::monoFont (8.5f));
+        g.setFont (monoFont (8.5f));
         g.drawText ("USER", juce::Rectangle<int> (width - 54, 0, 44, height), juce::Justification::centredRight, false);
     }
 }
@@ -229,4 +229,4 @@ bool PresetBrowser::loadRow (int row)
         onLoaded();
     return loaded;
 }
-
+} // namespace nolvui::panels

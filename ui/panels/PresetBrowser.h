@@ -1,6 +1,6 @@
 #pragma once
 // The preset browser: an overlay over the whole editor listing the factory and user presets, with
-// a column of category keys on the left and a search field above the list. A click on a row loads
+// a column of category buttons on the left and a search field above the list. A click on a row loads
 // that preset at once; a double-click loads it and closes the panel. From the keyboard: typing
 // filters, Return or an arrow in the field goes to the list, the arrows choose a row, Return loads
 // it; Escape clears the search, and with nothing to clear closes the panel.
@@ -20,6 +20,8 @@
 #include "ui/toolkit/ClearButton.h"
 #include "ui/toolkit/NolvScrollBarLookAndFeel.h"
 
+namespace nolvui::panels
+{
 class PresetBrowser : public ListBrowser
 {
 public:
@@ -43,10 +45,10 @@ private:
     juce::String category { "All" };       // the selected category, as stored in the presets
 
 public:
-    // Rebuilds the category keys from the preset list, keeps the selected category while it still
+    // Rebuilds the category buttons from the preset list, keeps the selected category while it still
     // exists (else "All"), filters again and lays the panel out.
     void refresh();
-    // Selects a category by its stored name, lights its key(s) and filters again.
+    // Selects a category by its stored name, lights its button(s) and filters again.
     void selectCategory (const juce::String& name);
     // Rebuilds the rows from the category and the search text, shows the list or "No presets
     // found", and selects and scrolls to the current preset's row when it is listed.
@@ -87,3 +89,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
+} // namespace nolvui::panels

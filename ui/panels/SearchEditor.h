@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace nolvui::panels
+{
 class SearchEditor : public juce::TextEditor
 {
 public:
@@ -18,3 +20,4 @@ public:
         return juce::TextEditor::keyPressed (key);
     }
 };
+} // namespace nolvui::panels

@@ -1,10 +1,12 @@
 #include "ui/panels/UpdateBadge.h"
 #include "ui/panels/OpenInBrowser.h"
 
+namespace nolvui::panels
+{
 UpdateBadge::UpdateBadge (UpdateChecker& c)
     : juce::TextButton ("UPDATE"), checker (c)
 {
-    getProperties().set ("panelKey", true);
+    getProperties().set ("panelButton", true);
     // Lit, and a click never turns it off.
     setToggleState (true, juce::dontSendNotification);
     setClickingTogglesState (false);
@@ -32,6 +34,7 @@ void UpdateBadge::refresh()
 void UpdateBadge::openLink()
 {
     const auto& info = checker.getInfo();
-    if (checker.knowsNewerVersion() && UpdateChecker::isAllowedUrl (info.url) && nolvui::openInBrowser)
-        nolvui::openInBrowser (info.url);
+    if (checker.knowsNewerVersion() && UpdateChecker::isAllowedUrl (info.url) && openInBrowser)
+        openInBrowser (info.url);
 }
+} // namespace nolvui::panels

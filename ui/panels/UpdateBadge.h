@@ -4,7 +4,9 @@
 
 #include "update/UpdateChecker.h"
 
-// The small lit "UPDATE" key under the MENU key. Visible only while the shared checker holds a
+namespace nolvui::panels
+{
+// The small lit "UPDATE" button under the MENU button. Visible only while the shared checker holds a
 // valid result newer than this build; its tooltip names that version and its notes; a click
 // opens the download page through nolvui::openInBrowser. The editor places it (kBounds), adds it
 // hidden, and calls refresh() after registering with the checker, on the checker's change
@@ -15,7 +17,7 @@ public:
     // The checker outlives the badge: the processor holds it, and the processor outlives its editor.
     explicit UpdateBadge (UpdateChecker&);
 
-    // Where the editor's layout puts it: right under the MENU key (558, 34, 60 by 22).
+    // Where the editor's layout puts it: right under the MENU button (558, 34, 60 by 22).
     static constexpr int kX = 558, kY = 60, kWidth = 60, kHeight = 16;
     static juce::Rectangle<int> defaultBounds() { return { kX, kY, kWidth, kHeight }; }
 
@@ -36,3 +38,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateBadge)
 };
+} // namespace nolvui::panels

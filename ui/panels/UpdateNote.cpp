@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace nolvui::panels
+{
 UpdateNote::~UpdateNote()
 {
     stopTimer();
@@ -68,3 +70,4 @@ void UpdateNote::paint (juce::Graphics& g)
     // Drawn by the look-and-feel, as every tooltip of the editor is (its panel, font and layout).
     getLookAndFeel().drawTooltip (g, text, getWidth(), getHeight());
 }
+} // namespace nolvui::panels

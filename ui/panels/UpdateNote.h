@@ -3,6 +3,8 @@
 
 #include "update/UpdateChecker.h"
 
+namespace nolvui::panels
+{
 // The small tooltip-styled note that shows under the update badge after a successful manual
 // check: "Version <latest> available" or "You’re up to date". A click or 3.5 seconds hide it.
 // The editor adds it hidden (right after the badge) and calls show(); it is drawn by the
@@ -44,3 +46,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateNote)
 };
+} // namespace nolvui::panels

@@ -2,6 +2,8 @@
 
 #include "platform/ThreadStart.h"
 
+namespace nolvui
+{
 AheadWorker::AheadWorker (std::vector<Step> steps)
 {
     thread = nolvplatform::startThread ([this, steps = std::move (steps)] {
@@ -26,3 +28,4 @@ void AheadWorker::waitUntilDone()
     if (thread.joinable())
         thread.join();
 }
+} // namespace nolvui

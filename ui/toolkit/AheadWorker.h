@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace nolvui
+{
 class AheadWorker
 {
 public:
@@ -28,3 +30,4 @@ private:
     std::atomic<bool> stopping { false };
     std::thread thread;
 };
+} // namespace nolvui

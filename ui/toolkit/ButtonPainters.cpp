@@ -4,8 +4,10 @@
 #include <iterator>
 
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui
+{
 void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool highlighted, bool down,
                       bool amber)
 {
@@ -17,7 +19,7 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
     g.setColour (juce::Colour (0x73000000));
     g.fillRoundedRectangle (r.translated (0.0f, down ? 0.5f : 1.2f), 3.5f);
 
-    // Off keys look alike whether red or amber.
+    // Off buttons look alike whether red or amber.
     const juce::uint32 stops[3][3] = { { 0xff2b1311, 0xff1c0b09, 0xff120504 },
                                        { 0xffe62d49, 0xffc41e3a, 0xff7c0c1d },
                                        { 0xfff2c060, 0xffe0a040, 0xff8a5a12 } };
@@ -47,7 +49,7 @@ void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, b
 
 void drawUnitLamp (juce::Graphics& g, juce::Rectangle<float> area, int style, bool on, bool highlighted)
 {
-    const auto& R = nolvlamp::styles[juce::jlimit (0, (int) std::size (nolvlamp::styles) - 1, style)];
+    const auto& R = styles[juce::jlimit (0, (int) std::size (styles) - 1, style)];
     const auto lit = juce::Colour (R.lit);
     const auto s = juce::jmin (area.getWidth(), area.getHeight());
     const auto c = area.getCentre();
@@ -126,8 +128,6 @@ void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::F
     pass (step, colour.withAlpha ((juce::uint8) a));
 }
 
-namespace nolvlamp
-{
 namespace
 {
 double number (const juce::NamedValueSet& p, const char* key, double fallback)
@@ -139,18 +139,18 @@ double number (const juce::NamedValueSet& p, const char* key, double fallback)
 
 juce::Rectangle<float> lampArea (const juce::NamedValueSet& p, float w, float h)
 {
-    const auto top = p.contains (nolvkeys::fxCaption) ? (float) number (p, nolvkeys::fxCaptionBoxH, 12.0) + 2.0f : 0.0f;
+    const auto top = p.contains (props::fxCaption) ? (float) number (p, props::fxCaptionBoxH, 12.0) + 2.0f : 0.0f;
     const auto free = juce::jmax (0.0f, h - top);
-    const auto D = p.contains (nolvkeys::fxLampD) ? (float) number (p, nolvkeys::fxLampD, 0.0)
-                                                  : juce::jmin (juce::jmin (free, w) / 1.75f, 52.0f);
-    const auto cy = p.contains (nolvkeys::fxLampAxisY) ? (float) number (p, nolvkeys::fxLampAxisY, 0.0) : free / 2.0f;
+    const auto D = p.contains (props::fxLampD) ? (float) number (p, props::fxLampD, 0.0)
+                                               : juce::jmin (juce::jmin (free, w) / 1.75f, 52.0f);
+    const auto cy = p.contains (props::fxLampAxisY) ? (float) number (p, props::fxLampAxisY, 0.0) : free / 2.0f;
     return { w / 2.0f - D / 2.0f, cy - D / 2.0f, D, D };
 }
 
 juce::Rectangle<int> captionBox (const juce::NamedValueSet& p, int w, int h)
 {
     // Halves round up (12.5 gives 13), unlike juce::roundToInt.
-    const auto box = juce::jmin ((int) std::lround (number (p, nolvkeys::fxCaptionBoxH, 12.0)), h);
+    const auto box = juce::jmin ((int) std::lround (number (p, props::fxCaptionBoxH, 12.0)), h);
     return { 0, h - box, w, box };
 }
-} // namespace nolvlamp
+} // namespace nolvui

@@ -1,13 +1,15 @@
 #pragma once
-// Painters for key caps, round unit lamps and engraved text. Stateless: each draws from its
+// Painters for button faces, round unit lamps and engraved text. Stateless: each draws from its
 // arguments alone. Called by the look-and-feel and directly by tabs, chain slots and the editor.
 #include <juce_graphics/juce_graphics.h>
 
-// A key cap filling area: red (or amber) when on, dark when off, with gloss, outline and rim.
+namespace nolvui
+{
+// A button face filling area: red (or amber) when on, dark when off, with gloss, outline and rim.
 void nolvPaintButton (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool highlighted, bool down,
                       bool amber);
 
-// A round lamp in the largest circle centred in area; style (a look, clamped to nolvlamp::styles)
+// A round lamp in the largest circle centred in area; style (a look, clamped to styles)
 // picks bezel and lens.
 void drawUnitLamp (juce::Graphics& g, juce::Rectangle<float> area, int style, bool on, bool highlighted);
 
@@ -18,10 +20,8 @@ void nolvEngraveText (juce::Graphics& g, const juce::String& text, const juce::F
                       juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour,
                       float alpha);
 
-// Where a lamp button (a button with the "fxLamp" key) puts its lamp and its caption box, from its
-// property keys and its size.
-namespace nolvlamp
-{
+// Where a lamp button (a button with the "fxLamp" property) puts its lamp and its caption box, from its
+// properties and its size.
 juce::Rectangle<float> lampArea (const juce::NamedValueSet& properties, float width, float height);
 juce::Rectangle<int> captionBox (const juce::NamedValueSet& properties, int width, int height);
 
@@ -38,4 +38,4 @@ inline constexpr Style styles[] = {
     { 0xffe3c27e, 0xff5a3f17, 0xff8ef2c4, 0xff12392b },
     { 0xffc4c4c4, 0xff242424, 0xffff3a3a, 0xff3c0b0b },
 };
-} // namespace nolvlamp
+} // namespace nolvui

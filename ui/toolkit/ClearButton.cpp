@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui
+{
 void ClearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     g.setColour (down ? juce::Colours::white : highlighted ? kRed.brighter (0.4f) : juce::Colour (0x99ff6070));
@@ -11,3 +13,4 @@ void ClearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.drawLine (left, top, right, bottom, 1.4f);
     g.drawLine (right, top, left, bottom, 1.4f);
 }
+} // namespace nolvui

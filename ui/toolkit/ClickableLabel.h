@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace nolvui
+{
 class ClickableLabel : public juce::Label
 {
 public:
@@ -17,3 +19,4 @@ public:
             onClick();
     }
 };
+} // namespace nolvui

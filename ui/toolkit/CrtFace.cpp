@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+namespace nolvui
+{
 namespace
 {
 juce::uint32 rounded (float v) noexcept { return (juce::uint32) juce::roundToInt (v); }
@@ -163,3 +165,4 @@ void CrtFace::strokeTrace (juce::Graphics& g, const juce::Path& path, juce::Colo
     if (! g.isClipEmpty() && ! path.isEmpty())
         g.strokePath (path, stroke);
 }
+} // namespace nolvui

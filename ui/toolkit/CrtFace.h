@@ -4,6 +4,10 @@
 // stroked over it. Each screen widget holds one by value. Message thread only (paint).
 #include <juce_graphics/juce_graphics.h>
 
+struct CrtFaceProbe;
+
+namespace nolvui
+{
 class CrtFace
 {
 public:
@@ -34,10 +38,11 @@ public:
                                juce::Colour bottom, float glow, const juce::RectangleList<float>& exclusions);
 
 private:
-    friend struct CrtFaceProbe;   // tests read the cached picture and its key
+    friend struct ::CrtFaceProbe;   // tests read the cached picture and its key
 
     float glow = 1.0f;             // strength of the centre glow; 0 gives the plain shaded gradient
     juce::Image cache;             // the last rendered picture, opaque ARGB
     int cacheW = 0, cacheH = 0;    // its size in physical pixels
     juce::uint32 cacheKey = 0;     // what it was rendered with (colours, scale, glow, exclusions)
 };
+} // namespace nolvui

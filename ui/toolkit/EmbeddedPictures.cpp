@@ -8,7 +8,7 @@
 #include "platform/Sse2.h"
 #include "ui/toolkit/JpegRows.h"
 
-namespace nolvpictures
+namespace nolvui
 {
 namespace
 {
@@ -237,4 +237,4 @@ juce::Image decodeScaled (Source s, int width, int height)
 int decodeCount() noexcept { return decodes.load(); }
 int decodesOnMessageThread() noexcept { return onMessageThread.load(); }
 juce::int64 decodedPixels() noexcept { return pixels.load(); }
-} // namespace nolvpictures
+} // namespace nolvui

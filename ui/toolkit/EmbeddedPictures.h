@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace nolvpictures
+namespace nolvui
 {
 // Bytes of one embedded picture (JPEG or PNG).
 struct Source
@@ -38,4 +38,4 @@ juce::Image decodeScaled (Source, int width, int height);
 int decodeCount() noexcept;
 int decodesOnMessageThread() noexcept;
 juce::int64 decodedPixels() noexcept;
-} // namespace nolvpictures
+} // namespace nolvui

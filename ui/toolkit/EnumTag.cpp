@@ -3,6 +3,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui
+{
 EnumTag::EnumTag (juce::Slider& s, float size) : slider (&s), fontSize (size)
 {
     // Clicks pass through to what lies below (the knob).
@@ -54,3 +56,4 @@ void EnumTag::paint (juce::Graphics& g)
     g.setColour (findColour (juce::Label::textColourId));
     g.drawText (getText(), getLocalBounds(), juce::Justification::centred, false);
 }
+} // namespace nolvui

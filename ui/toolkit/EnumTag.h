@@ -3,6 +3,10 @@
 // knobs. It follows the slider as a listener and through refresh(). Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+struct EnumTagProbe;
+
+namespace nolvui
+{
 class EnumTag : public juce::Label, private juce::Slider::Listener
 {
 public:
@@ -23,7 +27,7 @@ protected:
     bool fullWidth = false;   // the pill spans the whole width (value windows)
 
 private:
-    friend struct EnumTagProbe;   // tests read the pill's width
+    friend struct ::EnumTagProbe;   // tests read the pill's width
 
     void sliderValueChanged (juce::Slider*) override;
 
@@ -31,3 +35,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnumTag)
 };
+} // namespace nolvui

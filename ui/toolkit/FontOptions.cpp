@@ -2,7 +2,7 @@
 
 #include "platform/SystemFonts.h"
 
-namespace nolvfonts
+namespace nolvui
 {
 namespace
 {
@@ -26,4 +26,4 @@ juce::Font FontOptions::toFont() const
         return juce::Font (name, height, flags); // the family's default face
     return juce::Font (name, style, height);
 }
-} // namespace nolvfonts
+} // namespace nolvui

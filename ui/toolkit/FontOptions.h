@@ -4,7 +4,7 @@
 // in the embedded Jost cuts on Linux instead of in an empty face).
 #include <juce_graphics/juce_graphics.h>
 
-namespace nolvfonts
+namespace nolvui
 {
 class FontOptions
 {
@@ -30,4 +30,4 @@ private:
     int flags;
     juce::Typeface::Ptr typeface;
 };
-} // namespace nolvfonts
+} // namespace nolvui

@@ -5,7 +5,7 @@
 #include "platform/SystemFonts.h"
 #include "ui/toolkit/FontOptions.h"
 
-namespace nolvfonts
+namespace nolvui
 {
 juce::String chooseSerifFamily (const juce::StringArray& installed)
 {
@@ -19,7 +19,7 @@ juce::Font serifFont (const juce::String& family, float height)
 {
     if (family.isEmpty())
         return nolvFont (height, false);
-    return nolvfonts::FontOptions (14.0f).withName (family).withHeight (height).toFont();
+    return FontOptions (14.0f).withName (family).withHeight (height).toFont();
 }
 
 namespace
@@ -27,7 +27,7 @@ namespace
 juce::Font embeddedOr (const juce::Typeface::Ptr& face, float height, float kerning)
 {
     const auto font = face != nullptr
-                          ? nolvfonts::FontOptions (14.0f).withTypeface (face).withHeight (height).toFont()
+                          ? FontOptions (14.0f).withTypeface (face).withHeight (height).toFont()
                           : nolvFont (height, true);
     return font.withExtraKerningFactor (kerning);
 }
@@ -35,18 +35,17 @@ juce::Font embeddedOr (const juce::Typeface::Ptr& face, float height, float kern
 
 juce::Font captionFont (const juce::Typeface::Ptr& face) { return embeddedOr (face, 13.0f, 0.12f); }
 juce::Font headerFont (const juce::Typeface::Ptr& face)  { return embeddedOr (face, 14.0f, 0.16f); }
-} // namespace nolvfonts
 
 juce::Font nolvFont (float height, bool bold)
 {
-    return nolvfonts::FontOptions (14.0f).withName ("Futura").withHeight (height)
+    return FontOptions (14.0f).withName ("Futura").withHeight (height)
         .withStyle (bold ? "Bold" : "Medium").toFont();
 }
 
 juce::Font nolvFontSerif (float height)
 {
-    static const juce::String family = nolvfonts::chooseSerifFamily (nolvplatform::installedFontFamilies());
-    return nolvfonts::serifFont (family, height);
+    static const juce::String family = chooseSerifFamily (nolvplatform::installedFontFamilies());
+    return serifFont (family, height);
 }
 
 juce::ReferenceCountedObjectPtr<juce::Typeface> nolvJostSemiBold()
@@ -56,5 +55,6 @@ juce::ReferenceCountedObjectPtr<juce::Typeface> nolvJostSemiBold()
     return face;
 }
 
-juce::Font nolvCaptionFont() { return nolvfonts::captionFont (nolvJostSemiBold()); }
-juce::Font nolvHeaderFont()  { return nolvfonts::headerFont (nolvJostSemiBold()); }
+juce::Font nolvCaptionFont() { return captionFont (nolvJostSemiBold()); }
+juce::Font nolvHeaderFont()  { return headerFont (nolvJostSemiBold()); }
+} // namespace nolvui

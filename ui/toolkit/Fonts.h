@@ -4,6 +4,8 @@
 // and panel headers. Built on the message thread; the costly choices are made once per process.
 #include <juce_graphics/juce_graphics.h>
 
+namespace nolvui
+{
 // "Futura", style "Bold" or "Medium" (never "Regular"), at the given height.
 juce::Font nolvFont (float height, bool bold);
 // The serif family chosen once, its default face; "Futura" "Medium" when none is installed.
@@ -16,8 +18,6 @@ juce::Font nolvHeaderFont();
 juce::ReferenceCountedObjectPtr<juce::Typeface> nolvJostSemiBold();
 
 // The steps behind the functions above, with their inputs given, for tests.
-namespace nolvfonts
-{
 inline constexpr const char* kSerifCandidates[] = { "Baskerville", "Hoefler Text", "Georgia", "Palatino" };
 
 // The first candidate that the installed list holds exactly (letter case counts); empty if none.
@@ -27,4 +27,4 @@ juce::Font serifFont (const juce::String& family, float height);
 // Caption and header fonts made from a face, or the bold sans-serif fallback when it is null.
 juce::Font captionFont (const juce::Typeface::Ptr& face);
 juce::Font headerFont (const juce::Typeface::Ptr& face);
-} // namespace nolvfonts
+} // namespace nolvui

@@ -6,6 +6,8 @@
 
 #include "ui/toolkit/EmbeddedPictures.h"
 
+namespace nolvui
+{
 namespace
 {
 // A pixel as unpremultiplied (alpha, red, green, blue), whatever the picture's format.
@@ -67,20 +69,20 @@ juce::Image loadArt (const char* colourName, const char* maskName)
     const auto* maskData = BinaryData::getNamedResource (maskName, maskSize);
     if (colourData == nullptr || maskData == nullptr)
         return {};
-    const auto colour = nolvpictures::decode ({ colourData, (size_t) colourSize });
-    const auto mask = nolvpictures::decode ({ maskData, (size_t) maskSize });
+    const auto colour = decode ({ colourData, (size_t) colourSize });
+    const auto mask = decode ({ maskData, (size_t) maskSize });
     return applyMask (colour, mask);
 }
 
-FXArt& FXArt::get()
+FxArt& FxArt::get()
 {
-    static FXArt art;
+    static FxArt art;
     return art;
 }
 
-juce::String FXArt::unitName (int unit) { return nolvfx::descriptionOf (unit).pictures; }
+juce::String FxArt::unitName (int unit) { return nolvfx::descriptionOf (unit).pictures; }
 
-FXArt::KnobInfo FXArt::knobInfo (int unit, bool main)
+FxArt::KnobInfo FxArt::knobInfo (int unit, bool main)
 {
     const auto* pictures = nolvfx::descriptionOf (unit).knobPictures;
     if (pictures == nullptr)
@@ -92,7 +94,7 @@ namespace
 {
 std::pair<juce::String, juce::String> faceplateNames (int unit)
 {
-    const auto n = FXArt::unitName (unit);
+    const auto n = FxArt::unitName (unit);
     return { "fxp_" + n + "_jpg", "fxp_" + n + "_a_png" };
 }
 
@@ -100,7 +102,7 @@ std::pair<juce::String, juce::String> knobNames (int unit, const char* which)
 {
     if (nolvfx::descriptionOf (unit).knobPictures == nullptr)
         return {};
-    const auto n = FXArt::unitName (unit);
+    const auto n = FxArt::unitName (unit);
     return { "fxk_" + n + "_" + which + "_jpg", "fxk_" + n + "_" + which + "_a_png" };
 }
 } // namespace
@@ -202,7 +204,7 @@ std::optional<juce::Point<int>> UnitPictures::sizeOf (int unit) const
     auto header = [] (const juce::String& name) -> std::optional<juce::Point<int>> {
         int size = 0;
         const auto* data = name.isEmpty() ? nullptr : BinaryData::getNamedResource (name.toRawUTF8(), size);
-        return data == nullptr ? std::nullopt : nolvpictures::sizeOf ({ data, (size_t) size });
+        return data == nullptr ? std::nullopt : nolvui::sizeOf ({ data, (size_t) size });
     };
     headerSizes[(size_t) unit] = header (mask).has_value() ? header (colour) : std::nullopt;
     return headerSizes[(size_t) unit];
@@ -217,14 +219,14 @@ bool UnitPictures::isDecoded (int unit) const
 }
 
 // Nothing is decoded here: each picture ahead of need or when a page first shows it.
-FXArt::FXArt()
+FxArt::FxArt()
     : faceplates (faceplateNames),
       mainKnobs ([] (int unit) { return knobNames (unit, "main"); }),
       smallKnobs ([] (int unit) { return knobNames (unit, "small"); })
 {
 }
 
-void FXArt::letGo()
+void FxArt::letGo()
 {
     jassert (holders > 0);
     if (holders > 0 && --holders == 0)
@@ -235,7 +237,7 @@ void FXArt::letGo()
     }
 }
 
-juce::Image FXArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& clock, const FrameKey& key,
+juce::Image FxArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& clock, const FrameKey& key,
                                       const std::function<juce::Image()>& render)
 {
     const auto now = ++clock;
@@ -266,3 +268,4 @@ juce::Image FXArt::findOrRenderFrame (std::vector<Frame>& frames, juce::uint32& 
     }
     return image;
 }
+} // namespace nolvui

@@ -15,6 +15,10 @@
 
 #include "processor/FxUnits.h"
 
+struct FxArtProbe;
+
+namespace nolvui
+{
 // The colour picture with the mask's grey level (its red channel) as alpha, premultiplied. A mask
 // smaller than the picture repeats its last column and row. Null when either image is null.
 juce::Image applyMask (const juce::Image& colour, const juce::Image& mask);
@@ -65,7 +69,7 @@ private:
     mutable std::array<bool, nolvfx::kNumFxUnits> headerRead {};
 };
 
-class FXArt
+class FxArt
 {
 public:
     // How a unit's knob is drawn: scale is the face diameter as a fraction of the picture's
@@ -101,7 +105,7 @@ public:
     // The pixel memory the frames may hold before the least recently used are dropped (24 MiB).
     static constexpr juce::int64 kFrameBudgetBytes = 25165824;
 
-    static FXArt& get();
+    static FxArt& get();
 
     // Message thread. An open editor holds the unit pictures; when the last holder lets go they
     // are dropped (a closed editor keeps no faceplate). Pictures asked for with no holder (tools,
@@ -128,9 +132,9 @@ public:
     UnitPictures& knobSmall() noexcept { return smallKnobs; }
 
 private:
-    friend struct FXArtProbe;   // tests read the knob frames held
+    friend struct ::FxArtProbe;   // tests read the knob frames held
 
-    FXArt();
+    FxArt();
 
     UnitPictures faceplates;
     UnitPictures mainKnobs;
@@ -139,3 +143,4 @@ private:
     juce::uint32 frameClock = 0;
     int holders = 0;
 };
+} // namespace nolvui

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace nolvui
+{
 namespace
 {
 constexpr float kLx = -0.6442177f, kLy = -0.7648422f; // towards the light (upper left)
@@ -204,3 +206,4 @@ void drawFxKnob (juce::Graphics& g, juce::Point<float> c, float diameter, float 
     g.setColour (P);
     g.drawLine (pointer, lw);
 }
+} // namespace nolvui

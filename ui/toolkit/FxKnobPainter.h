@@ -3,6 +3,8 @@
 // knob. Angles are JUCE rotary angles: radians, 0 at 12 o'clock, clockwise. Stateless.
 #include <juce_graphics/juce_graphics.h>
 
+namespace nolvui
+{
 // One material: body, skirt and cap gradients, rim and pointer, and the cap's decorations.
 struct KnobMaterial
 {
@@ -48,3 +50,4 @@ private:
     static constexpr juce::uint64 kMask = (juce::uint64 (1) << 48) - 1;
     juce::uint64 state;
 };
+} // namespace nolvui

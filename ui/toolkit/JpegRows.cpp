@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+namespace nolvui
+{
 namespace
 {
 // The library reports a fatal error by calling error_exit, which must not return: it jumps back
@@ -105,3 +107,4 @@ const uint8_t* JpegRows::nextRow()
     }
     return s.row.data();
 }
+} // namespace nolvui

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace nolvui
+{
 class JpegRows
 {
 public:
@@ -30,3 +32,4 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
+} // namespace nolvui

@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui
+{
 LabeledKeyboard::LabeledKeyboard (juce::MidiKeyboardState& keyboardState, Orientation keyOrientation)
     : juce::MidiKeyboardComponent (keyboardState, keyOrientation)
 {
@@ -21,3 +23,4 @@ void LabeledKeyboard::drawWhiteNote (int midiNote, juce::Graphics& g, juce::Rect
     g.drawText ("C" + juce::String (midiNote / 12 - 1), area.reduced (2.0f, 4.0f).toNearestInt(),
                 juce::Justification::centredBottom, false);
 }
+} // namespace nolvui

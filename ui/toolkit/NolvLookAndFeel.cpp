@@ -4,8 +4,10 @@
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
+namespace nolvui
+{
 NolvLookAndFeel::NolvLookAndFeel()
 {
     // Labels that set no text colour of their own are dark red.
@@ -19,13 +21,13 @@ void NolvLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
 {
     const auto& p = button.getProperties();
     const auto w = (float) button.getWidth(), h = (float) button.getHeight();
-    if (! p.contains (nolvkeys::fxLamp))
+    if (! p.contains (props::fxLamp))
     {
         nolvPaintButton (g, { 0.0f, 0.0f, w, h }, button.getToggleState(), highlighted, down,
-                         p.contains (nolvkeys::amberKey));
+                         p.contains (props::amberButton));
         return;
     }
-    drawUnitLamp (g, nolvlamp::lampArea (p, w, h), nolvfx::descriptionOf ((int) p[nolvkeys::fxLamp]).look,
+    drawUnitLamp (g, lampArea (p, w, h), nolvfx::descriptionOf ((int) p[props::fxLamp]).look,
                   button.getToggleState(), highlighted || down);
 }
 
@@ -33,35 +35,35 @@ void NolvLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 {
     const auto& p = button.getProperties();
     const auto w = button.getWidth(), h = button.getHeight();
-    if (! p.contains (nolvkeys::fxLamp))
+    if (! p.contains (props::fxLamp))
     {
         const auto on = button.getToggleState();
         g.setFont (nolvFont (juce::jlimit (8.5f, 11.5f, (float) h * 0.52f), true));
         if (on)
-            g.setColour (p.contains (nolvkeys::amberKey) ? juce::Colour (0xff1a0e04) : juce::Colours::white);
+            g.setColour (p.contains (props::amberButton) ? juce::Colour (0xff1a0e04) : juce::Colours::white);
         else
-            g.setColour (p.contains (nolvkeys::panelKey) ? kPanelCaptionInk : kBtnTextOff);
+            g.setColour (p.contains (props::panelButton) ? kPanelCaptionInk : kBtnTextOff);
         g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h),
                     juce::Justification::centred, false);
         return;
     }
-    if (! p.contains (nolvkeys::fxCaption))
+    if (! p.contains (props::fxCaption))
         return;
 
     // Lettered like the knob captions of the lamp's unit.
-    const auto& style = nolvfx::descriptionOf ((int) p[nolvkeys::fxLamp]).lettering;
+    const auto& style = nolvfx::descriptionOf ((int) p[props::fxLamp]).lettering;
     auto font = style.serif ? nolvFontSerif (10.0f) : nolvFont (10.0f, true);
-    const auto* captionH = p.getVarPointer (nolvkeys::fxCaptionH);
+    const auto* captionH = p.getVarPointer (props::fxCaptionH);
     font.setHeight (captionH != nullptr ? (float) (double) *captionH : 9.0f);
     g.setFont (font.withExtraKerningFactor (style.kerning));
     g.setColour (juce::Colour (style.ink));
-    g.drawFittedText (p[nolvkeys::fxCaption].toString(), nolvlamp::captionBox (p, w, h), juce::Justification::centred,
+    g.drawFittedText (p[props::fxCaption].toString(), captionBox (p, w, h), juce::Justification::centred,
                       1, 0.8f);
 }
 
 void NolvLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    if (label.isBeingEdited() || ! label.getProperties().contains (nolvkeys::engraved))
+    if (label.isBeingEdited() || ! label.getProperties().contains (props::engraved))
     {
         juce::LookAndFeel_V2::drawLabel (g, label);
         return;
@@ -73,3 +75,4 @@ void NolvLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     colour = colour.withAlpha ((juce::uint8) alpha);
     nolvEngraveText (g, label.getText(), getLabelFont (label), area, label.getJustificationType(), colour, 1.0f);
 }
+} // namespace nolvui

@@ -1,19 +1,21 @@
 #pragma once
-// The one look-and-feel of the editor. A component asks for a drawing style by carrying keys in
-// its property set (ui/toolkit/PropertyKeys.h); the look-and-feel reads them at paint time and
+// The one look-and-feel of the editor. A component asks for a drawing style by carrying names in
+// its property set (ui/toolkit/PropertyNames.h); the look-and-feel reads them at paint time and
 // keeps no state of its own. Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui
+{
 class NolvLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     NolvLookAndFeel();
     ~NolvLookAndFeel() override;
 
-    // Key caps, or round lamps for buttons with "fxLamp"; the background colour is not used.
+    // Button faces, or round lamps for buttons with "fxLamp"; the background colour is not used.
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    // Key cap texts, and lamp captions ("fxCaption"); a lamp never shows its own button text.
+    // Button face texts, and lamp captions ("fxCaption"); a lamp never shows its own button text.
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
     // Labels with "engraved" draw their text engraved; all others (and labels being edited) as
@@ -33,3 +35,4 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 };
+} // namespace nolvui

@@ -1,4 +1,4 @@
-// The look-and-feel's sliders: seven knob looks chosen by property keys, the cream panel fader
+// The look-and-feel's sliders: seven knob looks chosen by component properties, the cream panel fader
 // and the value pop-up's font.
 #include <cmath>
 
@@ -6,9 +6,11 @@
 #include "ui/toolkit/FxKnobPainter.h"
 #include "ui/toolkit/NolvLookAndFeel.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 #include "ui/toolkit/ValueMeter.h"
 
+namespace nolvui
+{
 namespace
 {
 juce::Point<float> u (float a) { return { std::sin (a), -std::cos (a) }; }
@@ -130,7 +132,7 @@ void plainWaveKnob (juce::Graphics& g, juce::Point<float> c, float R, float a)
 }
 
 // A knob picture turned to a step of its range, n x n pixels.
-juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info, const FXArt::FrameKey& key)
+juce::Image renderArtFrame (const juce::Image& art, const FxArt::KnobInfo& info, const FxArt::FrameKey& key)
 {
     const int n = key.size;
     juce::Image image (juce::Image::ARGB, n, n, true);
@@ -165,15 +167,15 @@ juce::Image renderArtFrame (const juce::Image& art, const FXArt::KnobInfo& info,
 void bitmapKnob (juce::Graphics& g, const juce::Image& art, int unit, bool main, const juce::NamedValueSet& p, int x, int y,
                  int width, float pos, float start, float end, float a, float intensity)
 {
-    const auto info = FXArt::knobInfo (unit, main);
+    const auto info = FxArt::knobInfo (unit, main);
     const auto look = nolvfx::descriptionOf (unit).look;
-    const auto pad = (float) (int) number (p, nolvkeys::fxPad, 0.0);
+    const auto pad = (float) (int) number (p, props::fxPad, 0.0);
     const auto side = (float) width - 2.0f * pad;
     const auto artSize = side / juce::jmax (info.scale, 0.1f);
     const auto physical = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
-    const FXArt::FrameKey key { unit, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
+    const FxArt::FrameKey key { unit, main, juce::jlimit (16, 512, roundAway (artSize * physical)), start, end,
                                 juce::jlimit (0, 127, roundAway (127.0 * pos)) };
-    const auto frame = FXArt::get().frame (key, [&] { return renderArtFrame (art, info, key); });
+    const auto frame = FxArt::get().frame (key, [&] { return renderArtFrame (art, info, key); });
     if (! frame.isValid())
         return;
 
@@ -221,8 +223,8 @@ void bitmapKnob (juce::Graphics& g, const juce::Image& art, int unit, bool main,
 void vectorKnob (juce::Graphics& g, const juce::NamedValueSet& p, int x, int y, int width, int look, bool main,
                  float pos, float start, float end, float a, float intensity)
 {
-    const auto face = (float) number (p, nolvkeys::fxFace, (double) width / 1.2);
-    const auto axis = (float) number (p, nolvkeys::fxAxisTop, 0.6 * face);
+    const auto face = (float) number (p, props::fxFace, (double) width / 1.2);
+    const auto axis = (float) number (p, props::fxAxisTop, 0.6 * face);
     const juce::Point<float> k ((float) x + (float) width / 2.0f, (float) y + axis);
     drawValueMeter (g, k, face, start, end, pos, look, MeterLayer::under, intensity);
     castOntoMeter (g, k, face, look);
@@ -239,21 +241,21 @@ void NolvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
                                         float end, juce::Slider& slider)
 {
     const auto& p = slider.getProperties();
-    const bool ne = p.contains (nolvkeys::noEffect) && (bool) p[nolvkeys::noEffect];
+    const bool ne = p.contains (props::noEffect) && (bool) p[props::noEffect];
     const auto intensity = ne ? 0.3f : 1.0f;
     const juce::Point<float> c ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
     const auto a = start + pos * (end - start);
     const auto R = (float) juce::jmin (width, height) / 2.0f - 2.0f;
 
-    if (p.contains (nolvkeys::fxArt))
+    if (p.contains (props::fxArt))
     {
-        const int v = (int) p[nolvkeys::fxArt];
+        const int v = (int) p[props::fxArt];
         const int unit = nolvfx::clampedUnit (v / 2);
         const bool main = v % 2 == 0;
         const auto& description = nolvfx::descriptionOf (unit);
         if (description.knobPictures != nullptr)
         {
-            auto& art = FXArt::get();
+            auto& art = FxArt::get();
             const auto& image = main ? art.knobMain()[unit] : art.knobSmall()[unit];
             if (image.isValid())
                 return bitmapKnob (g, image, unit, main, p, x, y, width, pos, start, end, a, intensity);
@@ -265,8 +267,8 @@ void NolvLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         }
     }
 
-    const int role = p.contains (nolvkeys::panelRole) ? (int) p[nolvkeys::panelRole] : -1;
-    const bool wave = p.contains (nolvkeys::waveIcons) && (bool) p[nolvkeys::waveIcons];
+    const int role = p.contains (props::panelRole) ? (int) p[props::panelRole] : -1;
+    const bool wave = p.contains (props::waveIcons) && (bool) p[props::waveIcons];
     if (role >= 0 && wave)
     {
         waveIcons (g, c, R, start, end, pos, true);
@@ -291,7 +293,7 @@ void NolvLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
                                         float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                         juce::Slider& slider)
 {
-    if (! slider.getProperties().contains (nolvkeys::panelSlider) || style != juce::Slider::LinearVertical)
+    if (! slider.getProperties().contains (props::panelSlider) || style != juce::Slider::LinearVertical)
         return juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
                                                        style, slider);
 
@@ -326,3 +328,4 @@ juce::Font NolvLookAndFeel::getSliderPopupFont (juce::Slider&)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::bold);
 }
+} // namespace nolvui

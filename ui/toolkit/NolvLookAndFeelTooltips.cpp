@@ -4,6 +4,8 @@
 #include "ui/toolkit/TooltipHost.h"
 #include "ui/toolkit/TooltipPlacement.h"
 
+namespace nolvui
+{
 juce::Rectangle<int> NolvLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> mousePos,
                                                         juce::Rectangle<int> parentArea)
 {
@@ -32,7 +34,7 @@ juce::Rectangle<int> NolvLookAndFeel::getTooltipBounds (const juce::String& tipT
                 if (sibling != client && sibling->isVisible() && sibling->getWidth() < parentArea.getWidth() / 2)
                     obstacles.push_back (host->getLocalArea (sibling, sibling->getLocalBounds()));
     }
-    return tooltipplace::place (size.x, size.y, mousePos, parentArea, target, obstacles);
+    return place (size.x, size.y, mousePos, parentArea, target, obstacles);
 }
 
 void NolvLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
@@ -43,3 +45,4 @@ void NolvLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, 
     g.drawRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1), 4.0f, 1.0f);
     tooltipLayout (text).draw (g, { 9.0f, 6.0f, (float) juce::jmax (0, width - 18), (float) juce::jmax (0, height - 12) });
 }
+} // namespace nolvui

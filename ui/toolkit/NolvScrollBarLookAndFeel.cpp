@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui
+{
 void NolvScrollBarLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
                                               bool vertical, int thumbStart, int thumbSize, bool over, bool down)
 {
@@ -16,3 +18,4 @@ void NolvScrollBarLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar
     g.setColour (down ? kRed.brighter (0.35f) : over ? kRed.brighter (0.18f) : kRed);
     g.fillRoundedRectangle (thumb, r);
 }
+} // namespace nolvui

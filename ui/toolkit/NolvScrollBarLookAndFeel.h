@@ -2,6 +2,8 @@
 // Thin scroll bars without arrow buttons (the preset browser's list): a dark track and a red thumb.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui
+{
 class NolvScrollBarLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -11,3 +13,4 @@ public:
     int getMinimumScrollbarThumbSize (juce::ScrollBar&) override { return 22; }
     int getDefaultScrollbarWidth() override { return 7; }
 };
+} // namespace nolvui

@@ -4,12 +4,14 @@
 // and replace its alpha byte.
 #include <juce_graphics/juce_graphics.h>
 
+namespace nolvui
+{
 inline const juce::Colour kSurface { 0xff0d0202 };       // the editor window's backdrop
 inline const juce::Colour kWoodHi { 0xff8b4a18 };        // wooden side panels' gradient: top stop
 inline const juce::Colour kWoodMid { 0xff6b3410 };       //   middle stop (position 0.5)
 inline const juce::Colour kWoodLo { 0xff4a2408 };        //   last stop
 inline const juce::Colour kRed { 0xffc41e3a };           // accent red: knob details, clear cross, scroll thumb
-inline const juce::Colour kText { 0xff9e1f14 };          // dark red line on unlit keys; default label text
+inline const juce::Colour kText { 0xff9e1f14 };          // dark red line on unlit buttons; default label text
 inline const juce::Colour kBodyDk { 0xff1e0604 };        // dark knob body
 inline const juce::Colour kInner { 0xff150403 };         // knob inner face, scroll-bar track
 inline const juce::Colour kPanelHeaderInk { 0xfff1e5c9 };  // section headers, knob texts, clip editor texts
@@ -29,20 +31,15 @@ inline const juce::Colour kBandColors[8] = {
     juce::Colour (0xffee5626), juce::Colour (0xfff57324), juce::Colour (0xffef8e36), juce::Colour (0xffe0a852)
 };
 
-// The effect displays' colours, beside their drawing helpers' namespace.
-namespace fxdisp
-{
-inline const juce::Colour tint { 0xff9e1f14 };   // traces and fills
-inline const juce::Colour amber { 0xffe0a040 };  // values, markers, meter bars
-inline const juce::Colour ink { 0xffa89b8e };    // texts
-inline const juce::Colour grid { 0xff1c0808 };   // grid lines
-} // namespace fxdisp
+// The effect displays' colours (their drawing helpers are ui/fx/FxDrawing.h).
+inline const juce::Colour kFxTint { 0xff9e1f14 };    // traces and fills
+inline const juce::Colour kFxAmber { 0xffe0a040 };   // values, markers, meter bars
+inline const juce::Colour kFxInk { 0xffa89b8e };     // texts
+inline const juce::Colour kFxGrid { 0xff1c0808 };    // grid lines
 
 // The about panel's plate and text colours.
-namespace aboutlabel
-{
-inline const juce::Colour kPlateTop { 0xff2c2c2e };
-inline const juce::Colour kPlateBot { 0xff262628 };
-inline const juce::Colour kEdge { 0xff4a4a4f };  // drawn at alpha 0xcc
-inline const juce::Colour kInk { 0xffe03c2c };
-} // namespace aboutlabel
+inline const juce::Colour kAboutPlateTop { 0xff2c2c2e };
+inline const juce::Colour kAboutPlateBot { 0xff262628 };
+inline const juce::Colour kAboutEdge { 0xff4a4a4f };   // drawn at alpha 0xcc
+inline const juce::Colour kAboutInk { 0xffe03c2c };
+} // namespace nolvui

@@ -1,5 +1,7 @@
 #include "ui/toolkit/PresetWindow.h"
 
+namespace nolvui
+{
 namespace
 {
 juce::Rectangle<int> textAreaOf (juce::Label& label)
@@ -36,3 +38,4 @@ juce::String PresetWindow::getTooltip()
 {
     return fitsAtFullWidth() ? ClickableLabel::getTooltip() : getText();
 }
+} // namespace nolvui

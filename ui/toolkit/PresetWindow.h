@@ -3,6 +3,10 @@
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/CrtFace.h"
 
+struct PresetWindowProbe;
+
+namespace nolvui
+{
 class PresetWindow : public ClickableLabel
 {
 public:
@@ -17,8 +21,9 @@ public:
     bool fitsAtFullWidth();
 
 private:
-    friend struct PresetWindowProbe;   // tests read the glass's glow
+    friend struct ::PresetWindowProbe;   // tests read the glass's glow
 
     juce::Colour screenColour { 0xff080101 };
     CrtFace crt;
 };
+} // namespace nolvui

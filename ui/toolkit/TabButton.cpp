@@ -4,6 +4,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui
+{
 void TabButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     nolvPaintButton (g, getLocalBounds().toFloat(), getToggleState(), highlighted, down, false);
@@ -11,3 +13,4 @@ void TabButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setColour (getToggleState() ? juce::Colours::white : kPanelCaptionInk.withAlpha ((juce::uint8) (highlighted ? 255 : 219)));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }
+} // namespace nolvui

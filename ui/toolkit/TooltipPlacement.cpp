@@ -4,6 +4,8 @@
 
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui
+{
 juce::TextLayout tooltipLayout (const juce::String& text)
 {
     juce::AttributedString s;
@@ -24,8 +26,6 @@ juce::Point<int> tooltipSize (const juce::String& text, juce::Rectangle<int> are
              juce::jmin ((int) std::ceil (layout.getHeight() + 12.0f) + 1, area.getHeight()) };
 }
 
-namespace tooltipplace
-{
 std::vector<juce::Rectangle<int>> candidates (int tipW, int tipH, juce::Rectangle<int> t, juce::Point<int> mouse)
 {
     std::vector<juce::Rectangle<int>> out;
@@ -91,4 +91,4 @@ juce::Rectangle<int> place (int tipW, int tipH, juce::Point<int> mouse, juce::Re
     const int y = juce::jlimit (area.getY(), area.getY() + juce::jmax (0, area.getHeight() - tipH), mouse.y - tipH / 2);
     return { x, y, tipW, tipH };
 }
-} // namespace tooltipplace
+} // namespace nolvui

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace nolvui
+{
 // The tooltip's text laid out: 12.5 px medium sans in light ink, lines balanced, at most 300 wide.
 juce::TextLayout tooltipLayout (const juce::String& text);
 
@@ -14,8 +16,6 @@ juce::TextLayout tooltipLayout (const juce::String& text);
 // up, plus 1; cut to the area.
 juce::Point<int> tooltipSize (const juce::String& text, juce::Rectangle<int> area);
 
-namespace tooltipplace
-{
 // The 112 positions tried, in order: gaps 8, 22, 42, 72; shifts 0, -1, 1, -2, 2, -3, 3; right,
 // left, below, above. Right and left are centred on the target, below and above on the mouse.
 std::vector<juce::Rectangle<int>> candidates (int tipW, int tipH, juce::Rectangle<int> target, juce::Point<int> mouse);
@@ -28,4 +28,4 @@ juce::Rectangle<int> constrained (juce::Rectangle<int> r, juce::Rectangle<int> a
 juce::Rectangle<int> place (int tipW, int tipH, juce::Point<int> mouse, juce::Rectangle<int> area,
                             std::optional<juce::Rectangle<int>> target,
                             const std::vector<juce::Rectangle<int>>& obstacles);
-} // namespace tooltipplace
+} // namespace nolvui

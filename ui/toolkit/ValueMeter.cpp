@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace nolvui
+{
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
@@ -211,3 +213,4 @@ void castOntoMeter (juce::Graphics& g, juce::Point<float> centre, float D, int s
     g.setGradientFill (shadow);
     g.fillEllipse (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
 }
+} // namespace nolvui

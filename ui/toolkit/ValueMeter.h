@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+struct MeterCacheProbe;
+
+namespace nolvui
+{
 enum class MeterLayer
 {
     under = 0, // drawn before the knob
@@ -64,7 +68,7 @@ public:
     Entry lookup (const Key& key, const std::function<Entry()>& render);
 
 private:
-    friend struct MeterCacheProbe;   // tests read which entries are held
+    friend struct ::MeterCacheProbe;   // tests read which entries are held
 
     std::vector<Entry> entries;
     juce::uint32 clock = 0;
@@ -81,3 +85,4 @@ struct MeterLayers
 };
 MeterLayers renderMeterLayers (int N, float S, float knobDiameter, float startAngle, float endAngle, float value,
                                int style, float intensity);
+} // namespace nolvui

@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui
+{
 ValueWindow::ValueWindow (juce::Slider& s, float size) : EnumTag (s, size)
 {
     fullWidth = true;
@@ -31,3 +33,4 @@ void ValueWindow::textWasEdited()
         onValueText (text);
     refresh();
 }
+} // namespace nolvui

@@ -5,6 +5,8 @@
 
 #include "ui/toolkit/EnumTag.h"
 
+namespace nolvui
+{
 class ValueWindow : public EnumTag
 {
 public:
@@ -16,3 +18,4 @@ protected:
     void textWasEdited() override;
     void editorShown (juce::TextEditor*) override;
 };
+} // namespace nolvui

@@ -7,6 +7,8 @@
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
+namespace nolvui
+{
 bool XQueueReader::readIfQueued()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -40,3 +42,4 @@ bool XQueueReader::readIfQueued()
     return false;
 #endif
 }
+} // namespace nolvui

@@ -15,6 +15,8 @@
 // where there is no X display or the editor has no window.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace nolvui
+{
 class XQueueReader
 {
 public:
@@ -30,3 +32,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (XQueueReader)
 };
+} // namespace nolvui

@@ -4,7 +4,7 @@
 // take for it. Read by the check only, never compiled.
 #include <cstddef>
 
-namespace nolvpictures
+namespace nolvui
 {
 struct Source
 {
@@ -13,7 +13,7 @@ struct Source
 
     bool isEmpty() const noexcept { return size == 0; }
 };
-} // namespace nolvpictures
+} // namespace nolvui
 
 namespace elsewhere
 {

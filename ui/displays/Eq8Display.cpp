@@ -1,4 +1,4 @@
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,6 +7,8 @@
 #include "ui/toolkit/ParamAccess.h"
 #include "ui/toolkit/Palette.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 constexpr float kMinHz = 20.0f, kMaxHz = 20000.0f;
@@ -47,66 +49,66 @@ const juce::Font& axisFont()
 
 const juce::Font& bandNumberFont()
 {
-    static const juce::Font f = nolvfonts::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
+    static const juce::Font f = nolvui::FontOptions (10.0f).withName ("Futura").withStyle ("Condensed ExtraBold").toFont();
     return f;
 }
 } // namespace
 
-EQ8Display::EQ8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
+Eq8Display::Eq8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     crt.setGlow (1.0f);
 }
 
-EQ8Display::~EQ8Display()
+Eq8Display::~Eq8Display()
 {
     stopTimer();
     endDragGestures();
 }
 
 //== Axes ==========================================================================================
-float EQ8Display::freqPosition (float hz)
+float Eq8Display::freqPosition (float hz)
 {
     if (! (hz >= kMinHz))   // below 20 Hz, and not a number
         return 0.0f;
     return std::log (juce::jmin (hz, kMaxHz) / kMinHz) / std::log (1000.0f);
 }
 
-float EQ8Display::freqAt (float x, float W)
+float Eq8Display::freqAt (float x, float W)
 {
     return kMinHz * std::pow (1000.0f, x / W);
 }
 
-float EQ8Display::gainY (float db, float H)
+float Eq8Display::gainY (float db, float H)
 {
     return H / 2.0f - (H / 2.0f) * db / kRangeDb;
 }
 
-juce::Point<float> EQ8Display::nodeCentreFor (float hz, float db, float W, float H)
+juce::Point<float> Eq8Display::nodeCentreFor (float hz, float db, float W, float H)
 {
     const auto clampLow11 = [] (float v, float hi) { return v < 11.0f ? 11.0f : juce::jmin (v, juce::jmax (11.0f, hi)); };
     return { clampLow11 (freqPosition (hz) * W, W - 40.0f), clampLow11 (gainY (db, H), H - 23.0f) };
 }
 
 //== Bands =========================================================================================
-float EQ8Display::rawValue (P ofBand0, int band) const
+float Eq8Display::rawValue (P ofBand0, int band) const
 {
     if (auto* v = nolvui::eqBandValueOf (apvts, ofBand0, band))
         return v->load();
     return 0.0f;
 }
 
-bool EQ8Display::bandIsCut (int band) const
+bool Eq8Display::bandIsCut (int band) const
 {
     const auto mode = (int) rawValue (P::eqMode0, band);
     return mode == 3 || mode == 4 || mode == 5;
 }
 
-juce::Point<float> EQ8Display::nodeCentre (int band) const
+juce::Point<float> Eq8Display::nodeCentre (int band) const
 {
     return nodeCentreFor (rawValue (P::eqFreq0, band), rawValue (P::eqGain0, band), (float) getWidth(), (float) getHeight());
 }
 
-int EQ8Display::hitTestNode (float x, float y) const
+int Eq8Display::hitTestNode (float x, float y) const
 {
     for (int b = 0; b < kBands; ++b)
     {
@@ -118,7 +120,7 @@ int EQ8Display::hitTestNode (float x, float y) const
     return -1;
 }
 
-unsigned EQ8Display::bandsOnMask() const
+unsigned Eq8Display::bandsOnMask() const
 {
     unsigned mask = 0;
     for (int b = 0; b < kBands; ++b)
@@ -127,7 +129,7 @@ unsigned EQ8Display::bandsOnMask() const
     return mask;
 }
 
-float EQ8Display::responseDb (float hz, unsigned onMask) const
+float Eq8Display::responseDb (float hz, unsigned onMask) const
 {
     const auto sr = (float) apvts.processor.getSampleRate();
     if (! (sr > 0.0f) || ! std::isfinite (sr))
@@ -151,7 +153,7 @@ float EQ8Display::responseDb (float hz, unsigned onMask) const
     return (float) sum;
 }
 
-int EQ8Display::binForColumn (float x, float W, double sr)
+int Eq8Display::binForColumn (float x, float W, double sr)
 {
     if (! (sr > 0.0) || ! std::isfinite (sr))
         return -1;
@@ -160,7 +162,7 @@ int EQ8Display::binForColumn (float x, float W, double sr)
 }
 
 //== Analyser ======================================================================================
-void EQ8Display::timerCallback()
+void Eq8Display::timerCallback()
 {
     // One scratch buffer per thread: the timer allocates nothing.
     static thread_local std::array<float, 2 * kFftSize> buf;
@@ -212,7 +214,7 @@ void EQ8Display::timerCallback()
     repaint();
 }
 
-void EQ8Display::visibilityChanged()
+void Eq8Display::visibilityChanged()
 {
     if (isVisible())
     {
@@ -230,7 +232,7 @@ void EQ8Display::visibilityChanged()
 }
 
 //== Painting ======================================================================================
-void EQ8Display::paint (juce::Graphics& g)
+void Eq8Display::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto strips = labelStrips (W, H);
@@ -301,7 +303,7 @@ void EQ8Display::paint (juce::Graphics& g)
     {
         g.setColour (kLabelPill);
         g.fillRoundedRectangle (r, 2.0f);
-        g.setColour (fxdisp::ink);
+        g.setColour (kFxInk);
     };
     const std::pair<float, const char*> freqLabels[] = { { 30.0f, "30" }, { 100.0f, "100" }, { 300.0f, "300" },
                                                          { 1000.0f, "1k" }, { 3000.0f, "3k" }, { 10000.0f, "10k" } };
@@ -372,3 +374,4 @@ void EQ8Display::paint (juce::Graphics& g)
     g.drawRoundedRectangle (frame.getX() + 0.5f, frame.getY() + 0.5f, juce::jmax (0.0f, frame.getWidth() - 1.0f),
                             juce::jmax (0.0f, frame.getHeight() - 1.0f), 3.0f, 1.2f);
 }
+} // namespace nolvui::displays

@@ -1,5 +1,5 @@
 #pragma once
-// The header's preset keys: "<" and ">" step through the preset list, the preset window shows the
+// The header's preset buttons: "<" and ">" step through the preset list, the preset window shows the
 // preset's number and name (a click opens the preset browser), and MENU opens the main menu. The
 // editor wires the window and MENU through the hooks; the arrows select a preset themselves.
 // Message thread only.
@@ -10,20 +10,24 @@
 #include "processor/PluginProcessor.h"
 #include "ui/toolkit/PresetWindow.h"
 
-class HeaderKeys
+struct EditorProbe;
+
+namespace nolvui::header
+{
+class HeaderButtons
 {
 public:
-    explicit HeaderKeys (NolvBassSynthAudioProcessor&);
+    explicit HeaderButtons (NolvBassSynthAudioProcessor&);
 
     // What the preset window and MENU do (set by the editor before the first click).
     std::function<void()> onBrowse, onMenu;
 
-    // Looks; the keys and the window added to the editor above what it holds so far, in their
+    // Looks; the buttons and the window added to the editor above what it holds so far, in their
     // stacking order; the preset shown.
     void setUp (juce::Component& editor);
-    // The panel's look: engraved panel keys and the window's ink.
+    // The panel's look: engraved panel buttons and the window's ink.
     void styleForPanel();
-    // The window and the arrows at the canvas's top right, MENU beside the A/B keys; returns the
+    // The window and the arrows at the canvas's top right, MENU beside the A/B buttons; returns the
     // x of "<", which the output knobs are placed from.
     int layOut (int canvasWidth);
 
@@ -34,14 +38,15 @@ public:
     // write it too).
     void showPreset();
 
-    juce::Component& menuKey() noexcept { return menuButton; }
+    juce::Component& menu() noexcept { return menuButton; }
     juce::Component& presetWindow() noexcept { return presetName; }
 
 private:
-    friend struct EditorProbe;
+    friend struct ::EditorProbe;
 
     NolvBassSynthAudioProcessor& processor;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
     juce::TextButton menuButton { "MENU" };
 };
+} // namespace nolvui::header

@@ -1,12 +1,14 @@
 // The EQ graph's nodes as handles: pick, drag (frequency and gain), wheel (Q), the band menu (on
 // switch and mode) and the cut-mode hover text. Every write goes straight to the band's
 // parameter; the graph shows it on its next 33 ms repaint. Message thread.
-#include "ui/displays/EQ8Display.h"
+#include "ui/displays/Eq8Display.h"
 
 #include <cmath>
 
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 using P = nolvparams::ParamId;
@@ -15,7 +17,7 @@ using P = nolvparams::ParamId;
 const char* const kModeNames[] = { "Bell", "Low Shelf", "High Shelf", "Low Pass", "High Pass", "Notch" };
 } // namespace
 
-void EQ8Display::writePlain (P ofBand0, int band, float plain)
+void Eq8Display::writePlain (P ofBand0, int band, float plain)
 {
     if (auto* param = nolvui::eqBandParameterOf (apvts, ofBand0, band))
         param->setValueNotifyingHost (param->convertTo0to1 (plain));
@@ -23,7 +25,7 @@ void EQ8Display::writePlain (P ofBand0, int band, float plain)
 
 // A drag is one change gesture per parameter it moves (frequency and gain), from the press to the
 // release, so a host records it as one touch.
-void EQ8Display::beginDragGestures (int band)
+void Eq8Display::beginDragGestures (int band)
 {
     endDragGestures();
     for (const auto kind : { P::eqFreq0, P::eqGain0 })
@@ -34,14 +36,14 @@ void EQ8Display::beginDragGestures (int band)
         }
 }
 
-void EQ8Display::endDragGestures()
+void Eq8Display::endDragGestures()
 {
     for (auto* param : gestureParams)
         param->endChangeGesture();
     gestureParams.clear();
 }
 
-juce::String EQ8Display::tooltipForBand (int band) const
+juce::String Eq8Display::tooltipForBand (int band) const
 {
     if (band < 0 || band >= kBands || ! bandIsCut (band) || ! (rawValue (P::eqOn0, band) > 0.5f))
         return {};
@@ -50,14 +52,14 @@ juce::String EQ8Display::tooltipForBand (int band) const
            + " mode: a cut has no gain, only FREQ and Q act. Right-click the node and choose Bell or a shelf to use GAIN.";
 }
 
-void EQ8Display::mouseMove (const juce::MouseEvent& e)
+void Eq8Display::mouseMove (const juce::MouseEvent& e)
 {
     const auto text = tooltipForBand (hitTestNode ((float) e.x, (float) e.y));
     if (text != getTooltip())
         setTooltip (text);
 }
 
-void EQ8Display::mouseDown (const juce::MouseEvent& e)
+void Eq8Display::mouseDown (const juce::MouseEvent& e)
 {
     const int b = hitTestNode ((float) e.x, (float) e.y);
     if (b < 0)
@@ -83,7 +85,7 @@ void EQ8Display::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
-void EQ8Display::mouseDrag (const juce::MouseEvent& e)
+void Eq8Display::mouseDrag (const juce::MouseEvent& e)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     if (dragBand < 0 || dragBand >= kBands || ! (W > 0.0f) || ! (H > 0.0f))
@@ -99,13 +101,13 @@ void EQ8Display::mouseDrag (const juce::MouseEvent& e)
     writePlain (P::eqGain0, dragBand, gain);   // a cut band's gain moves too, though it has no effect
 }
 
-void EQ8Display::mouseUp (const juce::MouseEvent&)
+void Eq8Display::mouseUp (const juce::MouseEvent&)
 {
     dragBand = -1;
     endDragGestures();
 }
 
-void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void Eq8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // Over empty screen the wheel does nothing, and is not passed on to an enclosing component.
     const int b = hitTestNode ((float) e.x, (float) e.y);
@@ -131,7 +133,7 @@ void EQ8Display::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     }
 }
 
-juce::PopupMenu EQ8Display::modeMenu (int band) const
+juce::PopupMenu Eq8Display::modeMenu (int band) const
 {
     const bool on = rawValue (P::eqOn0, band) > 0.5f;
     const int mode = (int) rawValue (P::eqMode0, band);
@@ -145,7 +147,7 @@ juce::PopupMenu EQ8Display::modeMenu (int band) const
     return menu;
 }
 
-void EQ8Display::applyModeMenuResult (int band, int result)
+void Eq8Display::applyModeMenuResult (int band, int result)
 {
     if (band < 0 || band >= kBands)
         return;
@@ -161,12 +163,13 @@ void EQ8Display::applyModeMenuResult (int band, int result)
     }
 }
 
-void EQ8Display::showModeMenu (int band)
+void Eq8Display::showModeMenu (int band)
 {
     modeMenu (band).showMenuAsync (juce::PopupMenu::Options(),
-                                   [safe = juce::Component::SafePointer<EQ8Display> (this), band] (int result)
+                                   [safe = juce::Component::SafePointer<Eq8Display> (this), band] (int result)
                                    {
                                        if (auto* graph = safe.getComponent())
                                            graph->applyModeMenuResult (band, result);
                                    });
 }
+} // namespace nolvui::displays

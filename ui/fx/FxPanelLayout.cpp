@@ -5,10 +5,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 using nolvfx::descriptionOf;
@@ -27,12 +29,12 @@ juce::Rectangle<float> innerOf (juce::Rectangle<float> face, const nolvfx::FxPla
 float marginOf (juce::Rectangle<float> face) { return juce::jmax (0.025f * face.getWidth(), 5.0f); }
 
 // The vertical size factor of a bitmap knob whose art reaches past its face.
-float marginFactor (const FXArt::KnobInfo& info)
+float marginFactor (const FxArt::KnobInfo& info)
 {
     return (! info.vector && info.artMargin) ? 0.5f + 0.5f / (1.03f * juce::jmax (info.scale, 0.1f)) : 1.0f;
 }
 
-void moveDown (FXPanel::Placement& p, float dy)
+void moveDown (FxPanel::Placement& p, float dy)
 {
     for (auto& k : p.placed)
     {
@@ -47,7 +49,7 @@ void moveDown (FXPanel::Placement& p, float dy)
 }
 
 // Whether a centred row of picture knobs over the whole knob area keeps clear of the maker's mark.
-bool clearOfMark (const FXPanel::Placement& p, juce::Rectangle<float> mark)
+bool clearOfMark (const FxPanel::Placement& p, juce::Rectangle<float> mark)
 {
     for (const auto& k : p.placed)
     {
@@ -68,22 +70,22 @@ bool clearOfMark (const FXPanel::Placement& p, juce::Rectangle<float> mark)
 
 const nolvfx::FxPlate& faceOf (int unit) { return descriptionOf (unit).plate; }
 
-const char* FXPanel::unitTitle (int unit) { return descriptionOf (unit).title; }
+const char* FxPanel::unitTitle (int unit) { return descriptionOf (unit).title; }
 
-const char* FXPanel::effectType (int unit) { return descriptionOf (unit).kind; }
+const char* FxPanel::effectType (int unit) { return descriptionOf (unit).kind; }
 
-const char* FXPanel::groupName (int unit, int group)
+const char* FxPanel::groupName (int unit, int group)
 {
     return descriptionOf (unit).groups[juce::jlimit (0, nolvfx::kMaxFxGroups - 1, group)];
 }
 
-float FXPanel::screwSlotAngle (int unit, int screw)
+float FxPanel::screwSlotAngle (int unit, int screw)
 {
     const auto& slots = descriptionOf (unit).screwSlots;
     return slots[juce::jlimit (0, (int) std::size (slots) - 1, screw)];
 }
 
-juce::Font FXPanel::groupFont (int unit, float height)
+juce::Font FxPanel::groupFont (int unit, float height)
 {
     const auto& lettering = descriptionOf (unit).lettering;
     auto font = lettering.serif ? nolvFontSerif (height) : nolvFont (height, true);
@@ -93,20 +95,20 @@ juce::Font FXPanel::groupFont (int unit, float height)
 
 // The rows share the column's height less 134 pixels, at most 110 each; the gaps between them
 // share what is left.
-float FXPanel::chainRowHeight (float H) { return juce::jmin ((H - 134.0f) / (float) nolvfx::kNumFxUnits, 110.0f); }
+float FxPanel::chainRowHeight (float H) { return juce::jmin ((H - 134.0f) / (float) nolvfx::kNumFxUnits, 110.0f); }
 
-float FXPanel::chainRowPitch (float H)
+float FxPanel::chainRowPitch (float H)
 {
     const auto h = chainRowHeight (H);
     return (H - 86.0f - (float) nolvfx::kNumFxUnits * h) / (float) (nolvfx::kNumFxUnits - 1) + h;
 }
 
-juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
+juce::Rectangle<float> FxPanel::faceRect (float W, float H, int unit)
 {
     const juce::Rectangle<float> area (236.0f, 60.0f, juce::jmax (juce::jmax (W - 256.0f, 0.0f) - 3.0f, 0.0f),
                                        juce::jmax (juce::jmax (H - 80.0f, 0.0f) - 5.0f, 0.0f));
     // The picture's proportions from its header: laying out a page decodes nothing.
-    const auto picture = FXArt::get().faceplate().sizeOf (nolvfx::clampedUnit (unit));
+    const auto picture = FxArt::get().faceplate().sizeOf (nolvfx::clampedUnit (unit));
     if (! picture.has_value() || picture->y <= 0)
         return area;
     const auto r = (float) picture->x / (float) picture->y;
@@ -115,7 +117,7 @@ juce::Rectangle<float> FXPanel::faceRect (float W, float H, int unit)
     return { area.getX() + (area.getWidth() - w) / 2, area.getY() + (area.getHeight() - h) / 2, w, h };
 }
 
-juce::Rectangle<float> FXPanel::lampSquare (juce::Rectangle<float> face, int unit)
+juce::Rectangle<float> FxPanel::lampSquare (juce::Rectangle<float> face, int unit)
 {
     const auto& f = faceOf (unit);
     const auto B = marginOf (face);
@@ -124,7 +126,7 @@ juce::Rectangle<float> FXPanel::lampSquare (juce::Rectangle<float> face, int uni
     return { face.getX() + (1.0f - f.right) * face.getWidth() - B - r, face.getY() + f.top * H + B, r, r };
 }
 
-juce::Rectangle<float> FXPanel::displayRect (juce::Rectangle<float> face, int unit)
+juce::Rectangle<float> FxPanel::displayRect (juce::Rectangle<float> face, int unit)
 {
     const auto& f = faceOf (unit);
     const auto X = face.getX(), Y = face.getY(), W = face.getWidth(), H = face.getHeight();
@@ -146,7 +148,7 @@ juce::Rectangle<float> FXPanel::displayRect (juce::Rectangle<float> face, int un
     return { roundEven (cx - w / 2), roundEven (top + (S - h) / 2), roundEven (w), roundEven (h) };
 }
 
-juce::Rectangle<float> FXPanel::makerMark (juce::Rectangle<float> face, int unit)
+juce::Rectangle<float> FxPanel::makerMark (juce::Rectangle<float> face, int unit)
 {
     const auto& f = faceOf (unit);
     const auto in = innerOf (face, f);
@@ -155,7 +157,7 @@ juce::Rectangle<float> FXPanel::makerMark (juce::Rectangle<float> face, int unit
     return { x0, y0, x1 - x0, y1 - y0 };
 }
 
-juce::Rectangle<float> FXPanel::knobArea (juce::Rectangle<float> face, int unit)
+juce::Rectangle<float> FxPanel::knobArea (juce::Rectangle<float> face, int unit)
 {
     const auto& f = faceOf (unit);
     const auto in = innerOf (face, f);
@@ -169,7 +171,7 @@ juce::Rectangle<float> FXPanel::knobArea (juce::Rectangle<float> face, int unit)
     return A;
 }
 
-FXPanel::Placement FXPanel::place (juce::Rectangle<float> face, int unit)
+FxPanel::Placement FxPanel::place (juce::Rectangle<float> face, int unit)
 {
     const auto A = knobArea (face, unit);
     const auto in = innerOf (face, faceOf (unit));
@@ -197,7 +199,7 @@ FXPanel::Placement FXPanel::place (juce::Rectangle<float> face, int unit)
     return left.knobSize >= top.knobSize ? left : top;
 }
 
-FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
+FxPanel::Placement FxPanel::placeIn (juce::Rectangle<float> area, int unit)
 {
     const auto u = nolvfx::clampedUnit (unit);
     const auto& description = descriptionOf (u);
@@ -207,7 +209,7 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
     const bool centred = description.centredRow, pictures = description.knobPictures != nullptr;
     const auto X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
 
-    const auto mainInfo = FXArt::knobInfo (u, true), smallInfo = FXArt::knobInfo (u, false);
+    const auto mainInfo = FxArt::knobInfo (u, true), smallInfo = FxArt::knobInfo (u, false);
     const auto mfMain = marginFactor (mainInfo), mfSmall = marginFactor (smallInfo);
 
     // Column widths and the gaps between groups, in layout units.
@@ -337,3 +339,4 @@ FXPanel::Placement FXPanel::placeIn (juce::Rectangle<float> area, int unit)
     }
     return p;
 }
+} // namespace nolvui::fx

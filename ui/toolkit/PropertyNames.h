@@ -1,7 +1,8 @@
 #pragma once
-// The component property keys by which a widget asks the look-and-feel for a drawing style.
-// A key counts as present when the component's property set holds it, whatever its value.
-namespace nolvkeys
+// The component property names by which a widget asks the look-and-feel for a drawing style.
+// A name counts as present when the component's property set holds it, whatever its value.
+
+namespace nolvui::props
 {
 inline constexpr const char* fxLamp = "fxLamp";               // int: an effect unit: its round lamp, its caption lettering
 inline constexpr const char* fxCaption = "fxCaption";         // String: caption text in a box under the lamp
@@ -9,8 +10,8 @@ inline constexpr const char* fxCaptionBoxH = "fxCaptionBoxH"; // double px, defa
 inline constexpr const char* fxCaptionH = "fxCaptionH";       // double px, default 9: caption font height
 inline constexpr const char* fxLampD = "fxLampD";             // double px: lamp diameter
 inline constexpr const char* fxLampAxisY = "fxLampAxisY";     // double px from the top: lamp centre
-inline constexpr const char* amberKey = "amberKey";           // amber key cap when on
-inline constexpr const char* panelKey = "panelKey";           // off text in the caption ink
+inline constexpr const char* amberButton = "amberButton";     // amber button face when on
+inline constexpr const char* panelButton = "panelButton";     // off text in the caption ink
 inline constexpr const char* engraved = "engraved";           // label text drawn engraved
 inline constexpr const char* panelSlider = "panelSlider";     // cream panel fader
 inline constexpr const char* noEffect = "noEffect";           // bool: the control has no audible effect now
@@ -25,4 +26,4 @@ inline constexpr const char* captionFor = "captionFor";       // String: the par
 inline constexpr const char* lfo = "lfo";                     // bool: the editor's knob set-up flag
 inline constexpr const char* eqStrip = "eqStrip";             // bool: a control of the EQ strip
 inline constexpr const char* fxScreen = "fxScreen";           // int: the effect unit of a display
-} // namespace nolvkeys
+} // namespace nolvui::props

@@ -1,5 +1,7 @@
-#include "ui/displays/ArpLED.h"
+#include "ui/displays/ArpLed.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, a)); }
@@ -10,7 +12,7 @@ void fillCircle (juce::Graphics& g, juce::Point<float> c, float r)
 }
 } // namespace
 
-void ArpLED::setLit (bool shouldBeLit)
+void ArpLed::setLit (bool shouldBeLit)
 {
     if (shouldBeLit == lit)
         return;
@@ -19,7 +21,7 @@ void ArpLED::setLit (bool shouldBeLit)
         startTimer (kFadeTickMs);
 }
 
-void ArpLED::timerCallback()
+void ArpLed::timerCallback()
 {
     const auto target = lit ? 1.0f : 0.0f;
     level += (target - level) * kEase;
@@ -31,7 +33,7 @@ void ArpLED::timerCallback()
     }
 }
 
-void ArpLED::paint (juce::Graphics& g)
+void ArpLed::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const juce::Point<float> c { w * 0.5f, h * 0.5f };
@@ -82,3 +84,4 @@ void ArpLED::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     g.drawEllipse (c.x - r1 - 0.5f, c.y - r1 - 0.5f, 2.0f * (r1 + 0.5f), 2.0f * (r1 + 0.5f), 0.7f);
 }
+} // namespace nolvui::displays

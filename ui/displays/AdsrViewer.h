@@ -15,13 +15,17 @@
 #include "processor/StateGeneration.h"
 #include "ui/toolkit/CrtFace.h"
 
-class ADSRViewer : public juce::Component,
+struct AdsrViewerProbe;
+
+namespace nolvui::displays
+{
+class AdsrViewer : public juce::Component,
                    public juce::Timer
 {
 public:
-    ADSRViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const StateGeneration& generation,
+    AdsrViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const StateGeneration& generation,
                 bool filterEnvelope);
-    ~ADSRViewer() override;
+    ~AdsrViewer() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -61,7 +65,7 @@ public:
     static const juce::String& hintText();
 
 private:
-    friend struct ADSRViewerProbe;   // tests read the copied settings, the drag and the glass
+    friend struct ::AdsrViewerProbe;   // tests read the copied settings, the drag and the glass
 
     const EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
@@ -97,5 +101,6 @@ private:
     };
     std::optional<Shown> shown;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSRViewer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdsrViewer)
 };
+} // namespace nolvui::displays

@@ -1,8 +1,10 @@
-#include "ui/displays/EQBandLamps.h"
+#include "ui/displays/EqBandLamps.h"
 
+namespace nolvui::displays
+{
 namespace
 {
-const juce::Colour base[EQBandLamps::kBands] = {
+const juce::Colour base[EqBandLamps::kBands] = {
     juce::Colour (0xffb41c33), juce::Colour (0xffc62038), juce::Colour (0xffd42339), juce::Colour (0xffe03a2e),
     juce::Colour (0xffee5626), juce::Colour (0xfff57324), juce::Colour (0xffef8e36), juce::Colour (0xffe0a852)
 };
@@ -15,7 +17,7 @@ juce::Colour brightened (juce::Colour c)
 }
 } // namespace
 
-void EQBandLamps::setBandOn (int band, bool isOn)
+void EqBandLamps::setBandOn (int band, bool isOn)
 {
     if (band < 0 || band >= kBands || on[(size_t) band] == isOn)
         return;
@@ -23,19 +25,19 @@ void EQBandLamps::setBandOn (int band, bool isOn)
     repaint();
 }
 
-juce::Colour EQBandLamps::litColour (int band)
+juce::Colour EqBandLamps::litColour (int band)
 {
     return base[juce::jlimit (0, kBands - 1, band)];
 }
 
-juce::Rectangle<float> EQBandLamps::lampBounds (int band, float height) const
+juce::Rectangle<float> EqBandLamps::lampBounds (int band, float height) const
 {
     const auto lw = (float) juce::jmin (cellWidth - 6, 18);
     const auto x = (float) (band * (cellWidth + cellGap)) + (float) cellWidth / 2.0f - lw / 2.0f;
     return { x, (height - 5.0f) / 2.0f, lw, 5.0f };
 }
 
-void EQBandLamps::paint (juce::Graphics& g)
+void EqBandLamps::paint (juce::Graphics& g)
 {
     for (int i = 0; i < kBands; ++i)
     {
@@ -62,3 +64,4 @@ void EQBandLamps::paint (juce::Graphics& g)
         }
     }
 }
+} // namespace nolvui::displays

@@ -16,13 +16,20 @@
 #include "processor/FxOrder.h"
 #include "ui/fx/FaceShadows.h"
 
+namespace nolvui
+{
 class AheadWorker;
+} // namespace nolvui
 
+struct FxPanelProbe;
+
+namespace nolvui::fx
+{
 // The geometry of a unit's faceplate picture (its description's plate); a number that is no
 // unit's gives the nearest unit's.
 const nolvfx::FxPlate& faceOf (int unit);
 
-class FXPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
+class FxPanel : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     // One knob of a unit's control row.
@@ -56,8 +63,8 @@ public:
         float knobSize = 0;                   // K; a main knob is 1.5 K
     };
 
-    FXPanel();
-    ~FXPanel() override;
+    FxPanel();
+    ~FxPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -112,7 +119,7 @@ public:
     void waitForWorkAhead();
 
 private:
-    friend struct FXPanelProbe;   // tests read the unit the page gave
+    friend struct ::FxPanelProbe;   // tests read the unit the page gave
 
     void timerCallback() override;
     void visibilityChanged() override;
@@ -134,8 +141,9 @@ private:
     // Declared last: destroyed (stopped and joined) before the shadows they fill.
     std::unique_ptr<AheadWorker> shownUnitAhead, everyUnitAhead;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPanel)
 };
 
 // One screw head centred at (x, y) with its slot from (x - dx, y - dy) to (x + dx, y + dy).
 void nolvDrawScrew (juce::Graphics& g, float x, float y, float dx, float dy);
+} // namespace nolvui::fx

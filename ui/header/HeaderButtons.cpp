@@ -1,12 +1,14 @@
-#include "ui/header/HeaderKeys.h"
+#include "ui/header/HeaderButtons.h"
 
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"
-#include "ui/toolkit/PropertyKeys.h"
+#include "ui/toolkit/PropertyNames.h"
 
-HeaderKeys::HeaderKeys (NolvBassSynthAudioProcessor& p) : processor (p) {}
+namespace nolvui::header
+{
+HeaderButtons::HeaderButtons (NolvBassSynthAudioProcessor& p) : processor (p) {}
 
-void HeaderKeys::setUp (juce::Component& editor)
+void HeaderButtons::setUp (juce::Component& editor)
 {
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetNextButton.onClick = [this] { stepPreset (+1); };
@@ -36,14 +38,14 @@ void HeaderKeys::setUp (juce::Component& editor)
     editor.addAndMakeVisible (menuButton);
 }
 
-void HeaderKeys::styleForPanel()
+void HeaderButtons::styleForPanel()
 {
     for (auto* b : { &menuButton, &presetPrevButton, &presetNextButton })
-        b->getProperties().set (nolvkeys::panelKey, true);
+        b->getProperties().set (props::panelButton, true);
     presetName.setColour (juce::Label::textColourId, kPanelCaptionInk);
 }
 
-int HeaderKeys::layOut (int canvasWidth)
+int HeaderButtons::layOut (int canvasWidth)
 {
     presetNextButton.setBounds (canvasWidth - 68, 32, 28, 26);
     presetName.setBounds (canvasWidth - 284, 32, 212, 26);
@@ -53,7 +55,7 @@ int HeaderKeys::layOut (int canvasWidth)
     return left;
 }
 
-void HeaderKeys::stepPreset (int delta)
+void HeaderButtons::stepPreset (int delta)
 {
     const auto shown = processor.shownPreset();
     const int n = shown.count;
@@ -63,7 +65,7 @@ void HeaderKeys::stepPreset (int delta)
     showPreset();
 }
 
-void HeaderKeys::showPreset()
+void HeaderButtons::showPreset()
 {
     const auto shown = processor.shownPreset();
     const int n = shown.count, c = shown.index, f = shown.factoryCount;
@@ -82,3 +84,4 @@ void HeaderKeys::showPreset()
     if (presetName.getText() != text)
         presetName.setText (text, juce::dontSendNotification);
 }
+} // namespace nolvui::header

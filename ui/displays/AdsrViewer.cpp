@@ -1,4 +1,4 @@
-#include "ui/displays/ADSRViewer.h"
+#include "ui/displays/AdsrViewer.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,6 +6,8 @@
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/ParamAccess.h"
 
+namespace nolvui::displays
+{
 namespace
 {
 const juce::Colour kScreenColour { 0xff080101 };
@@ -31,7 +33,7 @@ void fillCircle (juce::Graphics& g, juce::Point<float> c, float diameter)
 } // namespace
 
 //==============================================================================
-juce::Point<float> ADSRViewer::Geometry::handle (int index) const
+juce::Point<float> AdsrViewer::Geometry::handle (int index) const
 {
     switch (index)
     {
@@ -42,7 +44,7 @@ juce::Point<float> ADSRViewer::Geometry::handle (int index) const
     }
 }
 
-ADSRViewer::Geometry ADSRViewer::geometryFor (float width, float height, float a, float d, float s, float r)
+AdsrViewer::Geometry AdsrViewer::geometryFor (float width, float height, float a, float d, float s, float r)
 {
     Geometry geo;
     const auto sw = juce::jmax (0.0f, width - 8.0f), sh = juce::jmax (0.0f, height - 8.0f);
@@ -61,19 +63,19 @@ ADSRViewer::Geometry ADSRViewer::geometryFor (float width, float height, float a
     return geo;
 }
 
-ADSRViewer::Geometry ADSRViewer::geometry() const
+AdsrViewer::Geometry AdsrViewer::geometry() const
 {
     return geometryFor ((float) getWidth(), (float) getHeight(), attack, decay, sustain, release);
 }
 
-float ADSRViewer::curveLaw (float t, float c)
+float AdsrViewer::curveLaw (float t, float c)
 {
     if (std::abs (c) < 0.001f)
         return t;
     return (std::exp (6.0f * c * t) - 1.0f) / (std::exp (6.0f * c) - 1.0f);
 }
 
-void ADSRViewer::addCurve (juce::Path& path, juce::Point<float> from, juce::Point<float> to, float c)
+void AdsrViewer::addCurve (juce::Path& path, juce::Point<float> from, juce::Point<float> to, float c)
 {
     for (int i = 1; i <= kCurveSteps; ++i)
     {
@@ -82,7 +84,7 @@ void ADSRViewer::addCurve (juce::Path& path, juce::Point<float> from, juce::Poin
     }
 }
 
-juce::Path ADSRViewer::envelopePath (const Geometry& geo, bool releaseApart) const
+juce::Path AdsrViewer::envelopePath (const Geometry& geo, bool releaseApart) const
 {
     juce::Path p;
     const juce::Point<float> start { kLeft, geo.baseline }, peak { geo.xA, kTop }, decayEnd { geo.xD, geo.yS },
@@ -97,7 +99,7 @@ juce::Path ADSRViewer::envelopePath (const Geometry& geo, bool releaseApart) con
     return p;
 }
 
-std::optional<juce::Point<float>> ADSRViewer::stageDot (const Geometry& geo, int stage, float level, float s)
+std::optional<juce::Point<float>> AdsrViewer::stageDot (const Geometry& geo, int stage, float level, float s)
 {
     const auto l = juce::jlimit (0.0f, 1.0f, level);
     const auto yb = geo.baseline;
@@ -120,7 +122,7 @@ std::optional<juce::Point<float>> ADSRViewer::stageDot (const Geometry& geo, int
     }
 }
 
-const juce::String& ADSRViewer::hintText()
+const juce::String& AdsrViewer::hintText()
 {
    #if JUCE_LINUX || JUCE_BSD
     static const juce::String text = juce::String::fromUTF8 ("DRAG \xc2\xb7 CTRL=CURVE");
@@ -131,7 +133,7 @@ const juce::String& ADSRViewer::hintText()
 }
 
 //==============================================================================
-ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, const StateGeneration& g,
+AdsrViewer::AdsrViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, const StateGeneration& g,
                         bool filterEnv)
     : shared (s), apvts (state), generation (g), filterEnvelope (filterEnv)
 {
@@ -141,14 +143,14 @@ ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeStat
     startTimer (33);
 }
 
-ADSRViewer::~ADSRViewer()
+AdsrViewer::~AdsrViewer()
 {
     stopTimer();
     endGestures();
     crt.dropPicture();
 }
 
-nolvparams::ParamId ADSRViewer::idFor (Role role) const
+nolvparams::ParamId AdsrViewer::idFor (Role role) const
 {
     using P = nolvparams::ParamId;
     static constexpr P amp[] = { P::attack, P::decay, P::sustain, P::release, P::ampAtkCrv, P::ampDecCrv, P::ampRelCrv };
@@ -157,7 +159,7 @@ nolvparams::ParamId ADSRViewer::idFor (Role role) const
     return (filterEnvelope ? filt : amp)[role];
 }
 
-void ADSRViewer::timerCallback()
+void AdsrViewer::timerCallback()
 {
     const auto read = [this] (Role role, float& into)
     {
@@ -182,19 +184,19 @@ void ADSRViewer::timerCallback()
     repaint();
 }
 
-bool ADSRViewer::Shown::operator== (const Shown& other) const
+bool AdsrViewer::Shown::operator== (const Shown& other) const
 {
     // Bitwise: the same bits draw the same picture (and a value that is not a number never
     // compares equal to itself with ==, which would repaint forever).
     return hint == other.hint && std::memcmp (values, other.values, sizeof (values)) == 0;
 }
 
-bool ADSRViewer::hintShows() const
+bool AdsrViewer::hintShows() const
 {
     return isMouseOverOrDragging();
 }
 
-void ADSRViewer::paint (juce::Graphics& g)
+void AdsrViewer::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto geo = geometry();
@@ -266,7 +268,7 @@ void ADSRViewer::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void ADSRViewer::mouseDown (const juce::MouseEvent& e)
+void AdsrViewer::mouseDown (const juce::MouseEvent& e)
 {
     endGestures();
     const auto geo = geometry();
@@ -307,7 +309,7 @@ void ADSRViewer::mouseDown (const juce::MouseEvent& e)
     mouseDrag (e);
 }
 
-void ADSRViewer::mouseDrag (const juce::MouseEvent& e)
+void AdsrViewer::mouseDrag (const juce::MouseEvent& e)
 {
     const auto geo = geometry();
     const auto pos = e.position;
@@ -349,14 +351,14 @@ void ADSRViewer::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void ADSRViewer::mouseUp (const juce::MouseEvent&)
+void AdsrViewer::mouseUp (const juce::MouseEvent&)
 {
     dragHandle = -1;
     curveTarget = -1;
     endGestures();
 }
 
-void ADSRViewer::write (Role role, float normalised)
+void AdsrViewer::write (Role role, float normalised)
 {
     if (! std::isfinite (normalised))
         return;
@@ -364,7 +366,7 @@ void ADSRViewer::write (Role role, float normalised)
         param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
-void ADSRViewer::beginGestures (std::initializer_list<Role> roles)
+void AdsrViewer::beginGestures (std::initializer_list<Role> roles)
 {
     for (auto role : roles)
         if (auto* param = nolvui::parameterOf (apvts, idFor (role)))
@@ -374,9 +376,10 @@ void ADSRViewer::beginGestures (std::initializer_list<Role> roles)
         }
 }
 
-void ADSRViewer::endGestures()
+void AdsrViewer::endGestures()
 {
     for (auto* param : gestureParams)
         param->endChangeGesture();
     gestureParams.clear();
 }
+} // namespace nolvui::displays

@@ -1,6 +1,6 @@
 // The FX page's painting: the chain column with its arrows, and the shown unit's faceplate with
 // its drop shadow, display recess, caption band and engraved group captions.
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 
 #include <cmath>
 
@@ -8,6 +8,8 @@
 #include "ui/toolkit/FxArt.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 const juce::Colour kPageBorder { 0xff5e1818 };
@@ -31,7 +33,7 @@ void nolvDrawScrew (juce::Graphics& g, float x, float y, float dx, float dy)
     g.drawLine (x - dx, y - dy, x + dx, y + dy, 1.0f);
 }
 
-FXPanel::FXPanel()
+FxPanel::FxPanel()
 {
     setOpaque (true);
     closeButton.onClick = [this]
@@ -40,22 +42,22 @@ FXPanel::FXPanel()
             onClose();
     };
     addAndMakeVisible (closeButton);
-    FXArt::get().hold();
+    FxArt::get().hold();
     // Watches for the window coming on screen and the editor settling there.
     startTimer (100);
 }
 
-FXPanel::~FXPanel()
+FxPanel::~FxPanel()
 {
     stopTimer();
     cancelPendingUpdate();
     // The workers first: they read the art and fill the shadows.
     shownUnitAhead.reset();
     everyUnitAhead.reset();
-    FXArt::get().letGo();
+    FxArt::get().letGo();
 }
 
-void FXPanel::timerCallback()
+void FxPanel::timerCallback()
 {
     if (getPeer() == nullptr)
     {
@@ -69,7 +71,7 @@ void FXPanel::timerCallback()
         prepareShownUnitAhead();
 }
 
-void FXPanel::visibilityChanged()
+void FxPanel::visibilityChanged()
 {
     // Made visible, the page is about to be painted (the editor opening on it, or a click on its
     // tab) and its units are needed. Looked at again once the present call is over: the editor
@@ -78,13 +80,13 @@ void FXPanel::visibilityChanged()
         triggerAsyncUpdate();
 }
 
-void FXPanel::handleAsyncUpdate()
+void FxPanel::handleAsyncUpdate()
 {
     if (isVisible())
         prepareEveryUnitAhead();
 }
 
-std::vector<std::function<void()>> FXPanel::stepsFor (int unit)
+std::vector<std::function<void()>> FxPanel::stepsFor (int unit)
 {
     // The shadow for the face at the panel's present size; a paint at another size builds its own.
     const auto face = faceRect ((float) getWidth(), (float) getHeight(), unit);
@@ -92,23 +94,23 @@ std::vector<std::function<void()>> FXPanel::stepsFor (int unit)
     auto* store = &shadows;
     std::vector<std::function<void()>> steps;
     steps.emplace_back ([unit, w, h, store] {
-        auto& art = FXArt::get();
+        auto& art = FxArt::get();
         art.faceplate().decodeAhead (unit);
         // Null while another thread decodes it: the paint that waits for it builds the shadow.
         const auto picture = art.faceplate().held (unit);
         if (picture.isValid() && w > 0 && h > 0)
             store->buildAhead (unit, picture, w, h);
     });
-    if (FXArt::knobInfo (unit, true).vector == false)
+    if (FxArt::knobInfo (unit, true).vector == false)
         steps.emplace_back ([unit] {
-            auto& art = FXArt::get();
+            auto& art = FxArt::get();
             art.knobMain().decodeAhead (unit);
             art.knobSmall().decodeAhead (unit);
         });
     return steps;
 }
 
-void FXPanel::prepareShownUnitAhead()
+void FxPanel::prepareShownUnitAhead()
 {
     stopTimer();
     if (shownUnitAhead != nullptr || everyUnitAhead != nullptr)
@@ -116,7 +118,7 @@ void FXPanel::prepareShownUnitAhead()
     shownUnitAhead = std::make_unique<AheadWorker> (stepsFor (nolvfx::clampedUnit (shownUnit)));
 }
 
-void FXPanel::prepareEveryUnitAhead()
+void FxPanel::prepareEveryUnitAhead()
 {
     stopTimer();
     if (everyUnitAhead != nullptr)
@@ -130,20 +132,20 @@ void FXPanel::prepareEveryUnitAhead()
     everyUnitAhead = std::make_unique<AheadWorker> (std::move (steps));
 }
 
-void FXPanel::waitForWorkAhead()
+void FxPanel::waitForWorkAhead()
 {
     for (auto* worker : { shownUnitAhead.get(), everyUnitAhead.get() })
         if (worker != nullptr)
             worker->waitUntilDone();
 }
 
-void FXPanel::resized()
+void FxPanel::resized()
 {
     closeButton.setBounds (getWidth() - 96, 16, 80, 30);
     shadowUnit = -1;
 }
 
-void FXPanel::paint (juce::Graphics& g)
+void FxPanel::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a0505), W / 2, 0.0f, juce::Colour (0xff070101), W / 2, H, false));
@@ -154,12 +156,12 @@ void FXPanel::paint (juce::Graphics& g)
     paintChainColumn (g, W, H);
 
     const auto u = nolvfx::clampedUnit (shownUnit);
-    if (! FXArt::get().faceplate()[u].isValid())
+    if (! FxArt::get().faceplate()[u].isValid())
         return;
     paintFace (g, faceRect (W, H, u), u);
 }
 
-void FXPanel::paintChainColumn (juce::Graphics& g, float W, float H)
+void FxPanel::paintChainColumn (juce::Graphics& g, float W, float H)
 {
     juce::ignoreUnused (W);
     g.setColour (juce::Colour (0xff0b0202));
@@ -190,9 +192,9 @@ void FXPanel::paintChainColumn (juce::Graphics& g, float W, float H)
     }
 }
 
-void FXPanel::paintFace (juce::Graphics& g, juce::Rectangle<float> face, int u)
+void FxPanel::paintFace (juce::Graphics& g, juce::Rectangle<float> face, int u)
 {
-    const auto& picture = FXArt::get().faceplate()[u];
+    const auto& picture = FxArt::get().faceplate()[u];
     const int x = roundEven (face.getX()), y = roundEven (face.getY());
     const int w = roundEven (face.getWidth()), h = roundEven (face.getHeight());
     if (shadowUnit != u || shadowBounds[2] != w || shadowBounds[3] != h || shadowImage.isNull())
@@ -220,7 +222,7 @@ void FXPanel::paintFace (juce::Graphics& g, juce::Rectangle<float> face, int u)
     paintCaptions (g, face, u);
 }
 
-void FXPanel::paintRecess (juce::Graphics& g, juce::Rectangle<float> d, int u)
+void FxPanel::paintRecess (juce::Graphics& g, juce::Rectangle<float> d, int u)
 {
     const auto R = d.expanded (11.0f);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x21));
@@ -258,7 +260,7 @@ void FXPanel::paintRecess (juce::Graphics& g, juce::Rectangle<float> d, int u)
     }
 }
 
-void FXPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int u)
+void FxPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int u)
 {
     const auto P = place (face, u);
     const auto& lettering = nolvfx::descriptionOf (u).lettering;
@@ -312,3 +314,4 @@ void FXPanel::paintCaptions (juce::Graphics& g, juce::Rectangle<float> face, int
         g.drawText (name, juce::Rectangle<float> (tx - 3.0f, ty - 1.0f, tw + 6.0f, th + 2.0f), juce::Justification::centred, false);
     }
 }
+} // namespace nolvui::fx

@@ -1,11 +1,13 @@
-#include "ui/fx/FXSlot.h"
+#include "ui/fx/FxSlot.h"
 
 #include <cmath>
 
-#include "ui/fx/FXPanel.h"
+#include "ui/fx/FxPanel.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 
+namespace nolvui::fx
+{
 namespace
 {
 // A float alpha as a byte, ties to even.
@@ -14,23 +16,23 @@ juce::uint8 alphaByte (float a) { return (juce::uint8) juce::jlimit (0, 255, (in
 int roundEven (float v) { return (int) std::nearbyint ((double) v); }
 } // namespace
 
-FXSlot::FXSlot() { setMouseCursor (juce::MouseCursor::DraggingHandCursor); }
+FxSlot::FxSlot() { setMouseCursor (juce::MouseCursor::DraggingHandCursor); }
 
-FXSlot::~FXSlot() = default;
+FxSlot::~FxSlot() = default;
 
-void FXSlot::mouseEnter (const juce::MouseEvent&)
+void FxSlot::mouseEnter (const juce::MouseEvent&)
 {
     hover = true;
     repaint();
 }
 
-void FXSlot::mouseExit (const juce::MouseEvent&)
+void FxSlot::mouseExit (const juce::MouseEvent&)
 {
     hover = false;
     repaint();
 }
 
-void FXSlot::mouseDrag (const juce::MouseEvent& e)
+void FxSlot::mouseDrag (const juce::MouseEvent& e)
 {
     // A few pixels of hand tremor during a click must not start a reorder.
     if (std::nearbyint ((double) e.mouseDownPosition.getDistanceFrom (e.position)) < 5.0)
@@ -41,7 +43,7 @@ void FXSlot::mouseDrag (const juce::MouseEvent& e)
     container->startDragging (juce::var (slotIndex), this, juce::ScaledImage(), false, nullptr, nullptr);
 }
 
-void FXSlot::mouseUp (const juce::MouseEvent& e)
+void FxSlot::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mouseWasDraggedSinceMouseDown())
         return;
@@ -49,25 +51,25 @@ void FXSlot::mouseUp (const juce::MouseEvent& e)
         onSelect (rowUnit);
 }
 
-bool FXSlot::isInterestedInDragSource (const SourceDetails& details)
+bool FxSlot::isInterestedInDragSource (const SourceDetails& details)
 {
     auto* source = details.sourceComponent.get();
-    return source != nullptr && source != this && dynamic_cast<FXSlot*> (source) != nullptr;
+    return source != nullptr && source != this && dynamic_cast<FxSlot*> (source) != nullptr;
 }
 
-void FXSlot::itemDragEnter (const SourceDetails&)
+void FxSlot::itemDragEnter (const SourceDetails&)
 {
     dragOver = true;
     repaint();
 }
 
-void FXSlot::itemDragExit (const SourceDetails&)
+void FxSlot::itemDragExit (const SourceDetails&)
 {
     dragOver = false;
     repaint();
 }
 
-void FXSlot::itemDropped (const SourceDetails& details)
+void FxSlot::itemDropped (const SourceDetails& details)
 {
     dragOver = false;
     const int from = (int) details.description;
@@ -76,7 +78,7 @@ void FXSlot::itemDropped (const SourceDetails& details)
     repaint();
 }
 
-void FXSlot::paint (juce::Graphics& g)
+void FxSlot::paint (juce::Graphics& g)
 {
     const auto w = juce::jmax ((float) getWidth() - 1.0f, 0.0f), h = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
     const juce::Rectangle<float> body (0.5f, 0.5f, w, h);
@@ -122,11 +124,12 @@ void FXSlot::paint (juce::Graphics& g)
     const auto t = juce::jlimit (11.5f, 15.0f, 0.16f * h);
     g.setColour (selected ? juce::Colours::white : juce::Colour (0xffe4cfcf));
     g.setFont (nolvFont (t, true).withExtraKerningFactor (0.08f));
-    g.drawFittedText (FXPanel::unitTitle (rowUnit), { 28, 0, roundEven (w - 48.0f - s), roundEven (juce::jmax (0.52f * h, 0.0f)) },
+    g.drawFittedText (FxPanel::unitTitle (rowUnit), { 28, 0, roundEven (w - 48.0f - s), roundEven (juce::jmax (0.52f * h, 0.0f)) },
                       juce::Justification::bottomLeft, 1, 0.85f);
 
     g.setColour (juce::Colour (selected ? 0xffe8a4ae : 0xffb58f93));
     g.setFont (nolvFont (0.66f * t, false).withExtraKerningFactor (0.18f));
-    g.drawText (FXPanel::effectType (rowUnit), juce::Rectangle<float> (28.5f, 0.5f + 0.56f * h, w - 48.0f - s, juce::jmax (0.44f * h, 0.0f)),
+    g.drawText (FxPanel::effectType (rowUnit), juce::Rectangle<float> (28.5f, 0.5f + 0.56f * h, w - 48.0f - s, juce::jmax (0.44f * h, 0.0f)),
                 juce::Justification::topLeft, true);
 }
+} // namespace nolvui::fx

@@ -6,13 +6,17 @@
 
 #include <functional>
 
-class FXSlot : public juce::Component,
+struct FxSlotProbe;
+
+namespace nolvui::fx
+{
+class FxSlot : public juce::Component,
                public juce::SettableTooltipClient,
                public juce::DragAndDropTarget
 {
 public:
-    FXSlot();
-    ~FXSlot() override;
+    FxSlot();
+    ~FxSlot() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -48,7 +52,7 @@ public:
     std::function<void (int unit)> onSelect;           // a click: this row's unit
 
 private:
-    friend struct FXSlotProbe;   // tests watch the drop outline, the lamp and the mark
+    friend struct ::FxSlotProbe;   // tests watch the drop outline, the lamp and the mark
 
     int slotIndex = 0;            // the row's chain position
     int rowUnit = 0;              // the effect unit in that position
@@ -57,5 +61,6 @@ private:
     bool dragOver = false;        // another row is being dragged over this one
     bool hover = false;           // the pointer is over the row
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXSlot)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxSlot)
 };
+} // namespace nolvui::fx

@@ -6,12 +6,14 @@
 
 #include <array>
 
-class EQBandLamps : public juce::Component
+namespace nolvui::displays
+{
+class EqBandLamps : public juce::Component
 {
 public:
     static constexpr int kBands = 8;
 
-    EQBandLamps() = default;
+    EqBandLamps() = default;
 
     // Sets one band's switch; repaints when it changed. Bands outside 0..7 are ignored.
     void setBandOn (int band, bool isOn);
@@ -38,3 +40,4 @@ private:
     int cellWidth = 23;               // one band's cell
     int cellGap = 4;                  // between cells
 };
+} // namespace nolvui::displays

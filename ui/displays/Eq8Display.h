@@ -21,7 +21,11 @@
 #include "processor/EngineShared.h"
 #include "ui/toolkit/CrtFace.h"
 
-class EQ8Display : public juce::Component,
+struct Eq8DisplayProbe;
+
+namespace nolvui::displays
+{
+class Eq8Display : public juce::Component,
                    public juce::SettableTooltipClient,
                    public juce::Timer
 {
@@ -35,10 +39,10 @@ public:
     static constexpr float kNodeRadius = 10.0f;
     static constexpr float kHitRadius = 14.0f;        // a press strictly closer than this picks a node
 
-    EQ8Display (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
-    ~EQ8Display() override;
+    Eq8Display (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
+    ~Eq8Display() override;
 
-    //== Editing (EQ8DisplayEditing.cpp) ======================================================
+    //== Editing (Eq8DisplayEditing.cpp) ======================================================
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -103,7 +107,7 @@ public:
     }
 
 private:
-    friend struct EQ8DisplayProbe;   // tests read the analyser's levels and the drag
+    friend struct ::Eq8DisplayProbe;   // tests read the analyser's levels and the drag
 
     CrtFace crt;
     const EngineShared& shared;                    // what the render thread publishes
@@ -127,5 +131,6 @@ private:
     std::vector<float> shownSpectrum;
     Inputs shownInputs {};
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQ8Display)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Eq8Display)
 };
+} // namespace nolvui::displays

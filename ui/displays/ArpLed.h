@@ -4,7 +4,9 @@
 // the editor builds no arpeggiator display today, so only its tests do. Message thread.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ArpLED : public juce::Component,
+namespace nolvui::displays
+{
+class ArpLed : public juce::Component,
                public juce::Timer
 {
 public:
@@ -12,7 +14,7 @@ public:
     static constexpr float kEase = 0.22f;    // share of the remaining distance covered per tick
     static constexpr float kSnap = 0.005f;   // closer than this to the target ends the fade
 
-    ArpLED() = default;
+    ArpLed() = default;
 
     // The state to fade towards; starts fading unless it already is.
     void setLit (bool shouldBeLit);
@@ -27,3 +29,4 @@ private:
     bool lit = false;     // the state the lamp moves towards
     float level = 0.0f;   // current brightness 0..1
 };
+} // namespace nolvui::displays
