@@ -522,7 +522,7 @@ void BM_Unit_Compressor (benchmark::State& state)
 // The EQ with every band on (1) or every band off (0), at the defaults' frequencies and modes.
 void BM_Unit_Eq8 (benchmark::State& state)
 {
-    EQ8 eq;
+    Eq8 eq;
     eq.prepare (kRate);
     const float freqs[8] = { 80, 200, 500, 1000, 2000, 4000, 8000, 16000 };
     const int modes[8] = { 4, 0, 0, 0, 0, 0, 0, 3 };

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "processor/FxOrder.h"
+#include "processor/fx/FxOrder.h"
 #include "processor/UiNoteQueue.h"
 #include "processor/clip/ClipHandOver.h"
 

@@ -21,7 +21,7 @@ struct NolvEngineAccess
     static HaloStage& halo (RenderEngine& e) { return e.halo; }
     static ClipPlayer& clipPlayer (RenderEngine& e) { return e.clipPlayer; }
     static nolvdsp::FxChain& fx (RenderEngine& e) { return e.fx; }
-    static const nolvdsp::EQ8& eq (RenderEngine& e) { return e.eq; }
+    static const nolvdsp::Eq8& eq (RenderEngine& e) { return e.eq; }
     // What the voice handed the later stages at the last sample rendered.
     static const VoiceSample& voiceNow (RenderEngine& e) { return e.voiceNow; }
     static int auditionNote (RenderEngine& e) { return e.auditionNote; }

@@ -1,5 +1,5 @@
 #pragma once
-// The EQ's resting-block path (EQ8::processBlockWith), kept in a header so that a caller can run
+// The EQ's resting-block path (Eq8::processBlockWith), kept in a header so that a caller can run
 // its own step on each sample the bands hand on, in the same loop: the output stage's side filter
 // then runs beside the bands' recursions instead of after them. Render thread.
 #include <algorithm>
@@ -53,7 +53,7 @@ inline bool passesUnchanged (const BiquadFilter& f) noexcept
 } // namespace eqblock
 
 template <typename Tail>
-void EQ8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
+void Eq8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
 {
 #if NOLV_SSE2
     if (! plan.valid)

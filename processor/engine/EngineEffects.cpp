@@ -196,7 +196,7 @@ void RenderEngine::eqUpdate (const BlockParams& p)
 {
     using nolvparams::eqBandParam;
     std::array<float, kEqValues> v;
-    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
+    for (int b = 0; b < nolvdsp::Eq8::kNumBands; ++b)
     {
         float* band = v.data() + 5 * b;
         band[0] = p[eqBandParam (P::eqFreq0, b)];
@@ -208,7 +208,7 @@ void RenderEngine::eqUpdate (const BlockParams& p)
     // A band given its last values again keeps every target and its mode: nothing to do.
     if (eqHandedOverValid && std::memcmp (v.data(), eqHandedOver.data(), sizeof v) == 0)
         return;
-    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
+    for (int b = 0; b < nolvdsp::Eq8::kNumBands; ++b)
     {
         const float* band = v.data() + 5 * b;
         eq.updateBand (b, band[0], band[1], band[2], (int) band[3], band[4] > 0.5f);
@@ -245,7 +245,7 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     // coefficients (a resting EQ keeps them).
     if (! eqShownValid || eq.changeCount() != eqShownAt)
     {
-        for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
+        for (size_t b = 0; b < (size_t) nolvdsp::Eq8::kNumBands; ++b)
         {
             const auto f = eq.coefficients ((int) b);
             shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);

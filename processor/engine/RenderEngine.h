@@ -48,7 +48,7 @@ private:
     HaloStage halo;
     ClipPlayer clipPlayer;
     nolvdsp::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
-    nolvdsp::EQ8 eq;
+    nolvdsp::Eq8 eq;
     nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
     // The EQ and the output stage rest silent as one stage whose input is the EQ's (FxSilence.h);
     // whether they are left out of a block of +0 then (tests and benchmarks turn it off with the
@@ -149,7 +149,7 @@ private:
     void fxTake (const BlockParams&, const BlockTransport&);
     void eqUpdate (const BlockParams&);
 
-    static constexpr int kEqValues = 5 * nolvdsp::EQ8::kNumBands;   // frequency, gain, Q, mode, on
+    static constexpr int kEqValues = 5 * nolvdsp::Eq8::kNumBands;   // frequency, gain, Q, mode, on
     nolvdsp::FxChain::Settings fxHandedOver {};
     std::array<float, kEqValues> eqHandedOver {};
     bool fxHandedOverValid = false, eqHandedOverValid = false;

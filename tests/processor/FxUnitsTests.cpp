@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/FxChain.h"
 #include "tests/EngineAccess.h"

@@ -3,8 +3,8 @@
 // start, or four times Ardour's bar number).
 #include <gtest/gtest.h>
 
-#include "processor/HostBarBeat.h"
-#include "processor/HostBarStart.h"
+#include "processor/host/HostBarBeat.h"
+#include "processor/host/HostBarStart.h"
 
 #include <cmath>
 #include <limits>

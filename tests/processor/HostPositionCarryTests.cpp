@@ -3,8 +3,8 @@
 // rendered against a host that reports every block.
 #include <gtest/gtest.h>
 
-#include "processor/HostMetre.h"
-#include "processor/HostPositionCarry.h"
+#include "processor/host/HostMetre.h"
+#include "processor/host/HostPositionCarry.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The effect units' faceplates and the distortion unit's two knob pictures.
 //
-// Each plate is drawn from its unit's description (processor/FxUnits.h), the same the editor lays
+// Each plate is drawn from its unit's description (processor/fx/FxUnits.h), the same the editor lays
 // the page out from: the usable plate (inner rectangle) is inset from the picture by its plate
 // fractions, the unit's display sits centred in the band between the plate's top and
 // displayBottom, and the knobs fill the area from knobsTop down. Those areas are left plain; the

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's pictures, drawn procedurally at their exact pixel sizes. Each colour picture that
 // needs transparency comes with a grey mask of the same size (grey level = alpha, opaque PNG).
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "tools/art/ArtKit.h"
 
 namespace art

@@ -14,7 +14,7 @@
 
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "ui/fx/FXPanel.h"
 #include "ui/fx/FXSlot.h"
 #include "ui/fx/FxDisplay.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 
 // The colour picture with the mask's grey level (its red channel) as alpha, premultiplied. A mask
 // smaller than the picture repeats its last column and row. Null when either image is null.

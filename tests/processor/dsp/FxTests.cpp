@@ -146,7 +146,7 @@ struct ShapedUnit
 template <int... k>
 std::vector<bool> shapedUnitsPass (std::integer_sequence<int, k...>)
 {
-    return { isFxUnit<ShapedUnit<k>>... };
+    return { showsFxUnitFace<ShapedUnit<k>>... };
 }
 
 void setParam (NolvBassSynthAudioProcessor& proc, const char* id, float plainValue)

@@ -1,5 +1,5 @@
 // The processor's listeners, told nothing while messageStateLock is held (see HostNotices.h).
-#include "processor/HostNotices.h"
+#include "processor/host/HostNotices.h"
 
 namespace
 {

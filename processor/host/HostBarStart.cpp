@@ -1,4 +1,4 @@
-#include "processor/HostBarStart.h"
+#include "processor/host/HostBarStart.h"
 
 #include <cmath>
 

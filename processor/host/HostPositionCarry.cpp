@@ -1,4 +1,4 @@
-#include "processor/HostPositionCarry.h"
+#include "processor/host/HostPositionCarry.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // and benchmarks drive a unit the same way. A unit is a class with
 //
 //   static constexpr nolvfx::FxUnit kNumber   its field in the order word, its meter row and its
-//                                              description (processor/FxUnits.h)
+//                                              description (processor/fx/FxUnits.h)
 //   struct Settings                            one block's values, floats only (the chain and the
 //                                              engine compare them byte for byte)
 //   prepare (const ProcessSpec&, const Settings&)   sizes and clears its lines (may allocate)
@@ -99,5 +99,5 @@ struct Meets<U, std::void_t<decltype (U::kNumber),
 // Whether U shows the face above, noexcept where it says so (checked for every unit of the chain
 // when it is compiled).
 template <typename U>
-constexpr bool isFxUnit = fxunit_detail::Meets<U>::value;
+constexpr bool showsFxUnitFace = fxunit_detail::Meets<U>::value;
 } // namespace nolvdsp
