@@ -149,10 +149,10 @@ float NolvSwitchParameter::getValueForText (const juce::String& text) const
         return 0.0f;
 
     // "nan", "inf" or "1e999" are no number, so they never switch anything on.
-    if (nolvtext::readsAsNonFinite (text))
+    if (nolvparams::readsAsNonFinite (text))
         return 0.0f;
 
-    return nolvtext::leadingInt (text) != 0 ? 1.0f : 0.0f;
+    return nolvparams::leadingInt (text) != 0 ? 1.0f : 0.0f;
 }
 
 bool NolvSwitchParameter::isAutomatable() const

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace nolvnumber
+namespace nolvplatform
 {
 namespace
 {
@@ -215,4 +215,4 @@ int readInt (const juce::var& value) noexcept
         return readInt (value.toString());
     return (int) value;
 }
-} // namespace nolvnumber
+} // namespace nolvplatform

@@ -14,7 +14,7 @@
 // conversion, and a number too large for a double is reported as such, never turned into another
 // number. A number too small for one is what it rounds to: zero (keeping its sign) or a subnormal,
 // so "1e-999" reads as "0" does. Any thread; no allocation.
-namespace nolvnumber
+namespace nolvplatform
 {
 struct Reading
 {
@@ -58,4 +58,4 @@ int readInt (const juce::String& text) noexcept;
 // number (set by our own code) is taken as it is.
 Reading read (const juce::var& value) noexcept;
 int readInt (const juce::var& value) noexcept;
-} // namespace nolvnumber
+} // namespace nolvplatform

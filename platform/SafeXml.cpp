@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace nolvxml
+namespace nolvplatform
 {
 namespace
 {
@@ -382,4 +382,4 @@ std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
     }
     return parse (bytes, n);
 }
-} // namespace nolvxml
+} // namespace nolvplatform

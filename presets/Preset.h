@@ -100,7 +100,7 @@ private:
     }
 };
 
-namespace nolvpresetdetail
+namespace nolvpresets::detail
 {
 // Each base entry names its own parameter: a repeated (or missing, hence zero-filled) entry stops
 // the build.
@@ -112,4 +112,4 @@ constexpr bool baseIdsAreDistinct() noexcept
     return true;
 }
 static_assert (baseIdsAreDistinct(), "a parameter stands twice among the preset record's base values");
-} // namespace nolvpresetdetail
+} // namespace nolvpresets::detail

@@ -23,7 +23,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor:
 }
 
 NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
-    : NolvBassSynthAudioProcessor (nolvfactory::makeFactoryPresets())
+    : NolvBassSynthAudioProcessor (nolvpresets::makeFactoryPresets())
 {
 }
 
@@ -239,7 +239,7 @@ void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 
 bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
 {
-    return nolvnotes::queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
+    return nolvprocessor::queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
 }
 
 void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)

@@ -213,12 +213,12 @@ juce::ValueTree NolvBassSynthAudioProcessor::recallParameterState (const juce::V
 // Selecting an entry and the user preset files.
 juce::File NolvBassSynthAudioProcessor::userPresetsDir() const
 {
-    return nolvuserpresets::folder();
+    return nolvpresets::folder();
 }
 
 juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& presetName) const
 {
-    const auto fileName = nolvuserpresets::fileNameFor (presetName);
+    const auto fileName = nolvpresets::fileNameFor (presetName);
     if (fileName.isEmpty())
         return {};
     const auto dir = userPresetsDir();
@@ -232,7 +232,7 @@ juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& p
 
 void NolvBassSynthAudioProcessor::loadUserPresets()
 {
-    for (auto& listed : nolvuserpresets::listPresets (userPresetsDir()))
+    for (auto& listed : nolvpresets::listPresets (userPresetsDir()))
     {
         Preset p;
         p.name = listed.name;
@@ -286,10 +286,10 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
 
     // A user file that cannot be read changes nothing, the selection included: otherwise the
     // sound would stay as it was while a preset it is not was shown and saved as current.
-    auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
+    auto xml = presetFiles.read ? presetFiles.read (path) : nolvpresets::readXmlFile (path);
     if (xml == nullptr)
         return Selection::unreadable;
-    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
+    auto tree = nolvpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
         return Selection::unreadable;
 
@@ -338,7 +338,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     }
     if (xml == nullptr)
         return false;
-    xml->setTagName (nolvuserpresets::kStateType);
+    xml->setTagName (nolvpresets::kStateType);
 
     // Written beside the target and renamed over it only once complete and on disk: a full disk
     // or a file-size limit never costs the preset that was there.

@@ -121,7 +121,7 @@ int run (const juce::StringArray& args)
     {
         // A FIFO or a device is refused, not waited on; nothing past the largest state is read.
         juce::MemoryBlock state;
-        const auto read = nolvplatform::readRegularFile (o.stateIn, state, nolvxml::kMaxDocumentBytes + 64);
+        const auto read = nolvplatform::readRegularFile (o.stateIn, state, nolvplatform::kMaxDocumentBytes + 64);
         if (read != nolvplatform::ReadResult::ok)
             return badOptions ("cannot read a plug-in state from " + o.stateIn.getFullPathName() + ": " + nolvplatform::describe (read));
         if (! processor->restoreState (state.getData(), (int) state.getSize()))

@@ -289,7 +289,7 @@ int run (const juce::StringArray& args)
     juce::File dir;
     Settings s;
     int threads = 4, worst = -1;
-    const int count = (int) nolvfactory::makeFactoryPresets().size();
+    const int count = (int) nolvpresets::makeFactoryPresets().size();
     int from = 0, to = count;
 
     for (int i = 1; i < args.size(); ++i)
@@ -371,7 +371,7 @@ int run (const juce::StringArray& args)
     s.phraseSeconds = m[2].getDoubleValue();
     s.tailSeconds = m[3].getDoubleValue();
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     std::vector<Comparison> results ((size_t) (to - from));
     std::atomic<bool> missing { false };
     forPresets (from, to, threads, [&] (int i)

@@ -276,7 +276,7 @@ juce::String trimLiteral (float t)
 
 int run (Measure how)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     const char* unit = how == Measure::rms ? "dB RMS" : "LUFS";
 
     // Presets with fixed trims are measured as they stand; the references' mean is the target.
@@ -358,7 +358,7 @@ int run (Measure how)
 // spread and fails when a preset whose trim was derived sits more than 3 dB from the target.
 int check (Measure how)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     const int n = (int) bank.size();
     std::vector<double> level ((size_t) n, 0.0);
 

@@ -38,7 +38,7 @@ UpdateSettingsFile::UpdateSettingsFile (const juce::File& f) : file (f)
         }
     }
 
-    auto xml = nolvxml::readFile (file.getFullPathName().toStdString());
+    auto xml = nolvplatform::readFile (file.getFullPathName().toStdString());
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return;
     for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))

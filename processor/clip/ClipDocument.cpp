@@ -262,8 +262,8 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 {
     // Integers read without the framework's reader, which negates INT_MIN ("-2147483648").
     if (tree.hasProperty ("clipSnap"))
-        clipSnap.exchange (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("clipSnap"))));
-    clipTriplet.exchange (nolvnumber::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
+        clipSnap.exchange (juce::jlimit (0, 3, nolvplatform::readInt (tree.getProperty ("clipSnap"))));
+    clipTriplet.exchange (nolvplatform::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
 
     clipScaleType.store (0);
     juce::StringArray fields;

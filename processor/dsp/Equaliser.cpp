@@ -238,7 +238,7 @@ void Eq8::process (float& l, float& r) noexcept
                 clearSignal (std::tie (b.oldLeft, b.oldRight));   // not heard again (Band)
         }
 
-        eqblock::mixBand (e, yL, yR, xL, xR);
+        detail::mixBand (e, yL, yR, xL, xR);
     }
 
     l = xL;

@@ -45,7 +45,7 @@ using FxSlots = std::tuple<FxSlot<DelayUnit, &FxSettings::delay>,
                            FxSlot<ReverbUnit, &FxSettings::reverb>,
                            FxSlot<CompressorUnit, &FxSettings::compressor>>;
 
-namespace fxchain_detail
+namespace detail
 {
 template <typename Slots>
 struct UnitsOf;
@@ -56,7 +56,7 @@ struct UnitsOf<std::tuple<Slot...>>
     static_assert ((showsFxUnitFace<typename Slot::Unit> && ...), "every unit of the chain shows the face of FxUnitFace.h");
     using type = std::tuple<typename Slot::Unit...>;
 };
-} // namespace fxchain_detail
+} // namespace detail
 
 class FxChain
 {
@@ -105,7 +105,7 @@ private:
     std::array<uint64_t, nolvfx::kNumFxUnits> silentSkips {};
     bool skipsSilence = true;
 
-    using Units = fxchain_detail::UnitsOf<FxSlots>::type;
+    using Units = detail::UnitsOf<FxSlots>::type;
     static_assert (std::tuple_size_v<Units> == (size_t) nolvfx::kNumFxUnits);
     Units units;
 

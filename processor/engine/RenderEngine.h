@@ -90,7 +90,7 @@ private:
     bool recordValid = false;             // false until the first block after prepare read it
 
     // Keyboard and audition notes drained from the queue, waiting for the block's first sample.
-    std::array<nolvnotes::UiNoteEvent, 64> uiBlockEvents {};
+    std::array<nolvprocessor::UiNoteEvent, 64> uiBlockEvents {};
     int uiBlockEventCount = 0;
     int auditionNote = -1;                // audition note released after 1.5 s
     double auditionCountdown = 0.0;       // samples

@@ -12,8 +12,8 @@
 using namespace nolvdsp;
 using P = nolvparams::ParamId;
 
-using smoothersteps::resetSmoother;
-using smoothersteps::snap;
+using nolvengine::resetSmoother;
+using nolvengine::snap;
 
 //==============================================================================
 Voice::Voice (const ParamCache& paramCache) : control (paramCache), params (paramCache)

@@ -11,8 +11,8 @@
 
 using P = nolvparams::ParamId;
 
-using smoothersteps::resetSmoother;
-using smoothersteps::snap;
+using nolvengine::resetSmoother;
+using nolvengine::snap;
 
 //==============================================================================
 VoiceControl::VoiceControl (const ParamCache& paramCache) : params (paramCache)

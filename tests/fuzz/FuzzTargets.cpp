@@ -294,7 +294,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 {
     return guarded ("user preset", [&]
     {
-        const auto dir = nolvuserpresets::folder();
+        const auto dir = nolvpresets::folder();
         FUZZ_CHECK (dir.createDirectory().wasOk(), "user preset: cannot create the preset folder");
         const auto file = dir.getChildFile ("Fuzz Input.nolvpreset");
         // (replaceWithData deletes the file for an empty input; an empty file is a case too.)
@@ -305,7 +305,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
         // An instance made now lists the folder, then the entry is selected as the preset menu
         // does. Its factory bank is INIT alone: building the whole bank would cost more than the
         // reading.
-        static const std::vector<Preset> initOnly { nolvfactory::makeFactoryPresets().front() };
+        static const std::vector<Preset> initOnly { nolvpresets::makeFactoryPresets().front() };
         NolvBassSynthAudioProcessor p (initOnly);
         p.prepareToPlay (48000.0, 256);
         int index = -1;
@@ -321,7 +321,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
         // Whatever was loaded can be saved as a preset, and that file reads back.
         FUZZ_CHECK (p.saveUserPreset ("Fuzz Saved"), "user preset: saving the loaded sound failed");
         const auto saved = p.userPresetFileFor ("Fuzz Saved");
-        FUZZ_CHECK (nolvuserpresets::readXmlFile (saved) != nullptr, "user preset: a saved preset does not read back");
+        FUZZ_CHECK (nolvpresets::readXmlFile (saved) != nullptr, "user preset: a saved preset does not read back");
     });
 }
 

@@ -15,10 +15,10 @@
 
 namespace
 {
-using nolvfactory::kFactoryParamOrder;
-using nolvfactory::kFactoryPresets;
-using nolvfactory::kNumFactoryParams;
-using nolvfactory::kNumFactoryPresets;
+using nolvpresets::kFactoryParamOrder;
+using nolvpresets::kFactoryPresets;
+using nolvpresets::kNumFactoryParams;
+using nolvpresets::kNumFactoryPresets;
 
 // The values the named presets use for each parameter: a set of values, or the lowest and highest
 // value (both of which some preset uses).
@@ -352,7 +352,7 @@ TEST (PresetBank, NamesCategoriesAndOrder)
             expected.emplace_back (n, c.category);
     ASSERT_EQ ((int) expected.size(), kNumFactoryPresets);
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     ASSERT_EQ ((int) bank.size(), 106);
 
     std::set<juce::String> seen;
@@ -399,7 +399,7 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
     }
     EXPECT_EQ (orderIds.size() + kNotInBank.size(), layoutIds.size());
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     for (size_t i = 1; i < bank.size(); ++i)
     {
         const auto& p = bank[i];
@@ -412,7 +412,7 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
 TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
 {
     NolvBassSynthAudioProcessor proc;
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
 
     for (int k = 0; k < kNumFactoryParams; ++k)
     {
@@ -454,7 +454,7 @@ TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
 
 TEST (PresetBank, SharedValuesGivenRowsAndTrims)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
 
     const std::map<juce::String, float> shared { { "coarse1", 0 }, { "detune1", 0 }, { "subOct", -1 },
                                                  { "compOn", 1 },  { "output", 1 },  { "pan", 0 },
@@ -496,7 +496,7 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
 
 TEST (PresetBank, NoTwoPresetsAreTheSame)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     for (size_t a = 1; a < bank.size(); ++a)
         for (size_t b = a + 1; b < bank.size(); ++b)
         {
@@ -519,7 +519,7 @@ TEST_F (PresetLoading, TheFactoryBankIsTheProgramListAndTheUserFilesFollowIt)
     // and are no programs.
     statetest::ScratchDataFolder scratch;
     statetest::saveUserPresets ({ "Mine" });
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
     EXPECT_EQ (ProcessorProbe::factoryCount (small), 2);
     EXPECT_EQ (small.getNumPrograms(), 2);
@@ -640,7 +640,7 @@ TEST_F (PresetLoading, RecordRules)
     p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
     p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
-    NolvBassSynthAudioProcessor custom ({ nolvfactory::makeFactoryPresets().front(), p });
+    NolvBassSynthAudioProcessor custom ({ nolvpresets::makeFactoryPresets().front(), p });
 
     NotificationCounter counter;
     custom.addListener (&counter);

@@ -61,16 +61,16 @@ void ClipPanelGestures::audition (int note)
     if (note == drag.auditionNote)
         return;
     if (drag.auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+        nolvprocessor::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
     drag.auditionNote = -1;
-    if (nolvnotes::queueNote (shared.uiNoteFifo, note, 114, true, true))
+    if (nolvprocessor::queueNote (shared.uiNoteFifo, note, 114, true, true))
         drag.auditionNote = note;
 }
 
 void ClipPanelGestures::releaseAudition()
 {
     if (drag.auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+        nolvprocessor::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
     drag.auditionNote = -1;
 }
 

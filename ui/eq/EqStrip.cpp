@@ -169,7 +169,7 @@ void EqStrip::selectEqBand (int band)
 void EqStrip::applyTypedValue (P ofBand0, const juce::String& text)
 {
     // "1e999" or "-inf" is no value: it would otherwise read as 0 and throw the band to its minimum.
-    if (nolvtext::readsAsNonFinite (text))
+    if (nolvparams::readsAsNonFinite (text))
         return;
     auto* param = nolvui::eqBandParameterOf (apvts, ofBand0, selectedEqBand);
     if (param == nullptr)

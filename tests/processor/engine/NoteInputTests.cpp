@@ -286,7 +286,7 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         const auto now = juce::Time::getMillisecondCounter();
         for (const auto& q : c.queued)
         {
-            nolvnotes::UiNoteEvent e;
+            nolvprocessor::UiNoteEvent e;
             e.msCounter = now - q.ageMs;
             e.note = (int16_t) q.note;
             e.velocity = q.on ? 100 : 0;
@@ -307,7 +307,7 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         EXPECT_EQ (voice.voiceNote(), c.sounding);
 
         // The held key's release ends it, however late it comes.
-        nolvnotes::UiNoteEvent off;
+        nolvprocessor::UiNoteEvent off;
         off.msCounter = now - 5000;
         off.note = (int16_t) c.sounding;
         off.audition = c.sounding == 45 ? 1 : 0;
