@@ -1,6 +1,8 @@
 #include "params/ParamClasses.h"
 #include "params/ValueText.h"
 
+namespace nolvparams
+{
 namespace
 {
 juce::String limitedName (const juce::String& name, const juce::String& shortName, int maximumStringLength)
@@ -164,3 +166,4 @@ const juce::NormalisableRange<float>& NolvSwitchParameter::getNormalisableRange(
 {
     return range;
 }
+} // namespace nolvparams

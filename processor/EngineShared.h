@@ -11,6 +11,8 @@
 #include "processor/UiNoteQueue.h"
 #include "processor/clip/ClipHandOver.h"
 
+namespace nolvprocessor
+{
 // One EQ band's biquad coefficients, normalised so that a0 = 1, as the graph reads them. A reader
 // may see two blocks' values mixed, never a torn float.
 struct EqBandShown
@@ -49,7 +51,7 @@ struct EngineShared
     std::atomic<bool> clipPreview { false };                // also cleared by the render thread
     std::atomic<bool> clipPreviewRestart { false };         // taken (exchanged) by the render thread
     nolvprocessor::UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
-    ClipHandOver clipHandOver;                              // the clip the render thread plays
+    nolvclip::ClipHandOver clipHandOver;                              // the clip the render thread plays
     // Raised by a state restore or a preset load (and at construction): the next block tells the
     // host every parameter's value (the render thread takes it, exchanging it with false).
     std::atomic<bool> announceValues { true };
@@ -80,3 +82,4 @@ struct EngineShared
                 v.store (0.0f, std::memory_order_relaxed);
     }
 };
+} // namespace nolvprocessor

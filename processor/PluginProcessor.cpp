@@ -15,6 +15,8 @@
 #include <cmath>
 #include <utility>
 
+namespace nolvprocessor
+{
 using P = nolvparams::ParamId;
 
 juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor::createParams()
@@ -27,7 +29,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
 {
 }
 
-NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<Preset> factoryBank)
+NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<nolvpresets::Preset> factoryBank)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "NolvBassSynth", createParams())
 {
@@ -36,7 +38,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<Preset> fa
     params.bind (parameterState, getParameters());
     learn.bind (getParameters());
     learn.tellWrappersThrough (wrapperListeners, *this);
-    engine = std::make_unique<RenderEngine> (params, engineShared, learn);
+    engine = std::make_unique<nolvengine::RenderEngine> (params, engineShared, learn);
 
     presets = std::move (factoryBank);
     factoryCount = (int) presets.size();
@@ -314,3 +316,4 @@ double NolvBassSynthAudioProcessor::getTailLengthSeconds() const
 
     return t < 0.5 ? 0.5 : (t > 300.0 ? 300.0 : t);
 }
+} // namespace nolvprocessor

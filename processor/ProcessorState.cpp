@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace nolvprocessor
+{
 namespace
 {
 using nolvpresets::kStateType;
@@ -190,7 +192,7 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     const auto selection = currentPreset.get();
     const bool valid = selection.index >= 0 && selection.index < (int) presets.size();
-    const Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
+    const nolvpresets::Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
     tree.setProperty ("selPresetIndex", selection.index, nullptr);
     tree.setProperty ("selPresetName", current != nullptr ? current->name : selection.missingName, nullptr);
     tree.setProperty ("selPresetFile", current != nullptr && current->isUser ? current->file.getFileName() : juce::String(), nullptr);
@@ -275,3 +277,4 @@ void NolvBassSynthAudioProcessor::applyTree (const juce::ValueTree& tree, TreeSo
 }
 
 //==============================================================================
+} // namespace nolvprocessor

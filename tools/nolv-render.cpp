@@ -115,7 +115,7 @@ int run (const juce::StringArray& args)
                 return badOptions (juce::String (output) + " names the same file as " + input + " ("
                                    + file.getFullPathName() + "); the render would replace its own input");
 
-    auto processor = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto processor = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
 
     if (o.stateIn != juce::File())
     {
@@ -182,7 +182,7 @@ int run (const juce::StringArray& args)
         addEvent (e.seconds, juce::MidiMessage (e.bytes.data(), e.size, e.seconds));
     std::stable_sort (events.begin(), events.end(), [] (const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
-    FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
+    nolvrender::FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
     processor->setPlayHead (&playHead);
     processor->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
     processor->prepareToPlay (o.sampleRate, o.blockSize);

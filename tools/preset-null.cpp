@@ -55,8 +55,8 @@ constexpr int kPattern[16] = { 33, -1, 45, 33, -1, 33, 43, -1, 33, -1, 45, 33, 4
 
 juce::AudioBuffer<float> render (int preset, const Settings& s)
 {
-    NolvBassSynthAudioProcessor proc;
-    FixedTempoPlayHead playHead (kBpm, s.sampleRate);
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
+    nolvrender::FixedTempoPlayHead playHead (kBpm, s.sampleRate);
     proc.setPlayHead (&playHead);
     proc.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
     proc.prepareToPlay (s.sampleRate, s.blockSize);
@@ -265,7 +265,7 @@ template <typename Fn>
 void forPresets (int from, int to, int threads, Fn&& fn)
 {
     std::atomic<int> next { from };
-    runOnWorkers (threads, [&]
+    nolvrender::runOnWorkers (threads, [&]
     {
         for (int i = next++; i < to; i = next++)
             fn (i);

@@ -150,8 +150,8 @@ double rmsLoudness (const juce::AudioBuffer<float>& audio)
 // Returns the loudness in dB (LUFS for the K-weighted measure), or NaN when the output went bad.
 double measure (int index, float trim, Measure how)
 {
-    NolvBassSynthAudioProcessor proc;
-    FixedTempoPlayHead playHead (kBpm, kSampleRate);
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
+    nolvrender::FixedTempoPlayHead playHead (kBpm, kSampleRate);
     proc.setPlayHead (&playHead);
     proc.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
     proc.prepareToPlay (kSampleRate, kBlockSize);
@@ -365,7 +365,7 @@ int check (Measure how)
     // Each render has its own processor: spread them over the cores.
     std::atomic<int> next { 0 };
     const int threads = (int) juce::jlimit (1u, 16u, std::thread::hardware_concurrency());
-    runOnWorkers (threads, [&]
+    nolvrender::runOnWorkers (threads, [&]
     {
         for (int i = next++; i < n; i = next++)
             level[(size_t) i] = measure (i, bank[(size_t) i].trim, how);

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 
+namespace nolvupdate
+{
 namespace
 {
 // The host and port a request for the URL connects to; the port is the scheme's when none is given.
@@ -159,3 +161,4 @@ std::optional<juce::String> UpdateChecker::Fetch::download()
         return std::nullopt;
     return textOfBody (body->getData(), body->getSize());
 }
+} // namespace nolvupdate

@@ -10,6 +10,8 @@
 #include "update/ProxyRoute.h"
 #include "update/UpdateChecker.h"
 
+namespace nolvupdate
+{
 // One fetch of the version file, on a detached thread (platform/DetachedThread.h) that shares this object
 // with the checker. Nothing ever waits for the thread: the checker's time-out and destructor
 // close the fetch and walk away, so closing the last instance (on a host thread, maybe under the
@@ -58,3 +60,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Fetch)
 };
+} // namespace nolvupdate

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace nolvupdate
+{
 namespace
 {
 // What the last save of each settings file meant it to hold, when the file could not take it (its
@@ -97,3 +99,4 @@ bool UpdateSettingsFile::save() const
         u.byPath[file.getFullPathName().toStdString()] = values;
     return saved;
 }
+} // namespace nolvupdate

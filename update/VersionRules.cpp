@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace nolvupdate
+{
 namespace
 {
 constexpr const char* kIdentifierCharacters =
@@ -322,3 +324,4 @@ std::optional<UpdateChecker::Info> UpdateChecker::validateReply (const juce::Str
         return std::nullopt;
     return result;
 }
+} // namespace nolvupdate

@@ -5,19 +5,21 @@
 
 #include <cmath>
 
+namespace nolvclip
+{
 namespace
 {
 constexpr size_t kMaxUndoSteps = 100;
 } // namespace
 
-ClipDocument::ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
+ClipDocument::ClipDocument (const nolvprocessor::StateLock& messageStateLock, const nolvprocessor::StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
     : lock (messageStateLock), generation (stateGeneration), handOver (clipHandOver)
 {
 }
 
 void ClipDocument::applyClipPattern (int index)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const int idx = nolvclip::wrapPatternIndex (index);
     clipPatternIndex = idx;
     clip = nolvclip::patternClip (idx);
@@ -26,13 +28,13 @@ void ClipDocument::applyClipPattern (int index)
 
 void ClipDocument::publishClip()
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     handOver.publish (clip);
 }
 
 void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const int end = clip.endTick();
 
     auto startsAt = [this] (int t)
@@ -97,7 +99,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 
 void ClipDocument::clipCheckpoint()
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     // Loads that follow each other without an edit form one step: the first one records.
     if (clipCheckpointOpen)
         return;
@@ -110,13 +112,13 @@ void ClipDocument::clipCheckpoint()
 
 ClipDocument::ClipSnapshot ClipDocument::snapshot() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return { clip, clipPatternIndex };
 }
 
 ClipDocument::EditSession::EditSession (ClipDocument& doc) : document (doc)
 {
-    const StateLock::ScopedLockType scoped (doc.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (doc.lock);
     start = doc.snapshot();
     taken = doc.generation.now();
 }
@@ -128,7 +130,7 @@ bool ClipDocument::EditSession::holds() const noexcept
 
 bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds())
         return false;
     document.setClip (c);
@@ -138,7 +140,7 @@ bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
 
 bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds())
         return false;
     document.clipDrawNote (tick, length, pitch);
@@ -148,7 +150,7 @@ bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
 
 void ClipDocument::EditSession::end()
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds()
         && ! (stored.has_value() && document.clip == *stored && document.clipPatternIndex == start.patternIndex))
         return;
@@ -157,7 +159,7 @@ void ClipDocument::EditSession::end()
 
 void ClipDocument::setClip (const nolvclip::Clip& c)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     clip = c;
     nolvclip::normalise (clip);
     publishClip();
@@ -165,7 +167,7 @@ void ClipDocument::setClip (const nolvclip::Clip& c)
 
 std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const auto before = snapshot();
     auto work = clip;
     if (! fn (work))
@@ -177,19 +179,19 @@ std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (
 
 nolvclip::Clip ClipDocument::clipCopy() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return clip;
 }
 
 int ClipDocument::clipBars() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return clip.bars;
 }
 
 ClipDocument::Status ClipDocument::status() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     Status s;
     s.canUndo = ! clipUndo.empty();
     s.canRedo = ! clipRedo.empty();
@@ -201,7 +203,7 @@ ClipDocument::Status ClipDocument::status() const
 
 void ClipDocument::endEdit (const ClipSnapshot& before)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     if (before.patternIndex == clipPatternIndex && before.clip == clip)
         return;
     clipCheckpointOpen = false;
@@ -225,7 +227,7 @@ bool ClipDocument::redoClip()
 // the working clip, and the clip it replaces goes onto the other.
 bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     if (from.empty())
         return false;
     to.push_back ({ clip, clipPatternIndex });
@@ -244,7 +246,7 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
 void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
     if (snap != implied)
@@ -277,7 +279,7 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 
 bool ClipDocument::loadClipText (const juce::String& text)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     nolvclip::Clip decoded;
     int patternIndex = 0;
     int grid = 1;
@@ -311,6 +313,7 @@ bool ClipDocument::keptTextApplies() const
 
 juce::String ClipDocument::clipText() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
 }
+} // namespace nolvclip

@@ -17,10 +17,14 @@
 #include "processor/clip/Clip.h"
 #include "processor/clip/ClipHandOver.h"
 
+struct ClipDocumentProbe;
+
+namespace nolvclip
+{
 class ClipDocument
 {
 public:
-    ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& handOver);
+    ClipDocument (const nolvprocessor::StateLock& messageStateLock, const nolvprocessor::StateGeneration& stateGeneration, ClipHandOver& handOver);
 
     // A clip with the bassline index that goes with it: one step of the undo history.
     struct ClipSnapshot
@@ -119,7 +123,7 @@ public:
     void setScaleType (int type) { clipScaleType.store (type); }
 
 private:
-    friend struct ClipDocumentProbe;   // tests read the clip and its histories
+    friend struct ::ClipDocumentProbe;   // tests read the clip and its histories
 
     // Every field below but the view settings is read and written under lock only.
     nolvclip::Clip clip;
@@ -147,7 +151,8 @@ private:
     std::optional<KeptText> kept;
     bool keptTextApplies() const;
 
-    const StateLock& lock;
-    const StateGeneration& generation;
+    const nolvprocessor::StateLock& lock;
+    const nolvprocessor::StateGeneration& generation;
     ClipHandOver& handOver;
 };
+} // namespace nolvclip

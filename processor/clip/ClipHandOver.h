@@ -8,6 +8,10 @@
 
 #include "processor/clip/Clip.h"
 
+struct ClipHandOverProbe;
+
+namespace nolvclip
+{
 class ClipHandOver
 {
 public:
@@ -33,10 +37,11 @@ public:
     const nolvclip::Clip& playing() const noexcept { return clipSlots[(size_t) clipSlotFront]; }
 
 private:
-    friend struct ClipHandOverProbe;   // tests check which slot each side holds
+    friend struct ::ClipHandOverProbe;   // tests check which slot each side holds
 
     std::array<nolvclip::Clip, 3> clipSlots {};
     std::atomic<int> clipSlotShared { 1 };   // slot in the exchange (low two bits) + 4 when fresh
     int clipSlotBack = 0;                    // message thread: the slot it fills next
     int clipSlotFront = 2;                   // render thread: the slot it plays
 };
+} // namespace nolvclip

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 void RenderEngine::forgetHandedOver() noexcept
@@ -107,7 +109,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 // The one place the effect units' settings are made from the parameters: at prepare from their
 // values then (the delay's time as set), per block from the block record with the delay's time
 // synchronised to the tempo.
-nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
+nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const nolvprocessor::BlockParams& p)
 {
     nolvdsp::FxChain::Settings s;
     auto& delay = s.delay;
@@ -165,12 +167,12 @@ nolvdsp::ProcessSpec RenderEngine::spec (double sr) const noexcept
 
 void RenderEngine::prepareFx (double sr)
 {
-    fx.prepare (spec (sr), fxSettingsOf (BlockParams::of (params)));
+    fx.prepare (spec (sr), fxSettingsOf (nolvprocessor::BlockParams::of (params)));
 }
 
 // Nothing of the units runs between the block's intake and the end of the voice's samples, so
 // their settings are taken here, once, just before the units run.
-void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
+void RenderEngine::fxTake (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t)
 {
     fxTakenBpm = t.bpm;
     auto s = fxSettingsOf (p);
@@ -192,7 +194,7 @@ void RenderEngine::prepareEq (double sr)
     eq.prepare (sr);
 }
 
-void RenderEngine::eqUpdate (const BlockParams& p)
+void RenderEngine::eqUpdate (const nolvprocessor::BlockParams& p)
 {
     using nolvparams::eqBandParam;
     std::array<float, kEqValues> v;
@@ -256,3 +258,4 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     }
     return leftToOutput;
 }
+} // namespace nolvengine

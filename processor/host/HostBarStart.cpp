@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace nolvhost
+{
 namespace
 {
 // Hosts round positions (Ardour to 1/1920 of a quarter): a bar line this close counts as met.
@@ -48,3 +50,4 @@ double HostBarStart::barStart (double ppq, double reported, double barLength) no
     last = { whole, barIndex, start, barLength };
     return start;
 }
+} // namespace nolvhost

@@ -20,10 +20,12 @@
 #include "params/ParamIds.h"
 #include "processor/StateLock.h"
 
+namespace nolvhost
+{
 class HostNotices final : public juce::AudioProcessorListener
 {
 public:
-    explicit HostNotices (const StateLock& messageStateLock) : lock (messageStateLock) {}
+    explicit HostNotices (const nolvprocessor::StateLock& messageStateLock) : lock (messageStateLock) {}
 
     void add (juce::AudioProcessorListener* l) { listeners.addIfNotAlreadyThere (l); }
     void remove (juce::AudioProcessorListener* l) { listeners.removeFirstMatchingValue (l); }
@@ -38,7 +40,7 @@ public:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
 private:
-    const StateLock& lock;
+    const nolvprocessor::StateLock& lock;
     juce::Array<juce::AudioProcessorListener*, juce::CriticalSection> listeners;
 
     std::atomic<bool> anyKept { false };
@@ -56,3 +58,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HostNotices)
 };
+} // namespace nolvhost

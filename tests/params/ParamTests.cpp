@@ -285,9 +285,9 @@ TEST (ValueText, NonFiniteTextCountsAsNoNumber)
 // Parameter classes
 TEST (ParamClasses, NamesFallBackToTheShortNameAndAreCutToTheLimit)
 {
-    NolvSwitchParameter subReset ({ "subPhaseReset", 0 }, "Sub Phase Reset", true, "SubReset");
-    NolvFloatParam sub ({ "sub", 0 }, "Sub", {}, { 0.0f, 1.0f }, 0.4f, {});
-    NolvIntParam mode ({ "eqMode3", 0 }, "EQ Mode 3", "EQ3 Mode", 0, 5, 0, {});
+    nolvparams::NolvSwitchParameter subReset ({ "subPhaseReset", 0 }, "Sub Phase Reset", true, "SubReset");
+    nolvparams::NolvFloatParam sub ({ "sub", 0 }, "Sub", {}, { 0.0f, 1.0f }, 0.4f, {});
+    nolvparams::NolvIntParam mode ({ "eqMode3", 0 }, "EQ Mode 3", "EQ3 Mode", 0, 5, 0, {});
 
     struct Case { const juce::RangedAudioParameter* p; int limit; const char* expected; };
     const Case cases[] = {
@@ -303,7 +303,7 @@ TEST (ParamClasses, NamesFallBackToTheShortNameAndAreCutToTheLimit)
 
 TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
 {
-    NolvSwitchParameter sw ({ "delayOn", 0 }, "Delay On", true);
+    nolvparams::NolvSwitchParameter sw ({ "delayOn", 0 }, "Delay On", true);
     EXPECT_EQ (sw.getValue(), 1.0f);
     EXPECT_EQ (sw.getDefaultValue(), 1.0f);
 
@@ -325,7 +325,7 @@ TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
     EXPECT_EQ (sw.getNormalisableRange().interval, 1.0f);
     EXPECT_EQ (sw.getLabel(), juce::String());
 
-    NolvSwitchParameter off ({ "arpOn", 0 }, "Arp On", false, {}, {}, {}, false);
+    nolvparams::NolvSwitchParameter off ({ "arpOn", 0 }, "Arp On", false, {}, {}, {}, false);
     EXPECT_EQ (off.getValue(), 0.0f);
     EXPECT_EQ (off.getDefaultValue(), 0.0f);
     EXPECT_FALSE (off.isAutomatable());
@@ -333,15 +333,15 @@ TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
 
 TEST (ParamClasses, SwitchTextsBothWays)
 {
-    NolvSwitchParameter lp ({ "filterLP", 0 }, "Low Pass", true, {}, "LPF", "HPF");
-    NolvSwitchParameter plain ({ "subOn", 0 }, "Sub On", true);
+    nolvparams::NolvSwitchParameter lp ({ "filterLP", 0 }, "Low Pass", true, {}, "LPF", "HPF");
+    nolvparams::NolvSwitchParameter plain ({ "subOn", 0 }, "Sub On", true);
 
     EXPECT_EQ (lp.getText (1.0f, 1), "LPF");   // the length argument is ignored
     EXPECT_EQ (lp.getText (0.0f, 100), "HPF");
     EXPECT_EQ (plain.getText (0.5f, 0), "On");
     EXPECT_EQ (plain.getText (0.49f, 0), "Off");
 
-    struct Case { const NolvSwitchParameter* p; const char* text; float value; };
+    struct Case { const nolvparams::NolvSwitchParameter* p; const char* text; float value; };
     const Case cases[] = {
         { &lp, "hpf", 0.0f }, { &lp, "  lpf  ", 1.0f }, { &lp, "Yes", 1.0f }, { &lp, "off", 0.0f },
         { &plain, "TRUE", 1.0f }, { &plain, "on", 1.0f }, { &plain, " No ", 0.0f }, { &plain, "false", 0.0f },

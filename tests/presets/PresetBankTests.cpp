@@ -267,7 +267,7 @@ const std::set<juce::String> kNotInBank { "oscMix",   "arpOn",    "arpPattern", 
                                           "filterBassComp", "eqLow", "eqMid",       "eqHigh",   "eqMidFreq",
                                           "clipOn",   "haloPitch", "lfoSync",       "lfoDiv" };
 
-int indexOfName (const std::vector<Preset>& presets, const juce::String& name)
+int indexOfName (const std::vector<nolvpresets::Preset>& presets, const juce::String& name)
 {
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i].name == name)
@@ -296,7 +296,7 @@ public:
 class PresetLoading : public ::testing::Test
 {
 protected:
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
 
     juce::RangedAudioParameter& param (const juce::String& id)
     {
@@ -382,7 +382,7 @@ TEST (PresetBank, NamesCategoriesAndOrder)
 
 TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     std::set<juce::String> layoutIds;
     for (auto* p : proc.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -411,7 +411,7 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
 
 TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     const auto bank = nolvpresets::makeFactoryPresets();
 
     for (int k = 0; k < kNumFactoryParams; ++k)
@@ -520,7 +520,7 @@ TEST_F (PresetLoading, TheFactoryBankIsTheProgramListAndTheUserFilesFollowIt)
     statetest::ScratchDataFolder scratch;
     statetest::saveUserPresets ({ "Mine" });
     const auto bank = nolvpresets::makeFactoryPresets();
-    NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
+    nolvprocessor::NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
     EXPECT_EQ (ProcessorProbe::factoryCount (small), 2);
     EXPECT_EQ (small.getNumPrograms(), 2);
     EXPECT_EQ (small.getProgramName (1), "Hyperdrive Pop");
@@ -541,7 +541,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
     EXPECT_FLOAT_EQ (plain ("level2"), 0.5f);
 
     // Base values where the record has them (the levels split by the mix), defaults elsewhere.
-    const Preset base;
+    const nolvpresets::Preset base;
     std::set<juce::String> baseIds;
     for (const auto& [typedId, v] : base.baseValues)
     {
@@ -552,7 +552,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
             EXPECT_TRUE (near (plain (id), v)) << id << " " << plain (id) << " vs " << v;
         }
     }
-    EXPECT_EQ ((int) baseIds.size(), Preset::numBaseValues);
+    EXPECT_EQ ((int) baseIds.size(), nolvpresets::Preset::numBaseValues);
 
     for (auto* p : proc.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -635,12 +635,12 @@ TEST_F (PresetLoading, RecordRules)
     // Levels not both at full pass through; the later of two overrides wins; values beyond a
     // range stop at its end.
     using P = nolvparams::ParamId;
-    Preset p;
+    nolvpresets::Preset p;
     p.name = "Custom";
     p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
     p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
-    NolvBassSynthAudioProcessor custom ({ nolvpresets::makeFactoryPresets().front(), p });
+    nolvprocessor::NolvBassSynthAudioProcessor custom ({ nolvpresets::makeFactoryPresets().front(), p });
 
     NotificationCounter counter;
     custom.addListener (&counter);
@@ -658,7 +658,7 @@ TEST_F (PresetLoading, RecordRules)
 
 // An index slipping out of the selection unnoticed (compared, passed on or used as a list index as
 // if it were an int) is what index() is there to make visible.
-static_assert (! std::is_convertible_v<PresetSelection, int>, "the selection converts to int only through index()");
+static_assert (! std::is_convertible_v<nolvpresets::PresetSelection, int>, "the selection converts to int only through index()");
 
 TEST_F (PresetLoading, SelectionAndHostPrograms)
 {

@@ -19,7 +19,7 @@ void setKeyEnabled (juce::Button& key, bool enabled)
 }
 } // namespace
 
-ClipKeys::ClipKeys (juce::AudioProcessorValueTreeState& state, const EngineShared& sharedIn, ClipDocument& doc)
+ClipKeys::ClipKeys (juce::AudioProcessorValueTreeState& state, const nolvprocessor::EngineShared& sharedIn, nolvclip::ClipDocument& doc)
     : apvts (state), shared (sharedIn), document (doc)
 {
 }

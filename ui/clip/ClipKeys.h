@@ -17,7 +17,7 @@
 class ClipKeys
 {
 public:
-    ClipKeys (juce::AudioProcessorValueTreeState&, const EngineShared&, ClipDocument&);
+    ClipKeys (juce::AudioProcessorValueTreeState&, const nolvprocessor::EngineShared&, nolvclip::ClipDocument&);
 
     // What the keys do (set by the editor before the first click).
     std::function<void()> onPlay, onClose, onBrowse;
@@ -44,8 +44,8 @@ private:
     friend struct EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
-    const EngineShared& shared;
-    ClipDocument& document;
+    const nolvprocessor::EngineShared& shared;
+    nolvclip::ClipDocument& document;
 
     juce::TextButton onKey { "ON" }, playKey { "PLAY" }, prevKey { "<" }, nextKey { ">" }, closeKey { "CLOSE" },
         undoKey { "UNDO" }, redoKey { "REDO" };

@@ -43,7 +43,7 @@ int overviewGrab (float x, const ClipPanelView::Geom& g)
 } // namespace
 
 //==============================================================================
-ClipPanelGestures::ClipPanelGestures (ClipDocument& d, EngineShared& s, ClipPanelView& v, ClipPanelCommands& c, Selection& sel,
+ClipPanelGestures::ClipPanelGestures (nolvclip::ClipDocument& d, nolvprocessor::EngineShared& s, ClipPanelView& v, ClipPanelCommands& c, Selection& sel,
                             juce::Component& p)
     : document (d), shared (s), view (v), commands (c), selection (sel), panel (p)
 {

@@ -131,7 +131,7 @@ const juce::String& ADSRViewer::hintText()
 }
 
 //==============================================================================
-ADSRViewer::ADSRViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, const StateGeneration& g,
+ADSRViewer::ADSRViewer (const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state, const nolvprocessor::StateGeneration& g,
                         bool filterEnv)
     : shared (s), apvts (state), generation (g), filterEnvelope (filterEnv)
 {

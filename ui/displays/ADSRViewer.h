@@ -19,7 +19,7 @@ class ADSRViewer : public juce::Component,
                    public juce::Timer
 {
 public:
-    ADSRViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const StateGeneration& generation,
+    ADSRViewer (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const nolvprocessor::StateGeneration& generation,
                 bool filterEnvelope);
     ~ADSRViewer() override;
 
@@ -63,9 +63,9 @@ public:
 private:
     friend struct ADSRViewerProbe;   // tests read the copied settings, the drag and the glass
 
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
-    const StateGeneration& generation;             // whole-sound replacements (a host's restore)
+    const nolvprocessor::StateGeneration& generation;             // whole-sound replacements (a host's restore)
     const bool filterEnvelope;
     CrtFace crt;
 

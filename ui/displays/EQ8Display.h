@@ -35,7 +35,7 @@ public:
     static constexpr float kNodeRadius = 10.0f;
     static constexpr float kHitRadius = 14.0f;        // a press strictly closer than this picks a node
 
-    EQ8Display (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
+    EQ8Display (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~EQ8Display() override;
 
     //== Editing (EQ8DisplayEditing.cpp) ======================================================
@@ -106,7 +106,7 @@ private:
     friend struct EQ8DisplayProbe;   // tests read the analyser's levels and the drag
 
     CrtFace crt;
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     juce::dsp::FFT fft { kFftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) kFftSize, juce::dsp::WindowingFunction<float>::hann, true };

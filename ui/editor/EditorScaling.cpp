@@ -6,7 +6,7 @@
 
 #include "ui/editor/UiScale.h"
 
-EditorScaling::EditorScaling (juce::AudioProcessorEditor& e, NolvBassSynthAudioProcessor::UiSettings& s)
+EditorScaling::EditorScaling (juce::AudioProcessorEditor& e, nolvprocessor::NolvBassSynthAudioProcessor::UiSettings& s)
     : editor (e), settings (s)
 {
 }

@@ -10,7 +10,7 @@
 class EditorScaling
 {
 public:
-    EditorScaling (juce::AudioProcessorEditor& editor, NolvBassSynthAudioProcessor::UiSettings&);
+    EditorScaling (juce::AudioProcessorEditor& editor, nolvprocessor::NolvBassSynthAudioProcessor::UiSettings&);
 
     float uiScale() const noexcept { return scaling.uiScale; }   // the UI scale applied
 
@@ -24,7 +24,7 @@ public:
 
 private:
     juce::AudioProcessorEditor& editor;
-    NolvBassSynthAudioProcessor::UiSettings& settings;
+    nolvprocessor::NolvBassSynthAudioProcessor::UiSettings& settings;
 
     struct Scales
     {

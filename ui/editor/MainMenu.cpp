@@ -22,7 +22,7 @@ const char* linkPathFor (int itemId)
 }
 } // namespace
 
-MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
+MainMenu::MainMenu (nolvprocessor::NolvBassSynthAudioProcessor& p, juce::Component& e, HeaderKeys& h, AboutPanel& a, EditorScaling& s,
                     PresetDialogs& d, UpdateBadge& b, UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
       updateNote (n)
@@ -82,7 +82,7 @@ void MainMenu::applyMainMenuChoice (int itemId)
     {
         // Through the process-wide link hook, which starts the desktop's opener without a shell.
         if (nolvui::openInBrowser)
-            nolvui::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+            nolvui::openInBrowser (nolvupdate::UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 
@@ -126,7 +126,7 @@ void MainMenu::checkForUpdatesNow()
         updateBadge.refresh();
         const auto& checker = processorRef.updateChecker();
         const auto& latest = checker.getInfo().latest;
-        const bool newer = checker.isAvailable() && UpdateChecker::compareVersions (latest, kProductVersion).value_or (0) > 0;
+        const bool newer = checker.isAvailable() && nolvupdate::UpdateChecker::compareVersions (latest, nolvupdate::kProductVersion).value_or (0) > 0;
         const auto text = newer ? "Version " + latest + " available"
                                 : juce::String (juce::CharPointer_UTF8 ("You\xe2\x80\x99re up to date"));
         updateNote.show (text, updateBadge.getBounds());

@@ -36,7 +36,7 @@ public:
 
     // editor: the window the menu answers to (its answer checks it is still there). The maker's
     // pages open through the process-wide link hook (nolvui::openInBrowser).
-    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderKeys&, AboutPanel&, EditorScaling&,
+    MainMenu (nolvprocessor::NolvBassSynthAudioProcessor&, juce::Component& editor, HeaderKeys&, AboutPanel&, EditorScaling&,
               PresetDialogs&, UpdateBadge&, UpdateNote&);
 
     void showMainMenu();
@@ -45,7 +45,7 @@ public:
     void checkForUpdatesNow();
 
 private:
-    NolvBassSynthAudioProcessor& processorRef;
+    nolvprocessor::NolvBassSynthAudioProcessor& processorRef;
     juce::Component& editor;
     HeaderKeys& header;
     AboutPanel& aboutPanel;

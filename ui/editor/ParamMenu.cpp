@@ -23,7 +23,7 @@ struct LearnState
     bool waitingHere = false;
 };
 
-LearnState learnStateOf (const MidiLearn& learn, const juce::String& paramID)
+LearnState learnStateOf (const nolvprocessor::MidiLearn& learn, const juce::String& paramID)
 {
     LearnState s;
     s.learnIndex = learn.learnIndexOf (paramID);
@@ -53,7 +53,7 @@ juce::String boundText (float v)
 
 } // namespace
 
-ParamMenu::ParamMenu (MidiLearn& l, juce::AudioProcessorValueTreeState& a, juce::Component& e)
+ParamMenu::ParamMenu (nolvprocessor::MidiLearn& l, juce::AudioProcessorValueTreeState& a, juce::Component& e)
     : learn (l), apvts (a), editor (e)
 {
 }

@@ -6,7 +6,7 @@
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
-Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
+Editor::NolvBassSynthAudioProcessorEditor (nolvprocessor::NolvBassSynthAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p)
 {
     setLookAndFeel (&lnf);

@@ -4,7 +4,7 @@
 
 namespace
 {
-class NolvBassSynthPlugin final : public NolvBassSynthAudioProcessor
+class NolvBassSynthPlugin final : public nolvprocessor::NolvBassSynthAudioProcessor
 {
 public:
     bool hasEditor() const override { return true; }

@@ -19,7 +19,7 @@ void showNotice (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
-PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, HeaderKeys& h, PresetBrowser& b, AbComparison& a,
+PresetDialogs::PresetDialogs (nolvprocessor::NolvBassSynthAudioProcessor& p, HeaderKeys& h, PresetBrowser& b, AbComparison& a,
                               juce::Component& e)
     : processorRef (p), header (h), presetBrowser (b), ab (a), editor (e)
 {
@@ -88,9 +88,9 @@ void PresetDialogs::deleteCurrentPreset()
 {
     juce::String name;
     const auto outcome = processorRef.deleteCurrentUserPreset (name);
-    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::noUserPreset)
+    if (outcome == nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::noUserPreset)
         return;
-    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
+    if (outcome == nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
         showNotice ("Preset Not Deleted", "The file of \"" + name + "\" could not be deleted, so the preset stays.");
     header.showPreset();
     editor.repaint();

@@ -15,7 +15,7 @@ class PresetDialogs
 {
 public:
     // editor: the window the dialogs answer to, repainted after a change.
-    PresetDialogs (NolvBassSynthAudioProcessor&, HeaderKeys&, PresetBrowser&, AbComparison&, juce::Component& editor);
+    PresetDialogs (nolvprocessor::NolvBassSynthAudioProcessor&, HeaderKeys&, PresetBrowser&, AbComparison&, juce::Component& editor);
 
     void savePresetPrompt();
     void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
@@ -24,7 +24,7 @@ public:
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
 private:
-    NolvBassSynthAudioProcessor& processorRef;
+    nolvprocessor::NolvBassSynthAudioProcessor& processorRef;
     HeaderKeys& header;
     PresetBrowser& presetBrowser;
     AbComparison& ab;

@@ -35,7 +35,7 @@ constexpr int kKeyX = 820, kKeyY = 666, kKeyPitch = 27, kKeyW = 23, kKeyH = 18;
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, EQ8Display& g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const nolvprocessor::StateGeneration& stateGeneration, int& band, EQ8Display& g)
     : apvts (state), generation (stateGeneration), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.

@@ -1,6 +1,6 @@
 #include "ui/header/AbComparison.h"
 
-AbComparison::AbComparison (NolvBassSynthAudioProcessor& p) : processor (p) {}
+AbComparison::AbComparison (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void AbComparison::setUp (juce::Component& editor)
 {

@@ -16,7 +16,7 @@
 class AbComparison
 {
 public:
-    explicit AbComparison (NolvBassSynthAudioProcessor&);
+    explicit AbComparison (nolvprocessor::NolvBassSynthAudioProcessor&);
 
     // After a recall changed the live sound (set by the editor: the preset name, a repaint).
     std::function<void()> onRecalled;
@@ -35,7 +35,7 @@ public:
 private:
     friend struct EditorProbe;
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     juce::TextButton keyA { "A" }, keyB { "B" }, copyKey { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;

@@ -4,7 +4,7 @@
 #include "ui/toolkit/Palette.h"
 #include "ui/toolkit/PropertyKeys.h"
 
-HeaderKeys::HeaderKeys (NolvBassSynthAudioProcessor& p) : processor (p) {}
+HeaderKeys::HeaderKeys (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void HeaderKeys::setUp (juce::Component& editor)
 {

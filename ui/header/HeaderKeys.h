@@ -13,7 +13,7 @@
 class HeaderKeys
 {
 public:
-    explicit HeaderKeys (NolvBassSynthAudioProcessor&);
+    explicit HeaderKeys (nolvprocessor::NolvBassSynthAudioProcessor&);
 
     // What the preset window and MENU do (set by the editor before the first click).
     std::function<void()> onBrowse, onMenu;
@@ -40,7 +40,7 @@ public:
 private:
     friend struct EditorProbe;
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
     juce::TextButton menuButton { "MENU" };

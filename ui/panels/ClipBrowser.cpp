@@ -3,7 +3,7 @@
 #include "processor/clip/Clip.h"
 #include "ui/panels/BrowserLook.h"
 
-ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
+ClipBrowser::ClipBrowser (nolvclip::ClipDocument& d) : document (d)
 {
     using browserlook::monoFont;
 

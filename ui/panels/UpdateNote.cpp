@@ -9,7 +9,7 @@ UpdateNote::~UpdateNote()
     stopTimer();
 }
 
-juce::String UpdateNote::textFor (const UpdateChecker& checker)
+juce::String UpdateNote::textFor (const nolvupdate::UpdateChecker& checker)
 {
     if (checker.knowsNewerVersion())
         return "Version " + checker.getInfo().latest + " available";

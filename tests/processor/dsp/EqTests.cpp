@@ -334,7 +334,7 @@ TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)
 
 TEST (EqProcessor, PublishesEachBandsCoefficientsOncePerBlock)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     // Before any block the graph sees flat bands.
     for (const auto& b : proc.shared().eqBands)
     {

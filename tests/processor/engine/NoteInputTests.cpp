@@ -11,9 +11,9 @@ using nolvtest::Host;
 
 namespace
 {
-int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
+int learnIndexOf (nolvprocessor::NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
-uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
+uint64_t keyBits (nolvprocessor::NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
 
 // Renders one block with the given events at its start.
 // A block with these events, then what the message thread's poll does between blocks: a learned
