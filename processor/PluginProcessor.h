@@ -28,7 +28,7 @@
 #include "processor/host/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/WrapperListeners.h"
-#include "processor/host/HostNotices.h"
+#include "processor/HostNotices.h"
 #include "processor/LifetimeLock.h"
 #include "processor/ParamCache.h"
 #include "processor/StateGeneration.h"
@@ -112,7 +112,7 @@ private:
     // preset, a pasted patch, a recalled A/B slot, learned values published before a save) reach
     // the format wrappers through hostNotices once the thread that set them lets go.
     StateLock messageStateLock { [this] { hostNotices.tellKept (*this); } };
-    nolvhost::HostNotices hostNotices { messageStateLock };
+    HostNotices hostNotices { messageStateLock };
 
     // Raised under messageStateLock whenever the sound is replaced as a whole or another preset
     // is marked current (see processor/StateGeneration.h). An operation that takes the state

@@ -1,7 +1,7 @@
 // The processor's listeners, told nothing while messageStateLock is held (see HostNotices.h).
-#include "processor/host/HostNotices.h"
+#include "processor/HostNotices.h"
 
-namespace nolvhost
+namespace nolvprocessor
 {
 namespace
 {
@@ -89,4 +89,4 @@ void HostNotices::tellKept (juce::AudioProcessor& processor)
         tellEach ([&] (juce::AudioProcessorListener& l) { l.audioProcessorChanged (&processor, details); });
     }
 }
-} // namespace nolvhost
+} // namespace nolvprocessor

@@ -20,12 +20,12 @@
 #include "params/ParamIds.h"
 #include "processor/StateLock.h"
 
-namespace nolvhost
+namespace nolvprocessor
 {
 class HostNotices final : public juce::AudioProcessorListener
 {
 public:
-    explicit HostNotices (const nolvprocessor::StateLock& messageStateLock) : lock (messageStateLock) {}
+    explicit HostNotices (const StateLock& messageStateLock) : lock (messageStateLock) {}
 
     void add (juce::AudioProcessorListener* l) { listeners.addIfNotAlreadyThere (l); }
     void remove (juce::AudioProcessorListener* l) { listeners.removeFirstMatchingValue (l); }
@@ -40,7 +40,7 @@ public:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
 private:
-    const nolvprocessor::StateLock& lock;
+    const StateLock& lock;
     juce::Array<juce::AudioProcessorListener*, juce::CriticalSection> listeners;
 
     std::atomic<bool> anyKept { false };
@@ -58,4 +58,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HostNotices)
 };
-} // namespace nolvhost
+} // namespace nolvprocessor
