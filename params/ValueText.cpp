@@ -23,7 +23,7 @@ double readNumber (const juce::String& s)
 
         if ((c >= '0' && c <= '9') || c == '-' || c == '.')
         {
-            const auto r = nolvplatform::readLeading (p);
+            const auto r = nolvplatform::readLeadingNumber (p);
             return r.isOutOfRange() ? std::numeric_limits<double>::quiet_NaN() : r.value;
         }
 

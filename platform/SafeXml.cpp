@@ -355,7 +355,7 @@ size_t acceptanceSteps (const char* text, size_t numBytes) noexcept
     return scanner.tally.steps;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t numBytes)
 {
     if (text == nullptr)
         return {};
@@ -365,7 +365,7 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
     return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
     juce::MemoryBlock data;
     if (! nolvplatform::readFile (nativePath, data, kMaxDocumentBytes + 3))
@@ -380,6 +380,6 @@ std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
         bytes += 3;
         n -= 3;
     }
-    return parse (bytes, n);
+    return parseXml (bytes, n);
 }
 } // namespace nolvplatform

@@ -38,9 +38,9 @@ size_t acceptanceSteps (const char* text, size_t numBytes) noexcept;
 
 // Parses the bytes if documentAcceptable allows them; null otherwise. Text ends at the first zero
 // byte (JUCE strings do).
-std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t numBytes);
 
 // Reads a file (the path byte for byte) and parses it as above, a UTF-8 byte-order mark allowed;
 // null when it is missing, unreadable, larger than kMaxDocumentBytes or not acceptable XML.
-std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath);
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath);
 } // namespace nolvplatform

@@ -43,7 +43,7 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
     const auto numBytes = text.getNumBytesAsUTF8();
     if (numBytes == 0 || numBytes > nolvplatform::kMaxDocumentBytes || ! nolvplatform::isStrictUtf8 (bytes, numBytes))
         return {};
-    auto xml = nolvplatform::parse (bytes, numBytes);
+    auto xml = nolvplatform::parseXml (bytes, numBytes);
     if (xml == nullptr)
         return {};
 
@@ -54,7 +54,7 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
         if (apvts.getParameter (child->getStringAttribute (idKey.toString())) == nullptr)
             continue;
         // Read by the reader that cannot overflow; a number a float cannot hold refuses the patch.
-        if (! nolvplatform::read (child->getStringAttribute (valueKey.toString())).fitsFloat())
+        if (! nolvplatform::readNumber (child->getStringAttribute (valueKey.toString())).fitsFloat())
             return {};
     }
 
@@ -80,7 +80,7 @@ float trimFrom (const juce::ValueTree& tree, float fallback)
     if (! tree.hasProperty ("presetTrim"))
         return 1.0f;
     // As a float member would take it: a number beyond float's range or not finite is none.
-    const auto r = nolvplatform::read (tree.getProperty ("presetTrim"));
+    const auto r = nolvplatform::readNumber (tree.getProperty ("presetTrim"));
     if (r.fitsFloat() && (float) r.value >= FLT_MIN)
         return juce::jmin ((float) r.value, 8.0f);
     return fallback;

@@ -14,7 +14,7 @@ namespace nolvpresets
 inline constexpr const char* kExtension = ".nolvpreset";
 
 // <application data>/Tolm/Nolv Bass/Presets. Creates nothing.
-juce::File folder();
+juce::File userFolder();
 
 // The file name (with extension) for a preset name: JUCE's legal-file-name cleaning, control
 // characters removed, blanks trimmed, at most 240 bytes of UTF-8 before the extension.

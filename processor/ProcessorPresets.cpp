@@ -215,7 +215,7 @@ juce::ValueTree NolvBassSynthAudioProcessor::recallParameterState (const juce::V
 // Selecting an entry and the user preset files.
 juce::File NolvBassSynthAudioProcessor::userPresetsDir() const
 {
-    return nolvpresets::folder();
+    return nolvpresets::userFolder();
 }
 
 juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& presetName) const

@@ -40,7 +40,7 @@ bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, 
 {
     if (! tree.hasProperty (key))
         return false;
-    const auto r = nolvplatform::read (tree.getProperty (key));
+    const auto r = nolvplatform::readNumber (tree.getProperty (key));
     if (! r.fitsFloat())
         return false;
     out = (float) r.value;

@@ -40,7 +40,7 @@ UpdateSettingsFile::UpdateSettingsFile (const juce::File& f) : file (f)
         }
     }
 
-    auto xml = nolvplatform::readFile (file.getFullPathName().toStdString());
+    auto xml = nolvplatform::readXmlFile (file.getFullPathName().toStdString());
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return;
     for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))

@@ -222,7 +222,7 @@ bool isSafeNumber (const juce::String& token)
         ++leadingDigits;
     const auto exponent = token.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-");
     double value = 0.0;
-    return leadingDigits <= 18 && exponent.length() <= 4 && nolvplatform::readWhole (token, value);
+    return leadingDigits <= 18 && exponent.length() <= 4 && nolvplatform::readWholeNumber (token, value);
 }
 
 // The reply's shape before JSON sees it: one object, nested at most kMaxReplyDepth levels

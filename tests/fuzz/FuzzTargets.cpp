@@ -294,7 +294,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 {
     return guarded ("user preset", [&]
     {
-        const auto dir = nolvpresets::folder();
+        const auto dir = nolvpresets::userFolder();
         FUZZ_CHECK (dir.createDirectory().wasOk(), "user preset: cannot create the preset folder");
         const auto file = dir.getChildFile ("Fuzz Input.nolvpreset");
         // (replaceWithData deletes the file for an empty input; an empty file is a case too.)

@@ -165,7 +165,7 @@ bool ParamMenu::setTypedValue (const juce::String& paramID, const juce::String& 
     // that does not begin with one ("abc", blanks, "Hz 440") sets nothing; nor do "nan", "inf" and
     // numbers too large for a double ("1e999"): they would pass every comparison below, or stand
     // for another number. One too small for a double ("1e-999") is 0, clamped like any other.
-    const auto reading = nolvplatform::read (typed);
+    const auto reading = nolvplatform::readNumber (typed);
     if (! reading.isNumber())
         return false;
     const double v = reading.value;
