@@ -151,10 +151,10 @@ float NolvSwitchParameter::getValueForText (const juce::String& text) const
         return 0.0f;
 
     // "nan", "inf" or "1e999" are no number, so they never switch anything on.
-    if (nolvparams::readsAsNonFinite (text))
+    if (readsAsNonFinite (text))
         return 0.0f;
 
-    return nolvparams::leadingInt (text) != 0 ? 1.0f : 0.0f;
+    return leadingInt (text) != 0 ? 1.0f : 0.0f;
 }
 
 bool NolvSwitchParameter::isAutomatable() const

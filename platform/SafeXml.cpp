@@ -341,7 +341,7 @@ bool documentAcceptable (const char* text, size_t numBytes) noexcept
 {
     if (text == nullptr || numBytes == 0 || numBytes > kMaxDocumentBytes)
         return false;
-    if (std::memchr (text, 0, numBytes) != nullptr || ! nolvplatform::isStrictUtf8 (text, numBytes))
+    if (std::memchr (text, 0, numBytes) != nullptr || ! isStrictUtf8 (text, numBytes))
         return false;
     return Scanner<NoTally> (text, numBytes).document();
 }
@@ -368,7 +368,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t numBytes)
 std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
     juce::MemoryBlock data;
-    if (! nolvplatform::readFile (nativePath, data, kMaxDocumentBytes + 3))
+    if (! readFile (nativePath, data, kMaxDocumentBytes + 3))
         return {};
 
     auto* bytes = static_cast<const char*> (data.getData());

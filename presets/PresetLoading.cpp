@@ -58,11 +58,11 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
             return {};
     }
 
-    const auto pasted = nolvpresets::stateTreeFromXml (*xml);
+    const auto pasted = stateTreeFromXml (*xml);
     if (! pasted.isValid())
         return {};
 
-    juce::ValueTree clean (nolvpresets::kStateType);
+    juce::ValueTree clean (kStateType);
     for (const auto& child : pasted)
     {
         const auto id = child.getProperty (idKey).toString();
@@ -70,7 +70,7 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
             continue;
         const auto range = apvts.getParameterRange (id);
         const auto value = juce::jlimit (range.start, range.end, (float) (double) child.getProperty (valueKey));
-        clean.appendChild (juce::ValueTree (nolvpresets::kParamType, { { idKey, id }, { valueKey, (double) value } }), nullptr);
+        clean.appendChild (juce::ValueTree (kParamType, { { idKey, id }, { valueKey, (double) value } }), nullptr);
     }
     // A root without a single parameter of ours is not a patch.
     return clean.getNumChildren() > 0 ? clean : juce::ValueTree();

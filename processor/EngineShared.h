@@ -50,7 +50,7 @@ struct EngineShared
     std::atomic<int> clipNoteSync { 0 };                    // 1: note-started runs keep the host's bar
     std::atomic<bool> clipPreview { false };                // also cleared by the render thread
     std::atomic<bool> clipPreviewRestart { false };         // taken (exchanged) by the render thread
-    nolvprocessor::UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
+    UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
     nolvclip::ClipHandOver clipHandOver;                              // the clip the render thread plays
     // Raised by a state restore or a preset load (and at construction): the next block tells the
     // host every parameter's value (the render thread takes it, exchanging it with false).

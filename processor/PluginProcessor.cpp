@@ -241,7 +241,7 @@ void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 
 bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
 {
-    return nolvprocessor::queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
+    return queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
 }
 
 void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)

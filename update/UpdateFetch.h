@@ -33,7 +33,7 @@ public:
     // environment: where the proxy settings are read (empty: the process's environment).
     // posted: a test hook, called on the fetch thread just after the result was posted.
     Fetch (const juce::WeakReference<UpdateChecker>& owner, juce::String url,
-           const nolvupdate::ProxyRoute::Environment& environment, int connectTimeoutMs,
+           const ProxyRoute::Environment& environment, int connectTimeoutMs,
            std::function<void()> posted);
 
     // Starts the thread through `starter` (empty: startDetachedThread). False when no thread ran.
@@ -51,10 +51,10 @@ private:
 
     const juce::WeakReference<UpdateChecker> owner;
     const juce::String url;
-    const nolvupdate::ProxyRoute route;
+    const ProxyRoute route;
     const int connectTimeoutMs;
     const std::function<void()> posted;
-    nolvupdate::CancelSignal cancel;
+    CancelSignal cancel;
     std::mutex postLock;
     bool closed = false;                          // guarded by postLock
 

@@ -168,7 +168,7 @@ juce::String UpdateChecker::cleanNotes (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (nolvupdate::isControl (c) || nolvupdate::isBidiControl (c) || nolvupdate::isWhiteSpace (c))
+        if (isControl (c) || isBidiControl (c) || isWhiteSpace (c))
         {
             separatorPending = ! kept.empty();
             continue;
@@ -182,7 +182,7 @@ juce::String UpdateChecker::cleanNotes (const juce::String& text)
     if ((int) kept.size() > kMaxNotesLength)
     {
         kept.resize ((size_t) kMaxNotesLength - 1);
-        while (! kept.empty() && nolvupdate::isWhiteSpace (kept.back()))
+        while (! kept.empty() && isWhiteSpace (kept.back()))
             kept.pop_back();
         kept.push_back (kEllipsis);
     }
@@ -251,7 +251,7 @@ std::optional<juce::Range<int>> replyObjectRange (const juce::String& body)
         number.clear();
         if (! started)
         {
-            if (nolvupdate::isWhiteSpace (c))
+            if (isWhiteSpace (c))
                 continue;
             if (c != '{')
                 return std::nullopt;
@@ -261,7 +261,7 @@ std::optional<juce::Range<int>> replyObjectRange (const juce::String& body)
         }
         else if (closed)
         {
-            if (! nolvupdate::isWhiteSpace (c))
+            if (! isWhiteSpace (c))
                 return std::nullopt;
         }
         else if (inString)

@@ -20,9 +20,9 @@ ClipDocument::ClipDocument (const nolvprocessor::StateLock& messageStateLock, co
 void ClipDocument::applyClipPattern (int index)
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
-    const int idx = nolvclip::wrapPatternIndex (index);
+    const int idx = wrapPatternIndex (index);
     clipPatternIndex = idx;
-    clip = nolvclip::patternClip (idx);
+    clip = patternClip (idx);
     publishClip();
 }
 
@@ -49,7 +49,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
     // otherwise cut and remove the notes under the pencil and then drop the new note.
     const bool drawable = tick >= 0 && tick < end && length > 0 && pitch >= 0 && pitch <= 127;
 
-    if (drawable && (clip.count < nolvclip::kMaxNotes || startsAt (tick) >= 0))
+    if (drawable && (clip.count < kMaxNotes || startsAt (tick) >= 0))
     {
         int before = -1;
         for (int i = 0; i < clip.count; ++i)
@@ -70,7 +70,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
             --clip.count;
         }
 
-        nolvclip::normalise (clip);
+        normalise (clip);
 
         int next = end;
         for (int i = 0; i < clip.count; ++i)
@@ -80,9 +80,9 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
                 break;
             }
 
-        if (clip.count < nolvclip::kMaxNotes)
+        if (clip.count < kMaxNotes)
         {
-            nolvclip::Note n;
+            Note n;
             n.start = (int16_t) tick;
             n.length = (int16_t) juce::jmin (length, next - tick);
             n.pitch = (uint8_t) pitch;
@@ -91,7 +91,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
             clip.notes[(size_t) clip.count++] = n;
         }
 
-        nolvclip::normalise (clip);
+        normalise (clip);
     }
 
     publishClip();
@@ -128,7 +128,7 @@ bool ClipDocument::EditSession::holds() const noexcept
     return document.generation.now() == taken;
 }
 
-bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
+bool ClipDocument::EditSession::set (const Clip& c)
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds())
@@ -157,15 +157,15 @@ void ClipDocument::EditSession::end()
     document.endEdit (start);
 }
 
-void ClipDocument::setClip (const nolvclip::Clip& c)
+void ClipDocument::setClip (const Clip& c)
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     clip = c;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
 }
 
-std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
+std::optional<Clip> ClipDocument::editClip (const std::function<bool (Clip&)>& fn)
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const auto before = snapshot();
@@ -177,7 +177,7 @@ std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (
     return clip;
 }
 
-nolvclip::Clip ClipDocument::clipCopy() const
+Clip ClipDocument::clipCopy() const
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return clip;
@@ -197,7 +197,7 @@ ClipDocument::Status ClipDocument::status() const
     s.canRedo = ! clipRedo.empty();
     s.patternIndex = clipPatternIndex;
     s.bars = clip.bars;
-    s.edited = ! (clip == nolvclip::patternClip (juce::jlimit (0, nolvclip::kNumClipPatterns - 1, clipPatternIndex)));
+    s.edited = ! (clip == patternClip (juce::jlimit (0, kNumClipPatterns - 1, clipPatternIndex)));
     return s;
 }
 
@@ -233,7 +233,7 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
     to.push_back ({ clip, clipPatternIndex });
     clipPatternIndex = from.back().patternIndex;
     clip = from.back().clip;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
     from.pop_back();
     clipCheckpointOpen = false;
@@ -247,7 +247,7 @@ void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
-    const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
+    const int implied = keptTextApplies() ? kept->grid : impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
     if (snap != implied)
         tree.setProperty ("clipSnap", snap, nullptr);
@@ -280,26 +280,26 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 bool ClipDocument::loadClipText (const juce::String& text)
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
-    nolvclip::Clip decoded;
+    Clip decoded;
     int patternIndex = 0;
     int grid = 1;
-    if (! nolvclip::decode (text, decoded, patternIndex, grid))
+    if (! decode (text, decoded, patternIndex, grid))
     {
-        if (! nolvclip::isOtherVersion (text))
+        if (! isOtherVersion (text))
             return false;
         // Another version's clip: nothing of it is played as if it were ours.
-        decoded = nolvclip::Clip();
+        decoded = Clip();
         patternIndex = 0;
         grid = 1;
     }
 
-    clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
+    clipPatternIndex = juce::jlimit (0, kNumClipPatterns - 1, patternIndex);
     clip = decoded;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
     clipSnap.exchange (grid);
 
-    if (nolvclip::encode (clip, clipPatternIndex) == text)
+    if (encode (clip, clipPatternIndex) == text)
         kept.reset();
     else
         kept = KeptText { text, { clip, clipPatternIndex }, grid };
@@ -314,6 +314,6 @@ bool ClipDocument::keptTextApplies() const
 juce::String ClipDocument::clipText() const
 {
     const nolvprocessor::StateLock::ScopedLockType scoped (lock);
-    return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
+    return keptTextApplies() ? kept->text : encode (clip, clipPatternIndex);
 }
 } // namespace nolvclip

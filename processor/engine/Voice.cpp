@@ -14,9 +14,6 @@ namespace nolvengine
 using namespace nolvdsp;
 using P = nolvparams::ParamId;
 
-using nolvengine::resetSmoother;
-using nolvengine::snap;
-
 //==============================================================================
 Voice::Voice (const nolvprocessor::ParamCache& paramCache) : control (paramCache), params (paramCache)
 {

@@ -13,9 +13,6 @@ namespace nolvengine
 {
 using P = nolvparams::ParamId;
 
-using nolvengine::resetSmoother;
-using nolvengine::snap;
-
 //==============================================================================
 VoiceControl::VoiceControl (const nolvprocessor::ParamCache& paramCache) : params (paramCache)
 {
