@@ -22,7 +22,7 @@ void fillPresetFolder()
     folder.createDirectory();
 
     // One real preset's text, written under many names.
-    NolvBassSynthAudioProcessor source;
+    nolvprocessor::NolvBassSynthAudioProcessor source;
     source.saveUserPreset ("Template");
     const auto text = folder.getChildFile ("Template.nolvpreset").loadFileAsString();
     folder.getChildFile ("Template.nolvpreset").deleteFile();
@@ -40,13 +40,13 @@ void BM_ConstructWith10000UserPresets (benchmark::State& state)
     if (coldSeconds < 0.0)
     {
         const auto start = std::chrono::steady_clock::now();
-        NolvBassSynthAudioProcessor first;
+        nolvprocessor::NolvBassSynthAudioProcessor first;
         coldSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
     for (auto _ : state)
     {
-        NolvBassSynthAudioProcessor p;
+        nolvprocessor::NolvBassSynthAudioProcessor p;
         benchmark::DoNotOptimize (ProcessorProbe::presets (p).size());
     }
     state.counters["first_instance_s"] = coldSeconds;

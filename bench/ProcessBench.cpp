@@ -55,9 +55,9 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-using Patch = std::function<void (NolvBassSynthAudioProcessor&)>;
+using Patch = std::function<void (nolvprocessor::NolvBassSynthAudioProcessor&)>;
 
-void set (NolvBassSynthAudioProcessor& proc, const juce::String& id, float plainValue)
+void set (nolvprocessor::NolvBassSynthAudioProcessor& proc, const juce::String& id, float plainValue)
 {
     auto* p = proc.apvts().getParameter (id);
     if (p == nullptr)
@@ -72,7 +72,7 @@ void set (NolvBassSynthAudioProcessor& proc, const juce::String& id, float plain
 //==============================================================================
 // The stage ladder.
 
-void voiceOnly (NolvBassSynthAudioProcessor& proc)
+void voiceOnly (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     for (auto* id : { "delayOn", "chorusOn", "distOn", "reverbOn", "compOn", "haloOn" })
         set (proc, id, 0);
@@ -82,14 +82,14 @@ void voiceOnly (NolvBassSynthAudioProcessor& proc)
     set (proc, "satMix", 0.0f);
 }
 
-void unison (NolvBassSynthAudioProcessor& proc)
+void unison (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "unisonVoices", 8);
     set (proc, "unisonDetune", 0.6f);
     set (proc, "noise", 0.1f);
 }
 
-void ladder (NolvBassSynthAudioProcessor& proc)
+void ladder (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "filterSlope", 1);
     set (proc, "filterLP", 1);
@@ -99,14 +99,14 @@ void ladder (NolvBassSynthAudioProcessor& proc)
     set (proc, "lfoDepth", 0.5f);
 }
 
-void saturator (NolvBassSynthAudioProcessor& proc)
+void saturator (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "drive", 0.85f);
     set (proc, "satMode", 2);
     set (proc, "satMix", 1.0f);
 }
 
-void halo (NolvBassSynthAudioProcessor& proc)
+void halo (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "haloOn", 1);
     set (proc, "haloAmount", 0.8f);
@@ -115,7 +115,7 @@ void halo (NolvBassSynthAudioProcessor& proc)
     set (proc, "haloModEnv", 1);
 }
 
-void delay (NolvBassSynthAudioProcessor& proc)
+void delay (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "delayOn", 1);
     set (proc, "delayMix", 0.4f);
@@ -126,7 +126,7 @@ void delay (NolvBassSynthAudioProcessor& proc)
     set (proc, "delayPingPong", 1);
 }
 
-void chorus (NolvBassSynthAudioProcessor& proc)
+void chorus (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "chorusOn", 1);
     set (proc, "chorusMix", 0.5f);
@@ -134,14 +134,14 @@ void chorus (NolvBassSynthAudioProcessor& proc)
     set (proc, "chorusBassMono", 150.0f);
 }
 
-void distortion (NolvBassSynthAudioProcessor& proc)
+void distortion (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "distOn", 1);
     set (proc, "distMix", 0.5f);
     set (proc, "distDrive", 0.7f);
 }
 
-void reverb (NolvBassSynthAudioProcessor& proc)
+void reverb (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "reverbOn", 1);
     set (proc, "reverb", 0.5f);
@@ -151,7 +151,7 @@ void reverb (NolvBassSynthAudioProcessor& proc)
     set (proc, "reverbBassMono", 200.0f);
 }
 
-void compressor (NolvBassSynthAudioProcessor& proc)
+void compressor (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     set (proc, "compOn", 1);
     set (proc, "compThr", -24.0f);
@@ -160,7 +160,7 @@ void compressor (NolvBassSynthAudioProcessor& proc)
     set (proc, "compMakeup", 6.0f);
 }
 
-void eq8 (NolvBassSynthAudioProcessor& proc)
+void eq8 (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     // All eight bands on, with gain where the mode uses it.
     for (int b = 0; b < 8; ++b)
@@ -171,7 +171,7 @@ void eq8 (NolvBassSynthAudioProcessor& proc)
     }
 }
 
-void voiceStages (NolvBassSynthAudioProcessor& proc)
+void voiceStages (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     voiceOnly (proc);
     unison (proc);
@@ -181,7 +181,7 @@ void voiceStages (NolvBassSynthAudioProcessor& proc)
 }
 
 // Every stage at once: the heavy patch.
-void heavy (NolvBassSynthAudioProcessor& proc)
+void heavy (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     voiceStages (proc);
     delay (proc);
@@ -192,10 +192,10 @@ void heavy (NolvBassSynthAudioProcessor& proc)
     eq8 (proc);
 }
 
-Patch onTop (std::initializer_list<void (*) (NolvBassSynthAudioProcessor&)> steps)
+Patch onTop (std::initializer_list<void (*) (nolvprocessor::NolvBassSynthAudioProcessor&)> steps)
 {
-    std::vector<void (*) (NolvBassSynthAudioProcessor&)> list (steps);
-    return [list] (NolvBassSynthAudioProcessor& proc)
+    std::vector<void (*) (nolvprocessor::NolvBassSynthAudioProcessor&)> list (steps);
+    return [list] (nolvprocessor::NolvBassSynthAudioProcessor& proc)
     {
         for (auto* step : list)
             step (proc);
@@ -246,9 +246,9 @@ struct PhrasePlayer
 };
 
 // A processor with the patch, prepared for stereo blocks of blockSize at kRate.
-std::unique_ptr<NolvBassSynthAudioProcessor> preparedProcessor (const Patch& patch, int blockSize)
+std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> preparedProcessor (const Patch& patch, int blockSize)
 {
-    auto proc = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto proc = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
     if (patch)
         patch (*proc);
     proc->setPlayConfigDetails (0, 2, kRate, blockSize);
@@ -314,7 +314,7 @@ void renderBlocks (benchmark::State& state, const Patch& patch)
 // silence, in which the voice falls asleep (VoiceSleep.h: INIT's release ends within it); then the
 // block that brings the next note is timed. Compare with ..._Block64 (a block of a held note).
 // Out of line, so that callgrind can count it alone (--toggle-collect='*wakingBlock*').
-[[gnu::noinline]] void wakingBlock (NolvBassSynthAudioProcessor& proc, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+[[gnu::noinline]] void wakingBlock (nolvprocessor::NolvBassSynthAudioProcessor& proc, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     proc.processBlock (buffer, midi);
 }
@@ -522,7 +522,7 @@ void BM_Unit_Compressor (benchmark::State& state)
 // The EQ with every band on (1) or every band off (0), at the defaults' frequencies and modes.
 void BM_Unit_Eq8 (benchmark::State& state)
 {
-    EQ8 eq;
+    Eq8 eq;
     eq.prepare (kRate);
     const float freqs[8] = { 80, 200, 500, 1000, 2000, 4000, 8000, 16000 };
     const int modes[8] = { 4, 0, 0, 0, 0, 0, 0, 3 };

@@ -26,7 +26,7 @@ if [ "$patch" = heavy ]; then
 fi
 for b in "${sizes[@]}"; do
     valgrind --tool=callgrind --callgrind-out-file="$out/$patch.b$b.callgrind" \
-        --toggle-collect='NolvBassSynthAudioProcessor::processBlock*' \
+        --toggle-collect='nolvprocessor::NolvBassSynthAudioProcessor::processBlock*' \
         "$bin" --seconds 0.5 --note 36:100:2 --block "$b" "${extra[@]}" --out "$out/$patch.b$b.wav" \
         > /dev/null 2> "$out/$patch.b$b.log"
     ir=$(grep -o 'Collected : [0-9]*' "$out/$patch.b$b.log" | grep -o '[0-9]*$')

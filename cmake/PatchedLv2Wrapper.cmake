@@ -8,8 +8,8 @@
 #    metre when time:beat is missing. The metre itself (a float count of beats) was cut to whole
 #    beats, so 7.5 eighths became bars of 7 that drift from the host's, and a count beyond int
 #    overflowed the cast: the copy writes it as whole numbers for the same bar
-#    (processor/HostMetre.h) and gives neither metre nor bar start when that cannot be done.
-#    The place in the bar is read through processor/HostBarBeat.h, which also understands a
+#    (processor/host/HostMetre.h) and gives neither metre nor bar start when that cannot be done.
+#    The place in the bar is read through processor/host/HostBarBeat.h, which also understands a
 #    barBeat whose part of a beat is counted in quarter notes (Ardour 7 in x/8 metres). The bar
 #    and the frame were cast to integers from whatever numeric atom came, NaN and 1e300 too
 #    (undefined): the copy reads them as doubles and keeps only whole counts within 64 bits.
@@ -75,8 +75,8 @@ nolv_copy_change(nolv_lv2_wrapper "position: the metre's header"
 [=[#include <fstream>
 ]=]
 [=[#include <fstream>
-#include "processor/HostBarBeat.h"
-#include "processor/HostMetre.h"
+#include "processor/host/HostBarBeat.h"
+#include "processor/host/HostMetre.h"
 ]=])
 nolv_copy_change(nolv_lv2_wrapper "position: from bar and barBeat"
 [=[        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));

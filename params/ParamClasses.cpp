@@ -1,6 +1,8 @@
 #include "params/ParamClasses.h"
 #include "params/ValueText.h"
 
+namespace nolvparams
+{
 namespace
 {
 juce::String limitedName (const juce::String& name, const juce::String& shortName, int maximumStringLength)
@@ -149,10 +151,10 @@ float NolvSwitchParameter::getValueForText (const juce::String& text) const
         return 0.0f;
 
     // "nan", "inf" or "1e999" are no number, so they never switch anything on.
-    if (nolvtext::readsAsNonFinite (text))
+    if (readsAsNonFinite (text))
         return 0.0f;
 
-    return nolvtext::leadingInt (text) != 0 ? 1.0f : 0.0f;
+    return leadingInt (text) != 0 ? 1.0f : 0.0f;
 }
 
 bool NolvSwitchParameter::isAutomatable() const
@@ -164,3 +166,4 @@ const juce::NormalisableRange<float>& NolvSwitchParameter::getNormalisableRange(
 {
     return range;
 }
+} // namespace nolvparams

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace nolvparams
+{
 // Float and integer parameters that also carry a short name, for hosts that ask for a name of
 // limited length: when the full name does not fit and a short name exists, the short name is
 // used; either way the result is cut to the limit.
@@ -94,3 +96,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvSwitchParameter)
 };
+} // namespace nolvparams

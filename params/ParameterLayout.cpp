@@ -90,20 +90,20 @@ private:
 // The two filter slopes: 0 is 12 dB per octave, anything else 24.
 IntAttr filterSlopeAttr()
 {
-    return nolvtext::intText ([] (int v) { return juce::String (v == 0 ? "12 dB" : "24 dB"); },
+    return intText ([] (int v) { return juce::String (v == 0 ? "12 dB" : "24 dB"); },
                               [] (const juce::String& s) { return s.trim().startsWith ("12") ? 0 : 1; });
 }
 
-FloatAttr percentAttr()       { return nolvtext::floatText (nolvtext::percent, nolvtext::percentFrom); }
-FloatAttr signedPercentAttr() { return nolvtext::floatText (nolvtext::signedPercent, nolvtext::percentFrom); }
-FloatAttr centsAttr()         { return nolvtext::floatText (nolvtext::cents, nolvtext::centsFrom); }
-FloatAttr hzAttr()            { return nolvtext::floatText (nolvtext::hz, nolvtext::hzFrom); }
-FloatAttr rateHzAttr()        { return nolvtext::floatText (nolvtext::rateHz, nolvtext::hzFrom); }
-FloatAttr secondsAttr()       { return nolvtext::floatText (nolvtext::seconds, nolvtext::secondsFrom); }
-FloatAttr panAttr()           { return nolvtext::floatText (nolvtext::pan, nolvtext::panFrom); }
-IntAttr octavesAttr()         { return nolvtext::intText (nolvtext::octaves, nolvtext::integer); }
-IntAttr semitonesAttr()       { return nolvtext::intText (nolvtext::semitones, nolvtext::integer); }
-IntAttr voicesAttr()          { return nolvtext::intText (nolvtext::voices, nolvtext::integer); }
+FloatAttr percentAttr()       { return floatText (percent, percentFrom); }
+FloatAttr signedPercentAttr() { return floatText (signedPercent, percentFrom); }
+FloatAttr centsAttr()         { return floatText (cents, centsFrom); }
+FloatAttr hzAttr()            { return floatText (hz, hzFrom); }
+FloatAttr rateHzAttr()        { return floatText (rateHz, hzFrom); }
+FloatAttr secondsAttr()       { return floatText (seconds, secondsFrom); }
+FloatAttr panAttr()           { return floatText (pan, panFrom); }
+IntAttr octavesAttr()         { return intText (octaves, integer); }
+IntAttr semitonesAttr()       { return intText (semitones, integer); }
+IntAttr voicesAttr()          { return intText (voices, integer); }
 
 void addEqBands (LayoutBuilder& b)
 {
@@ -116,9 +116,9 @@ void addEqBands (LayoutBuilder& b)
     {
         const juce::String n (i);
         b.addFloat (eqBandParam (P::eqFreq0, i), "EQ Freq " + n, "EQ" + n + " Freq", 20.0f, 20000.0f, 0.25f, bandFreq[i], hzAttr());
-        b.addFloat (eqBandParam (P::eqGain0, i), "EQ Gain " + n, "EQ" + n + " Gain", -24.0f, 24.0f, 1.0f, 0.0f, nolvtext::dbAttr (true));
-        b.addFloat (eqBandParam (P::eqQ0, i), "EQ Q " + n, {}, 0.1f, 18.0f, 0.3f, 0.7f, nolvtext::qAttr());
-        b.addNamed (eqBandParam (P::eqMode0, i), "EQ Mode " + n, "EQ" + n + " Mode", 0, 5, bandMode[i], nolvtext::enumText (modeNames));
+        b.addFloat (eqBandParam (P::eqGain0, i), "EQ Gain " + n, "EQ" + n + " Gain", -24.0f, 24.0f, 1.0f, 0.0f, dbAttr (true));
+        b.addFloat (eqBandParam (P::eqQ0, i), "EQ Q " + n, {}, 0.1f, 18.0f, 0.3f, 0.7f, qAttr());
+        b.addNamed (eqBandParam (P::eqMode0, i), "EQ Mode " + n, "EQ" + n + " Mode", 0, 5, bandMode[i], enumText (modeNames));
         b.addSwitch (eqBandParam (P::eqOn0, i), "EQ On " + n, bandOn[i] != 0);
     }
 }
@@ -130,8 +130,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     const juce::StringArray oscWaves { "SAW", "SQR", "TRI", "SINE", "PULSE" };
 
     // Oscillators, sub, noise and unison (0-20)
-    b.addNamed (P::osc1Wave, "Osc 1 Wave", "Osc1Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
-    b.addNamed (P::osc2Wave, "Osc 2 Wave", "Osc2Wave", 0, 4, 0, nolvtext::enumText (oscWaves));
+    b.addNamed (P::osc1Wave, "Osc 1 Wave", "Osc1Wave", 0, 4, 0, enumText (oscWaves));
+    b.addNamed (P::osc2Wave, "Osc 2 Wave", "Osc2Wave", 0, 4, 0, enumText (oscWaves));
     b.addFloat (P::oscMix, "Osc Mix", {}, 0.0f, 1.0f, 1.0f, 0.5f, percentAttr().withAutomatable (false));
     b.addFloat (P::pulseWidth, "Pulse Width 1", "PW 1", 0.05f, 0.95f, 1.0f, 0.5f, percentAttr());
     b.addFloat (P::pulseWidth2, "Pulse Width 2", "PW 2", 0.05f, 0.95f, 1.0f, 0.5f, percentAttr());
@@ -154,7 +154,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     // Filter (21-26)
     b.addFloat (P::cutoff, "Cutoff", {}, kCutoffRangeHz.getStart(), kCutoffRangeHz.getEnd(), 0.25f, 800.0f, hzAttr());
-    b.addFloat (P::resonance, "Resonance", "Reso", 0.1f, 18.0f, 1.0f, 4.0f, nolvtext::qAttr());
+    b.addFloat (P::resonance, "Resonance", "Reso", 0.1f, 18.0f, 1.0f, 4.0f, qAttr());
     b.addFloat (P::filterEnvAmt, "Filter Env", "Env Amt", 0.0f, 1.0f, 1.0f, 0.35f, percentAttr());
     b.addFloat (P::filterBassComp, "Filter Bass Comp", "BassComp", 0.0f, 1.0f, 1.0f, 1.0f, percentAttr());
     b.addSwitch (P::filterLP, "Low Pass", true, {}, "LPF", "HPF");
@@ -164,10 +164,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addFloat (P::glide, "Glide", {}, 0.0f, 1.0f, 1.0f, 0.0f, percentAttr());
     b.addFloat (P::lfoRate, "LFO Rate", {}, 0.1f, 20.0f, 1.0f, 2.0f, rateHzAttr());
     b.addFloat (P::lfoDepth, "LFO Depth", "LFO Dpth", 0.0f, 1.0f, 1.0f, 0.0f, percentAttr());
-    b.addNamed (P::lfoShape, "LFO Shape", "LFO Shp", 0, 4, 0, nolvtext::enumText ({ "SINE", "TRI", "SAW", "SQR", "S&H" }));
-    b.addNamed (P::lfoDest, "LFO Dest", {}, 0, 3, 0, nolvtext::enumText ({ "FILTER", "PITCH", "AMP", "PAN" }));
+    b.addNamed (P::lfoShape, "LFO Shape", "LFO Shp", 0, 4, 0, enumText ({ "SINE", "TRI", "SAW", "SQR", "S&H" }));
+    b.addNamed (P::lfoDest, "LFO Dest", {}, 0, 3, 0, enumText ({ "FILTER", "PITCH", "AMP", "PAN" }));
     b.addNamed (P::modwheelDest, "MW Dest", {}, 0, 4, 0,
-                nolvtext::enumText ({ "OFF", "LFO DEP", "CUTOFF", "VIBRATO", "SUB" }));
+                enumText ({ "OFF", "LFO DEP", "CUTOFF", "VIBRATO", "SUB" }));
     b.addFloat (P::modwheelAmt, "MW Amt", {}, 0.0f, 1.0f, 1.0f, 0.5f, percentAttr());
 
     // Saturator (34-36)
@@ -181,11 +181,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addSwitch (P::distOn, "Dist On", true);
     b.addSwitch (P::reverbOn, "Reverb On", true, "ReverbOn");
     b.addSwitch (P::compOn, "Comp On", true);
-    b.addFloat (P::compThr, "Comp Thr", {}, -40.0f, 0.0f, 1.0f, 0.0f, nolvtext::dbAttr (true));
-    b.addFloat (P::compRatio, "Comp Ratio", "CmpRatio", 1.0f, 20.0f, 1.0f, 4.0f, nolvtext::ratioAttr());
+    b.addFloat (P::compThr, "Comp Thr", {}, -40.0f, 0.0f, 1.0f, 0.0f, dbAttr (true));
+    b.addFloat (P::compRatio, "Comp Ratio", "CmpRatio", 1.0f, 20.0f, 1.0f, 4.0f, ratioAttr());
     b.addFloat (P::compAtk, "Comp Atk", {}, 0.001f, 0.2f, 0.4f, 0.01f, secondsAttr());
     b.addFloat (P::compRel, "Comp Rel", {}, 0.01f, 1.0f, 0.5f, 0.1f, secondsAttr());
-    b.addFloat (P::compMakeup, "Comp Makeup", "CompGain", 0.0f, 18.0f, 1.0f, 0.0f, nolvtext::dbAttr (false));
+    b.addFloat (P::compMakeup, "Comp Makeup", "CompGain", 0.0f, 18.0f, 1.0f, 0.0f, dbAttr (false));
     b.addFloat (P::reverb, "Reverb", {}, 0.0f, 1.0f, 1.0f, 0.2f, percentAttr());
     b.addFloat (P::reverbSize, "Reverb Size", "Rev Size", 0.0f, 1.0f, 1.0f, 0.75f, percentAttr());
     b.addFloat (P::reverbDamp, "Reverb Damp", "Rev Damp", 0.0f, 1.0f, 1.0f, 0.78f, percentAttr());
@@ -202,9 +202,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addFloat (P::distMix, "Dist Mix", {}, 0.0f, 1.0f, 1.0f, 0.0f, percentAttr());
 
     // EQ (61-104): four single controls read by nothing, then eight bands of five
-    b.addFloat (P::eqLow, "EQ Low", {}, -15.0f, 15.0f, 1.0f, 0.0f, nolvtext::dbAttr (true).withAutomatable (false));
-    b.addFloat (P::eqMid, "EQ Mid", {}, -15.0f, 15.0f, 1.0f, 0.0f, nolvtext::dbAttr (true).withAutomatable (false));
-    b.addFloat (P::eqHigh, "EQ High", {}, -15.0f, 15.0f, 1.0f, 0.0f, nolvtext::dbAttr (true).withAutomatable (false));
+    b.addFloat (P::eqLow, "EQ Low", {}, -15.0f, 15.0f, 1.0f, 0.0f, dbAttr (true).withAutomatable (false));
+    b.addFloat (P::eqMid, "EQ Mid", {}, -15.0f, 15.0f, 1.0f, 0.0f, dbAttr (true).withAutomatable (false));
+    b.addFloat (P::eqHigh, "EQ High", {}, -15.0f, 15.0f, 1.0f, 0.0f, dbAttr (true).withAutomatable (false));
     b.addFloat (P::eqMidFreq, "EQ Mid Freq", "EQ MidFq", 200.0f, 5000.0f, 0.4f, 1000.0f, hzAttr().withAutomatable (false));
     addEqBands (b);
 
@@ -232,10 +232,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     // Arpeggiator (kept in layout, state and presets; not automatable) and clip (122-129)
     b.addSwitch (P::arpOn, "Arp On", false, {}, {}, {}, false);
     b.addNamed (P::arpPattern, "Arp Pattern", "Arp Patt", 0, 5, 0,
-                nolvtext::enumText ({ "UP", "DOWN", "UP/DN", "DN/UP", "RAND", "PLAY" }).withAutomatable (false));
+                enumText ({ "UP", "DOWN", "UP/DN", "DN/UP", "RAND", "PLAY" }).withAutomatable (false));
     b.addNamed (P::arpRate, "Arp Rate", {}, 0, 7, 4,
-                nolvtext::enumText ({ "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32", "1/32T" }).withAutomatable (false));
-    b.addInt (P::arpOctaves, "Arp Octaves", "Arp Oct", 1, 4, 1, nolvtext::countAttr ("oct").withAutomatable (false));
+                enumText ({ "1/2", "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32", "1/32T" }).withAutomatable (false));
+    b.addInt (P::arpOctaves, "Arp Octaves", "Arp Oct", 1, 4, 1, countAttr ("oct").withAutomatable (false));
     b.addFloat (P::arpGate, "Arp Gate", {}, 0.05f, 1.0f, 1.0f, 0.5f, percentAttr().withAutomatable (false));
     b.addFloat (P::arpSwing, "Arp Swing", "ArpSwing", 0.0f, 0.75f, 1.0f, 0.0f, percentAttr().withAutomatable (false));
     b.addSwitch (P::arpLatch, "Arp Latch", false, "ArpLatch", {}, {}, false);
@@ -253,18 +253,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     b.addSwitch (P::haloOn, "Halo On", true, "HaloOn");
 
     // Effect cut and bass-mono filters, later effect controls (137-148)
-    b.addFloat (P::reverbLowCut, "Reverb Low Cut", "RevLoCut", 20.0f, 1000.0f, 0.35f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
-    b.addFloat (P::reverbHighCut, "Reverb High Cut", "RevHiCut", 1000.0f, 20000.0f, 0.4f, 20000.0f, nolvtext::hzOffAtMaxAttr (20000.0f));
+    b.addFloat (P::reverbLowCut, "Reverb Low Cut", "RevLoCut", 20.0f, 1000.0f, 0.35f, 20.0f, hzOffAtMinAttr (20.0f));
+    b.addFloat (P::reverbHighCut, "Reverb High Cut", "RevHiCut", 1000.0f, 20000.0f, 0.4f, 20000.0f, hzOffAtMaxAttr (20000.0f));
     b.addFloat (P::reverbPreDelay, "Reverb Pre-Delay", "RevPreDl", 0.0f, 0.25f, 0.5f, 0.0f, secondsAttr());
-    b.addFloat (P::reverbBassMono, "Reverb Bass Mono", "RevBMono", 20.0f, 300.0f, 0.6f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
-    b.addFloat (P::delayLowCut, "Delay Low Cut", "DlyLoCut", 20.0f, 1000.0f, 0.35f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
-    b.addFloat (P::delayHighCut, "Delay High Cut", "DlyHiCut", 1000.0f, 20000.0f, 0.4f, 20000.0f, nolvtext::hzOffAtMaxAttr (20000.0f));
+    b.addFloat (P::reverbBassMono, "Reverb Bass Mono", "RevBMono", 20.0f, 300.0f, 0.6f, 20.0f, hzOffAtMinAttr (20.0f));
+    b.addFloat (P::delayLowCut, "Delay Low Cut", "DlyLoCut", 20.0f, 1000.0f, 0.35f, 20.0f, hzOffAtMinAttr (20.0f));
+    b.addFloat (P::delayHighCut, "Delay High Cut", "DlyHiCut", 1000.0f, 20000.0f, 0.4f, 20000.0f, hzOffAtMaxAttr (20000.0f));
     b.addSwitch (P::delaySync, "Delay Sync", false, "DlySync");
     b.addNamed (P::delayDiv, "Delay Division", "Dly Div", 0, 12, 5,
-                nolvtext::enumText ({ "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/2T", "1/4D", "1/2", "1/1" }));
-    b.addFloat (P::delayBassMono, "Delay Bass Mono", "DlyBMono", 20.0f, 300.0f, 0.6f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
-    b.addFloat (P::chorusBassMono, "Chorus Bass Mono", "ChoBMono", 20.0f, 300.0f, 0.6f, 20.0f, nolvtext::hzOffAtMinAttr (20.0f));
-    b.addFloat (P::distOut, "Dist Output", "Dst Out", -24.0f, 24.0f, 1.0f, 0.0f, nolvtext::dbAttr (true));
+                enumText ({ "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/2T", "1/4D", "1/2", "1/1" }));
+    b.addFloat (P::delayBassMono, "Delay Bass Mono", "DlyBMono", 20.0f, 300.0f, 0.6f, 20.0f, hzOffAtMinAttr (20.0f));
+    b.addFloat (P::chorusBassMono, "Chorus Bass Mono", "ChoBMono", 20.0f, 300.0f, 0.6f, 20.0f, hzOffAtMinAttr (20.0f));
+    b.addFloat (P::distOut, "Dist Output", "Dst Out", -24.0f, 24.0f, 1.0f, 0.0f, dbAttr (true));
     b.addFloat (P::compMix, "Comp Mix", {}, 0.0f, 1.0f, 1.0f, 1.0f, percentAttr());
 
     // Halo modulation switches and pitch (149-152)

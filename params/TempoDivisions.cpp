@@ -82,12 +82,12 @@ juce::AudioParameterIntAttributes lfoDivisionAttributes()
         // A typed index; "nan", "inf" or "1e999" are no number and give the first division.
         const auto t = s.trim();
 
-        if (nolvtext::readsAsNonFinite (t))
+        if (readsAsNonFinite (t))
             return 0;
 
-        return juce::jlimit (0, juce::jmax (0, names.size() - 1), nolvtext::leadingInt (t));
+        return juce::jlimit (0, juce::jmax (0, names.size() - 1), leadingInt (t));
     };
 
-    return nolvtext::intText (std::move (toText), std::move (fromText));
+    return intText (std::move (toText), std::move (fromText));
 }
 } // namespace nolvparams

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace nolvtext
+namespace nolvparams
 {
 namespace
 {
@@ -23,7 +23,7 @@ double readNumber (const juce::String& s)
 
         if ((c >= '0' && c <= '9') || c == '-' || c == '.')
         {
-            const auto r = nolvnumber::readLeading (p);
+            const auto r = nolvplatform::readLeadingNumber (p);
             return r.isOutOfRange() ? std::numeric_limits<double>::quiet_NaN() : r.value;
         }
 
@@ -332,4 +332,4 @@ juce::AudioParameterIntAttributes countAttr (const char* unit)
 {
     return intText ([u = juce::String (unit)] (int n) { return juce::String (n) + " " + u; }, integer);
 }
-} // namespace nolvtext
+} // namespace nolvparams

@@ -7,7 +7,7 @@
 // Parsing is lenient: units are optional, unit letters pick the scale, and a bare number is read
 // with a rule of thumb per unit. Text that reads as NaN or infinity counts as text that is not a
 // number, so no parser ever hands a non-finite value to a parameter.
-namespace nolvtext
+namespace nolvparams
 {
 // --- value -> text -----------------------------------------------------------------------------
 juce::String percent (float v);        // 50%
@@ -54,4 +54,4 @@ juce::AudioParameterFloatAttributes hzOffAtMaxAttr (float maxHz);
 juce::AudioParameterFloatAttributes qAttr();
 juce::AudioParameterFloatAttributes ratioAttr();
 juce::AudioParameterIntAttributes countAttr (const char* unit);
-} // namespace nolvtext
+} // namespace nolvparams

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace nolvnumber
+namespace nolvplatform
 {
 namespace
 {
@@ -30,7 +30,7 @@ bool startsWithWord (juce::String::CharPointerType p, const char* word) noexcept
 }
 } // namespace
 
-Reading readLeading (juce::String::CharPointerType& text) noexcept
+NumberReading readLeadingNumber (juce::String::CharPointerType& text) noexcept
 {
     const auto start = text.findEndOfWhitespace();
     auto p = start;
@@ -47,7 +47,7 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
         if (startsWithWord (p, word))
         {
             text = p + 3;
-            return { Reading::Kind::outOfRange, 0.0 };
+            return { NumberReading::Kind::outOfRange, 0.0 };
         }
     }
 
@@ -119,16 +119,16 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
     text = p;
 
     if (numDigits == 0)
-        return { Reading::Kind::number, negative ? -0.0 : 0.0 };
+        return { NumberReading::Kind::number, negative ? -0.0 : 0.0 };
 
     // The decimal exponent of the leading digit decides the plain cases before any text is built
     // (a double spans about 4.9e-324 to 1.8e308). Too large is no number; too small is zero, as
     // "0" is, keeping its sign.
     const int64_t leading = scale + numDigits - 1;
     if (leading > 400)
-        return { Reading::Kind::outOfRange, 0.0 };
+        return { NumberReading::Kind::outOfRange, 0.0 };
     if (leading < -400)
-        return { Reading::Kind::number, negative ? -0.0 : 0.0 };
+        return { NumberReading::Kind::number, negative ? -0.0 : 0.0 };
 
     if (droppedNonZero)
         digits[numDigits++] = '1';
@@ -142,12 +142,12 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
     buffer[n++] = 'e';
     const auto written = std::to_chars (buffer + n, buffer + sizeof (buffer), (long long) (scale - (droppedNonZero ? 1 : 0)));
     if (written.ec != std::errc())
-        return { Reading::Kind::outOfRange, 0.0 };
+        return { NumberReading::Kind::outOfRange, 0.0 };
 
     double value = 0.0;
     const auto result = std::from_chars (buffer, written.ptr, value);
     if (result.ptr != written.ptr)
-        return { Reading::Kind::outOfRange, 0.0 };
+        return { NumberReading::Kind::outOfRange, 0.0 };
     if (result.ec == std::errc::result_out_of_range && leading < 0)
     {
         // Below the smallest double the conversion reports a range error: the nearest double is
@@ -155,23 +155,23 @@ Reading readLeading (juce::String::CharPointerType& text) noexcept
         // in the buffer, so no locale) gives.
         buffer[written.ptr - buffer] = 0;
         value = std::strtod (buffer, nullptr);
-        return { Reading::Kind::number, std::isfinite (value) ? value : (negative ? -0.0 : 0.0) };
+        return { NumberReading::Kind::number, std::isfinite (value) ? value : (negative ? -0.0 : 0.0) };
     }
     if (result.ec != std::errc())
-        return { Reading::Kind::outOfRange, 0.0 };
-    return { Reading::Kind::number, value };
+        return { NumberReading::Kind::outOfRange, 0.0 };
+    return { NumberReading::Kind::number, value };
 }
 
-Reading read (const juce::String& text) noexcept
+NumberReading readNumber (const juce::String& text) noexcept
 {
     auto p = text.getCharPointer();
-    return readLeading (p);
+    return readLeadingNumber (p);
 }
 
-bool readWhole (const juce::String& text, double& out) noexcept
+bool readWholeNumber (const juce::String& text, double& out) noexcept
 {
     auto p = text.getCharPointer();
-    const auto r = readLeading (p);
+    const auto r = readLeadingNumber (p);
     if (! r.isNumber() || ! p.findEndOfWhitespace().isEmpty())
         return false;
     out = r.value;
@@ -197,16 +197,16 @@ int readInt (const juce::String& text) noexcept
     return (int) juce::jlimit ((int64_t) INT_MIN, (int64_t) INT_MAX, v);
 }
 
-Reading read (const juce::var& value) noexcept
+NumberReading readNumber (const juce::var& value) noexcept
 {
     if (value.isString())
-        return read (value.toString());
+        return readNumber (value.toString());
     if (value.isVoid() || value.isUndefined())
         return {};
     const auto v = (double) value;
     if (! std::isfinite (v))
-        return { Reading::Kind::outOfRange, 0.0 };
-    return { Reading::Kind::number, v };
+        return { NumberReading::Kind::outOfRange, 0.0 };
+    return { NumberReading::Kind::number, v };
 }
 
 int readInt (const juce::var& value) noexcept
@@ -215,4 +215,4 @@ int readInt (const juce::var& value) noexcept
         return readInt (value.toString());
     return (int) value;
 }
-} // namespace nolvnumber
+} // namespace nolvplatform

@@ -14,9 +14,9 @@
 // conversion, and a number too large for a double is reported as such, never turned into another
 // number. A number too small for one is what it rounds to: zero (keeping its sign) or a subnormal,
 // so "1e-999" reads as "0" does. Any thread; no allocation.
-namespace nolvnumber
+namespace nolvplatform
 {
-struct Reading
+struct NumberReading
 {
     enum class Kind
     {
@@ -42,13 +42,13 @@ struct Reading
 // digits with at most one decimal point, then an optional exponent ("e", a sign, digits). Leaves
 // text just past what it read (at the first blank-skipped character when there was no number).
 // Whatever follows the number is not looked at.
-Reading readLeading (juce::String::CharPointerType& text) noexcept;
+NumberReading readLeadingNumber (juce::String::CharPointerType& text) noexcept;
 
-// The number a text starts with (see readLeading).
-Reading read (const juce::String& text) noexcept;
+// The number a text starts with (see readLeadingNumber).
+NumberReading readNumber (const juce::String& text) noexcept;
 
 // True when the whole text, blanks around it aside, is one number in range; its value in out.
-bool readWhole (const juce::String& text, double& out) noexcept;
+bool readWholeNumber (const juce::String& text, double& out) noexcept;
 
 // An integer as C's atoi reads one (blanks, an optional sign, the digits up to the first other
 // character; none reads as 0), saturated to the int range instead of overflowing.
@@ -56,6 +56,6 @@ int readInt (const juce::String& text) noexcept;
 
 // A property of a tree read from outside: text is read as above, a value that already is a
 // number (set by our own code) is taken as it is.
-Reading read (const juce::var& value) noexcept;
+NumberReading readNumber (const juce::var& value) noexcept;
 int readInt (const juce::var& value) noexcept;
-} // namespace nolvnumber
+} // namespace nolvplatform

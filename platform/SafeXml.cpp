@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace nolvxml
+namespace nolvplatform
 {
 namespace
 {
@@ -341,7 +341,7 @@ bool documentAcceptable (const char* text, size_t numBytes) noexcept
 {
     if (text == nullptr || numBytes == 0 || numBytes > kMaxDocumentBytes)
         return false;
-    if (std::memchr (text, 0, numBytes) != nullptr || ! nolvplatform::isStrictUtf8 (text, numBytes))
+    if (std::memchr (text, 0, numBytes) != nullptr || ! isStrictUtf8 (text, numBytes))
         return false;
     return Scanner<NoTally> (text, numBytes).document();
 }
@@ -355,7 +355,7 @@ size_t acceptanceSteps (const char* text, size_t numBytes) noexcept
     return scanner.tally.steps;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t numBytes)
 {
     if (text == nullptr)
         return {};
@@ -365,10 +365,10 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
     return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
     juce::MemoryBlock data;
-    if (! nolvplatform::readFile (nativePath, data, kMaxDocumentBytes + 3))
+    if (! readFile (nativePath, data, kMaxDocumentBytes + 3))
         return {};
 
     auto* bytes = static_cast<const char*> (data.getData());
@@ -380,6 +380,6 @@ std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath)
         bytes += 3;
         n -= 3;
     }
-    return parse (bytes, n);
+    return parseXml (bytes, n);
 }
-} // namespace nolvxml
+} // namespace nolvplatform

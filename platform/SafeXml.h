@@ -12,7 +12,7 @@
 // nesting level, expands entities from a document type, reads past the end on a cut-short
 // character reference and keeps two attributes of one name. So the raw bytes are checked first,
 // in one linear pass, against the plain XML the plug-in writes, and refused unless they are it.
-namespace nolvxml
+namespace nolvplatform
 {
 // Limits no real state or preset comes near (one root, about 160 elements, 20 attributes on the
 // root, a clip of a few kilobytes) and that keep every later step of reading cheap.
@@ -38,9 +38,9 @@ size_t acceptanceSteps (const char* text, size_t numBytes) noexcept;
 
 // Parses the bytes if documentAcceptable allows them; null otherwise. Text ends at the first zero
 // byte (JUCE strings do).
-std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t numBytes);
 
 // Reads a file (the path byte for byte) and parses it as above, a UTF-8 byte-order mark allowed;
 // null when it is missing, unreadable, larger than kMaxDocumentBytes or not acceptable XML.
-std::unique_ptr<juce::XmlElement> readFile (const std::string& nativePath);
-} // namespace nolvxml
+std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath);
+} // namespace nolvplatform

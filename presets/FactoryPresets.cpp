@@ -30,7 +30,7 @@
 #include <array>
 #include <string_view>
 
-namespace nolvfactory
+namespace nolvpresets
 {
 constexpr const char* kFactoryParamOrder[kNumFactoryParams] = {
     "osc1Wave", "osc2Wave", "pulseWidth", "pulseWidth2", "octave", "octave2", "coarse1", "coarse",
@@ -2111,4 +2111,4 @@ std::vector<Preset> makeFactoryPresets()
 
     return bank;
 }
-} // namespace nolvfactory
+} // namespace nolvpresets

@@ -5,7 +5,7 @@
 
 // The factory preset bank: INIT and 105 named sounds in eight categories, in the fixed order that
 // is also the host's program order and the index a saved project restores.
-namespace nolvfactory
+namespace nolvpresets
 {
 constexpr int kNumFactoryPresets = 106;
 constexpr int kNumFactoryParams = 137;
@@ -29,4 +29,4 @@ extern const FactoryRow kFactoryPresets[kNumFactoryPresets];
 
 // The bank as preset records, in bank order: each named preset's values as overrides.
 std::vector<Preset> makeFactoryPresets();
-} // namespace nolvfactory
+} // namespace nolvpresets

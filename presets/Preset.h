@@ -8,6 +8,8 @@
 
 #include "params/ParamIds.h"
 
+namespace nolvpresets
+{
 // A parameter and a plain value for it (in the unit of its range: ints exactly, switches 1 or 0).
 struct PresetValue
 {
@@ -100,7 +102,7 @@ private:
     }
 };
 
-namespace nolvpresetdetail
+namespace detail
 {
 // Each base entry names its own parameter: a repeated (or missing, hence zero-filled) entry stops
 // the build.
@@ -112,4 +114,5 @@ constexpr bool baseIdsAreDistinct() noexcept
     return true;
 }
 static_assert (baseIdsAreDistinct(), "a parameter stands twice among the preset record's base values");
-} // namespace nolvpresetdetail
+} // namespace detail
+} // namespace nolvpresets

@@ -41,9 +41,9 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
 
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = text.getNumBytesAsUTF8();
-    if (numBytes == 0 || numBytes > nolvxml::kMaxDocumentBytes || ! nolvplatform::isStrictUtf8 (bytes, numBytes))
+    if (numBytes == 0 || numBytes > nolvplatform::kMaxDocumentBytes || ! nolvplatform::isStrictUtf8 (bytes, numBytes))
         return {};
-    auto xml = nolvxml::parse (bytes, numBytes);
+    auto xml = nolvplatform::parseXml (bytes, numBytes);
     if (xml == nullptr)
         return {};
 
@@ -54,15 +54,15 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
         if (apvts.getParameter (child->getStringAttribute (idKey.toString())) == nullptr)
             continue;
         // Read by the reader that cannot overflow; a number a float cannot hold refuses the patch.
-        if (! nolvnumber::read (child->getStringAttribute (valueKey.toString())).fitsFloat())
+        if (! nolvplatform::readNumber (child->getStringAttribute (valueKey.toString())).fitsFloat())
             return {};
     }
 
-    const auto pasted = nolvuserpresets::stateTreeFromXml (*xml);
+    const auto pasted = stateTreeFromXml (*xml);
     if (! pasted.isValid())
         return {};
 
-    juce::ValueTree clean (nolvuserpresets::kStateType);
+    juce::ValueTree clean (kStateType);
     for (const auto& child : pasted)
     {
         const auto id = child.getProperty (idKey).toString();
@@ -70,7 +70,7 @@ juce::ValueTree patchTreeFrom (const juce::String& text, juce::AudioProcessorVal
             continue;
         const auto range = apvts.getParameterRange (id);
         const auto value = juce::jlimit (range.start, range.end, (float) (double) child.getProperty (valueKey));
-        clean.appendChild (juce::ValueTree (nolvuserpresets::kParamType, { { idKey, id }, { valueKey, (double) value } }), nullptr);
+        clean.appendChild (juce::ValueTree (kParamType, { { idKey, id }, { valueKey, (double) value } }), nullptr);
     }
     // A root without a single parameter of ours is not a patch.
     return clean.getNumChildren() > 0 ? clean : juce::ValueTree();
@@ -80,7 +80,7 @@ float trimFrom (const juce::ValueTree& tree, float fallback)
     if (! tree.hasProperty ("presetTrim"))
         return 1.0f;
     // As a float member would take it: a number beyond float's range or not finite is none.
-    const auto r = nolvnumber::read (tree.getProperty ("presetTrim"));
+    const auto r = nolvplatform::readNumber (tree.getProperty ("presetTrim"));
     if (r.fitsFloat() && (float) r.value >= FLT_MIN)
         return juce::jmin ((float) r.value, 8.0f);
     return fallback;

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+namespace nolvpresets
+{
 class PresetSelection
 {
 public:
@@ -52,3 +54,4 @@ private:
     std::atomic<int> current { 0 };
     juce::String missing;
 };
+} // namespace nolvpresets

@@ -14,7 +14,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace nolvuserpresets
+namespace nolvpresets
 {
 namespace
 {
@@ -56,7 +56,7 @@ void stripTextElements (juce::XmlElement& xml)
 }
 } // namespace
 
-juce::File folder()
+juce::File userFolder()
 {
     // The Linux data folder has no "Application Support" level; the older folder layout the
     // macOS build migrates from does not exist here.
@@ -188,7 +188,7 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
     {
         if (! child.hasProperty (value))
             continue;
-        const auto r = nolvnumber::read (child.getProperty (value));
+        const auto r = nolvplatform::readNumber (child.getProperty (value));
         if (! r.fitsFloat())
             child.removeProperty (value, nullptr);
         else
@@ -199,16 +199,16 @@ juce::ValueTree stateTreeFromXml (juce::XmlElement& xml)
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes)
 {
-    return nolvxml::parse (utf8, numBytes);
+    return nolvplatform::parseXml (utf8, numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const std::string& nativePath)
 {
-    return nolvxml::readFile (nativePath);
+    return nolvplatform::readXmlFile (nativePath);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
     return readXmlFile (file.getFullPathName().toStdString());
 }
-} // namespace nolvuserpresets
+} // namespace nolvpresets

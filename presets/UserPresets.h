@@ -9,12 +9,12 @@
 // User preset files: where they live, how a preset name becomes a file name, how the folder is
 // listed, and a careful XML reader shared with the plug-in state (files and state blobs come
 // from outside and may be damaged or hostile).
-namespace nolvuserpresets
+namespace nolvpresets
 {
 inline constexpr const char* kExtension = ".nolvpreset";
 
 // <application data>/Tolm/Nolv Bass/Presets. Creates nothing.
-juce::File folder();
+juce::File userFolder();
 
 // The file name (with extension) for a preset name: JUCE's legal-file-name cleaning, control
 // characters removed, blanks trimmed, at most 240 bytes of UTF-8 before the extension.
@@ -41,7 +41,7 @@ using NameReader = std::function<juce::String (const std::string& nativePath, co
 // Any thread; no lock is held while files are read.
 std::vector<ListedFile> listPresets (const juce::File& presetFolder, const NameReader& readName = {});
 
-// Parses XML text through the careful reader (nolvxml), which refuses what the plug-in never
+// Parses XML text through the careful reader (nolvplatform), which refuses what the plug-in never
 // writes and the parser cannot take safely.
 std::unique_ptr<juce::XmlElement> parseXmlText (const char* utf8, size_t numBytes);
 
@@ -57,7 +57,7 @@ inline constexpr const char* kParamType = "PARAM";
 
 // The state tree from parsed XML, or an invalid tree when the root tag is not kStateType in any
 // letter case. The tree always gets kStateType itself, and parameter children spelled "param" in
-// any letter case get kParamType. Every "value" is read here (nolvnumber) and set as the number
+// any letter case get kParamType. Every "value" is read here (nolvplatform) and set as the number
 // it reads as, so that the value-tree state never reads outside text itself; values that are not
 // finite numbers (or not within a float) are dropped so those parameters take their defaults.
 // Invalid too when two children carry one parameter id (one value would load and another save).
@@ -65,4 +65,4 @@ inline constexpr const char* kParamType = "PARAM";
 // pasted patches).
 juce::ValueTree stateTreeFromXml (juce::XmlElement& xml);
 
-} // namespace nolvuserpresets
+} // namespace nolvpresets

@@ -3,6 +3,8 @@
 // block record is BlockParams, in processor/ParamCache.h).
 #include "processor/ParamCache.h"
 
+namespace nolvprocessor
+{
 // Host positions are kept within these many quarter notes of zero (about 58 days at 120 BPM) and
 // bar lengths within a 1/16 to a 64/4 bar: the clip and LFO clocks turn positions into integer
 // bar and tick counts, which must not overflow whatever a host reports.
@@ -29,3 +31,4 @@ struct BlockTransport
     double samplesPerQuarter = 22050.0; // 60 / max(1, bpm) * sampleRate
     int numSamples = 0;
 };
+} // namespace nolvprocessor

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "processor/FxOrder.h"
+#include "processor/fx/FxOrder.h"
 #include "processor/UiNoteQueue.h"
 #include "processor/clip/ClipHandOver.h"
 
+namespace nolvprocessor
+{
 // One EQ band's biquad coefficients, normalised so that a0 = 1, as the graph reads them. A reader
 // may see two blocks' values mixed, never a torn float.
 struct EqBandShown
@@ -48,8 +50,8 @@ struct EngineShared
     std::atomic<int> clipNoteSync { 0 };                    // 1: note-started runs keep the host's bar
     std::atomic<bool> clipPreview { false };                // also cleared by the render thread
     std::atomic<bool> clipPreviewRestart { false };         // taken (exchanged) by the render thread
-    nolvnotes::UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
-    ClipHandOver clipHandOver;                              // the clip the render thread plays
+    UiNoteFifo uiNoteFifo;                       // keyboard and audition notes
+    nolvclip::ClipHandOver clipHandOver;                              // the clip the render thread plays
     // Raised by a state restore or a preset load (and at construction): the next block tells the
     // host every parameter's value (the render thread takes it, exchanging it with false).
     std::atomic<bool> announceValues { true };
@@ -80,3 +82,4 @@ struct EngineShared
                 v.store (0.0f, std::memory_order_relaxed);
     }
 };
+} // namespace nolvprocessor

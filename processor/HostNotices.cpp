@@ -1,6 +1,8 @@
 // The processor's listeners, told nothing while messageStateLock is held (see HostNotices.h).
 #include "processor/HostNotices.h"
 
+namespace nolvprocessor
+{
 namespace
 {
 // The display changes kept, as bits of one atomic.
@@ -87,3 +89,4 @@ void HostNotices::tellKept (juce::AudioProcessor& processor)
         tellEach ([&] (juce::AudioProcessorListener& l) { l.audioProcessorChanged (&processor, details); });
     }
 }
+} // namespace nolvprocessor

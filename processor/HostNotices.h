@@ -20,6 +20,8 @@
 #include "params/ParamIds.h"
 #include "processor/StateLock.h"
 
+namespace nolvprocessor
+{
 class HostNotices final : public juce::AudioProcessorListener
 {
 public:
@@ -56,3 +58,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HostNotices)
 };
+} // namespace nolvprocessor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace nolvprocessor
+{
 void LearnedValues::move (size_t index, juce::RangedAudioParameter& param, float normalised)
 {
     if (index >= kSlots)
@@ -72,3 +74,4 @@ void LearnedValues::publish (const std::vector<juce::RangedAudioParameter*>& par
         publishedSeq[index].store (seq, std::memory_order_release);
     }
 }
+} // namespace nolvprocessor

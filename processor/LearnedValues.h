@@ -22,6 +22,8 @@
 #include "params/ParamIds.h"
 #include "processor/WrapperListeners.h"
 
+namespace nolvprocessor
+{
 class LearnedValues
 {
 public:
@@ -72,3 +74,4 @@ private:
     size_t heldCount = 0;
     bool heldChanged = false;             // a move since the last forgetPublished
 };
+} // namespace nolvprocessor

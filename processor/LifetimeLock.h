@@ -23,6 +23,8 @@
 
 #include "platform/ThreadStart.h"
 
+namespace nolvprocessor
+{
 class LifetimeLock
 {
 public:
@@ -83,3 +85,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (LifetimeLock)
 };
+} // namespace nolvprocessor

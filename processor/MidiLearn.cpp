@@ -1,5 +1,7 @@
 #include "processor/MidiLearn.h"
 
+namespace nolvprocessor
+{
 void MidiLearn::bind (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     for (auto& m : ccMap)
@@ -136,3 +138,4 @@ void MidiLearn::deserialiseMidiLearn (const juce::String& text)
         ccMap[(size_t) cc].store (index, std::memory_order_relaxed);
     }
 }
+} // namespace nolvprocessor

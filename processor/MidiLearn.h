@@ -10,6 +10,10 @@
 
 #include "processor/LearnedValues.h"
 
+struct MidiLearnProbe;
+
+namespace nolvprocessor
+{
 class MidiLearn
 {
 public:
@@ -70,7 +74,7 @@ public:
     }
 
 private:
-    friend struct MidiLearnProbe;   // tests ask whether learned values are still held
+    friend struct ::MidiLearnProbe;   // tests ask whether learned values are still held
 
     std::vector<juce::String> learnableIds;              // message thread, set once
     std::array<std::atomic<int>, 128> ccMap {};          // controller -> learn index, -1 none
@@ -95,3 +99,4 @@ private:
     void timerCallback() override { learn.publishLearnedValues(); }
     MidiLearn& learn;
 };
+} // namespace nolvprocessor

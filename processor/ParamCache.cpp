@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace nolvprocessor
+{
 void ParamCache::bind (juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& inOrder)
 {
     for (int i = 0; i < nolvparams::kNumParameters; ++i)
@@ -38,3 +40,4 @@ void ParamCache::Watch::parameterValueChanged (int, float)
     cache->values[index].store (param->convertFrom0to1 (param->getValue()), std::memory_order_relaxed);
     cache->changes.fetch_add (1, std::memory_order_release);
 }
+} // namespace nolvprocessor

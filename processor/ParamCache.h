@@ -14,6 +14,8 @@
 
 #include "params/ParamIds.h"
 
+namespace nolvprocessor
+{
 class ParamCache
 {
 public:
@@ -107,3 +109,4 @@ struct BlockParams
 private:
     BlockParams() = default;   // only of () makes one
 };
+} // namespace nolvprocessor

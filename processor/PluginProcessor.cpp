@@ -15,6 +15,8 @@
 #include <cmath>
 #include <utility>
 
+namespace nolvprocessor
+{
 using P = nolvparams::ParamId;
 
 juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor::createParams()
@@ -23,11 +25,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout NolvBassSynthAudioProcessor:
 }
 
 NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor()
-    : NolvBassSynthAudioProcessor (nolvfactory::makeFactoryPresets())
+    : NolvBassSynthAudioProcessor (nolvpresets::makeFactoryPresets())
 {
 }
 
-NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<Preset> factoryBank)
+NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<nolvpresets::Preset> factoryBank)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "NolvBassSynth", createParams())
 {
@@ -36,7 +38,7 @@ NolvBassSynthAudioProcessor::NolvBassSynthAudioProcessor (std::vector<Preset> fa
     params.bind (parameterState, getParameters());
     learn.bind (getParameters());
     learn.tellWrappersThrough (wrapperListeners, *this);
-    engine = std::make_unique<RenderEngine> (params, engineShared, learn);
+    engine = std::make_unique<nolvengine::RenderEngine> (params, engineShared, learn);
 
     presets = std::move (factoryBank);
     factoryCount = (int) presets.size();
@@ -239,7 +241,7 @@ void NolvBassSynthAudioProcessor::swapFxOrder (int from, int to)
 
 bool NolvBassSynthAudioProcessor::pushUiNote (int note, uint8_t velocity, bool isOn, bool audition)
 {
-    return nolvnotes::queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
+    return queueNote (engineShared.uiNoteFifo, note, velocity, isOn, audition);
 }
 
 void NolvBassSynthAudioProcessor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float velocity)
@@ -314,3 +316,4 @@ double NolvBassSynthAudioProcessor::getTailLengthSeconds() const
 
     return t < 0.5 ? 0.5 : (t > 300.0 ? 300.0 : t);
 }
+} // namespace nolvprocessor

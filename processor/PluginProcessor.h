@@ -24,8 +24,8 @@
 #include "presets/Preset.h"
 #include "presets/PresetSelection.h"
 #include "processor/EngineShared.h"
-#include "processor/HostBarStart.h"
-#include "processor/HostPositionCarry.h"
+#include "processor/host/HostBarStart.h"
+#include "processor/host/HostPositionCarry.h"
 #include "processor/MidiLearn.h"
 #include "processor/WrapperListeners.h"
 #include "processor/HostNotices.h"
@@ -36,7 +36,12 @@
 #include "processor/clip/ClipDocument.h"
 #include "update/UpdateChecker.h"
 
-class RenderEngine;
+namespace nolvengine { class RenderEngine; }
+struct NolvEngineAccess;
+struct ProcessorProbe;
+
+namespace nolvprocessor
+{
 struct BlockTransport;
 
 class NolvBassSynthAudioProcessor : public juce::AudioProcessor,
@@ -46,7 +51,7 @@ public:
     NolvBassSynthAudioProcessor();
     // An instance whose factory bank is the given list instead of presets/FactoryPresets.h (tests
     // start from a short bank of their own); the user's files are listed after it as always.
-    explicit NolvBassSynthAudioProcessor (std::vector<Preset> factoryBank);
+    explicit NolvBassSynthAudioProcessor (std::vector<nolvpresets::Preset> factoryBank);
     ~NolvBassSynthAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParams();
@@ -116,7 +121,7 @@ private:
     // program) decided what sounds. Preset files, clip edit sessions and the editor's drags.
     StateGeneration stateGeneration;
 
-    ClipDocument document { messageStateLock, stateGeneration, engineShared.clipHandOver };
+    nolvclip::ClipDocument document { messageStateLock, stateGeneration, engineShared.clipHandOver };
     MidiLearn learn;
     LearnedValuesPoll learnedValuesPoll { learn };   // after lifetimeLock: a member with a timer
 
@@ -126,7 +131,7 @@ public:
     // Every value that crosses between the render thread and the others (atomics, hand-overs).
     EngineShared& shared() noexcept { return engineShared; }
     const EngineShared& shared() const noexcept { return engineShared; }
-    ClipDocument& clipDocument() noexcept { return document; }
+    nolvclip::ClipDocument& clipDocument() noexcept { return document; }
     MidiLearn& midiLearn() noexcept { return learn; }
 
     // The on-screen keyboard: its notes reach the render thread through the note queue.
@@ -231,21 +236,21 @@ public:
     UiSettings& uiSettings() noexcept { return ui; }
 
     // The update check, one for every instance in the process.
-    UpdateChecker& updateChecker() noexcept { return *updates; }
+    nolvupdate::UpdateChecker& updateChecker() noexcept { return *updates; }
 
 private:
-    friend struct NolvEngineAccess;   // tests reach the render engine's stages through it
-    friend struct ProcessorProbe;     // and the preset list, the lock and the update check through this
+    friend struct ::NolvEngineAccess;   // tests reach the render engine's stages through it
+    friend struct ::ProcessorProbe;     // and the preset list, the lock and the update check through this
 
     KeyboardMirror mirror;
     juce::MidiKeyboardState keyboard;
     UiSettings ui;
-    juce::SharedResourcePointer<UpdateChecker> updates;
+    juce::SharedResourcePointer<nolvupdate::UpdateChecker> updates;
 
     // The preset list changes only on the message thread; host threads read it under
     // messageStateLock.
-    std::vector<Preset> presets;
-    PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
+    std::vector<nolvpresets::Preset> presets;
+    nolvpresets::PresetSelection currentPreset;      // the current entry, or the name of a restored one that is gone
     int factoryCount = 0;
     std::atomic<int> currentProgram { 0 };   // the last factory entry selected (hosts ask from any thread)
 
@@ -297,12 +302,13 @@ private:
     PresetFileAccess presetFiles;
 
     ParamCache params;                // every parameter, bound by index at construction
-    std::unique_ptr<RenderEngine> engine;
+    std::unique_ptr<nolvengine::RenderEngine> engine;
     double sampleRate = 44100.0;
     double hostBpm = 120.0;           // the last tempo the host reported
-    HostPositionCarry lv2Position;    // render thread: an LV2 host's last position, moved on
-    HostBarStart hostBarStart;        // render thread: the host's bar start, checked against its position
+    nolvhost::HostPositionCarry lv2Position;    // render thread: an LV2 host's last position, moved on
+    nolvhost::HostBarStart hostBarStart;        // render thread: the host's bar start, checked against its position
     bool prepared = false;            // false until a successful prepareToPlay with a valid rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NolvBassSynthAudioProcessor)
 };
+} // namespace nolvprocessor

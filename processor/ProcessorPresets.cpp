@@ -11,6 +11,8 @@
 #include "presets/PresetLoading.h"
 #include "presets/UserPresets.h"
 
+namespace nolvprocessor
+{
 void NolvBassSynthAudioProcessor::startAsFirstProgram()
 {
     // A new instance is what it reports to hosts from the start, program 0: INIT, its values and
@@ -63,7 +65,7 @@ void NolvBassSynthAudioProcessor::applyPreset (int index)
 
     // Work on a copy: the notifications below reach host and editor code, which must not be able
     // to pull the record out from under the loop.
-    const Preset p = presets[(size_t) index];
+    const nolvpresets::Preset p = presets[(size_t) index];
     const auto values = nolvpresets::valuesToLoad (p, getParameters());
 
     // The trim goes first, so that the render thread never plays the new sound at the old level
@@ -122,7 +124,7 @@ NolvBassSynthAudioProcessor::PresetDeletion NolvBassSynthAudioProcessor::deleteC
 {
     // The list is shared with host threads asking for programs; the file is removed, and the
     // next entry's file read, without the lock (the list changes only here, on the message thread).
-    const auto pathOf = [] (const Preset& entry)
+    const auto pathOf = [] (const nolvpresets::Preset& entry)
     {
         return entry.nativePath.empty() ? entry.file.getFullPathName().toStdString() : entry.nativePath;
     };
@@ -213,12 +215,12 @@ juce::ValueTree NolvBassSynthAudioProcessor::recallParameterState (const juce::V
 // Selecting an entry and the user preset files.
 juce::File NolvBassSynthAudioProcessor::userPresetsDir() const
 {
-    return nolvuserpresets::folder();
+    return nolvpresets::userFolder();
 }
 
 juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& presetName) const
 {
-    const auto fileName = nolvuserpresets::fileNameFor (presetName);
+    const auto fileName = nolvpresets::fileNameFor (presetName);
     if (fileName.isEmpty())
         return {};
     const auto dir = userPresetsDir();
@@ -232,9 +234,9 @@ juce::File NolvBassSynthAudioProcessor::userPresetFileFor (const juce::String& p
 
 void NolvBassSynthAudioProcessor::loadUserPresets()
 {
-    for (auto& listed : nolvuserpresets::listPresets (userPresetsDir()))
+    for (auto& listed : nolvpresets::listPresets (userPresetsDir()))
     {
-        Preset p;
+        nolvpresets::Preset p;
         p.name = listed.name;
         p.isUser = true;
         p.file = listed.file;
@@ -286,10 +288,10 @@ NolvBassSynthAudioProcessor::Selection NolvBassSynthAudioProcessor::selectEntry 
 
     // A user file that cannot be read changes nothing, the selection included: otherwise the
     // sound would stay as it was while a preset it is not was shown and saved as current.
-    auto xml = presetFiles.read ? presetFiles.read (path) : nolvuserpresets::readXmlFile (path);
+    auto xml = presetFiles.read ? presetFiles.read (path) : nolvpresets::readXmlFile (path);
     if (xml == nullptr)
         return Selection::unreadable;
-    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
+    auto tree = nolvpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
         return Selection::unreadable;
 
@@ -338,7 +340,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     }
     if (xml == nullptr)
         return false;
-    xml->setTagName (nolvuserpresets::kStateType);
+    xml->setTagName (nolvpresets::kStateType);
 
     // Written beside the target and renamed over it only once complete and on disk: a full disk
     // or a file-size limit never costs the preset that was there.
@@ -375,7 +377,7 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
         }
     }
 
-    Preset entry;
+    nolvpresets::Preset entry;
     entry.name = trimmed;
     entry.isUser = true;
     entry.file = file;
@@ -385,3 +387,4 @@ bool NolvBassSynthAudioProcessor::saveUserPreset (const juce::String& name)
     markIfStillSounding ((int) presets.size() - 1);
     return true;
 }
+} // namespace nolvprocessor

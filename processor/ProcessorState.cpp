@@ -16,9 +16,11 @@
 
 #include <cmath>
 
+namespace nolvprocessor
+{
 namespace
 {
-using nolvuserpresets::kStateType;
+using nolvpresets::kStateType;
 constexpr juce::uint32 kStateMagic = 0x21324356;   // JUCE's binary XML wrapper
 
 // Root keys this file writes. The writers remove them first: the tree they start from is a copy
@@ -38,7 +40,7 @@ bool readFiniteFloat (const juce::ValueTree& tree, const juce::Identifier& key, 
 {
     if (! tree.hasProperty (key))
         return false;
-    const auto r = nolvnumber::read (tree.getProperty (key));
+    const auto r = nolvplatform::readNumber (tree.getProperty (key));
     if (! r.fitsFloat())
         return false;
     out = (float) r.value;
@@ -77,7 +79,7 @@ std::unique_ptr<juce::XmlElement> unwrapStateBlob (const void* data, int sizeInB
     const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0)
         return {};
-    return nolvuserpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
+    return nolvpresets::parseXmlText (bytes + 8, (size_t) juce::jmin (length, sizeInBytes - 8));
 }
 
 } // namespace
@@ -142,7 +144,7 @@ void NolvBassSynthAudioProcessor::restoreSelection (const juce::ValueTree& tree)
     }
     else
     {
-        const int idx = nolvnumber::readInt (tree.getProperty ("selPresetIndex"));
+        const int idx = nolvplatform::readInt (tree.getProperty ("selPresetIndex"));
         if (idx >= 0 && idx < factoryEntries && presets[(size_t) idx].name == name)
             found = idx;
         for (int i = 0; i < factoryEntries && found < 0; ++i)
@@ -190,7 +192,7 @@ void NolvBassSynthAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     const auto selection = currentPreset.get();
     const bool valid = selection.index >= 0 && selection.index < (int) presets.size();
-    const Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
+    const nolvpresets::Preset* current = valid ? &presets[(size_t) selection.index] : nullptr;
     tree.setProperty ("selPresetIndex", selection.index, nullptr);
     tree.setProperty ("selPresetName", current != nullptr ? current->name : selection.missingName, nullptr);
     tree.setProperty ("selPresetFile", current != nullptr && current->isUser ? current->file.getFileName() : juce::String(), nullptr);
@@ -213,7 +215,7 @@ bool NolvBassSynthAudioProcessor::restoreState (const void* data, int sizeInByte
     auto xml = unwrapStateBlob (data, sizeInBytes);
     if (xml == nullptr)
         return false;
-    auto tree = nolvuserpresets::stateTreeFromXml (*xml);
+    auto tree = nolvpresets::stateTreeFromXml (*xml);
     if (! tree.isValid())
         return false;
 
@@ -237,7 +239,7 @@ void NolvBassSynthAudioProcessor::restoreInstanceSettings (const juce::ValueTree
 
     float tab = 0.0f;
     if (readFiniteFloat (tree, "uiTab", tab))
-        ui.tab.store (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("uiTab"))));
+        ui.tab.store (juce::jlimit (0, 3, nolvplatform::readInt (tree.getProperty ("uiTab"))));
 
     engineShared.clipTrigger.exchange (tree.getProperty ("clipTrigger").toString() == "note" ? 1 : 0);
     engineShared.clipNoteSync.exchange (tree.getProperty ("clipNoteSync").toString() == "bar" ? 1 : 0);
@@ -275,3 +277,4 @@ void NolvBassSynthAudioProcessor::applyTree (const juce::ValueTree& tree, TreeSo
 }
 
 //==============================================================================
+} // namespace nolvprocessor

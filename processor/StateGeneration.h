@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace nolvprocessor
+{
 class StateGeneration
 {
 public:
@@ -22,3 +24,4 @@ public:
 private:
     std::atomic<std::uint64_t> count { 0 };
 };
+} // namespace nolvprocessor

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 
+namespace nolvprocessor
+{
 class StateLock
 {
 public:
@@ -65,3 +67,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StateLock)
 };
+} // namespace nolvprocessor

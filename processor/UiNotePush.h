@@ -6,7 +6,7 @@
 
 #include "processor/UiNoteQueue.h"
 
-namespace nolvnotes
+namespace nolvprocessor
 {
 // Queues one note event, stamped now. False when the note is outside 0..127 or the queue is full.
 inline bool queueNote (UiNoteFifo& fifo, int note, uint8_t velocity, bool isOn, bool audition)
@@ -22,4 +22,4 @@ inline bool queueNote (UiNoteFifo& fifo, int note, uint8_t velocity, bool isOn, 
     e.audition = audition ? 1 : 0;
     return fifo.push (e);
 }
-} // namespace nolvnotes
+} // namespace nolvprocessor

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace nolvnotes
+namespace nolvprocessor
 {
 struct UiNoteEvent
 {
@@ -61,4 +61,4 @@ private:
     std::atomic<int32_t> readIndex { 0 };
     std::atomic<int32_t> writeIndex { 0 };
 };
-} // namespace nolvnotes
+} // namespace nolvprocessor

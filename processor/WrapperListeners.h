@@ -15,6 +15,8 @@
 #include <array>
 #include <atomic>
 
+namespace nolvprocessor
+{
 class WrapperListeners
 {
 public:
@@ -55,3 +57,4 @@ private:
     std::array<std::atomic<juce::AudioProcessorListener*>, 8> slots {};
     std::atomic<int> overflow { 0 };
 };
+} // namespace nolvprocessor

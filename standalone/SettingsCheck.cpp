@@ -44,7 +44,7 @@ juce::String unsafeValue (const juce::XmlElement& properties)
         const auto value = e->getFirstChildElement() != nullptr
                                ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                : e->getStringAttribute ("val");
-        if (value.trimStart().startsWithChar ('<') && ! nolvxml::documentAcceptable (value.toRawUTF8(), value.getNumBytesAsUTF8()))
+        if (value.trimStart().startsWithChar ('<') && ! nolvplatform::documentAcceptable (value.toRawUTF8(), value.getNumBytesAsUTF8()))
             return name;
     }
     return {};
@@ -106,7 +106,7 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
         return check;
 
     juce::MemoryBlock data;
-    const auto read = nolvplatform::readRegularFile (path, data, nolvxml::kMaxDocumentBytes);
+    const auto read = nolvplatform::readRegularFile (path, data, nolvplatform::kMaxDocumentBytes);
     if (read == nolvplatform::ReadResult::missing)
         return check;   // a link to nothing: the framework sees no file
     // (The path itself is a file, not a link: a link's file is not this folder's to move.)
@@ -127,7 +127,7 @@ SettingsCheck checkSettingsFile (const juce::File& file, OwnerCheck ownedBySomeo
     {
         // The framework writes no byte-order mark; a file with one goes aside like any other
         // that is not what it writes.
-        const auto xml = nolvuserpresets::parseXmlText (static_cast<const char*> (data.getData()), data.getSize());
+        const auto xml = nolvpresets::parseXmlText (static_cast<const char*> (data.getData()), data.getSize());
         const auto unsafe = xml != nullptr && xml->hasTagName ("PROPERTIES") ? unsafeValue (*xml) : juce::String();
         if (xml != nullptr && xml->hasTagName ("PROPERTIES") && unsafe.isEmpty())
         {

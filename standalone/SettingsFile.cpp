@@ -25,7 +25,7 @@ juce::String settingsText (juce::PropertySet& values)
         auto* e = doc.createNewChildElement ("VALUE");
         e->setAttribute ("name", all.getAllKeys()[i]);
         const auto& value = all.getAllValues()[i];
-        if (auto element = nolvxml::parse (value.toRawUTF8(), value.getNumBytesAsUTF8()))
+        if (auto element = nolvplatform::parseXml (value.toRawUTF8(), value.getNumBytesAsUTF8()))
             e->addChildElement (element.release());
         else
             e->setAttribute ("val", value);

@@ -6,9 +6,9 @@
 
 struct ClipDocumentProbe
 {
-    static const auto& clip (const ClipDocument& d) { return d.clip; }
-    static const auto& patternIndex (const ClipDocument& d) { return d.clipPatternIndex; }
-    static const auto& undo (const ClipDocument& d) { return d.clipUndo; }
-    static const auto& redo (const ClipDocument& d) { return d.clipRedo; }
-    static bool checkpointOpen (const ClipDocument& d) { return d.clipCheckpointOpen; }
+    static const auto& clip (const nolvclip::ClipDocument& d) { return d.clip; }
+    static const auto& patternIndex (const nolvclip::ClipDocument& d) { return d.clipPatternIndex; }
+    static const auto& undo (const nolvclip::ClipDocument& d) { return d.clipUndo; }
+    static const auto& redo (const nolvclip::ClipDocument& d) { return d.clipRedo; }
+    static bool checkpointOpen (const nolvclip::ClipDocument& d) { return d.clipCheckpointOpen; }
 };

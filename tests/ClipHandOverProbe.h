@@ -5,7 +5,7 @@
 
 struct ClipHandOverProbe
 {
-    const ClipHandOver& h;
+    const nolvclip::ClipHandOver& h;
 
     int back() const { return h.clipSlotBack; }                        // the message thread's
     int front() const { return h.clipSlotFront; }                      // the render thread's

@@ -10,50 +10,50 @@
 
 struct NolvEngineAccess
 {
-    static RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return *p.engine; }
-    static const ParamCache& params (NolvBassSynthAudioProcessor& p) { return p.params; }
+    static nolvengine::RenderEngine& engine (nolvprocessor::NolvBassSynthAudioProcessor& p) { return *p.engine; }
+    static const nolvprocessor::ParamCache& params (nolvprocessor::NolvBassSynthAudioProcessor& p) { return p.params; }
     // Writes: the lock tests put in file access that takes its time, to hold a save, a read or a
     // removal open while a host thread acts.
-    static auto& presetFiles (NolvBassSynthAudioProcessor& p) { return p.presetFiles; }
+    static auto& presetFiles (nolvprocessor::NolvBassSynthAudioProcessor& p) { return p.presetFiles; }
 
-    static Voice& voice (RenderEngine& e) { return e.voice; }
-    static FilterStage& filter (RenderEngine& e) { return e.filter; }
-    static HaloStage& halo (RenderEngine& e) { return e.halo; }
-    static ClipPlayer& clipPlayer (RenderEngine& e) { return e.clipPlayer; }
-    static nolvdsp::FxChain& fx (RenderEngine& e) { return e.fx; }
-    static const nolvdsp::EQ8& eq (RenderEngine& e) { return e.eq; }
+    static nolvengine::Voice& voice (nolvengine::RenderEngine& e) { return e.voice; }
+    static nolvengine::FilterStage& filter (nolvengine::RenderEngine& e) { return e.filter; }
+    static nolvengine::HaloStage& halo (nolvengine::RenderEngine& e) { return e.halo; }
+    static nolvengine::ClipPlayer& clipPlayer (nolvengine::RenderEngine& e) { return e.clipPlayer; }
+    static nolvdsp::FxChain& fx (nolvengine::RenderEngine& e) { return e.fx; }
+    static const nolvdsp::Eq8& eq (nolvengine::RenderEngine& e) { return e.eq; }
     // What the voice handed the later stages at the last sample rendered.
-    static const VoiceSample& voiceNow (RenderEngine& e) { return e.voiceNow; }
-    static int auditionNote (RenderEngine& e) { return e.auditionNote; }
-    static const auto& handOvers (RenderEngine& e) { return e.handOvers; }
+    static const nolvengine::VoiceSample& voiceNow (nolvengine::RenderEngine& e) { return e.voiceNow; }
+    static int auditionNote (nolvengine::RenderEngine& e) { return e.auditionNote; }
+    static const auto& handOvers (nolvengine::RenderEngine& e) { return e.handOvers; }
     // Writes: the hand-over twin test makes every block read and hand over the whole record, the
     // reference its shortcut must match.
-    static void forgetHandedOver (RenderEngine& e) { e.forgetHandedOver(); }
+    static void forgetHandedOver (nolvengine::RenderEngine& e) { e.forgetHandedOver(); }
     // Writes: leaving stages out of blocks of +0 while their states are +0, on or off everywhere
     // (off: the reference the silence twin tests compare with).
-    static void skipSilence (RenderEngine& e, bool on)
+    static void skipSilence (nolvengine::RenderEngine& e, bool on)
     {
         e.skipsSilence = on;
         nolvdsp::FxChainProbe { e.fx }.skipSilence (on);
     }
-    static uint64_t silentOutputBlocks (RenderEngine& e) { return e.silentOutputBlocks; }
+    static uint64_t silentOutputBlocks (nolvengine::RenderEngine& e) { return e.silentOutputBlocks; }
     // The voice path asleep while silent and settled (VoiceSleep.h): on or off, the blocks it
     // slept through, and where each block's voice path output is copied (null: nowhere).
-    static void sleepWhenSilent (RenderEngine& e, bool on) { e.sleepsWhenSilent = on; }
-    static uint64_t sleptBlocks (RenderEngine& e) { return e.sleptBlocks; }
-    static void copyVoiceOutputInto (RenderEngine& e, juce::AudioBuffer<float>* b) { e.voiceOutputCopy = b; }
+    static void sleepWhenSilent (nolvengine::RenderEngine& e, bool on) { e.sleepsWhenSilent = on; }
+    static uint64_t sleptBlocks (nolvengine::RenderEngine& e) { return e.sleptBlocks; }
+    static void copyVoiceOutputInto (nolvengine::RenderEngine& e, juce::AudioBuffer<float>* b) { e.voiceOutputCopy = b; }
     // Whether the stages after the voice end their tails below their floor (FxSilence.h); taken
     // at the next prepare. Off, they hold what they did before tails ended (the tests' reference).
-    static void endTails (RenderEngine& e, bool on) { e.endsTails = on; }
-    static const nolvdsp::OutputStage& outputStage (RenderEngine& e) { return e.outputStage; }
+    static void endTails (nolvengine::RenderEngine& e, bool on) { e.endsTails = on; }
+    static const nolvdsp::OutputStage& outputStage (nolvengine::RenderEngine& e) { return e.outputStage; }
 };
 
 namespace nolvtest
 {
-inline RenderEngine& engine (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::engine (p); }
-inline Voice& voiceOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::voice (engine (p)); }
-inline VoiceProbe voiceProbeOf (NolvBassSynthAudioProcessor& p) { return { voiceOf (p) }; }
-inline FilterStage& filterOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::filter (engine (p)); }
-inline HaloStage& haloOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::halo (engine (p)); }
-inline ClipPlayer& clipPlayerOf (NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::clipPlayer (engine (p)); }
+inline nolvengine::RenderEngine& engine (nolvprocessor::NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::engine (p); }
+inline nolvengine::Voice& voiceOf (nolvprocessor::NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::voice (engine (p)); }
+inline VoiceProbe voiceProbeOf (nolvprocessor::NolvBassSynthAudioProcessor& p) { return { voiceOf (p) }; }
+inline nolvengine::FilterStage& filterOf (nolvprocessor::NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::filter (engine (p)); }
+inline nolvengine::HaloStage& haloOf (nolvprocessor::NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::halo (engine (p)); }
+inline nolvengine::ClipPlayer& clipPlayerOf (nolvprocessor::NolvBassSynthAudioProcessor& p) { return NolvEngineAccess::clipPlayer (engine (p)); }
 } // namespace nolvtest

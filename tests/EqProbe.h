@@ -5,9 +5,9 @@
 
 namespace nolvdsp
 {
-struct EQ8Probe
+struct Eq8Probe
 {
-    const EQ8& e;
+    const Eq8& e;
 
     const auto& band (size_t k) const { return e.bands[k]; }
 };

@@ -7,7 +7,7 @@
 
 namespace nolvtest
 {
-inline void toLayoutDefaults (NolvBassSynthAudioProcessor& proc)
+inline void toLayoutDefaults (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     for (auto* param : proc.getParameters())
         param->setValueNotifyingHost (param->getDefaultValue());

@@ -6,7 +6,7 @@
 
 struct MidiLearnProbe
 {
-    const MidiLearn& m;
+    const nolvprocessor::MidiLearn& m;
 
     bool holdingLearnedValues() const { return m.learned.holding(); }
 };

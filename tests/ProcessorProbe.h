@@ -8,7 +8,7 @@
 
 struct ProcessorProbe
 {
-    using Processor = NolvBassSynthAudioProcessor;
+    using Processor = nolvprocessor::NolvBassSynthAudioProcessor;
 
     static const auto& presets (const Processor& p) { return p.presets; }
     static const auto& currentPreset (const Processor& p) { return p.currentPreset; }

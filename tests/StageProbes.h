@@ -10,7 +10,7 @@
 
 struct FilterProbe
 {
-    const FilterStage& f;
+    const nolvengine::FilterStage& f;
 
     float smoothedCutoff() const { return f.cutoffNow; }   // Hz, before the envelope and LFO
     // The mode and slope waiting for the running crossfade to end (-1: none).
@@ -21,7 +21,7 @@ struct FilterProbe
 // The bloom envelope, tone follow and smoothed values, and what the silent-segment path decided.
 struct HaloProbe
 {
-    const HaloStage& h;
+    const nolvengine::HaloStage& h;
 
     const auto& gate() const { return h.haloGate; }
     const auto& onset() const { return h.haloOnset; }
@@ -44,7 +44,7 @@ struct HaloProbe
     // filter alone on a sine, which the stage's output only gives mixed with the resonator.
     struct SetUp
     {
-        HaloStage& h;
+        nolvengine::HaloStage& h;
 
         auto& gate() { return h.haloGate; }
         auto& onset() { return h.haloOnset; }
@@ -59,7 +59,7 @@ struct HaloProbe
 
         // One sample through the post filter, from a clear start when asked.
         void startPostFilterOver() { h.post.startOver(); }
-        void postFilter (float& l, float& r, const FilterView& filter) { h.postFilter (l, r, filter); }
+        void postFilter (float& l, float& r, const nolvengine::FilterView& filter) { h.postFilter (l, r, filter); }
     };
 };
 
@@ -67,7 +67,7 @@ struct HaloProbe
 // sounding.
 struct ClipPlayerProbe
 {
-    const ClipPlayer& c;
+    const nolvengine::ClipPlayer& c;
 
     int triggerKeyCount() const { return c.triggerKeyCount; }
     int triggerKey (int k) const { return c.triggerKeys[(size_t) k]; }

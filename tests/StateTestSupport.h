@@ -15,7 +15,7 @@
 
 namespace statetest
 {
-using Proc = NolvBassSynthAudioProcessor;
+using Proc = nolvprocessor::NolvBassSynthAudioProcessor;
 
 inline juce::MemoryBlock save (Proc& p)
 {

@@ -106,7 +106,7 @@ public:
     explicit Host (double sampleRateIn = 48000.0, int blockSizeIn = 512, bool withPlayHead = true)
         : sampleRate (sampleRateIn), blockSize (blockSizeIn)
     {
-        proc = std::make_unique<NolvBassSynthAudioProcessor>();
+        proc = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
         toLayoutDefaults (*proc);
         if (withPlayHead)
             proc->setPlayHead (&playHead);
@@ -121,7 +121,7 @@ public:
 
     void prepare() { proc->prepareToPlay (sampleRate, blockSize); }
 
-    NolvBassSynthAudioProcessor& p() { return *proc; }
+    nolvprocessor::NolvBassSynthAudioProcessor& p() { return *proc; }
 
     // Sets a parameter to a plain value, as a host or the editor would.
     void set (const juce::String& id, float plainValue)
@@ -221,7 +221,7 @@ public:
     int blockSize;
     int numChannels = 2;
     FakePlayHead playHead;
-    std::unique_ptr<NolvBassSynthAudioProcessor> proc;
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> proc;
     std::vector<float> left, right;
 };
 

@@ -8,7 +8,7 @@
 // output, the held value, the tempo sync and the sines worked out ahead.
 struct VoiceLfoProbe
 {
-    const VoiceLfo& l;
+    const nolvengine::VoiceLfo& l;
 
     const auto& shapeNow() const { return l.shapeNow; }
     const auto& shapeBefore() const { return l.shapeBefore; }
@@ -26,7 +26,7 @@ struct VoiceLfoProbe
     // Writes, for the twin test below (VoiceProbe::SetUp).
     struct SetUp
     {
-        VoiceLfo& l;
+        nolvengine::VoiceLfo& l;
 
         auto& shapeNow() { return l.shapeNow; }
         auto& shapeBefore() { return l.shapeBefore; }
@@ -41,7 +41,7 @@ struct VoiceLfoProbe
 
 struct VoiceProbe
 {
-    const Voice& v;
+    const nolvengine::Voice& v;
 
     // Notes, glide, bend, velocity and the clip player's forms.
     const auto& heldNotes() const { return v.heldNotes; }
@@ -93,7 +93,7 @@ struct VoiceProbe
     // wrap, a sub wave fading, pulse widths still slewing, the sines worked out ahead or not).
     struct SetUp
     {
-        Voice& v;
+        nolvengine::Voice& v;
 
         auto& now() { return v.control.now; }
         auto& nowResting() { return v.control.nowResting; }

@@ -2,6 +2,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <cmath>
 
+namespace nolvrender
+{
 // The transport the offline tools give the processor: playing from position 0 in 4/4 at a fixed
 // tempo, positioned by the sample the next block starts at.
 class FixedTempoPlayHead final : public juce::AudioPlayHead
@@ -27,3 +29,4 @@ public:
     double bpm, sampleRate;
     int64_t samplePosition = 0;
 };
+} // namespace nolvrender

@@ -37,7 +37,7 @@ namespace
 std::optional<double> parseNumber (const juce::String& text)
 {
     double v = 0.0;
-    if (! nolvnumber::readWhole (text, v))
+    if (! nolvplatform::readWholeNumber (text, v))
         return {};
     return v;
 }

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace nolvrender
+{
 // Runs body on a few worker threads and waits for them with the message loop running. A
 // processor built or freed off the message thread takes the framework's message lock first (so
 // that the parameter state's timer cannot run while it is half made or half gone); a main thread
@@ -26,3 +28,4 @@ void runOnWorkers (int threads, Body&& body)
     for (auto& w : workers)
         w.join();
 }
+} // namespace nolvrender

@@ -131,15 +131,15 @@ int main (int argc, char** argv)
     scratch.getFile().createDirectory();
     nolvplatform::setApplicationDataDirectoryOverride (scratch.getFile());
     {
-        UpdateSettingsFile settings (UpdateSettingsFile::defaultFile());
+        nolvupdate::UpdateSettingsFile settings (nolvupdate::UpdateSettingsFile::defaultFile());
         settings.getFile().getParentDirectory().createDirectory();
         settings.setValue ("updateLastCheck", juce::String (juce::Time::currentTimeMillis()));
         settings.save();
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<NolvBassSynthAudioProcessor> processor (
-        dynamic_cast<NolvBassSynthAudioProcessor*> (createPluginFilter()));
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> processor (
+        dynamic_cast<nolvprocessor::NolvBassSynthAudioProcessor*> (createPluginFilter()));
     // Prepared as a host prepares it, but never processed: nothing sounds.
     processor->prepareToPlay (48000.0, 512);
 

@@ -115,13 +115,13 @@ int run (const juce::StringArray& args)
                 return badOptions (juce::String (output) + " names the same file as " + input + " ("
                                    + file.getFullPathName() + "); the render would replace its own input");
 
-    auto processor = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto processor = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
 
     if (o.stateIn != juce::File())
     {
         // A FIFO or a device is refused, not waited on; nothing past the largest state is read.
         juce::MemoryBlock state;
-        const auto read = nolvplatform::readRegularFile (o.stateIn, state, nolvxml::kMaxDocumentBytes + 64);
+        const auto read = nolvplatform::readRegularFile (o.stateIn, state, nolvplatform::kMaxDocumentBytes + 64);
         if (read != nolvplatform::ReadResult::ok)
             return badOptions ("cannot read a plug-in state from " + o.stateIn.getFullPathName() + ": " + nolvplatform::describe (read));
         if (! processor->restoreState (state.getData(), (int) state.getSize()))
@@ -182,7 +182,7 @@ int run (const juce::StringArray& args)
         addEvent (e.seconds, juce::MidiMessage (e.bytes.data(), e.size, e.seconds));
     std::stable_sort (events.begin(), events.end(), [] (const Timed& a, const Timed& b) { return a.sample < b.sample; });
 
-    FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
+    nolvrender::FixedTempoPlayHead playHead (o.bpm, o.sampleRate);
     processor->setPlayHead (&playHead);
     processor->setRateAndBufferSizeDetails (o.sampleRate, o.blockSize);
     processor->prepareToPlay (o.sampleRate, o.blockSize);

@@ -55,8 +55,8 @@ constexpr int kPattern[16] = { 33, -1, 45, 33, -1, 33, 43, -1, 33, -1, 45, 33, 4
 
 juce::AudioBuffer<float> render (int preset, const Settings& s)
 {
-    NolvBassSynthAudioProcessor proc;
-    FixedTempoPlayHead playHead (kBpm, s.sampleRate);
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
+    nolvrender::FixedTempoPlayHead playHead (kBpm, s.sampleRate);
     proc.setPlayHead (&playHead);
     proc.setRateAndBufferSizeDetails (s.sampleRate, s.blockSize);
     proc.prepareToPlay (s.sampleRate, s.blockSize);
@@ -265,7 +265,7 @@ template <typename Fn>
 void forPresets (int from, int to, int threads, Fn&& fn)
 {
     std::atomic<int> next { from };
-    runOnWorkers (threads, [&]
+    nolvrender::runOnWorkers (threads, [&]
     {
         for (int i = next++; i < to; i = next++)
             fn (i);
@@ -289,7 +289,7 @@ int run (const juce::StringArray& args)
     juce::File dir;
     Settings s;
     int threads = 4, worst = -1;
-    const int count = (int) nolvfactory::makeFactoryPresets().size();
+    const int count = (int) nolvpresets::makeFactoryPresets().size();
     int from = 0, to = count;
 
     for (int i = 1; i < args.size(); ++i)
@@ -371,7 +371,7 @@ int run (const juce::StringArray& args)
     s.phraseSeconds = m[2].getDoubleValue();
     s.tailSeconds = m[3].getDoubleValue();
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     std::vector<Comparison> results ((size_t) (to - from));
     std::atomic<bool> missing { false };
     forPresets (from, to, threads, [&] (int i)

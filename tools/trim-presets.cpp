@@ -150,8 +150,8 @@ double rmsLoudness (const juce::AudioBuffer<float>& audio)
 // Returns the loudness in dB (LUFS for the K-weighted measure), or NaN when the output went bad.
 double measure (int index, float trim, Measure how)
 {
-    NolvBassSynthAudioProcessor proc;
-    FixedTempoPlayHead playHead (kBpm, kSampleRate);
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
+    nolvrender::FixedTempoPlayHead playHead (kBpm, kSampleRate);
     proc.setPlayHead (&playHead);
     proc.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);
     proc.prepareToPlay (kSampleRate, kBlockSize);
@@ -276,7 +276,7 @@ juce::String trimLiteral (float t)
 
 int run (Measure how)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     const char* unit = how == Measure::rms ? "dB RMS" : "LUFS";
 
     // Presets with fixed trims are measured as they stand; the references' mean is the target.
@@ -358,14 +358,14 @@ int run (Measure how)
 // spread and fails when a preset whose trim was derived sits more than 3 dB from the target.
 int check (Measure how)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     const int n = (int) bank.size();
     std::vector<double> level ((size_t) n, 0.0);
 
     // Each render has its own processor: spread them over the cores.
     std::atomic<int> next { 0 };
     const int threads = (int) juce::jlimit (1u, 16u, std::thread::hardware_concurrency());
-    runOnWorkers (threads, [&]
+    nolvrender::runOnWorkers (threads, [&]
     {
         for (int i = next++; i < n; i = next++)
             level[(size_t) i] = measure (i, bank[(size_t) i].trim, how);

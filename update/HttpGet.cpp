@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace nolvupdate
+{
 namespace
 {
 CURLM* multiOf (void* p) { return static_cast<CURLM*> (p); }
@@ -199,3 +201,4 @@ std::optional<juce::MemoryBlock> HttpGet::perform()
         return std::nullopt;
     return std::move (body);
 }
+} // namespace nolvupdate

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace nolvupdate
+{
 // One GET of a small file over http or https, run on the calling thread through libcurl's multi
 // interface, and cancellable from any other thread at once.
 //
@@ -66,3 +68,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HttpGet)
 };
+} // namespace nolvupdate

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace nolvupdate
+{
 namespace
 {
 std::mutex prefixLock;
@@ -61,3 +63,4 @@ juce::String UpdateChecker::versionFileUrl()
 {
     return siteUrlPrefix() + kVersionFilePath;
 }
+} // namespace nolvupdate

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace nolvupdate
+{
 namespace
 {
 // A stamp as decimal text: optional leading blanks and sign, then digits up to the first other
@@ -183,3 +185,4 @@ void UpdateChecker::finish (std::optional<juce::String> body)
         if (waiter)
             waiter (ok);
 }
+} // namespace nolvupdate

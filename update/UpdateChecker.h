@@ -10,6 +10,8 @@
 
 #include "update/ProductVersion.h"
 
+namespace nolvupdate
+{
 class UpdateSettingsFile;
 
 // The process-wide update service, shared by every plug-in instance through
@@ -172,3 +174,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChecker)
 };
+} // namespace nolvupdate

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 
+namespace nolvupdate
+{
 namespace
 {
 // The host and port a request for the URL connects to; the port is the scheme's when none is given.
@@ -27,11 +29,11 @@ bool isNumericAddress (const std::string& host)
     return inet_pton (AF_INET, host.c_str(), buffer) == 1 || inet_pton (AF_INET6, host.c_str(), buffer) == 1;
 }
 
-nolvupdate::ProxyRoute routeFor (const juce::String& url, const nolvupdate::ProxyRoute::Environment& environment)
+ProxyRoute routeFor (const juce::String& url, const ProxyRoute::Environment& environment)
 {
     const juce::URL u (url);
-    return nolvupdate::ProxyRoute::forSite (u.getScheme().toStdString(), u.getDomain().toStdString(),
-                                            environment ? environment : &nolvupdate::ProxyRoute::processEnvironment);
+    return ProxyRoute::forSite (u.getScheme().toStdString(), u.getDomain().toStdString(),
+                                            environment ? environment : &ProxyRoute::processEnvironment);
 }
 
 // "host:port:addr,[v6addr]": libcurl then connects to these addresses and resolves nothing itself.
@@ -45,7 +47,7 @@ juce::String resolveEntry (const Endpoint& e, const std::vector<std::string>& ad
 } // namespace
 
 UpdateChecker::Fetch::Fetch (const juce::WeakReference<UpdateChecker>& checker, juce::String address,
-                             const nolvupdate::ProxyRoute::Environment& environment, int connectTimeout,
+                             const ProxyRoute::Environment& environment, int connectTimeout,
                              std::function<void()> postedHook)
     : owner (checker),
       url (std::move (address)),
@@ -115,7 +117,7 @@ void UpdateChecker::Fetch::run()
 
 std::optional<juce::String> UpdateChecker::Fetch::download()
 {
-    using Kind = nolvupdate::ProxyRoute::Kind;
+    using Kind = ProxyRoute::Kind;
     if (route.kind == Kind::refused)
         return std::nullopt;   // a proxy is set that this cannot use: neither it nor straight past it
 
@@ -126,7 +128,7 @@ std::optional<juce::String> UpdateChecker::Fetch::download()
     juce::StringArray resolve;
     if (! isNumericAddress (endpoint.host))
     {
-        const auto addresses = nolvupdate::NameLookup::resolve (endpoint.host, cancel);
+        const auto addresses = NameLookup::resolve (endpoint.host, cancel);
         if (addresses.empty() || cancel.isCancelled())
             return std::nullopt;
         resolve.add (resolveEntry (endpoint, addresses));
@@ -159,3 +161,4 @@ std::optional<juce::String> UpdateChecker::Fetch::download()
         return std::nullopt;
     return textOfBody (body->getData(), body->getSize());
 }
+} // namespace nolvupdate

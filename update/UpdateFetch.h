@@ -10,6 +10,8 @@
 #include "update/ProxyRoute.h"
 #include "update/UpdateChecker.h"
 
+namespace nolvupdate
+{
 // One fetch of the version file, on a detached thread (platform/DetachedThread.h) that shares this object
 // with the checker. Nothing ever waits for the thread: the checker's time-out and destructor
 // close the fetch and walk away, so closing the last instance (on a host thread, maybe under the
@@ -31,7 +33,7 @@ public:
     // environment: where the proxy settings are read (empty: the process's environment).
     // posted: a test hook, called on the fetch thread just after the result was posted.
     Fetch (const juce::WeakReference<UpdateChecker>& owner, juce::String url,
-           const nolvupdate::ProxyRoute::Environment& environment, int connectTimeoutMs,
+           const ProxyRoute::Environment& environment, int connectTimeoutMs,
            std::function<void()> posted);
 
     // Starts the thread through `starter` (empty: startDetachedThread). False when no thread ran.
@@ -49,12 +51,13 @@ private:
 
     const juce::WeakReference<UpdateChecker> owner;
     const juce::String url;
-    const nolvupdate::ProxyRoute route;
+    const ProxyRoute route;
     const int connectTimeoutMs;
     const std::function<void()> posted;
-    nolvupdate::CancelSignal cancel;
+    CancelSignal cancel;
     std::mutex postLock;
     bool closed = false;                          // guarded by postLock
 
     JUCE_DECLARE_NON_COPYABLE (Fetch)
 };
+} // namespace nolvupdate

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace nolvupdate
+{
 namespace
 {
 // What the last save of each settings file meant it to hold, when the file could not take it (its
@@ -38,7 +40,7 @@ UpdateSettingsFile::UpdateSettingsFile (const juce::File& f) : file (f)
         }
     }
 
-    auto xml = nolvxml::readFile (file.getFullPathName().toStdString());
+    auto xml = nolvplatform::readXmlFile (file.getFullPathName().toStdString());
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return;
     for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
@@ -97,3 +99,4 @@ bool UpdateSettingsFile::save() const
         u.byPath[file.getFullPathName().toStdString()] = values;
     return saved;
 }
+} // namespace nolvupdate

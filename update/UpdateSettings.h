@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+namespace nolvupdate
+{
 // The update check's settings file: "Settings.xml" beside the user preset folder
 // (<application data>/Tolm/Nolv Bass/). Same layout as a juce::PropertiesFile stored as XML (root
 // "PROPERTIES", one "VALUE" element per key with "name" and "val"), case-sensitive keys.
@@ -37,3 +39,4 @@ private:
     juce::File file;
     juce::StringPairArray values { false };   // case-sensitive, in file order
 };
+} // namespace nolvupdate

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace nolvupdate
+{
 namespace
 {
 constexpr const char* kIdentifierCharacters =
@@ -166,7 +168,7 @@ juce::String UpdateChecker::cleanNotes (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (nolvupdate::isControl (c) || nolvupdate::isBidiControl (c) || nolvupdate::isWhiteSpace (c))
+        if (isControl (c) || isBidiControl (c) || isWhiteSpace (c))
         {
             separatorPending = ! kept.empty();
             continue;
@@ -180,7 +182,7 @@ juce::String UpdateChecker::cleanNotes (const juce::String& text)
     if ((int) kept.size() > kMaxNotesLength)
     {
         kept.resize ((size_t) kMaxNotesLength - 1);
-        while (! kept.empty() && nolvupdate::isWhiteSpace (kept.back()))
+        while (! kept.empty() && isWhiteSpace (kept.back()))
             kept.pop_back();
         kept.push_back (kEllipsis);
     }
@@ -220,7 +222,7 @@ bool isSafeNumber (const juce::String& token)
         ++leadingDigits;
     const auto exponent = token.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-");
     double value = 0.0;
-    return leadingDigits <= 18 && exponent.length() <= 4 && nolvnumber::readWhole (token, value);
+    return leadingDigits <= 18 && exponent.length() <= 4 && nolvplatform::readWholeNumber (token, value);
 }
 
 // The reply's shape before JSON sees it: one object, nested at most kMaxReplyDepth levels
@@ -249,7 +251,7 @@ std::optional<juce::Range<int>> replyObjectRange (const juce::String& body)
         number.clear();
         if (! started)
         {
-            if (nolvupdate::isWhiteSpace (c))
+            if (isWhiteSpace (c))
                 continue;
             if (c != '{')
                 return std::nullopt;
@@ -259,7 +261,7 @@ std::optional<juce::Range<int>> replyObjectRange (const juce::String& body)
         }
         else if (closed)
         {
-            if (! nolvupdate::isWhiteSpace (c))
+            if (! isWhiteSpace (c))
                 return std::nullopt;
         }
         else if (inString)
@@ -322,3 +324,4 @@ std::optional<UpdateChecker::Info> UpdateChecker::validateReply (const juce::Str
         return std::nullopt;
     return result;
 }
+} // namespace nolvupdate

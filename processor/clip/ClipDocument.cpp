@@ -5,34 +5,36 @@
 
 #include <cmath>
 
+namespace nolvclip
+{
 namespace
 {
 constexpr size_t kMaxUndoSteps = 100;
 } // namespace
 
-ClipDocument::ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
+ClipDocument::ClipDocument (const nolvprocessor::StateLock& messageStateLock, const nolvprocessor::StateGeneration& stateGeneration, ClipHandOver& clipHandOver)
     : lock (messageStateLock), generation (stateGeneration), handOver (clipHandOver)
 {
 }
 
 void ClipDocument::applyClipPattern (int index)
 {
-    const StateLock::ScopedLockType scoped (lock);
-    const int idx = nolvclip::wrapPatternIndex (index);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
+    const int idx = wrapPatternIndex (index);
     clipPatternIndex = idx;
-    clip = nolvclip::patternClip (idx);
+    clip = patternClip (idx);
     publishClip();
 }
 
 void ClipDocument::publishClip()
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     handOver.publish (clip);
 }
 
 void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const int end = clip.endTick();
 
     auto startsAt = [this] (int t)
@@ -47,7 +49,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
     // otherwise cut and remove the notes under the pencil and then drop the new note.
     const bool drawable = tick >= 0 && tick < end && length > 0 && pitch >= 0 && pitch <= 127;
 
-    if (drawable && (clip.count < nolvclip::kMaxNotes || startsAt (tick) >= 0))
+    if (drawable && (clip.count < kMaxNotes || startsAt (tick) >= 0))
     {
         int before = -1;
         for (int i = 0; i < clip.count; ++i)
@@ -68,7 +70,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
             --clip.count;
         }
 
-        nolvclip::normalise (clip);
+        normalise (clip);
 
         int next = end;
         for (int i = 0; i < clip.count; ++i)
@@ -78,9 +80,9 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
                 break;
             }
 
-        if (clip.count < nolvclip::kMaxNotes)
+        if (clip.count < kMaxNotes)
         {
-            nolvclip::Note n;
+            Note n;
             n.start = (int16_t) tick;
             n.length = (int16_t) juce::jmin (length, next - tick);
             n.pitch = (uint8_t) pitch;
@@ -89,7 +91,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
             clip.notes[(size_t) clip.count++] = n;
         }
 
-        nolvclip::normalise (clip);
+        normalise (clip);
     }
 
     publishClip();
@@ -97,7 +99,7 @@ void ClipDocument::clipDrawNote (int tick, int length, int pitch)
 
 void ClipDocument::clipCheckpoint()
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     // Loads that follow each other without an edit form one step: the first one records.
     if (clipCheckpointOpen)
         return;
@@ -110,13 +112,13 @@ void ClipDocument::clipCheckpoint()
 
 ClipDocument::ClipSnapshot ClipDocument::snapshot() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return { clip, clipPatternIndex };
 }
 
 ClipDocument::EditSession::EditSession (ClipDocument& doc) : document (doc)
 {
-    const StateLock::ScopedLockType scoped (doc.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (doc.lock);
     start = doc.snapshot();
     taken = doc.generation.now();
 }
@@ -126,9 +128,9 @@ bool ClipDocument::EditSession::holds() const noexcept
     return document.generation.now() == taken;
 }
 
-bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
+bool ClipDocument::EditSession::set (const Clip& c)
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds())
         return false;
     document.setClip (c);
@@ -138,7 +140,7 @@ bool ClipDocument::EditSession::set (const nolvclip::Clip& c)
 
 bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds())
         return false;
     document.clipDrawNote (tick, length, pitch);
@@ -148,24 +150,24 @@ bool ClipDocument::EditSession::drawNote (int tick, int length, int pitch)
 
 void ClipDocument::EditSession::end()
 {
-    const StateLock::ScopedLockType scoped (document.lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (document.lock);
     if (! holds()
         && ! (stored.has_value() && document.clip == *stored && document.clipPatternIndex == start.patternIndex))
         return;
     document.endEdit (start);
 }
 
-void ClipDocument::setClip (const nolvclip::Clip& c)
+void ClipDocument::setClip (const Clip& c)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     clip = c;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
 }
 
-std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (nolvclip::Clip&)>& fn)
+std::optional<Clip> ClipDocument::editClip (const std::function<bool (Clip&)>& fn)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     const auto before = snapshot();
     auto work = clip;
     if (! fn (work))
@@ -175,33 +177,33 @@ std::optional<nolvclip::Clip> ClipDocument::editClip (const std::function<bool (
     return clip;
 }
 
-nolvclip::Clip ClipDocument::clipCopy() const
+Clip ClipDocument::clipCopy() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return clip;
 }
 
 int ClipDocument::clipBars() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     return clip.bars;
 }
 
 ClipDocument::Status ClipDocument::status() const
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     Status s;
     s.canUndo = ! clipUndo.empty();
     s.canRedo = ! clipRedo.empty();
     s.patternIndex = clipPatternIndex;
     s.bars = clip.bars;
-    s.edited = ! (clip == nolvclip::patternClip (juce::jlimit (0, nolvclip::kNumClipPatterns - 1, clipPatternIndex)));
+    s.edited = ! (clip == patternClip (juce::jlimit (0, kNumClipPatterns - 1, clipPatternIndex)));
     return s;
 }
 
 void ClipDocument::endEdit (const ClipSnapshot& before)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     if (before.patternIndex == clipPatternIndex && before.clip == clip)
         return;
     clipCheckpointOpen = false;
@@ -225,13 +227,13 @@ bool ClipDocument::redoClip()
 // the working clip, and the clip it replaces goes onto the other.
 bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector<ClipSnapshot>& to)
 {
-    const StateLock::ScopedLockType scoped (lock);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
     if (from.empty())
         return false;
     to.push_back ({ clip, clipPatternIndex });
     clipPatternIndex = from.back().patternIndex;
     clip = from.back().clip;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
     from.pop_back();
     clipCheckpointOpen = false;
@@ -244,8 +246,8 @@ bool ClipDocument::stepClipHistory (std::vector<ClipSnapshot>& from, std::vector
 void ClipDocument::writeClipView (juce::ValueTree& tree) const
 {
     // The grid is implied by the clip text; only a different choice needs a key.
-    const StateLock::ScopedLockType scoped (lock);
-    const int implied = keptTextApplies() ? kept->grid : nolvclip::impliedGrid (clip);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
+    const int implied = keptTextApplies() ? kept->grid : impliedGrid (clip);
     const int snap = clipSnap.load (std::memory_order_relaxed);
     if (snap != implied)
         tree.setProperty ("clipSnap", snap, nullptr);
@@ -262,8 +264,8 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 {
     // Integers read without the framework's reader, which negates INT_MIN ("-2147483648").
     if (tree.hasProperty ("clipSnap"))
-        clipSnap.exchange (juce::jlimit (0, 3, nolvnumber::readInt (tree.getProperty ("clipSnap"))));
-    clipTriplet.exchange (nolvnumber::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
+        clipSnap.exchange (juce::jlimit (0, 3, nolvplatform::readInt (tree.getProperty ("clipSnap"))));
+    clipTriplet.exchange (nolvplatform::readInt (tree.getProperty ("clipTriplet", 0)) != 0);
 
     clipScaleType.store (0);
     juce::StringArray fields;
@@ -277,27 +279,27 @@ void ClipDocument::readClipView (const juce::ValueTree& tree)
 
 bool ClipDocument::loadClipText (const juce::String& text)
 {
-    const StateLock::ScopedLockType scoped (lock);
-    nolvclip::Clip decoded;
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
+    Clip decoded;
     int patternIndex = 0;
     int grid = 1;
-    if (! nolvclip::decode (text, decoded, patternIndex, grid))
+    if (! decode (text, decoded, patternIndex, grid))
     {
-        if (! nolvclip::isOtherVersion (text))
+        if (! isOtherVersion (text))
             return false;
         // Another version's clip: nothing of it is played as if it were ours.
-        decoded = nolvclip::Clip();
+        decoded = Clip();
         patternIndex = 0;
         grid = 1;
     }
 
-    clipPatternIndex = juce::jlimit (0, nolvclip::kNumClipPatterns - 1, patternIndex);
+    clipPatternIndex = juce::jlimit (0, kNumClipPatterns - 1, patternIndex);
     clip = decoded;
-    nolvclip::normalise (clip);
+    normalise (clip);
     publishClip();
     clipSnap.exchange (grid);
 
-    if (nolvclip::encode (clip, clipPatternIndex) == text)
+    if (encode (clip, clipPatternIndex) == text)
         kept.reset();
     else
         kept = KeptText { text, { clip, clipPatternIndex }, grid };
@@ -311,6 +313,7 @@ bool ClipDocument::keptTextApplies() const
 
 juce::String ClipDocument::clipText() const
 {
-    const StateLock::ScopedLockType scoped (lock);
-    return keptTextApplies() ? kept->text : nolvclip::encode (clip, clipPatternIndex);
+    const nolvprocessor::StateLock::ScopedLockType scoped (lock);
+    return keptTextApplies() ? kept->text : encode (clip, clipPatternIndex);
 }
+} // namespace nolvclip

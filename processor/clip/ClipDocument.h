@@ -17,15 +17,19 @@
 #include "processor/clip/Clip.h"
 #include "processor/clip/ClipHandOver.h"
 
+struct ClipDocumentProbe;
+
+namespace nolvclip
+{
 class ClipDocument
 {
 public:
-    ClipDocument (const StateLock& messageStateLock, const StateGeneration& stateGeneration, ClipHandOver& handOver);
+    ClipDocument (const nolvprocessor::StateLock& messageStateLock, const nolvprocessor::StateGeneration& stateGeneration, ClipHandOver& handOver);
 
     // A clip with the bassline index that goes with it: one step of the undo history.
     struct ClipSnapshot
     {
-        nolvclip::Clip clip;
+        Clip clip;
         int32_t patternIndex = 0;
     };
 
@@ -33,7 +37,7 @@ public:
     void publishClip();                      // hands a copy of clip to the render thread
     void clipDrawNote (int tick, int length, int pitch);   // the clip editor's pencil
     void clipCheckpoint();                   // an undo step before a load
-    void setClip (const nolvclip::Clip& c);  // the working clip := c, normalised and published
+    void setClip (const Clip& c);  // the working clip := c, normalised and published
 
     // One edit gesture (a drag, a double-click's delete), made on the message thread: it copies
     // the clip and its bassline index when it begins, sets the working clip as often as the
@@ -50,9 +54,9 @@ public:
     {
     public:
         explicit EditSession (ClipDocument&);
-        const nolvclip::Clip& clipAtStart() const noexcept { return start.clip; }
+        const Clip& clipAtStart() const noexcept { return start.clip; }
         // The working clip := c, normalised and published; false, and nothing stored, once overtaken.
-        bool set (const nolvclip::Clip& c);
+        bool set (const Clip& c);
         // The pencil (clipDrawNote) as part of the gesture; false, and nothing drawn, once overtaken.
         bool drawNote (int tick, int length, int pitch);
         // False once something has replaced the sound since the session began.
@@ -63,14 +67,14 @@ public:
         ClipDocument& document;
         ClipSnapshot start;
         std::uint64_t taken = 0;                 // the state generation when the session began
-        std::optional<nolvclip::Clip> stored;    // the working clip as the session last left it
+        std::optional<Clip> stored;    // the working clip as the session last left it
     };
 
     // One edit as one gesture: fn changes a copy of the working clip and returns whether it wants
     // that copy kept. If it does, the copy becomes the working clip (normalised, published) and
     // the change is one undo step; the clip as it then is comes back. Nothing changes, and nothing
     // comes back, when fn declines.
-    std::optional<nolvclip::Clip> editClip (const std::function<bool (nolvclip::Clip&)>& fn);
+    std::optional<Clip> editClip (const std::function<bool (Clip&)>& fn);
     bool undoClip();
     bool redoClip();
 
@@ -90,7 +94,7 @@ public:
     // The working clip, copied whole under the lock, and its bar count read under it. Host
     // threads replace the clip (state restores, preset loads) while the editor reads it: the
     // clip page paints and hit-tests a copy, never the clip itself.
-    nolvclip::Clip clipCopy() const;
+    Clip clipCopy() const;
     int clipBars() const;
 
     // What the clip page's keys and name show, read as one snapshot.
@@ -119,10 +123,10 @@ public:
     void setScaleType (int type) { clipScaleType.store (type); }
 
 private:
-    friend struct ClipDocumentProbe;   // tests read the clip and its histories
+    friend struct ::ClipDocumentProbe;   // tests read the clip and its histories
 
     // Every field below but the view settings is read and written under lock only.
-    nolvclip::Clip clip;
+    Clip clip;
     int clipPatternIndex = 0;
     std::vector<ClipSnapshot> clipUndo, clipRedo;   // oldest first; at most 100 each
     bool clipCheckpointOpen = false;                // a load's undo step is recorded and still open
@@ -147,7 +151,8 @@ private:
     std::optional<KeptText> kept;
     bool keptTextApplies() const;
 
-    const StateLock& lock;
-    const StateGeneration& generation;
+    const nolvprocessor::StateLock& lock;
+    const nolvprocessor::StateGeneration& generation;
     ClipHandOver& handOver;
 };
+} // namespace nolvclip

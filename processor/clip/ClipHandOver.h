@@ -8,12 +8,16 @@
 
 #include "processor/clip/Clip.h"
 
+struct ClipHandOverProbe;
+
+namespace nolvclip
+{
 class ClipHandOver
 {
 public:
     // Message thread: hands a copy of the clip over. The exchange releases the slot's contents
     // (and acquires the slot the render thread gave back last).
-    void publish (const nolvclip::Clip& clip) noexcept
+    void publish (const Clip& clip) noexcept
     {
         clipSlots[(size_t) clipSlotBack] = clip;
         const int old = clipSlotShared.exchange (clipSlotBack | 4, std::memory_order_acq_rel);
@@ -30,13 +34,14 @@ public:
     }
 
     // Render thread: the clip it plays.
-    const nolvclip::Clip& playing() const noexcept { return clipSlots[(size_t) clipSlotFront]; }
+    const Clip& playing() const noexcept { return clipSlots[(size_t) clipSlotFront]; }
 
 private:
-    friend struct ClipHandOverProbe;   // tests check which slot each side holds
+    friend struct ::ClipHandOverProbe;   // tests check which slot each side holds
 
-    std::array<nolvclip::Clip, 3> clipSlots {};
+    std::array<Clip, 3> clipSlots {};
     std::atomic<int> clipSlotShared { 1 };   // slot in the exchange (low two bits) + 4 when fresh
     int clipSlotBack = 0;                    // message thread: the slot it fills next
     int clipSlotFront = 2;                   // render thread: the slot it plays
 };
+} // namespace nolvclip

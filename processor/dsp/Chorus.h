@@ -7,7 +7,7 @@
 
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/FxSilence.h"
-#include "processor/dsp/FxUnit.h"
+#include "processor/dsp/FxUnitFace.h"
 #include "processor/dsp/WetFilters.h"
 
 namespace nolvdsp

@@ -9,7 +9,7 @@
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/FxCommon.h"
 #include "processor/dsp/FxSilence.h"
-#include "processor/dsp/FxUnit.h"
+#include "processor/dsp/FxUnitFace.h"
 
 namespace nolvdsp
 {

@@ -5,13 +5,13 @@
 
 namespace nolvdsp
 {
-void EQ8::reset() noexcept
+void Eq8::reset() noexcept
 {
     changed();
     clearSignal (*this);
 }
 
-void EQ8::prepare (const ProcessSpec& spec)
+void Eq8::prepare (const ProcessSpec& spec)
 {
     const double sampleRate = spec.sampleRate;
     rate = (float) sampleRate;
@@ -31,21 +31,21 @@ void EQ8::prepare (const ProcessSpec& spec)
     }
 }
 
-float EQ8::designFreq (float freqHz) const noexcept
+float Eq8::designFreq (float freqHz) const noexcept
 {
     if (! (freqHz >= 20.0f))   // also catches NaN
         return 20.0f;
     return std::min (freqHz, std::min (0.45f * rate, 20000.0f));
 }
 
-float EQ8::designQ (float q) noexcept
+float Eq8::designQ (float q) noexcept
 {
     if (! (q >= 0.1f))
         return 0.1f;
     return std::min (q, 18.0f);
 }
 
-void EQ8::applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, float q, float rate) noexcept
+void Eq8::applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, float q, float rate) noexcept
 {
     if (mode < bell || mode > notch)
         return;
@@ -124,7 +124,7 @@ void EQ8::applyMode (BiquadFilter& f, int mode, float freqHz, float gainDb, floa
     f.setCoefficients ({ b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 });
 }
 
-void EQ8::startCrossfade (Band& b, int newMode) noexcept
+void Eq8::startCrossfade (Band& b, int newMode) noexcept
 {
     // The old pair keeps running from where it was; the new pair continues from the same states.
     b.oldLeft = b.left;
@@ -139,7 +139,7 @@ void EQ8::startCrossfade (Band& b, int newMode) noexcept
     b.xfadeStep = (float) (1.0 / std::max (1.0, 0.05 * (double) rate));
 }
 
-void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, bool on)
+void Eq8::updateBand (int band, float freqHz, float gainDb, float q, int mode, bool on)
 {
     if (band < 0 || band >= kNumBands)
         return;
@@ -178,7 +178,7 @@ void EQ8::updateBand (int band, float freqHz, float gainDb, float q, int mode, b
         b.pendingMode = mode;
 }
 
-bool EQ8::resting() const noexcept
+bool Eq8::resting() const noexcept
 {
     // A plan is made only while resting, and whatever could end the rest drops it.
     if (plan.valid)
@@ -190,7 +190,7 @@ bool EQ8::resting() const noexcept
     return true;
 }
 
-void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
+void Eq8::processBlock (float* left, float* right, int numSamples) noexcept
 {
     processBlockWith (left, right, numSamples, [left, right] (int i, float l, float r)
     {
@@ -199,7 +199,7 @@ void EQ8::processBlock (float* left, float* right, int numSamples) noexcept
     });
 }
 
-void EQ8::process (float& l, float& r) noexcept
+void Eq8::process (float& l, float& r) noexcept
 {
     changed();
     float xL = l, xR = r;
@@ -238,7 +238,7 @@ void EQ8::process (float& l, float& r) noexcept
                 clearSignal (std::tie (b.oldLeft, b.oldRight));   // not heard again (Band)
         }
 
-        eqblock::mixBand (e, yL, yR, xL, xR);
+        detail::mixBand (e, yL, yR, xL, xR);
     }
 
     l = xL;

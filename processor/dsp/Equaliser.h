@@ -15,7 +15,7 @@
 
 namespace nolvdsp
 {
-class EQ8
+class Eq8
 {
 public:
     static constexpr int kNumBands = 8;
@@ -70,7 +70,7 @@ public:
     BiquadFilter::Coefficients coefficients (int band) const noexcept { return bands[(size_t) band].left.coefficients(); }
 
 private:
-    friend struct EQ8Probe;   // tests read a band's mode, crossfade and filters
+    friend struct Eq8Probe;   // tests read a band's mode, crossfade and filters
     friend struct SignalAccess;
 
     struct Band

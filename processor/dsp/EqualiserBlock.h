@@ -1,5 +1,5 @@
 #pragma once
-// The EQ's resting-block path (EQ8::processBlockWith), kept in a header so that a caller can run
+// The EQ's resting-block path (Eq8::processBlockWith), kept in a header so that a caller can run
 // its own step on each sample the bands hand on, in the same loop: the output stage's side filter
 // then runs beside the bands' recursions instead of after them. Render thread.
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace nolvdsp
 {
-namespace eqblock
+namespace detail
 {
 // What a band's on/off amount makes of it: 0 left out (off: its input passes untouched, although
 // its filters keep running), 1 its filtered output, 2 a mix of the two.
@@ -50,10 +50,10 @@ inline bool passesUnchanged (const BiquadFilter& f) noexcept
     const BiquadFilter::States z = f.states();
     return passesUnchangedAtRest (f) && z.z1 == 0.0f && z.z2 == 0.0f;
 }
-} // namespace eqblock
+} // namespace detail
 
 template <typename Tail>
-void EQ8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
+void Eq8::processBlockWith (const float* left, const float* right, int numSamples, Tail&& tail) noexcept
 {
 #if NOLV_SSE2
     if (! plan.valid)
@@ -78,11 +78,11 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         size_t count = 0;
         bool keep = true;
         for (size_t k = 0; k < bands.size(); ++k)
-            if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
+            if (! detail::passesUnchanged (bands[k].left) || ! detail::passesUnchanged (bands[k].right))
             {
                 running[count++] = k;
-                keep = keep && ! (eqblock::passesUnchangedAtRest (bands[k].left)
-                                  && eqblock::passesUnchangedAtRest (bands[k].right));
+                keep = keep && ! (detail::passesUnchangedAtRest (bands[k].left)
+                                  && detail::passesUnchangedAtRest (bands[k].right));
             }
 
         // The left and the right filter of a band side by side in one vector register: each lane
@@ -95,7 +95,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
         for (size_t c = 0; c < count;)
         {
             const size_t k = running[c];
-            const bool pair = eqblock::mixModeOf (amount[k]) == 0 && c + 1 < count;
+            const bool pair = detail::mixModeOf (amount[k]) == 0 && c + 1 < count;
             const size_t j = pair ? running[c + 1] : k;
             const BiquadFilter::Coefficients L = bands[k].left.coefficients(), R = bands[k].right.coefficients();
             const BiquadFilter::Coefficients L2 = bands[j].left.coefficients(), R2 = bands[j].right.coefficients();
@@ -107,7 +107,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
             lanesOf (u.a1, L.a1, R.a1, L2.a1, R2.a1);
             lanesOf (u.a2, L.a2, R.a2, L2.a2, R2.a2);
             lanesOf (u.amount, amount[j], amount[j], amount[j], amount[j]);
-            u.mixMode = eqblock::mixModeOf (amount[j]);
+            u.mixMode = detail::mixModeOf (amount[j]);
             u.paired = pair;
             u.first = k;
             u.second = j;
@@ -122,7 +122,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     struct Lanes
     {
         __m128 b0, b1, b2, a1, a2, z1, z2;
-        int mixMode;   // eqblock::mixModeOf the band in lanes 2, 3 when paired, else of lanes 0, 1
+        int mixMode;   // detail::mixModeOf the band in lanes 2, 3 when paired, else of lanes 0, 1
         bool paired;
         __m128 amount;
         size_t first, second;   // bands in lanes 0, 1 and (paired) 2, 3
@@ -187,7 +187,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
     size_t running[kNumBands];
     size_t count = 0;
     for (size_t k = 0; k < bands.size(); ++k)
-        if (! eqblock::passesUnchanged (bands[k].left) || ! eqblock::passesUnchanged (bands[k].right))
+        if (! detail::passesUnchanged (bands[k].left) || ! detail::passesUnchanged (bands[k].right))
             running[count++] = k;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -198,7 +198,7 @@ void EQ8::processBlockWith (const float* left, const float* right, int numSample
             auto& b = bands[k];
             const float yL = b.left.process (xL);
             const float yR = b.right.process (xR);
-            eqblock::mixBand (amount[k], yL, yR, xL, xR);
+            detail::mixBand (amount[k], yL, yR, xL, xR);
         }
         tail (i, xL, xR);
     }

@@ -54,7 +54,7 @@ inline float fastTanh (float x) noexcept
     return std::abs (x) < 4.0e-4f ? x : r;
 }
 
-namespace fastmath_detail
+namespace detail
 {
 constexpr double kTwoPi = 6.283185307179586476925;
 
@@ -94,7 +94,7 @@ inline double roundToInt (double x) noexcept
         i -= 1.0;
     return i;
 }
-} // namespace fastmath_detail
+} // namespace detail
 
 // floor x for |x| < 2^62, without the library call floor needs before SSE4.1 (the same value).
 inline double floorOf (double x) noexcept
@@ -108,12 +108,12 @@ inline double floorOf (double x) noexcept
 // sin (2 pi p) for a phase in cycles: reduced to a quarter cycle around 0, then a polynomial.
 inline float sin2Pi (double p) noexcept
 {
-    double q = p - fastmath_detail::roundToInt (p);   // -0.5 .. 0.5
+    double q = p - detail::roundToInt (p);   // -0.5 .. 0.5
     if (q > 0.25)
         q = 0.5 - q;
     else if (q < -0.25)
         q = -0.5 - q;
-    return (float) fastmath_detail::sinQuarter (fastmath_detail::kTwoPi * q);
+    return (float) detail::sinQuarter (detail::kTwoPi * q);
 }
 
 // sin2Pi for a phase within one cycle, 0 <= p < 1: the same values, with the rounding to the
@@ -123,7 +123,7 @@ inline float sin2PiOfCycle (double p) noexcept
 {
     double q = p + 0.5 >= 1.0 ? p - 1.0 : p;   // -0.5 .. 0.5
     q = q > 0.25 ? 0.5 - q : (q < -0.25 ? -0.5 - q : q);
-    return (float) fastmath_detail::sinQuarter (fastmath_detail::kTwoPi * q);
+    return (float) detail::sinQuarter (detail::kTwoPi * q);
 }
 
 inline float cos2Pi (double p) noexcept
@@ -188,8 +188,8 @@ inline float tanPi (float x) noexcept
     const double t = 3.14159265358979323846 * (double) x;   // 0 .. 0.49 pi
     const bool low = t <= 0.78539816339744830962;
     const double u = low ? t : 1.57079632679489661923 - t;   // tan t = cot u, u small where tan is steep
-    const double s = fastmath_detail::sinQuarter (u);
-    const double c = fastmath_detail::cosQuarter (u);
+    const double s = detail::sinQuarter (u);
+    const double c = detail::cosQuarter (u);
     return (float) ((low ? s : c) / (low ? c : s));
 }
 // e^x in double precision: x = n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, so r is
@@ -198,7 +198,7 @@ inline float tanPi (float x) noexcept
 inline double fastExpD (double x) noexcept
 {
     x = x < -700.0 ? -700.0 : (x > 700.0 ? 700.0 : x);
-    const double n = fastmath_detail::roundToInt (x * 1.4426950408889634074);
+    const double n = detail::roundToInt (x * 1.4426950408889634074);
     const double r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
     double p = 1.0 / 6227020800.0;
     p = p * r + 1.0 / 479001600.0;

@@ -1,7 +1,7 @@
 #pragma once
 // The effect units, run one after the other over a whole block in the order of the order word.
 // Every unit is fed whether it is switched on or not; its on amount only fades its output. The
-// chain knows its units only through their common face (FxUnit.h) and walks them by the list
+// chain knows its units only through their common face (FxUnitFace.h) and walks them by the list
 // below. Render thread, except prepare.
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <tuple>
 
-#include "processor/FxOrder.h"
+#include "processor/fx/FxOrder.h"
 #include "processor/dsp/Chorus.h"
 #include "processor/dsp/Compressor.h"
 #include "processor/dsp/Delay.h"
 #include "processor/dsp/Distortion.h"
-#include "processor/dsp/FxUnit.h"
+#include "processor/dsp/FxUnitFace.h"
 #include "processor/dsp/ReverbUnit.h"
 
 namespace nolvdsp
@@ -38,14 +38,14 @@ struct FxSlot
 };
 
 // The chain's units by unit number (nolvfx::FxUnit): the one list of unit classes, in the order
-// of the units' descriptions (processor/FxUnits.h), which is checked when it is compiled.
+// of the units' descriptions (processor/fx/FxUnits.h), which is checked when it is compiled.
 using FxSlots = std::tuple<FxSlot<DelayUnit, &FxSettings::delay>,
                            FxSlot<ChorusUnit, &FxSettings::chorus>,
                            FxSlot<DistortionUnit, &FxSettings::distortion>,
                            FxSlot<ReverbUnit, &FxSettings::reverb>,
                            FxSlot<CompressorUnit, &FxSettings::compressor>>;
 
-namespace fxchain_detail
+namespace detail
 {
 template <typename Slots>
 struct UnitsOf;
@@ -53,10 +53,10 @@ struct UnitsOf;
 template <typename... Slot>
 struct UnitsOf<std::tuple<Slot...>>
 {
-    static_assert ((isFxUnit<typename Slot::Unit> && ...), "every unit of the chain shows the face of FxUnit.h");
+    static_assert ((showsFxUnitFace<typename Slot::Unit> && ...), "every unit of the chain shows the face of FxUnitFace.h");
     using type = std::tuple<typename Slot::Unit...>;
 };
-} // namespace fxchain_detail
+} // namespace detail
 
 class FxChain
 {
@@ -105,7 +105,7 @@ private:
     std::array<uint64_t, nolvfx::kNumFxUnits> silentSkips {};
     bool skipsSilence = true;
 
-    using Units = fxchain_detail::UnitsOf<FxSlots>::type;
+    using Units = detail::UnitsOf<FxSlots>::type;
     static_assert (std::tuple_size_v<Units> == (size_t) nolvfx::kNumFxUnits);
     Units units;
 

@@ -12,11 +12,11 @@
 #include "processor/dsp/Simd.h"
 
 #include "processor/dsp/ProcessSpec.h"
-#include "processor/FxOrder.h"
+#include "processor/fx/FxOrder.h"
 
 namespace nolvdsp
 {
-// The order word and meter rows the units fill are the hand-over types of processor/FxOrder.h.
+// The order word and meter rows the units fill are the hand-over types of processor/fx/FxOrder.h.
 using namespace nolvfx;
 
 using Smoother = juce::SmoothedValue<float>;

@@ -39,7 +39,7 @@ public:
         bodyAttack = (float) (1.0 - std::exp (-1.0 / (0.001 * r)));
         bodyRelease = (float) (1.0 - std::exp (-1.0 / (0.020 * r)));
 
-        const double w = 2.0 * ladder_detail::kPi * 0.45 * sr / r;
+        const double w = 2.0 * detail::kPi * 0.45 * sr / r;
         up1.setLowPass (w, 1.0824);
         down1.setLowPass (w, 1.0824);
         up2.setLowPass (w, 2.61312);

@@ -31,7 +31,7 @@
 
 namespace nolvdsp
 {
-namespace signal_detail
+namespace detail
 {
 // Whether every one of x[0..n) is +0, four at a time.
 inline bool piecePlusZero (const float* x, int n) noexcept
@@ -55,7 +55,7 @@ inline bool piecePlusZero (const float* x, int n) noexcept
     }
     return any == 0;
 }
-} // namespace signal_detail
+} // namespace detail
 
 // Whether every one of x[0..n) is +0: a piece at a time, stopping at the first piece that is not
 // (a block that sounds, or a tail still ringing near a line's start, is told after a look at a
@@ -65,9 +65,9 @@ inline bool allPlusZero (const float* x, int n) noexcept
     constexpr int kPiece = 32;
     int at = 0;
     for (; at + kPiece < n; at += kPiece)
-        if (! signal_detail::piecePlusZero (x + at, kPiece))
+        if (! detail::piecePlusZero (x + at, kPiece))
             return false;
-    return signal_detail::piecePlusZero (x + at, n - at);
+    return detail::piecePlusZero (x + at, n - at);
 }
 
 inline bool isPlusZero (float v) noexcept
@@ -87,7 +87,7 @@ struct SignalAccess
     }
 };
 
-namespace signal_detail
+namespace detail
 {
 template <typename T, typename = void>
 struct IsStage : std::false_type
@@ -123,13 +123,13 @@ template <typename T>
 struct Unsupported : std::false_type
 {
 };
-} // namespace signal_detail
+} // namespace detail
 
 // Every entry of x (a list, a stage or one entry) set to +0.
 template <typename T>
 void clearSignal (T&& x) noexcept
 {
-    using namespace signal_detail;
+    using namespace detail;
     using V = std::remove_cv_t<std::remove_reference_t<T>>;
     if constexpr (std::is_same_v<V, float>)
         x = 0.0f;
@@ -150,7 +150,7 @@ void clearSignal (T&& x) noexcept
 template <typename T>
 float signalPeak (const T& x) noexcept
 {
-    using namespace signal_detail;
+    using namespace detail;
     if constexpr (std::is_same_v<T, float>)
         return std::isnan (x) ? std::numeric_limits<float>::infinity() : std::abs (x);
     else if constexpr (std::is_same_v<T, std::vector<float>> || std::is_array_v<T> || IsStdArray<T>::value)
@@ -176,7 +176,7 @@ float signalPeak (const T& x) noexcept
 template <typename T>
 void clearBelow (T&& x, float floor) noexcept
 {
-    using namespace signal_detail;
+    using namespace detail;
     using V = std::remove_cv_t<std::remove_reference_t<T>>;
     if constexpr (std::is_same_v<V, float>)
     {
@@ -204,7 +204,7 @@ void clearBelow (T&& x, float floor) noexcept
 template <typename T>
 bool signalIsPlusZero (const T& x) noexcept
 {
-    using namespace signal_detail;
+    using namespace detail;
     if constexpr (std::is_same_v<T, float>)
         return isPlusZero (x);
     else if constexpr (std::is_same_v<T, std::vector<float>>)

@@ -47,7 +47,7 @@ inline __m128d sin2PiOfCycle2 (__m128d p) noexcept
     __m128d q = select (_mm_cmpge_pd (_mm_add_pd (p, half), one), _mm_sub_pd (p, one), p);
     const __m128d below = select (_mm_cmplt_pd (q, _mm_set1_pd (-0.25)), _mm_sub_pd (_mm_set1_pd (-0.5), q), q);
     q = select (_mm_cmpgt_pd (q, quarter), _mm_sub_pd (half, q), below);
-    const __m128d x = _mm_mul_pd (_mm_set1_pd (fastmath_detail::kTwoPi), q);
+    const __m128d x = _mm_mul_pd (_mm_set1_pd (detail::kTwoPi), q);
     const __m128d x2 = _mm_mul_pd (x, x);
     __m128d r = _mm_set1_pd (-1.0 / 39916800.0);
     r = _mm_add_pd (_mm_mul_pd (r, x2), _mm_set1_pd (1.0 / 362880.0));

@@ -15,7 +15,7 @@
 
 namespace nolvdsp
 {
-namespace wetfilters
+namespace detail
 {
 // What a filter does over a chunk: nothing (out of circuit, its control at the "off" end
 // throughout), steady work (in circuit, faded in, at a resting frequency it wants), or anything
@@ -80,7 +80,7 @@ void runTogether (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, float* l, fl
         bm.carryOn (monoLane);
 }
 #endif
-} // namespace wetfilters
+} // namespace detail
 
 // l, r through the low cut and the high cut (in place), and those through the bass-mono filter
 // into heardL, heardR (which may be l and r themselves, when only the heard signal is wanted).
@@ -91,8 +91,8 @@ inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const 
 {
     const int m = len;
 #if NOLV_SSE2
-    using wetfilters::Part;
-    const Part pl = wetfilters::partOf (lo, lc, m), ph = wetfilters::partOf (hi, hc, m), pm = wetfilters::partOf (bm, bmf, m);
+    using detail::Part;
+    const Part pl = detail::partOf (lo, lc, m), ph = detail::partOf (hi, hc, m), pm = detail::partOf (bm, bmf, m);
     if (pl != Part::other && ph != Part::other && pm != Part::other)
     {
         const int key = (pl == Part::steady ? 4 : 0) + (ph == Part::steady ? 2 : 0) + (pm == Part::steady ? 1 : 0);
@@ -109,13 +109,13 @@ inline void wetFilters (CutFilter& lo, CutFilter& hi, BassMonoFilter& bm, const 
         }
         switch (key)
         {
-            case 1: wetfilters::runTogether<false, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            case 2: wetfilters::runTogether<false, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            case 3: wetfilters::runTogether<false, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            case 4: wetfilters::runTogether<true, false, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            case 5: wetfilters::runTogether<true, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            case 6: wetfilters::runTogether<true, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
-            default: wetfilters::runTogether<true, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 1: detail::runTogether<false, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 2: detail::runTogether<false, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 3: detail::runTogether<false, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 4: detail::runTogether<true, false, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 5: detail::runTogether<true, false, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            case 6: detail::runTogether<true, true, false> (lo, hi, bm, l, r, heardL, heardR, m); break;
+            default: detail::runTogether<true, true, true> (lo, hi, bm, l, r, heardL, heardR, m); break;
         }
         return;
     }

@@ -3,6 +3,8 @@
 // comes up. Render thread; the key list is a fixed array.
 #include "processor/engine/ClipPlayer.h"
 
+namespace nolvengine
+{
 void ClipPlayer::keyDown (int note)
 {
     int found = -1;
@@ -70,3 +72,4 @@ void ClipPlayer::dropSustainedKeys()
     if (changed && kept > 0)
         clipRunTranspose = triggerKeys[(size_t) (kept - 1)] - 33;
 }
+} // namespace nolvengine

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -17,7 +19,7 @@ constexpr double kMinGateSamples = 2.0;
 constexpr double kNeverEnds = 1.0e18;   // a sliding note is held until the next note or a stop
 } // namespace
 
-ClipPlayer::ClipPlayer (EngineShared& engineShared, Voice& theVoice) : shared (engineShared), voice (theVoice) {}
+ClipPlayer::ClipPlayer (nolvprocessor::EngineShared& engineShared, Voice& theVoice) : shared (engineShared), voice (theVoice) {}
 
 void ClipPlayer::takePublishedClip() noexcept
 {
@@ -47,7 +49,7 @@ void ClipPlayer::prepare (double sr)
     clipBlock = {};
 }
 
-void ClipPlayer::transportBlock (const BlockParams& p, const BlockTransport& t)
+void ClipPlayer::transportBlock (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t)
 {
     auto& b = clipBlock;
 
@@ -389,3 +391,4 @@ void ClipPlayer::playClipTick (int tick)
         clipGateCountdown = juce::jmax (kMinGateSamples,
                                         (note.length / 24.0 * 0.95 - 0.13) * clipBlock.samplesPer16th);
 }
+} // namespace nolvengine

@@ -8,16 +8,20 @@
 
 #include "processor/BlockContext.h"
 
-struct EngineShared;
+namespace nolvprocessor { struct EngineShared; }
+struct ClipPlayerProbe;
+
+namespace nolvengine
+{
 class Voice;
 
 class ClipPlayer
 {
 public:
-    ClipPlayer (EngineShared& shared, Voice& voice);
+    ClipPlayer (nolvprocessor::EngineShared& shared, Voice& voice);
 
     void prepare (double sampleRate);
-    void transportBlock (const BlockParams&, const BlockTransport&);   // decides this block's state
+    void transportBlock (const nolvprocessor::BlockParams&, const nolvprocessor::BlockTransport&);   // decides this block's state
     void takePublishedClip() noexcept;
     void stepAtSample (int i);
     // True while stepAtSample does nothing (no clip running, no note-triggered mode): until the
@@ -34,7 +38,7 @@ public:
     bool busy() const noexcept { return clipRunActive; }
 
 private:
-    friend struct ClipPlayerProbe;   // tests read the keys, the run and the gate
+    friend struct ::ClipPlayerProbe;   // tests read the keys, the run and the gate
 
     double sampleRate = 44100.0;
     bool clipNoteMode = false;       // this block: clip on and note trigger; keys go to triggerKeys
@@ -79,6 +83,7 @@ private:
     void endRun();
     void gateStep();
 
-    EngineShared& shared;
+    nolvprocessor::EngineShared& shared;
     Voice& voice;
 };
+} // namespace nolvengine

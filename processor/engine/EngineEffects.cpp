@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 void RenderEngine::forgetHandedOver() noexcept
@@ -107,7 +109,7 @@ void RenderEngine::runOutputStage (juce::AudioBuffer<float>& buffer, int numSamp
 // The one place the effect units' settings are made from the parameters: at prepare from their
 // values then (the delay's time as set), per block from the block record with the delay's time
 // synchronised to the tempo.
-nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const BlockParams& p)
+nolvdsp::FxChain::Settings RenderEngine::fxSettingsOf (const nolvprocessor::BlockParams& p)
 {
     nolvdsp::FxChain::Settings s;
     auto& delay = s.delay;
@@ -165,12 +167,12 @@ nolvdsp::ProcessSpec RenderEngine::spec (double sr) const noexcept
 
 void RenderEngine::prepareFx (double sr)
 {
-    fx.prepare (spec (sr), fxSettingsOf (BlockParams::of (params)));
+    fx.prepare (spec (sr), fxSettingsOf (nolvprocessor::BlockParams::of (params)));
 }
 
 // Nothing of the units runs between the block's intake and the end of the voice's samples, so
 // their settings are taken here, once, just before the units run.
-void RenderEngine::fxTake (const BlockParams& p, const BlockTransport& t)
+void RenderEngine::fxTake (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t)
 {
     fxTakenBpm = t.bpm;
     auto s = fxSettingsOf (p);
@@ -192,11 +194,11 @@ void RenderEngine::prepareEq (double sr)
     eq.prepare (sr);
 }
 
-void RenderEngine::eqUpdate (const BlockParams& p)
+void RenderEngine::eqUpdate (const nolvprocessor::BlockParams& p)
 {
     using nolvparams::eqBandParam;
     std::array<float, kEqValues> v;
-    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
+    for (int b = 0; b < nolvdsp::Eq8::kNumBands; ++b)
     {
         float* band = v.data() + 5 * b;
         band[0] = p[eqBandParam (P::eqFreq0, b)];
@@ -208,7 +210,7 @@ void RenderEngine::eqUpdate (const BlockParams& p)
     // A band given its last values again keeps every target and its mode: nothing to do.
     if (eqHandedOverValid && std::memcmp (v.data(), eqHandedOver.data(), sizeof v) == 0)
         return;
-    for (int b = 0; b < nolvdsp::EQ8::kNumBands; ++b)
+    for (int b = 0; b < nolvdsp::Eq8::kNumBands; ++b)
     {
         const float* band = v.data() + 5 * b;
         eq.updateBand (b, band[0], band[1], band[2], (int) band[3], band[4] > 0.5f);
@@ -245,7 +247,7 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     // coefficients (a resting EQ keeps them).
     if (! eqShownValid || eq.changeCount() != eqShownAt)
     {
-        for (size_t b = 0; b < (size_t) nolvdsp::EQ8::kNumBands; ++b)
+        for (size_t b = 0; b < (size_t) nolvdsp::Eq8::kNumBands; ++b)
         {
             const auto f = eq.coefficients ((int) b);
             shared.eqBands[b].store (f.b0, f.b1, f.b2, f.a1, f.a2);
@@ -256,3 +258,4 @@ bool RenderEngine::runEq (juce::AudioBuffer<float>& buffer, int numSamples)
     }
     return leftToOutput;
 }
+} // namespace nolvengine

@@ -5,6 +5,8 @@
 #include "processor/EngineShared.h"
 #include "processor/MidiLearn.h"
 
+namespace nolvengine
+{
 void RenderEngine::handleMidiMessage (const juce::MidiMessage& message)
 {
     const auto* d = message.getRawData();
@@ -208,3 +210,4 @@ void RenderEngine::uiEventsAtSample (int i)
         }
     }
 }
+} // namespace nolvengine

@@ -4,6 +4,8 @@
 #include "params/ParameterLayout.h"
 #include "processor/engine/Voice.h"
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -14,7 +16,7 @@ inline void snap (juce::SmoothedValue<float>& s) noexcept
 }
 } // namespace
 
-FilterStage::FilterStage (const ParamCache& paramCache) : params (paramCache)
+FilterStage::FilterStage (const nolvprocessor::ParamCache& paramCache) : params (paramCache)
 {
     // The default drive 0.3 on the 1..60 scale, in SOFT, with no crossfade (no table yet).
     saturator.buildTable (nolvdsp::Saturator::soft, 18.7f);
@@ -50,7 +52,7 @@ void FilterStage::prepare (double sr)
     saturator.prepare (sr);
 }
 
-void FilterStage::takeSettings (const BlockParams& p)
+void FilterStage::takeSettings (const nolvprocessor::BlockParams& p)
 {
     cutoffSmooth.setTargetValue (nolvparams::kCutoffRangeHz.clipValue (p[P::cutoff]));
     takeModeAndSlope (p);
@@ -60,7 +62,7 @@ void FilterStage::takeSettings (const BlockParams& p)
     filterBodySmooth.setTargetValue (p[P::filterBody]);
 }
 
-void FilterStage::takeModeAndSlope (const BlockParams& p)
+void FilterStage::takeModeAndSlope (const nolvprocessor::BlockParams& p)
 {
     filterLowPassNow = p[P::filterLP] > 0.5f;
 
@@ -104,7 +106,7 @@ void FilterStage::takeModeAndSlope (const BlockParams& p)
     }
 }
 
-void FilterStage::beginBlock (const BlockParams& p)
+void FilterStage::beginBlock (const nolvprocessor::BlockParams& p)
 {
     satMixSmooth.setTargetValue (p[P::satMix]);
     takeRateConstants();
@@ -268,3 +270,4 @@ bool FilterStage::resting (const VoiceSample* v, int n) const noexcept
     }
     return true;
 }
+} // namespace nolvengine

@@ -10,6 +10,10 @@
 #include "processor/engine/RenderSegment.h"
 #include "processor/engine/VoiceSample.h"
 
+struct FilterProbe;
+
+namespace nolvengine
+{
 // What the halo's copy of the voice filter reads of the filter stage at one sample.
 struct FilterView
 {
@@ -24,16 +28,16 @@ struct FilterView
 class FilterStage
 {
 public:
-    explicit FilterStage (const ParamCache& params);
+    explicit FilterStage (const nolvprocessor::ParamCache& params);
 
     void prepare (double sampleRate);
     // The block's settings: the cutoff's target, mode and slope (a change starts the 20 ms
     // crossfade), the saturator, resonance, bass compensation and body.
-    void takeSettings (const BlockParams&);
+    void takeSettings (const nolvprocessor::BlockParams&);
     // After the first block's smoothers were snapped and before its first sample: the saturator
     // mix's target (set after the snap, so a mix moved since prepare glides in like the voice's
     // output level), the rate's constants and the values that rest through this block.
-    void beginBlock (const BlockParams&);
+    void beginBlock (const nolvprocessor::BlockParams&);
     void snapSmoothers();
 
     // Nothing moves but the signal: every smoother resting since this block began, no mode or
@@ -91,7 +95,7 @@ public:
 
 private:
     // The tests' one way to the state (tests/StageProbes.h).
-    friend struct FilterProbe;
+    friend struct ::FilterProbe;
 
     void advanceCutoff() noexcept { cutoffNow = cutoffSmooth.getNextValue(); }
     float process (float pre, const VoiceSample& voice) noexcept;
@@ -114,7 +118,7 @@ private:
     bool prepareSegment (const VoiceSample*, FilterView*, nolvdsp::LadderFilter::Coefficients*, int n) noexcept;
     // Whether the cutoff sum's inputs are the same at every sample of a segment.
     bool resting (const VoiceSample*, int n) const noexcept;
-    void takeModeAndSlope (const BlockParams&);
+    void takeModeAndSlope (const nolvprocessor::BlockParams&);
     void takeRateConstants();
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmooth;
@@ -141,5 +145,6 @@ private:
     // A member rather than a local: a local array of them is set to its defaults on every segment.
     nolvdsp::LadderFilter::Coefficients segmentCoefficients[RenderSegmentMax];
 
-    const ParamCache& params;
+    const nolvprocessor::ParamCache& params;
 };
+} // namespace nolvengine

@@ -7,6 +7,8 @@
 #include "processor/dsp/HaloResonator.h"
 #include "processor/dsp/Simd.h"
 
+namespace nolvengine
+{
 void HaloPostFilter::clear() noexcept
 {
     std::memset (ic1, 0, sizeof (ic1));
@@ -100,3 +102,4 @@ void HaloPostFilter::process (float& l, float& r, const FilterView& filter, floa
     l = y[0];
     r = y[1];
 }
+} // namespace nolvengine

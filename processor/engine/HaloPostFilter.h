@@ -7,6 +7,8 @@
 
 #include "processor/engine/FilterStage.h"
 
+namespace nolvengine
+{
 class HaloPostFilter
 {
 public:
@@ -34,3 +36,4 @@ private:
     alignas (16) float ic1[2][4] {}, ic2[2][4] {};
     bool ready = false;
 };
+} // namespace nolvengine

@@ -5,6 +5,8 @@
 #include "processor/EngineShared.h"
 #include "processor/engine/FilterStage.h"
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -12,7 +14,7 @@ namespace
 inline float haloSwitch (float v) noexcept { return v > 0.5f ? 1.0f : 0.0f; }
 } // namespace
 
-HaloStage::HaloStage (const ParamCache& paramCache) : params (paramCache) {}
+HaloStage::HaloStage (const nolvprocessor::ParamCache& paramCache) : params (paramCache) {}
 
 void HaloStage::prepare (double sr)
 {
@@ -65,7 +67,7 @@ void HaloStage::prepare (double sr)
     haloCache = {};
 }
 
-void HaloStage::takeSettings (const BlockParams& p, const BlockTransport& t, bool recordAsBefore)
+void HaloStage::takeSettings (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t, bool recordAsBefore)
 {
     // The targets and the bloom rate follow the record and the rate alone (a new rate comes with
     // a new preparation, which reads the record again), and a smoother given the target it holds
@@ -338,7 +340,7 @@ void HaloStage::process (const VoiceSample& v, const FilterView& filter, int pos
     haloFreqNow = halo.fundamental();
 }
 
-void HaloStage::publish (EngineShared& shared)
+void HaloStage::publish (nolvprocessor::EngineShared& shared)
 {
     shared.haloLevelShown.store (juce::jlimit (0.0f, 1.0f, haloLevelNow), std::memory_order_relaxed);
     if (haloFreqNow > 0.0f)
@@ -380,3 +382,4 @@ void HaloStage::postFilter (float& l, float& r, const FilterView& filter) noexce
     });
     post.process (l, r, filter, a1, a2, a3);
 }
+} // namespace nolvengine

@@ -14,25 +14,28 @@
 #include "processor/engine/HaloPostFilter.h"
 #include "processor/engine/RenderSegment.h"
 
-struct EngineShared;
+namespace nolvprocessor { struct EngineShared; }
+struct HaloProbe;
 
+namespace nolvengine
+{
 class HaloStage final : public VoiceGateListener
 {
 public:
-    explicit HaloStage (const ParamCache& params);
+    explicit HaloStage (const nolvprocessor::ParamCache& params);
 
     void prepare (double sampleRate);
     // The block's settings: the smoothers' targets, the bloom time and the hold of one beat at
     // the host's tempo; the block's display values start over. recordAsBefore: the block record
     // is the last block's.
-    void takeSettings (const BlockParams&, const BlockTransport&, bool recordAsBefore);
+    void takeSettings (const nolvprocessor::BlockParams&, const nolvprocessor::BlockTransport&, bool recordAsBefore);
     // After the first block's smoothers were snapped and before its first sample: the smoothed
     // values that rest through this block.
     void beginBlock (bool recordAsBefore);   // recordAsBefore: the block record is the last block's
     void forgetRestingValues() noexcept { nowResting = false; }   // the next beginBlock looks again (tests)
     bool settled() const noexcept { return nowResting; }   // every smoother resting since this block began
     void snapSmoothers();
-    void publish (EngineShared&);   // display level and frequency
+    void publish (nolvprocessor::EngineShared&);   // display level and frequency
 
     // Over a segment: prepareSegment () with the segment's filter views (what the samples' post
     // filters and tone follow need, side by side), then processAt () for sample i of it, sample
@@ -68,7 +71,7 @@ public:
 
 private:
     // The tests' one way to the state (tests/StageProbes.h).
-    friend struct HaloProbe;
+    friend struct ::HaloProbe;
 
     // One sample's step of the bloom envelope, and its level from where the envelope stands.
     void bloomStep() noexcept;
@@ -129,5 +132,6 @@ private:
     bool followTargets = false;
     float postA1[RenderSegmentMax] {}, postA2[RenderSegmentMax] {}, postA3[RenderSegmentMax] {};
 
-    const ParamCache& params;
+    const nolvprocessor::ParamCache& params;
 };
+} // namespace nolvengine

@@ -4,6 +4,8 @@
 // Room for every note number is part of the object, so pressing never allocates.
 #include <array>
 
+namespace nolvengine
+{
 class HeldNotes
 {
 public:
@@ -48,3 +50,4 @@ private:
     std::array<Note, 128> notes {};
     int count = 0;
 };
+} // namespace nolvengine

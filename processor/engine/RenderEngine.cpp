@@ -4,6 +4,8 @@
 #include "processor/MidiLearn.h"
 #include "processor/dsp/FxSilence.h"
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
 namespace
@@ -16,7 +18,7 @@ bool actsOn (const juce::MidiMessageMetadata& meta) noexcept
 }
 } // namespace
 
-RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineShared, MidiLearn& learn)
+RenderEngine::RenderEngine (const nolvprocessor::ParamCache& paramCache, nolvprocessor::EngineShared& engineShared, nolvprocessor::MidiLearn& learn)
     : params (paramCache),
       shared (engineShared),
       midiLearn (learn),
@@ -24,7 +26,7 @@ RenderEngine::RenderEngine (const ParamCache& paramCache, EngineShared& engineSh
       filter (paramCache),
       halo (paramCache),
       clipPlayer (engineShared, voice),
-      record (BlockParams::of (paramCache))
+      record (nolvprocessor::BlockParams::of (paramCache))
 {
     voice.setGateListener (&halo);
 }
@@ -60,8 +62,8 @@ void RenderEngine::snapSmoothersToTargets()
     fx.snapSmoothers (shared.fxMeters);
 }
 
-void RenderEngine::runVoice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport,
-                             const BlockParams& p, bool recordRead)
+void RenderEngine::runVoice (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const nolvprocessor::BlockTransport& transport,
+                             const nolvprocessor::BlockParams& p, bool recordRead)
 {
     const int numSamples = buffer.getNumSamples();
     // 1. The block's settings, every one from the block record. The clip's transport (which may
@@ -149,7 +151,7 @@ void RenderEngine::runVoice (juce::AudioBuffer<float>& buffer, const juce::MidiB
     }
 }
 
-void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const BlockTransport& transport, const BlockParams& p,
+void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const nolvprocessor::BlockTransport& transport, const nolvprocessor::BlockParams& p,
                                   bool recordRead, bool voicePlusZero)
 {
     const int numSamples = buffer.getNumSamples();
@@ -178,7 +180,7 @@ void RenderEngine::runAfterVoice (juce::AudioBuffer<float>& buffer, const BlockT
     runOutputStage (buffer, numSamples, eqLeftToOutput);
 }
 
-void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport)
+void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const nolvprocessor::BlockTransport& transport)
 {
     // The record: the count is taken before the values, so a change made while they are read
     // shows as a new count next block. A learned value let go (published: its value is in the
@@ -194,7 +196,7 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
         recordValid = true;
         ++handOvers.records;
     }
-    const BlockParams& p = record;
+    const nolvprocessor::BlockParams& p = record;
 
     if (sleepsWhenSilent && sleep.asleep()
         && sleep.sleepsThrough (! bringsVoiceNews (p, midi, transport, recordRead), voiceInputs (p, transport)))
@@ -226,13 +228,13 @@ void RenderEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBu
 }
 
 
-VoiceSleep::Inputs RenderEngine::voiceInputs (const BlockParams& p, const BlockTransport& t) const noexcept
+VoiceSleep::Inputs RenderEngine::voiceInputs (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t) const noexcept
 {
     return { t.bpm, t.barLengthQuarters, shared.presetTrim.load (std::memory_order_relaxed),
              VoiceLfo::followsHost (p.on (P::lfoSync), t) };
 }
 
-bool RenderEngine::bringsVoiceNews (const BlockParams& p, const juce::MidiBuffer& midi, const BlockTransport& t,
+bool RenderEngine::bringsVoiceNews (const nolvprocessor::BlockParams& p, const juce::MidiBuffer& midi, const nolvprocessor::BlockTransport& t,
                                     bool recordRead) const noexcept
 {
     if (recordRead || uiBlockEventCount > 0 || auditionNote >= 0 || shared.uiNoteFifo.numReady() > 0
@@ -261,3 +263,4 @@ bool RenderEngine::voiceSettled() const noexcept
     return voice.settled() && filter.settled() && halo.settled() && clipPlayer.idle() && ! clipPlayer.busy()
         && auditionNote < 0 && uiBlockEventCount == 0;
 }
+} // namespace nolvengine

@@ -20,35 +20,38 @@
 #include "processor/engine/Voice.h"
 #include "processor/engine/VoiceSleep.h"
 
-struct EngineShared;
-class MidiLearn;
+namespace nolvprocessor { struct EngineShared; }
+namespace nolvprocessor { class MidiLearn; }
+struct NolvEngineAccess;
 
+namespace nolvengine
+{
 class RenderEngine
 {
 public:
-    RenderEngine (const ParamCache& params, EngineShared& shared, MidiLearn& midiLearn);
+    RenderEngine (const nolvprocessor::ParamCache& params, nolvprocessor::EngineShared& shared, nolvprocessor::MidiLearn& midiLearn);
 
     // Sizes and resets every stage for this rate; may allocate (never called while playing).
     void prepare (double sampleRate);
 
     // One block: the buffer comes cleared (the processor clears it first); events act at their
     // sample offsets.
-    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const BlockTransport& transport);
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const nolvprocessor::BlockTransport& transport);
 
 private:
     // The tests' one way to the stages and the engine's state (tests/EngineAccess.h).
-    friend struct NolvEngineAccess;
+    friend struct ::NolvEngineAccess;
 
-    const ParamCache& params;
-    EngineShared& shared;
-    MidiLearn& midiLearn;
+    const nolvprocessor::ParamCache& params;
+    nolvprocessor::EngineShared& shared;
+    nolvprocessor::MidiLearn& midiLearn;
 
     Voice voice;
     FilterStage filter;
     HaloStage halo;
     ClipPlayer clipPlayer;
     nolvdsp::FxChain fx;                   // delay, chorus, distortion, reverb, compressor
-    nolvdsp::EQ8 eq;
+    nolvdsp::Eq8 eq;
     nolvdsp::OutputStage outputStage;              // bass-mono high-pass and soft clipper
     // The EQ and the output stage rest silent as one stage whose input is the EQ's (FxSilence.h);
     // whether they are left out of a block of +0 then (tests and benchmarks turn it off with the
@@ -85,12 +88,12 @@ private:
 
     // The block record, kept from block to block: read again only in a block after a parameter
     // changed (the cache's change count moved) or a learned value came or went.
-    BlockParams record;
+    nolvprocessor::BlockParams record;
     uint32_t recordChangeCount = 0;
     bool recordValid = false;             // false until the first block after prepare read it
 
     // Keyboard and audition notes drained from the queue, waiting for the block's first sample.
-    std::array<nolvnotes::UiNoteEvent, 64> uiBlockEvents {};
+    std::array<nolvprocessor::UiNoteEvent, 64> uiBlockEvents {};
     int uiBlockEventCount = 0;
     int auditionNote = -1;                // audition note released after 1.5 s
     double auditionCountdown = 0.0;       // samples
@@ -100,16 +103,16 @@ private:
     // The voice path over the block (steps 1 to 4 of process), and what follows it (step 5).
     // Inlined into process, as they were written there: called out of line, a one-sample block
     // cost about 80 instructions more (callgrind, INIT).
-    [[gnu::always_inline]] inline void runVoice (juce::AudioBuffer<float>&, const juce::MidiBuffer&, const BlockTransport&,
-                                                 const BlockParams&, bool recordRead);
-    [[gnu::always_inline]] inline void runAfterVoice (juce::AudioBuffer<float>&, const BlockTransport&, const BlockParams&,
+    [[gnu::always_inline]] inline void runVoice (juce::AudioBuffer<float>&, const juce::MidiBuffer&, const nolvprocessor::BlockTransport&,
+                                                 const nolvprocessor::BlockParams&, bool recordRead);
+    [[gnu::always_inline]] inline void runAfterVoice (juce::AudioBuffer<float>&, const nolvprocessor::BlockTransport&, const nolvprocessor::BlockParams&,
                                                       bool recordRead, bool voicePlusZero);
 
     // What VoiceSleep compares from block to block, whether a block brings the voice anything
     // besides them (a record read, a note, MIDI it acts on, a reset, a clip that may play), and
     // whether the voice path is settled with no note, audition or clip run under way.
-    VoiceSleep::Inputs voiceInputs (const BlockParams&, const BlockTransport&) const noexcept;
-    bool bringsVoiceNews (const BlockParams&, const juce::MidiBuffer&, const BlockTransport&, bool recordRead) const noexcept;
+    VoiceSleep::Inputs voiceInputs (const nolvprocessor::BlockParams&, const nolvprocessor::BlockTransport&) const noexcept;
+    bool bringsVoiceNews (const nolvprocessor::BlockParams&, const juce::MidiBuffer&, const nolvprocessor::BlockTransport&, bool recordRead) const noexcept;
     bool voiceSettled() const noexcept;
     // Into voiceOutputCopy (tests).
     void copyVoiceOutput (const juce::AudioBuffer<float>& b) noexcept
@@ -145,11 +148,11 @@ private:
     void prepareFx (double sampleRate);
     void prepareEq (double sampleRate);
     nolvdsp::ProcessSpec spec (double sampleRate) const noexcept;   // what the stages after the voice are prepared with
-    static nolvdsp::FxChain::Settings fxSettingsOf (const BlockParams&);
-    void fxTake (const BlockParams&, const BlockTransport&);
-    void eqUpdate (const BlockParams&);
+    static nolvdsp::FxChain::Settings fxSettingsOf (const nolvprocessor::BlockParams&);
+    void fxTake (const nolvprocessor::BlockParams&, const nolvprocessor::BlockTransport&);
+    void eqUpdate (const nolvprocessor::BlockParams&);
 
-    static constexpr int kEqValues = 5 * nolvdsp::EQ8::kNumBands;   // frequency, gain, Q, mode, on
+    static constexpr int kEqValues = 5 * nolvdsp::Eq8::kNumBands;   // frequency, gain, Q, mode, on
     nolvdsp::FxChain::Settings fxHandedOver {};
     std::array<float, kEqValues> eqHandedOver {};
     bool fxHandedOverValid = false, eqHandedOverValid = false;
@@ -162,3 +165,4 @@ private:
     bool runEq (juce::AudioBuffer<float>&, int numSamples);
     void runOutputStage (juce::AudioBuffer<float>&, int numSamples, bool withEqBlock);
 };
+} // namespace nolvengine

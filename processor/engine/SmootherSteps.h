@@ -2,7 +2,7 @@
 // The two steps the voice and its control path take with their smoothers at prepare and snap.
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace smoothersteps
+namespace nolvengine
 {
 // At a new rate and ramp length, standing at value.
 inline void resetSmoother (juce::SmoothedValue<float>& s, double sr, double seconds, float value)
@@ -17,4 +17,4 @@ inline void snap (Smoother& s) noexcept
 {
     s.setCurrentAndTargetValue (s.getTargetValue());
 }
-} // namespace smoothersteps
+} // namespace nolvengine

@@ -9,14 +9,13 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace nolvengine
+{
 using namespace nolvdsp;
 using P = nolvparams::ParamId;
 
-using smoothersteps::resetSmoother;
-using smoothersteps::snap;
-
 //==============================================================================
-Voice::Voice (const ParamCache& paramCache) : control (paramCache), params (paramCache)
+Voice::Voice (const nolvprocessor::ParamCache& paramCache) : control (paramCache), params (paramCache)
 {
 }
 
@@ -67,7 +66,7 @@ void Voice::snapSmoothers()
 // a new preparation, which reads the record), is set nowhere else, and a smoother given the target
 // it holds is left as it is. Only the wave fades move on from block to block (a change waiting
 // behind a running fade starts when it ends), so they are stepped still.
-void Voice::takePitchAndLfoSettings (const BlockParams& p, bool recordAsBefore)
+void Voice::takePitchAndLfoSettings (const nolvprocessor::BlockParams& p, bool recordAsBefore)
 {
     unison.takeWaves (p);
     if (recordAsBefore)
@@ -82,7 +81,7 @@ void Voice::takePitchAndLfoSettings (const BlockParams& p, bool recordAsBefore)
     ampReleaseRate = kept.ampRelease.get (p[P::release], rate);
 }
 
-void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p, bool recordAsBefore)
+void Voice::takeLevelAndEnvelopeSettings (const nolvprocessor::BlockParams& p, bool recordAsBefore)
 {
     control.takeSubWave (p);
     if (recordAsBefore)
@@ -96,7 +95,7 @@ void Voice::takeLevelAndEnvelopeSettings (const BlockParams& p, bool recordAsBef
     sustainSmooth.setTargetValue (p[P::sustain]);
 }
 
-void Voice::takeOutputSettings (const BlockParams& p, float presetTrim)
+void Voice::takeOutputSettings (const nolvprocessor::BlockParams& p, float presetTrim)
 {
     panSmooth.setTargetValue (p[P::pan]);
     outputSmooth.setTargetValue (p[P::output]);
@@ -138,7 +137,7 @@ void Voice::takeOutputSmoothed()
     n.trim = trimSmooth.getNextValue();
 }
 
-void Voice::publish (EngineShared& shared)
+void Voice::publish (nolvprocessor::EngineShared& shared)
 {
     const float shownLevel = velocityGain > 1.0e-6f ? juce::jlimit (0.0f, 1.0f, ampEnv.currentLevel() / velocityGain) : 0.0f;
     shared.ampEnvLevelShown.store (shownLevel, std::memory_order_relaxed);
@@ -148,3 +147,4 @@ void Voice::publish (EngineShared& shared)
     shared.filterEnvStageShown.store (filterEnv.currentStage(), std::memory_order_relaxed);
     control.markLfoFollowing();
 }
+} // namespace nolvengine

@@ -23,8 +23,11 @@
 #include "processor/engine/VoiceUnison.h"
 #include "processor/dsp/VoiceDsp.h"
 
-struct EngineShared;
+namespace nolvprocessor { struct EngineShared; }
+struct VoiceProbe;
 
+namespace nolvengine
+{
 // Told when the voice's gate opens and closes (the halo's bloom follows the gate).
 struct VoiceGateListener
 {
@@ -36,7 +39,7 @@ struct VoiceGateListener
 class Voice
 {
 public:
-    explicit Voice (const ParamCache& params);
+    explicit Voice (const nolvprocessor::ParamCache& params);
 
     //== Per block ==================================================================
     void prepare (double sampleRate, float presetTrim);
@@ -45,13 +48,13 @@ public:
     // transport, the block's length, the LFO's tempo sync and the glide and velocity amount of
     // the block's notes; then the sub, envelope shapes, filter envelope times, levels and detunes.
     // recordAsBefore: the block record is the last block's (nothing was read again into it).
-    void takePitchAndLfoSettings (const BlockParams&, bool recordAsBefore);
-    void lfoTempoSync (const BlockParams& p, const BlockTransport& t)
+    void takePitchAndLfoSettings (const nolvprocessor::BlockParams&, bool recordAsBefore);
+    void lfoTempoSync (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t)
     {
         voiceBlockLength = t.numSamples;
         control.lfoTempoSync (p, t);
     }
-    void takeLevelAndEnvelopeSettings (const BlockParams&, bool recordAsBefore);
+    void takeLevelAndEnvelopeSettings (const nolvprocessor::BlockParams&, bool recordAsBefore);
     void unisonCopies (bool primed) { unison.copies (primed); }   // copy gains and spreads (set at once before the first block)
     void unisonDriftStep() { unison.driftStep (voiceBlockLength); }   // copies still sounding, and their drift
     // The next block sets every copy's gain and spread targets and gives every copy its drift
@@ -59,19 +62,19 @@ public:
     // every block for its reference.
     void everyCopyNextBlock() noexcept { unison.everyCopyNextBlock(); }
     // Output level, pan and preset trim: set after the first block's snap, so they glide in.
-    void takeOutputSettings (const BlockParams&, float presetTrim);
-    void publish (EngineShared&);           // envelope display values
+    void takeOutputSettings (const nolvprocessor::BlockParams&, float presetTrim);
+    void publish (nolvprocessor::EngineShared&);           // envelope display values
     void snapSmoothers();
 
     //== Per sample (beginBlock first) ==================================================
     // LFO, mod wheel, filter envelope, pitch, sub and noise of the segment's sample i, and what
     // the copies' oscillators need of it (they run over the whole segment in renderSegment).
-    void renderControl (const BlockTransport& t, VoiceSample& v, int i) { control.renderControl (t, v, i); }
+    void renderControl (const nolvprocessor::BlockTransport& t, VoiceSample& v, int i) { control.renderControl (t, v, i); }
     float ampStage (float x, VoiceSample&);               // amp envelope, velocity, level and trim
     void panAndWrite (float x, float haloLeft, float haloRight, const VoiceSample&, float* left, float* right, int i);
 
     //== Over a segment (samples with no event between them), each step for all its samples =
-    void renderSegment (const BlockTransport&, VoiceSample* v, float* pre, int n);
+    void renderSegment (const nolvprocessor::BlockTransport&, VoiceSample* v, float* pre, int n);
     // renderControl for the segment's samples at once, where every smoother it reads rests, the
     // LFO runs free and no glide moves.
     bool controlSegmentApplies() const noexcept { return control.controlSegmentApplies(); }
@@ -119,7 +122,7 @@ public:
 
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
-    friend struct VoiceProbe;
+    friend struct ::VoiceProbe;
 
     VoiceGateListener* gateListener = nullptr;
 
@@ -171,5 +174,6 @@ private:
     nolvdsp::Envelope::Shape ampEnvShape() const noexcept;
     bool ampEnvRun = false;
 
-    const ParamCache& params;
+    const nolvprocessor::ParamCache& params;
 };
+} // namespace nolvengine

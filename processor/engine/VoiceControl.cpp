@@ -9,13 +9,12 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace nolvengine
+{
 using P = nolvparams::ParamId;
 
-using smoothersteps::resetSmoother;
-using smoothersteps::snap;
-
 //==============================================================================
-VoiceControl::VoiceControl (const ParamCache& paramCache) : params (paramCache)
+VoiceControl::VoiceControl (const nolvprocessor::ParamCache& paramCache) : params (paramCache)
 {
 }
 
@@ -99,7 +98,7 @@ void VoiceControl::snapSmoothers()
 //==============================================================================
 // Per block (see Voice::takePitchAndLfoSettings).
 
-void VoiceControl::takePitchAndLfoSettings (const BlockParams& p)
+void VoiceControl::takePitchAndLfoSettings (const nolvprocessor::BlockParams& p)
 {
     pwTarget[0] = p[P::pulseWidth];
     pwTarget[1] = p[P::pulseWidth2];
@@ -120,7 +119,7 @@ void VoiceControl::takePitchAndLfoSettings (const BlockParams& p)
         lfoDestWeight[(size_t) d].setTargetValue (d == dest ? 1.0f : 0.0f);
 }
 
-void VoiceControl::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
+void VoiceControl::lfoTempoSync (const nolvprocessor::BlockParams& p, const nolvprocessor::BlockTransport& t)
 {
     voiceSampleIndex = 0;
 
@@ -143,7 +142,7 @@ void VoiceControl::lfoTempoSync (const BlockParams& p, const BlockTransport& t)
     velAmount = p[P::velAmt];
 }
 
-void VoiceControl::takeLevelAndEnvelopeSettings (const BlockParams& p)
+void VoiceControl::takeLevelAndEnvelopeSettings (const nolvprocessor::BlockParams& p)
 {
     auto& c = blockCache;
     subOctFactor = c.subOctave.get ((float) (int) p[P::subOct], [] (float x) { return std::exp2 (x); });
@@ -297,3 +296,4 @@ void VoiceControl::resetControllers() noexcept
     bendSemitones = 0.0f;
     bendRatio = 1.0f;
 }
+} // namespace nolvengine

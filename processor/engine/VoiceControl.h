@@ -21,10 +21,14 @@
 #include "processor/engine/VoiceSample.h"
 #include "processor/engine/VoiceUnison.h"
 
+struct VoiceProbe;
+
+namespace nolvengine
+{
 class VoiceControl
 {
 public:
-    explicit VoiceControl (const ParamCache& params);
+    explicit VoiceControl (const nolvprocessor::ParamCache& params);
 
     //== Per block ==================================================================
     void prepare (double sampleRate);
@@ -32,10 +36,10 @@ public:
     // block record is not the last block's: the pulse widths, pitches, LFO; the LFO's tempo sync,
     // the glide and velocity amount (every block); the sub, the filter envelope, levels and
     // detunes. The sub's wave is stepped every block (a change crossfades).
-    void takePitchAndLfoSettings (const BlockParams&);
-    void lfoTempoSync (const BlockParams&, const BlockTransport&);
-    void takeSubWave (const BlockParams& p) noexcept { subFade.blockUpdate ((int) p[nolvparams::ParamId::subWave], sampleRate); }
-    void takeLevelAndEnvelopeSettings (const BlockParams&);
+    void takePitchAndLfoSettings (const nolvprocessor::BlockParams&);
+    void lfoTempoSync (const nolvprocessor::BlockParams&, const nolvprocessor::BlockTransport&);
+    void takeSubWave (const nolvprocessor::BlockParams& p) noexcept { subFade.blockUpdate ((int) p[nolvparams::ParamId::subWave], sampleRate); }
+    void takeLevelAndEnvelopeSettings (const nolvprocessor::BlockParams&);
     void snapSmoothers();
     // After the block's intake: whether every smoother it reads rests, their values taken once
     // for the block if so. recordAsBefore: the block record is the last block's (see lookAtSmoothers).
@@ -73,7 +77,7 @@ public:
     //== Per sample =================================================================
     // LFO, mod wheel, filter envelope, pitch, sub and noise of the segment's sample i, and what
     // the copies' oscillators need of it (they run over the whole segment afterwards).
-    void renderControl (const BlockTransport&, VoiceSample&, int i);
+    void renderControl (const nolvprocessor::BlockTransport&, VoiceSample&, int i);
 
     //== Over a segment (samples with no event between them) ==============================
     // Before the segment's samples: the filter envelope over the segment while its shape rests,
@@ -102,7 +106,7 @@ public:
 
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
-    friend struct VoiceProbe;
+    friend struct ::VoiceProbe;
 
     // One sample of the sub at pitch fb (Hz) into oscillatorInputs' row i.
     void subSample (float fb, float subGain, int i) noexcept;
@@ -215,5 +219,6 @@ private:
         perSample.base2 = (double) osc2PitchFactor * det2 / sampleRate;
     }
 
-    const ParamCache& params;
+    const nolvprocessor::ParamCache& params;
 };
+} // namespace nolvengine

@@ -12,6 +12,8 @@
 
 #include "processor/dsp/FastMath.h"
 
+namespace nolvengine
+{
 using namespace nolvdsp;
 
 // Steps shared by the two paths, which must give the same values bit for bit.
@@ -291,7 +293,7 @@ void VoiceControl::renderControlSegment (VoiceSample* out, int n)
 //==============================================================================
 // Per sample.
 
-void VoiceControl::renderControl (const BlockTransport& t, VoiceSample& out, int i)
+void VoiceControl::renderControl (const nolvprocessor::BlockTransport& t, VoiceSample& out, int i)
 {
     const double sr = sampleRate;
     if (! nowResting)
@@ -444,3 +446,4 @@ void VoiceControl::subSines (int n, bool wholeSegment)
                 o.subTerm[i] = sines[i] * o.subLevel[i] * o.subGain[i];
     }
 }
+} // namespace nolvengine

@@ -12,6 +12,10 @@
 #include "processor/dsp/FastMath.h"
 #include "processor/dsp/VoiceDsp.h"
 
+struct VoiceLfoProbe;
+
+namespace nolvengine
+{
 class VoiceLfo
 {
 public:
@@ -33,7 +37,7 @@ public:
     // with its bars (the phase jumps there before the first block that follows it). Returns the
     // rate the output's smoothing is set for: rateHz when not synced, else the synced rate.
     double takeTempo (bool sync, double divisionBars, double divisionBeats, double rateHz,
-                      const BlockTransport& t, double sampleRate) noexcept
+                      const nolvprocessor::BlockTransport& t, double sampleRate) noexcept
     {
         synced = sync;
         followHost = false;
@@ -64,7 +68,7 @@ public:
 
     // Whether an LFO (synced or not) follows the host's position in a block: synced, with the host
     // playing and telling its position.
-    static bool followsHost (bool sync, const BlockTransport& t) noexcept { return sync && t.playing && t.hasPpqPosition; }
+    static bool followsHost (bool sync, const nolvprocessor::BlockTransport& t) noexcept { return sync && t.playing && t.hasPpqPosition; }
 
     // The output's one-pole smoothing coefficient for the block.
     void setSmoothing (float coef) noexcept { smoothCoef = coef; }
@@ -196,7 +200,7 @@ public:
 
     // The phase one sample on: free at stepFree cycles per sample, or with the host's beat
     // (sampleIndex the sample's place in the block). A wrap draws the next held value.
-    void advance (double stepFree, const BlockTransport& t, int sampleIndex, uint32_t& seed) noexcept
+    void advance (double stepFree, const nolvprocessor::BlockTransport& t, int sampleIndex, uint32_t& seed) noexcept
     {
         using nolvdsp::floorOf;
         if (! synced)
@@ -249,7 +253,7 @@ public:
     }
 
 private:
-    friend struct VoiceLfoProbe;   // tests set up and read the LFO's inside
+    friend struct ::VoiceLfoProbe;   // tests set up and read the LFO's inside
 
     int shapeNow = 0, shapeBefore = 0;
     float shapeFade = 1.0f, shapeFadeStep = 1.0f;
@@ -268,3 +272,4 @@ private:
     float sines[RenderSegmentMax] {};
     bool sinesReady = false;
 };
+} // namespace nolvengine

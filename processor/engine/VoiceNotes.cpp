@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nolvengine
+{
 namespace
 {
 constexpr float kVoicePeak = 0.85f;   // amplitude peak of a full-velocity note
@@ -137,3 +139,4 @@ void Voice::accent()
     velocityGain *= 1.4125f;
     control.accent();
 }
+} // namespace nolvengine

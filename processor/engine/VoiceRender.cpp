@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+namespace nolvengine
+{
 using namespace nolvdsp;
 
-void Voice::renderSegment (const BlockTransport& t, VoiceSample* v, float* pre, int n)
+void Voice::renderSegment (const nolvprocessor::BlockTransport& t, VoiceSample* v, float* pre, int n)
 {
     // The copies' waves are fixed for the segment unless a crossfade runs (none starts inside a
     // segment: only a block's intake starts one, or the end of one that runs).
@@ -103,3 +105,4 @@ void Voice::panAndWrite (float x, float haloLeft, float haloRight, const VoiceSa
     if (right != nullptr)
         right[i] = x * gr + haloRight * gr;
 }
+} // namespace nolvengine

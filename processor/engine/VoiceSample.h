@@ -1,4 +1,7 @@
 #pragma once
+
+namespace nolvengine
+{
 // The voice's values of one sample for the stages after it (render thread only), filled by
 // Voice::renderControl() (renderControlSegment() for a whole segment) and Voice::ampStage(). A
 // header of its own: the filter stage's inline segment loop indexes arrays of it, so it must be
@@ -23,3 +26,4 @@ struct VoiceSample
     float voiceOutGain = 0.0f;          // envelope * output * trim * LFO amp
     float ampEnvLevel = 0.0f;           // the amplitude envelope, worked out over the segment (renderSegment)
 };
+} // namespace nolvengine

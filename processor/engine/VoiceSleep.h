@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace nolvengine
+{
 class VoiceSleep
 {
 public:
@@ -77,3 +79,4 @@ private:
     int silentFor = 0;   // samples of +0 from the voice path, counted up to kSilentSamples
     Inputs atSleep;
 };
+} // namespace nolvengine

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nolvengine
+{
 using namespace nolvdsp;
 
 namespace
@@ -382,3 +384,4 @@ void VoiceUnison::renderSample (const OscillatorFeed& o, int i, float& sum, floa
     osc1Fade.advance (sampleRate);
     osc2Fade.advance (sampleRate);
 }
+} // namespace nolvengine

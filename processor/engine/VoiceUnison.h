@@ -14,6 +14,10 @@
 #include "processor/dsp/VoiceDsp.h"
 #include "processor/engine/RenderSegment.h"
 
+struct VoiceProbe;
+
+namespace nolvengine
+{
 // What the copies' oscillators take of each sample of a segment: the base frequency fb (Hz), each
 // oscillator's increment per Hz, the spread width, the levels and the pulse widths.
 struct OscillatorFeed
@@ -32,13 +36,13 @@ public:
     void prepare (double sampleRate);
     // The waves (a change crossfades; stepped every block, a change waiting behind a running fade
     // starts when it ends).
-    void takeWaves (const BlockParams& p) noexcept
+    void takeWaves (const nolvprocessor::BlockParams& p) noexcept
     {
         osc1Fade.blockUpdate ((int) p[nolvparams::ParamId::osc1Wave], sampleRate);
         osc2Fade.blockUpdate ((int) p[nolvparams::ParamId::osc2Wave], sampleRate);
     }
     // The copy count "unisonVoices" asks for.
-    void takeCount (const BlockParams& p) noexcept { unisonCount = juce::jlimit (1, 8, (int) p[nolvparams::ParamId::unisonVoices]); }
+    void takeCount (const nolvprocessor::BlockParams& p) noexcept { unisonCount = juce::jlimit (1, 8, (int) p[nolvparams::ParamId::unisonVoices]); }
     void copies (bool primed);            // copy gains and spreads (set at once before the first block)
     void driftStep (int blockLength);     // copies still sounding, and their drift
     // The next block sets every copy's gain and spread targets and gives every copy its drift
@@ -78,7 +82,7 @@ public:
 
 private:
     // The tests' one way to the state (tests/VoiceProbe.h).
-    friend struct VoiceProbe;
+    friend struct ::VoiceProbe;
 
     double sampleRate = 44100.0;
     nolvdsp::UnisonBank bank;             // both oscillators of the eight copies
@@ -127,3 +131,4 @@ private:
         float gain[RenderSegmentMax * 8], spread[RenderSegmentMax * 8], drift[RenderSegmentMax * 8];
     } perSampleValues;
 };
+} // namespace nolvengine

@@ -21,14 +21,14 @@ struct PresetSide
     using Overlay = nolvui::panels::PresetBrowser;
     static constexpr const char* name = "presets";
     static constexpr const char* query = "acid";
-    static NolvBassSynthAudioProcessor& source (NolvBassSynthAudioProcessor& p) { return p; }
+    static nolvprocessor::NolvBassSynthAudioProcessor& source (nolvprocessor::NolvBassSynthAudioProcessor& p) { return p; }
     static juce::TextEditor& field (nolvui::panels::PresetBrowser& b) { return b.searchField(); }
-    static void prepare (NolvBassSynthAudioProcessor& p, nolvui::panels::PresetBrowser& b)
+    static void prepare (nolvprocessor::NolvBassSynthAudioProcessor& p, nolvui::panels::PresetBrowser& b)
     {
         p.selectPreset (0);
         b.refresh();
     }
-    static int loaded (NolvBassSynthAudioProcessor& p) { return ProcessorProbe::currentPreset (p).index(); }
+    static int loaded (nolvprocessor::NolvBassSynthAudioProcessor& p) { return ProcessorProbe::currentPreset (p).index(); }
 };
 
 struct BasslineSide
@@ -36,14 +36,14 @@ struct BasslineSide
     using Overlay = nolvui::panels::ClipBrowser;
     static constexpr const char* name = "basslines";
     static constexpr const char* query = "fifth";
-    static ClipDocument& source (NolvBassSynthAudioProcessor& p) { return p.clipDocument(); }
+    static nolvclip::ClipDocument& source (nolvprocessor::NolvBassSynthAudioProcessor& p) { return p.clipDocument(); }
     static juce::TextEditor& field (nolvui::panels::ClipBrowser& b) { return b.getSearch(); }
-    static void prepare (NolvBassSynthAudioProcessor& p, nolvui::panels::ClipBrowser& b)
+    static void prepare (nolvprocessor::NolvBassSynthAudioProcessor& p, nolvui::panels::ClipBrowser& b)
     {
         p.clipDocument().applyClipPattern (0);
         b.applyFilter();
     }
-    static int loaded (NolvBassSynthAudioProcessor& p) { return ClipDocumentProbe::patternIndex (p.clipDocument()); }
+    static int loaded (nolvprocessor::NolvBassSynthAudioProcessor& p) { return ClipDocumentProbe::patternIndex (p.clipDocument()); }
 };
 
 template <typename Side>

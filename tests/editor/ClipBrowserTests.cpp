@@ -111,7 +111,7 @@ TEST (ClipBrowserPick, PicksInARowAreOneUndoStepAndTheRenderThreadPlaysTheLastOn
     auto& doc = proc->clipDocument();
 
     // An edited clip, as the clip page leaves it: the edit closes its own undo step.
-    ClipDocument::EditSession gesture (doc);
+    nolvclip::ClipDocument::EditSession gesture (doc);
     doc.clipDrawNote (2 * nolvclip::kTicksPerSixteenth, nolvclip::kTicksPerSixteenth, 50);
     gesture.end();
     const auto edited = ClipDocumentProbe::clip (doc);
@@ -178,7 +178,7 @@ TEST (ClipBrowserPick, TheLoadedRowStaysMarkedThroughEditsAndAReloadReplacesThem
     EXPECT_EQ (paintRow (browser, 31, false).getPixelAt (500, 27), juce::Colour (0xff2a1212)) << "separator";
     EXPECT_EQ (paintRow (browser, nolvclip::kNumClipPatterns, false).getPixelAt (1, 14), juce::Colour (0));
 
-    ClipDocument::EditSession gesture (doc);
+    nolvclip::ClipDocument::EditSession gesture (doc);
     doc.clipDrawNote (3 * nolvclip::kTicksPerSixteenth, nolvclip::kTicksPerSixteenth, 60);
     gesture.end();
     const auto edited = ClipDocumentProbe::clip (doc);

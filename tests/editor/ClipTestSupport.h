@@ -44,7 +44,7 @@ inline std::bitset<nolvclip::kMaxTicks> bits (std::initializer_list<int> ticks)
 class ClipPanelTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
     std::unique_ptr<nolvui::clip::ClipPanel> panel;
     juce::AudioBuffer<float> buffer { 2, 512 };
 

@@ -136,7 +136,7 @@ struct DesktopEditor
     ~DesktopEditor() { menutest::closeDialogs(); }
 
     statetest::ScratchDataFolder data;   // first, so the plug-in keeps its presets here
-    std::unique_ptr<NolvBassSynthAudioProcessor> plugin;
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> plugin;
     OpenEditor editor;
 };
 } // namespace

@@ -15,7 +15,7 @@ struct LivePlugin
     static constexpr double kRate = 48000.0;
     static constexpr int kBlock = 256;
 
-    std::unique_ptr<NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
     juce::AudioBuffer<float> buffer { 2, kBlock };
 
     LivePlugin()
@@ -25,8 +25,8 @@ struct LivePlugin
     }
     ~LivePlugin() { plugin->releaseResources(); }
 
-    NolvBassSynthAudioProcessor& operator*() { return *plugin; }
-    NolvBassSynthAudioProcessor* operator->() { return plugin.get(); }
+    nolvprocessor::NolvBassSynthAudioProcessor& operator*() { return *plugin; }
+    nolvprocessor::NolvBassSynthAudioProcessor* operator->() { return plugin.get(); }
 
     void set (const char* id, float plain)
     {

@@ -35,14 +35,14 @@ const std::map<Cue, CueStates> kStates = {
     { Cue::compIdle, { { { "compThr", 0.0f } }, { { "compThr", -20.0f } } } },
 };
 
-void set (NolvBassSynthAudioProcessor& p, const char* id, float plain)
+void set (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* id, float plain)
 {
     auto* param = p.apvts().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-void apply (NolvBassSynthAudioProcessor& p, const Settings& s)
+void apply (nolvprocessor::NolvBassSynthAudioProcessor& p, const Settings& s)
 {
     for (const auto& [id, v] : s)
         set (p, id, v);

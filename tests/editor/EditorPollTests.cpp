@@ -58,7 +58,7 @@ struct KeyLog final : juce::MidiKeyboardState::Listener
 };
 
 // The on-screen notes queued for the render thread, as "+n" and "-n" (consumed).
-juce::StringArray takeQueuedNotes (NolvBassSynthAudioProcessor& p)
+juce::StringArray takeQueuedNotes (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     juce::StringArray notes;
     auto& fifo = p.shared().uiNoteFifo;
@@ -69,14 +69,14 @@ juce::StringArray takeQueuedNotes (NolvBassSynthAudioProcessor& p)
     return notes;
 }
 
-void setBit (NolvBassSynthAudioProcessor& p, int note, bool held)
+void setBit (nolvprocessor::NolvBassSynthAudioProcessor& p, int note, bool held)
 {
     auto& word = p.shared().midiKeyBits[(size_t) (note / 64)];
     const auto bit = uint64_t { 1 } << (note % 64);
     word = held ? (word.load() | bit) : (word.load() & ~bit);
 }
 
-void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
+void setParam (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* id, float plain)
 {
     auto* param = p.apvts().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
@@ -85,10 +85,10 @@ void setParam (NolvBassSynthAudioProcessor& p, const char* id, float plain)
 // The plug-in as it starts with user presets of these names in the (scratch) user preset folder,
 // listed after the factory bank in the order given: each file is saved as the user saves one and
 // then named by its position (the list shows the name a file carries, in file name order).
-std::unique_ptr<NolvBassSynthAudioProcessor> pluginWithUserPresets (std::initializer_list<const char*> names)
+std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> pluginWithUserPresets (std::initializer_list<const char*> names)
 {
     {
-        NolvBassSynthAudioProcessor saver;
+        nolvprocessor::NolvBassSynthAudioProcessor saver;
         int position = 0;
         for (const auto* name : names)
         {
@@ -276,7 +276,7 @@ TEST (EditorPoll, TheBasslineNameIsMarkedOnceTheClipIsEdited)
     EXPECT_FALSE (undo->isEnabled());
 
     // One note moved up a tone, as one edit.
-    ClipDocument::EditSession gesture (doc);
+    nolvclip::ClipDocument::EditSession gesture (doc);
     auto moved = gesture.clipAtStart();
     moved.notes[0].pitch = (uint8_t) (moved.notes[0].pitch + 2);
     ASSERT_TRUE (gesture.set (moved));
@@ -463,11 +463,11 @@ TEST (EditorPoll, ThePresetReadOutFollowsAHostThreadChangingTheSelection)
 TEST (EditorPoll, TheFirstShowingTickRestoresTheUpdateResultIntoTheBadge)
 {
     updatetest::ScratchSettings settings;
-    const juce::String site = UpdateChecker::kSiteUrlPrefix;
-    settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) },
-                      { UpdateChecker::kKeyLatest, "1.2.0" },
-                      { UpdateChecker::kKeyUrl, site + "/download" },
-                      { UpdateChecker::kKeyNotes, "Faster filter" } });
+    const juce::String site = nolvupdate::UpdateChecker::kSiteUrlPrefix;
+    settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) },
+                      { nolvupdate::UpdateChecker::kKeyLatest, "1.2.0" },
+                      { nolvupdate::UpdateChecker::kKeyUrl, site + "/download" },
+                      { nolvupdate::UpdateChecker::kKeyNotes, "Faster filter" } });
     auto plugin = editortest::makePlugin();
     OpenEditor editor (*plugin);
     auto& badge = EditorProbe::updateBadge (*editor);

@@ -117,7 +117,7 @@ struct ScopedWorkArea
 // An editor on a processor, deleted as hosts delete it (the processor told first).
 struct OpenEditor
 {
-    explicit OpenEditor (NolvBassSynthAudioProcessor& p)
+    explicit OpenEditor (nolvprocessor::NolvBassSynthAudioProcessor& p)
         : processor (p), editor (dynamic_cast<Editor*> (p.createEditorIfNeeded()))
     {
         // The engine's own processor (a test host's) has no entry point behind it: build the
@@ -136,7 +136,7 @@ struct OpenEditor
     Editor* operator->() const { return editor.get(); }
     Editor& operator*() const { return *editor; }
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     std::unique_ptr<Editor> editor;
 };
 

@@ -12,10 +12,10 @@
 namespace editortest
 {
 // The plug-in's processor through its entry point, with the editor the host would get.
-inline std::unique_ptr<NolvBassSynthAudioProcessor> makePlugin()
+inline std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> makePlugin()
 {
-    return std::unique_ptr<NolvBassSynthAudioProcessor> (
-        dynamic_cast<NolvBassSynthAudioProcessor*> (createPluginFilter()));
+    return std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> (
+        dynamic_cast<nolvprocessor::NolvBassSynthAudioProcessor*> (createPluginFilter()));
 }
 
 // Writes a picture as build/tests/editor/snapshots/<name>.png and returns the file.

@@ -84,7 +84,7 @@ struct HostLog final : juce::AudioProcessorListener
     }
 };
 
-int indexOf (NolvBassSynthAudioProcessor& p, const char* id)
+int indexOf (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* id)
 {
     return p.apvts().getParameter (id)->getParameterIndex();
 }

@@ -24,7 +24,7 @@ struct Graph
 };
 
 // The sum over switched-on bands of 20 log10 |H(e^jw)|, straight from the published biquads.
-double publishedResponseDb (NolvBassSynthAudioProcessor& p, double hz, double sr)
+double publishedResponseDb (nolvprocessor::NolvBassSynthAudioProcessor& p, double hz, double sr)
 {
     const std::complex<double> z1 = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sr);
     double sum = 0.0;
@@ -42,9 +42,9 @@ double publishedResponseDb (NolvBassSynthAudioProcessor& p, double hz, double sr
 
 // Fills the scope ring with a continuous tone in time order from the write position w (so the
 // newest sample sits just before w), as the render thread leaves it.
-void toneInRing (NolvBassSynthAudioProcessor& p, double hz, double sr, float amplitude, int w)
+void toneInRing (nolvprocessor::NolvBassSynthAudioProcessor& p, double hz, double sr, float amplitude, int w)
 {
-    for (int i = 0; i < EngineShared::kScopeSize; ++i)
+    for (int i = 0; i < nolvprocessor::EngineShared::kScopeSize; ++i)
         p.shared().scopeRing[(size_t) ((w + i) & 2047)].store (
             amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / sr + 0.3));
     p.shared().scopeWrite.store (w);

@@ -103,7 +103,7 @@ struct HostLog final : juce::AudioProcessorListener
     }
 };
 
-inline int indexOf (NolvBassSynthAudioProcessor& p, const juce::String& id)
+inline int indexOf (nolvprocessor::NolvBassSynthAudioProcessor& p, const juce::String& id)
 {
     auto* param = p.apvts().getParameter (id);
     return param != nullptr ? param->getParameterIndex() : -1;

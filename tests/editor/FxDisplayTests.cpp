@@ -14,7 +14,7 @@ namespace
 {
 struct DisplayFixture
 {
-    std::unique_ptr<NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> proc = editortest::makePlugin();
 
     void meter (int unit, int index, float v) { proc->shared().fxMeters[(size_t) unit][(size_t) index].store (v); }
     void set (const char* id, float plain)

@@ -24,7 +24,7 @@ struct RingRig
     juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
     std::unique_ptr<nolvui::displays::HaloRing> ring;
 
-    explicit RingRig (NolvBassSynthAudioProcessor& p)
+    explicit RingRig (nolvprocessor::NolvBassSynthAudioProcessor& p)
     {
         parent.setSize (200, 200);
         knob.setRange (0.0, 1.0);

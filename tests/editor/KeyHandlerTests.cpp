@@ -18,7 +18,7 @@ void click (juce::Button& b)
     menutest::pump (20);
 }
 
-std::vector<float> paramValues (NolvBassSynthAudioProcessor& p)
+std::vector<float> paramValues (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     std::vector<float> v;
     for (auto* ap : p.getParameters())

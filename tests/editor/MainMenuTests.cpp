@@ -157,7 +157,7 @@ TEST (MainMenu, LinksGoThroughTheEditorsShellFreeOpener)
         editor->applyMainMenuChoice (id);
     nolvui::panels::openInBrowser = saved;
 
-    const juce::String site = UpdateChecker::siteUrlPrefix();
+    const juce::String site = nolvupdate::UpdateChecker::siteUrlPrefix();
     EXPECT_EQ (opened, (juce::StringArray { site, site + "/plugins", site + "/nolvbass#faq" }));
 }
 
@@ -216,7 +216,7 @@ TEST (MainMenu, AManualCheckShowsItsOutcomeUnderTheBadgeAndAFailureShowsNothing)
         SCOPED_TRACE (c.mode);
         updatetest::VersionServer server (c.mode);
         ASSERT_TRUE (server.running());
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
         note.setVisible (false);
         // Asked twice while the first is under way: one fetch, one answer.
         e.applyMainMenuChoice (nolvui::editor::MainMenu::menuCheckUpdates);

@@ -9,9 +9,9 @@ using editortest::OpenEditor;
 
 namespace
 {
-int learnIndex (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
+int learnIndex (nolvprocessor::NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
-void clearLearn (NolvBassSynthAudioProcessor& p)
+void clearLearn (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     p.midiLearn().deserialiseMidiLearn ("");   // reading replaces the whole table: nothing bound
     p.midiLearn().arm (-1);
@@ -19,7 +19,7 @@ void clearLearn (NolvBassSynthAudioProcessor& p)
 
 // Controller cc learned for the learn index as the render thread learns one: the index armed,
 // the controller arriving. A learn that was waiting before waits again after.
-void learnController (MidiLearn& learn, int cc, int index)
+void learnController (nolvprocessor::MidiLearn& learn, int cc, int index)
 {
     const int waiting = learn.armedIndex();
     learn.arm (index);
@@ -29,7 +29,7 @@ void learnController (MidiLearn& learn, int cc, int index)
 
 struct DesktopEditor
 {
-    explicit DesktopEditor (NolvBassSynthAudioProcessor& p) : editor (p)
+    explicit DesktopEditor (nolvprocessor::NolvBassSynthAudioProcessor& p) : editor (p)
     {
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);

@@ -30,7 +30,7 @@ struct ClipboardLock
     const int fd;
 };
 
-std::vector<float> paramValues (NolvBassSynthAudioProcessor& p)
+std::vector<float> paramValues (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     std::vector<float> v;
     for (auto* ap : p.getParameters())

@@ -14,9 +14,9 @@ using browsertest::OverlayWindow;
 namespace
 {
 // A factory bank's entry: a name and a category, every parameter at its default.
-Preset entry (const char* name, const char* category)
+nolvpresets::Preset entry (const char* name, const char* category)
 {
-    Preset p;
+    nolvpresets::Preset p;
     p.name = name;
     p.category = category;
     return p;
@@ -85,7 +85,7 @@ TEST (PresetBrowserCategories, FactoryBankGivesTenKeysAndTheFirstUserPresetAddsU
     browser.selectCategory ("User");
     EXPECT_EQ (rowsOf (browser), std::vector<int> { (int) ProcessorProbe::presets (*proc).size() - 1 });
     juce::String deleted;
-    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), NolvBassSynthAudioProcessor::PresetDeletion::deleted);
+    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::deleted);
     EXPECT_EQ (deleted, "Mine");
     browser.refresh();
     EXPECT_EQ (keyTexts (browser), kFactoryKeys);
@@ -97,7 +97,7 @@ TEST (PresetBrowserFilter, CategoryAndSearchTextCombine)
 {
     browsertest::ScratchDataFolder scratch;
     statetest::saveUserPresets ({ "My Acid", "Techno Mine" });   // 8 and 9, category User
-    NolvBassSynthAudioProcessor proc ({ entry ("INIT", "Bass"),                 // 0: listed, gives Bass
+    nolvprocessor::NolvBassSynthAudioProcessor proc ({ entry ("INIT", "Bass"),                 // 0: listed, gives Bass
                                         entry ("Acid Rain", "Techno"),          // 1
                                         entry ("Warehouse", "Techno"),          // 2
                                         entry ("INIT", "Industrial"),           // 3: a later INIT: never listed, no category
@@ -480,7 +480,7 @@ TEST (PresetBrowserRows, CurrentRowMarkedUserTagAndLongNamesEndBeforeTheTag)
     // made) paints an empty row without tag.
     EXPECT_EQ (row (browser.getNumRows(), false).getPixelAt (1, 14), juce::Colour (0x00000000));
     juce::String deleted;
-    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), NolvBassSynthAudioProcessor::PresetDeletion::deleted);
+    ASSERT_EQ (proc->deleteCurrentUserPreset (deleted), nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::deleted);
     ASSERT_EQ (deleted, longName);
     auto stale = row (userRow, false);
     for (int x = 3; x < w; x += 2)

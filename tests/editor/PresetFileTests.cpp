@@ -21,7 +21,7 @@ struct Fixture
     }
     ~Fixture() { menutest::closeDialogs(); }
 
-    NolvBassSynthAudioProcessor& p() { return *plugin; }
+    nolvprocessor::NolvBassSynthAudioProcessor& p() { return *plugin; }
     Editor& e() { return *editor; }
     juce::File fileOf (const juce::String& fileName) const { return data.presetFolder().getChildFile (fileName); }
 
@@ -44,7 +44,7 @@ struct Fixture
     }
 
     statetest::ScratchDataFolder data;   // first, so the plug-in lists this folder
-    std::unique_ptr<NolvBassSynthAudioProcessor> plugin;
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> plugin;
     OpenEditor editor;
 };
 } // namespace

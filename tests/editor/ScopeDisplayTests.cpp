@@ -18,7 +18,7 @@ const juce::Colour kTrace (0xffac4137);
 bool onTrace (const juce::Image& img, int x, int y) { return img.getPixelAt (x, y).getRed() >= 0x80; }
 
 // Every sample of the render thread's ring at one value, and the scope's tick that copies it.
-void showLevel (nolvui::displays::ScopeDisplay& scope, EngineShared& shared, float level)
+void showLevel (nolvui::displays::ScopeDisplay& scope, nolvprocessor::EngineShared& shared, float level)
 {
     for (auto& s : shared.scopeRing)
         s.store (level);
@@ -70,7 +70,7 @@ TEST (Scope, CopiesTheNewest900SamplesAcrossTheRingsWrap)
     scope.stopTimer();
     auto& view = ScopeDisplayProbe::view (scope);
     auto& shared = plugin->shared();
-    for (int i = 0; i < EngineShared::kScopeSize; ++i)
+    for (int i = 0; i < nolvprocessor::EngineShared::kScopeSize; ++i)
         shared.scopeRing[(size_t) i].store ((float) i);
     for (int w : { 100, 900, 2047, 0 })
     {

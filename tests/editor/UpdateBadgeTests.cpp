@@ -24,17 +24,17 @@ struct Restored
 {
     Restored (const juce::String& latest, const juce::String& url, const juce::String& notes = {})
     {
-        settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) },
-                          { UpdateChecker::kKeyLatest, latest },
-                          { UpdateChecker::kKeyUrl, url },
-                          { UpdateChecker::kKeyNotes, notes } });
+        settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) },
+                          { nolvupdate::UpdateChecker::kKeyLatest, latest },
+                          { nolvupdate::UpdateChecker::kKeyUrl, url },
+                          { nolvupdate::UpdateChecker::kKeyNotes, notes } });
         bool done = false;
         checker.bootstrap (done, true);
         EXPECT_FALSE (checker.isFetching());
     }
 
     updatetest::ScratchSettings settings;
-    UpdateChecker checker;
+    nolvupdate::UpdateChecker checker;
 };
 
 // Replaces the process-wide link opener with a recorder for one test.
@@ -50,7 +50,7 @@ struct RecordedLinks
     nolvui::panels::LinkOpener saved;
 };
 
-const juce::String site = UpdateChecker::kSiteUrlPrefix;
+const juce::String site = nolvupdate::UpdateChecker::kSiteUrlPrefix;
 } // namespace
 
 TEST (UpdateBadge, ShowsOnlyForAValidNewerVersionAndNamesIt)
@@ -118,7 +118,7 @@ TEST (UpdateBadge, AClickOpensOnlyANewerVersionsAllowedLink)
         Restored state (r.latest, r.url);
         nolvui::panels::UpdateBadge badge (state.checker);
         badge.refresh();
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (r.prefixAtClick));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (r.prefixAtClick));
 
         badge.triggerClick();
         updatetest::pumpFor (20);

@@ -34,7 +34,7 @@ TEST (WindowPlacement, AWindowIsMovedTheLeastDistanceIntoTheWorkArea)
 namespace
 {
 // A plug-in made as the given format's wrapper makes it.
-std::unique_ptr<NolvBassSynthAudioProcessor> makePluginAs (juce::AudioProcessor::WrapperType type)
+std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> makePluginAs (juce::AudioProcessor::WrapperType type)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (type);
     auto plugin = editortest::makePlugin();

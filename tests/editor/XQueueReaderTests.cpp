@@ -15,7 +15,7 @@ using menutest::pumpUntil;
 // The editor on the desktop, settled, and where a key of its keyboard is in its window.
 struct ShownEditor
 {
-    std::unique_ptr<NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> plugin = editortest::makePlugin();
     OpenEditor editor { *plugin };
     juce::ComponentPeer* peer = nullptr;
 

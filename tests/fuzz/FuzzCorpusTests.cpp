@@ -139,7 +139,7 @@ const SeedEdit kSeedEdits[] = {
 TEST (FuzzCorpusSeeds, DISABLED_WriteStateAndPresetSeeds)
 {
     const auto corpus = juce::File (NOLV_SOURCE_DIR).getChildFile ("tests/fuzz/corpus");
-    NolvBassSynthAudioProcessor p;
+    nolvprocessor::NolvBassSynthAudioProcessor p;
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     auto base = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());

@@ -64,11 +64,11 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
 // State inputs start from the fresh instance's state, so that an input's outcome never
 // depends on the inputs before it (a refused blob would otherwise be checked against the last one
 // taken); the text readers' checks do not depend on it and skip the reload.
-NolvBassSynthAudioProcessor& processor (bool freshState = true)
+nolvprocessor::NolvBassSynthAudioProcessor& processor (bool freshState = true)
 {
     struct Shared
     {
-        NolvBassSynthAudioProcessor proc;
+        nolvprocessor::NolvBassSynthAudioProcessor proc;
         juce::MemoryBlock freshState;
     };
     // Never deleted: it outlives the JUCE runtime of the test program.
@@ -117,7 +117,7 @@ void checkStoredClip (const nolvclip::Clip& c, const char* where)
         FUZZ_CHECK (c.startIndex[(size_t) c.notes[(size_t) i].start] == i, w + ": clip tick table misses a note");
 }
 
-void checkMidiLearnTable (NolvBassSynthAudioProcessor& p, const char* where)
+void checkMidiLearnTable (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* where)
 {
     const juce::String w (where);
     for (int cc = 0; cc < 128; ++cc)
@@ -125,13 +125,13 @@ void checkMidiLearnTable (NolvBassSynthAudioProcessor& p, const char* where)
         const int index = p.midiLearn().boundTo (cc);
         FUZZ_CHECK (index == -1 || (index >= 0 && index < p.midiLearn().numLearnable()),
                w + ": controller " + juce::String (cc) + " bound to a parameter that does not exist");
-        if (MidiLearn::isRefusedController (cc))
+        if (nolvprocessor::MidiLearn::isRefusedController (cc))
             FUZZ_CHECK (index == -1, w + ": fixed controller " + juce::String (cc) + " was bound");
     }
 }
 
 // What must hold after any state blob or preset file was offered, taken or not.
-void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
+void checkProcessorSane (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* where)
 {
     const juce::String w (where);
     for (auto* param : p.getParameters())
@@ -167,7 +167,7 @@ void checkProcessorSane (NolvBassSynthAudioProcessor& p, const char* where)
 }
 
 // A short note through the loaded sound: every sample finite and within the soft clipper's reach.
-void checkRender (NolvBassSynthAudioProcessor& p, const char* where)
+void checkRender (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* where)
 {
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -192,7 +192,7 @@ void checkRender (NolvBassSynthAudioProcessor& p, const char* where)
 
 // Everything a state carries that the plug-in acts on, one "key=value" line each (the preset
 // selection aside: see checkStateRoundTrip).
-juce::StringArray stateSnapshot (NolvBassSynthAudioProcessor& p)
+juce::StringArray stateSnapshot (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     juce::StringArray lines;
     for (auto* param : p.getParameters())
@@ -214,7 +214,7 @@ juce::StringArray stateSnapshot (NolvBassSynthAudioProcessor& p)
 // restored value outside a parameter's range is written back as it was read, while the
 // parameter holds the clamped value), and the preset selection after a restore whose selected
 // user file is missing (the saved state keeps only its name, which may match a factory preset).
-void checkStateRoundTrip (NolvBassSynthAudioProcessor& p, const char* where)
+void checkStateRoundTrip (nolvprocessor::NolvBassSynthAudioProcessor& p, const char* where)
 {
     const auto loaded = stateSnapshot (p);
     juce::MemoryBlock first, second, third;
@@ -294,7 +294,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
 {
     return guarded ("user preset", [&]
     {
-        const auto dir = nolvuserpresets::folder();
+        const auto dir = nolvpresets::userFolder();
         FUZZ_CHECK (dir.createDirectory().wasOk(), "user preset: cannot create the preset folder");
         const auto file = dir.getChildFile ("Fuzz Input.nolvpreset");
         // (replaceWithData deletes the file for an empty input; an empty file is a case too.)
@@ -305,8 +305,8 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
         // An instance made now lists the folder, then the entry is selected as the preset menu
         // does. Its factory bank is INIT alone: building the whole bank would cost more than the
         // reading.
-        static const std::vector<Preset> initOnly { nolvfactory::makeFactoryPresets().front() };
-        NolvBassSynthAudioProcessor p (initOnly);
+        static const std::vector<nolvpresets::Preset> initOnly { nolvpresets::makeFactoryPresets().front() };
+        nolvprocessor::NolvBassSynthAudioProcessor p (initOnly);
         p.prepareToPlay (48000.0, 256);
         int index = -1;
         for (size_t i = 0; i < ProcessorProbe::presets (p).size(); ++i)
@@ -321,7 +321,7 @@ int fuzzUserPreset (const uint8_t* data, size_t size)
         // Whatever was loaded can be saved as a preset, and that file reads back.
         FUZZ_CHECK (p.saveUserPreset ("Fuzz Saved"), "user preset: saving the loaded sound failed");
         const auto saved = p.userPresetFileFor ("Fuzz Saved");
-        FUZZ_CHECK (nolvuserpresets::readXmlFile (saved) != nullptr, "user preset: a saved preset does not read back");
+        FUZZ_CHECK (nolvpresets::readXmlFile (saved) != nullptr, "user preset: a saved preset does not read back");
     });
 }
 

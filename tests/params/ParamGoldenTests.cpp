@@ -15,24 +15,24 @@ const char* const kHeader = "# index\tID\tname\tdefault text\tautomatable\tversi
 
 juce::String classLetter (juce::RangedAudioParameter* p)
 {
-    if (dynamic_cast<NolvFloatParam*> (p) != nullptr) return "F";
-    if (dynamic_cast<NolvIntParam*> (p) != nullptr) return "I";
-    if (dynamic_cast<NolvSwitchParameter*> (p) != nullptr) return "S";
+    if (dynamic_cast<nolvparams::NolvFloatParam*> (p) != nullptr) return "F";
+    if (dynamic_cast<nolvparams::NolvIntParam*> (p) != nullptr) return "I";
+    if (dynamic_cast<nolvparams::NolvSwitchParameter*> (p) != nullptr) return "S";
     if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr) return "C";
     return "?";
 }
 
 juce::String shortNameOf (juce::RangedAudioParameter* p)
 {
-    if (auto* f = dynamic_cast<NolvFloatParam*> (p)) return f->getShortName();
-    if (auto* i = dynamic_cast<NolvIntParam*> (p)) return i->getShortName();
-    if (auto* s = dynamic_cast<NolvSwitchParameter*> (p)) return s->getShortName();
+    if (auto* f = dynamic_cast<nolvparams::NolvFloatParam*> (p)) return f->getShortName();
+    if (auto* i = dynamic_cast<nolvparams::NolvIntParam*> (p)) return i->getShortName();
+    if (auto* s = dynamic_cast<nolvparams::NolvSwitchParameter*> (p)) return s->getShortName();
     return {};
 }
 
 juce::String number (double v) { return juce::String (v, 9).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
 
-juce::StringArray rowsOf (NolvBassSynthAudioProcessor& proc)
+juce::StringArray rowsOf (nolvprocessor::NolvBassSynthAudioProcessor& proc)
 {
     juce::StringArray rows;
     rows.add (kHeader);
@@ -57,7 +57,7 @@ juce::File goldenFile() { return juce::File (NOLV_SOURCE_DIR).getChildFile ("tes
 
 TEST (ParameterGolden, InProcessLayoutMatchesTheGoldenList)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     const auto got = rowsOf (proc);
 
     if (juce::SystemStats::getEnvironmentVariable ("NOLV_UPDATE_GOLDEN", {}).isNotEmpty())
@@ -78,7 +78,7 @@ TEST (ParameterGolden, InProcessLayoutMatchesTheGoldenList)
 // to a host with a length limit, and rests on an unskewed, continuous or whole-number range.
 TEST (ParameterGolden, EveryParameterBehavesAsItsRowSays)
 {
-    NolvBassSynthAudioProcessor proc, initChosen;
+    nolvprocessor::NolvBassSynthAudioProcessor proc, initChosen;
     const auto& params = proc.getParameters();
     ASSERT_EQ (params.size(), nolvparams::kNumParameters);
     ASSERT_TRUE (initChosen.selectPreset (1) && initChosen.selectPreset (0));

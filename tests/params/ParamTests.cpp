@@ -87,43 +87,43 @@ TEST (ValueText, TextFunctionsRoundTiesToEvenAndKeepTheirUnits)
 {
     struct Case { juce::String got, expected; };
     const Case cases[] = {
-        { nolvtext::percent (0.5f), "50%" },
-        { nolvtext::percent (0.125f), "12%" },   // 12.5 rounds to even
-        { nolvtext::percent (0.145f), "14%" },   // 14.5 rounds to even
-        { nolvtext::percent (0.135f), "14%" },   // the float product lies just above 13.5
-        { nolvtext::percent (1.5f), "150%" },
-        { nolvtext::signedPercent (0.25f), "+25%" },
-        { nolvtext::signedPercent (0.0f), "0%" },
-        { nolvtext::signedPercent (-0.5f), "-50%" },
-        { nolvtext::signedPercent (0.004f), "0%" },
-        { nolvtext::cents (0.2f), "20 ct" },
-        { nolvtext::octaves (1), "+1 oct" },
-        { nolvtext::octaves (0), "0 oct" },
-        { nolvtext::octaves (-2), "-2 oct" },
-        { nolvtext::semitones (7), "+7 st" },
-        { nolvtext::semitones (-12), "-12 st" },
-        { nolvtext::semitones (0), "0 st" },
-        { nolvtext::voices (1), "1 voice" },
-        { nolvtext::voices (2), "2 voices" },
-        { nolvtext::voices (4), "4 voices" },
-        { nolvtext::hz (800.0f), "800 Hz" },
-        { nolvtext::hz (999.4f), "999 Hz" },
-        { nolvtext::hz (999.6f), "1.0 kHz" },    // the Hz value already rounds to 1000
-        { nolvtext::hz (18000.0f), "18.0 kHz" },
-        { nolvtext::rateHz (2.0f), "2.0 Hz" },
-        { nolvtext::rateHz (1.2f), "1.2 Hz" },
-        { nolvtext::q (0.7f), "Q 0.7" },
-        { nolvtext::q (4.0f), "Q 4.0" },
-        { nolvtext::ratio (4.0f), "4.0:1" },
-        { nolvtext::seconds (0.007f), "7 ms" },
-        { nolvtext::seconds (1.5f), "1.50 s" },
-        { nolvtext::seconds (0.0005f), "0 ms" },
-        { nolvtext::seconds (0.9996f), "1.00 s" },
-        { nolvtext::pan (0.004f), "CENTER" },
-        { nolvtext::pan (0.005f), "CENTER" },    // 0.5 rounds to even: 0
-        { nolvtext::pan (-0.3f), "L 30" },
-        { nolvtext::pan (1.0f), "R 100" },
-        { nolvtext::pan (-1.0f), "L 100" },
+        { nolvparams::percent (0.5f), "50%" },
+        { nolvparams::percent (0.125f), "12%" },   // 12.5 rounds to even
+        { nolvparams::percent (0.145f), "14%" },   // 14.5 rounds to even
+        { nolvparams::percent (0.135f), "14%" },   // the float product lies just above 13.5
+        { nolvparams::percent (1.5f), "150%" },
+        { nolvparams::signedPercent (0.25f), "+25%" },
+        { nolvparams::signedPercent (0.0f), "0%" },
+        { nolvparams::signedPercent (-0.5f), "-50%" },
+        { nolvparams::signedPercent (0.004f), "0%" },
+        { nolvparams::cents (0.2f), "20 ct" },
+        { nolvparams::octaves (1), "+1 oct" },
+        { nolvparams::octaves (0), "0 oct" },
+        { nolvparams::octaves (-2), "-2 oct" },
+        { nolvparams::semitones (7), "+7 st" },
+        { nolvparams::semitones (-12), "-12 st" },
+        { nolvparams::semitones (0), "0 st" },
+        { nolvparams::voices (1), "1 voice" },
+        { nolvparams::voices (2), "2 voices" },
+        { nolvparams::voices (4), "4 voices" },
+        { nolvparams::hz (800.0f), "800 Hz" },
+        { nolvparams::hz (999.4f), "999 Hz" },
+        { nolvparams::hz (999.6f), "1.0 kHz" },    // the Hz value already rounds to 1000
+        { nolvparams::hz (18000.0f), "18.0 kHz" },
+        { nolvparams::rateHz (2.0f), "2.0 Hz" },
+        { nolvparams::rateHz (1.2f), "1.2 Hz" },
+        { nolvparams::q (0.7f), "Q 0.7" },
+        { nolvparams::q (4.0f), "Q 4.0" },
+        { nolvparams::ratio (4.0f), "4.0:1" },
+        { nolvparams::seconds (0.007f), "7 ms" },
+        { nolvparams::seconds (1.5f), "1.50 s" },
+        { nolvparams::seconds (0.0005f), "0 ms" },
+        { nolvparams::seconds (0.9996f), "1.00 s" },
+        { nolvparams::pan (0.004f), "CENTER" },
+        { nolvparams::pan (0.005f), "CENTER" },    // 0.5 rounds to even: 0
+        { nolvparams::pan (-0.3f), "L 30" },
+        { nolvparams::pan (1.0f), "R 100" },
+        { nolvparams::pan (-1.0f), "L 100" },
     };
 
     for (const auto& c : cases)
@@ -132,8 +132,8 @@ TEST (ValueText, TextFunctionsRoundTiesToEvenAndKeepTheirUnits)
 
 TEST (ValueText, AttributeBuildersShowAndReadTheirUnits)
 {
-    const auto dbPlus = nolvtext::dbAttr (true);
-    const auto dbPlain = nolvtext::dbAttr (false);
+    const auto dbPlus = nolvparams::dbAttr (true);
+    const auto dbPlain = nolvparams::dbAttr (false);
     EXPECT_EQ (textOf (dbPlus, 0.04f), "0.0 dB");
     EXPECT_EQ (textOf (dbPlus, -0.04f), "0.0 dB"); // never "-0.0"
     EXPECT_EQ (textOf (dbPlus, 6.0f), "+6.0 dB");
@@ -142,7 +142,7 @@ TEST (ValueText, AttributeBuildersShowAndReadTheirUnits)
     EXPECT_EQ (textOf (dbPlain, 6.0f), "6.0 dB");
     EXPECT_FLOAT_EQ (valueOf (dbPlus, "-6 dB"), -6.0f);
 
-    const auto offMin = nolvtext::hzOffAtMinAttr (20.0f);
+    const auto offMin = nolvparams::hzOffAtMinAttr (20.0f);
     EXPECT_EQ (textOf (offMin, 20.0f), "OFF");
     EXPECT_EQ (textOf (offMin, 20.5f), "OFF");
     EXPECT_EQ (textOf (offMin, 20.6f), "21 Hz");
@@ -151,30 +151,30 @@ TEST (ValueText, AttributeBuildersShowAndReadTheirUnits)
     EXPECT_FLOAT_EQ (valueOf (offMin, "  off "), 20.0f);
     EXPECT_FLOAT_EQ (valueOf (offMin, "150"), 150.0f);
 
-    const auto offMax = nolvtext::hzOffAtMaxAttr (20000.0f);
+    const auto offMax = nolvparams::hzOffAtMaxAttr (20000.0f);
     EXPECT_EQ (textOf (offMax, 19950.0f), "OFF");
     EXPECT_EQ (textOf (offMax, 20000.0f), "OFF");
     EXPECT_EQ (textOf (offMax, 19949.0f), "19.9 kHz");
     EXPECT_FLOAT_EQ (valueOf (offMax, "Off"), 20000.0f);
     EXPECT_FLOAT_EQ (valueOf (offMax, "8k"), 8000.0f);
 
-    EXPECT_EQ (textOf (nolvtext::qAttr(), 0.7f), "Q 0.7");
-    EXPECT_FLOAT_EQ (valueOf (nolvtext::qAttr(), "Q 2.5"), 2.5f);
-    EXPECT_EQ (textOf (nolvtext::ratioAttr(), 4.0f), "4.0:1");
-    EXPECT_FLOAT_EQ (valueOf (nolvtext::ratioAttr(), "8:1"), 8.0f);
+    EXPECT_EQ (textOf (nolvparams::qAttr(), 0.7f), "Q 0.7");
+    EXPECT_FLOAT_EQ (valueOf (nolvparams::qAttr(), "Q 2.5"), 2.5f);
+    EXPECT_EQ (textOf (nolvparams::ratioAttr(), 4.0f), "4.0:1");
+    EXPECT_FLOAT_EQ (valueOf (nolvparams::ratioAttr(), "8:1"), 8.0f);
 
-    const auto count = nolvtext::countAttr ("oct");
+    const auto count = nolvparams::countAttr ("oct");
     EXPECT_EQ (textOf (count, 2), "2 oct");
     EXPECT_EQ (textOf (count, 1), "1 oct");
     EXPECT_EQ (valueOf (count, "3 oct"), 3);
 
     // The text functions ignore the host's length limit (the host cuts them itself).
-    EXPECT_EQ (nolvtext::floatText (nolvtext::hz, nolvtext::hzFrom).getStringFromValueFunction() (18000.0f, 2), "18.0 kHz");
+    EXPECT_EQ (nolvparams::floatText (nolvparams::hz, nolvparams::hzFrom).getStringFromValueFunction() (18000.0f, 2), "18.0 kHz");
 }
 
 TEST (ValueText, EnumTextMatchesNameThenPrefixThenIndex)
 {
-    const auto waves = nolvtext::enumText ({ "SAW", "SQR", "TRI", "SINE", "PULSE" });
+    const auto waves = nolvparams::enumText ({ "SAW", "SQR", "TRI", "SINE", "PULSE" });
     struct Case { const char* text; int index; };
     const Case cases[] = {
         { "sine", 3 }, { "SINE", 3 }, { " tri ", 2 },
@@ -198,43 +198,43 @@ TEST (ValueText, ParsersReadUnitsAndBareNumbers)
 {
     struct Case { const char* what; float got, expected; };
     const Case cases[] = {
-        { "percent 50", nolvtext::percentFrom ("50"), 0.5f },
-        { "percent 50%", nolvtext::percentFrom ("50%"), 0.5f },
-        { "percent 0.5", nolvtext::percentFrom ("0.5"), 0.5f },
-        { "percent 1", nolvtext::percentFrom ("1"), 1.0f },
-        { "percent 1%", nolvtext::percentFrom ("1%"), 0.01f },
-        { "percent abc", nolvtext::percentFrom ("abc"), 0.0f },
-        { "percent -50", nolvtext::percentFrom ("-50"), -0.5f },
-        { "percent +30", nolvtext::percentFrom ("+30"), 0.3f },
-        { "cents 20", nolvtext::centsFrom ("20 ct"), 0.2f },
-        { "hz 2.5k", nolvtext::hzFrom ("2.5k"), 2500.0f },
-        { "hz 2.5 KHZ", nolvtext::hzFrom ("2.5 KHZ"), 2500.0f },
-        { "hz 440 Hz", nolvtext::hzFrom ("440 Hz"), 440.0f },
-        { "seconds 250", nolvtext::secondsFrom ("250"), 0.25f },
-        { "seconds 2", nolvtext::secondsFrom ("2"), 2.0f },
-        { "seconds 2.5", nolvtext::secondsFrom ("2.5"), 2.5f },
-        { "seconds 3 s", nolvtext::secondsFrom ("3 s"), 3.0f },
-        { "seconds 12ms", nolvtext::secondsFrom ("12ms"), 0.012f },
-        { "seconds 1.5 S", nolvtext::secondsFrom ("1.5 S"), 1.5f },
-        { "pan L 30", nolvtext::panFrom ("L 30"), -0.3f },
-        { "pan l30", nolvtext::panFrom ("l30"), -0.3f },
-        { "pan -30", nolvtext::panFrom ("-30"), -0.3f },
-        { "pan center", nolvtext::panFrom ("center"), 0.0f },
-        { "pan 0.25", nolvtext::panFrom ("0.25"), 0.25f },
-        { "pan R 100", nolvtext::panFrom ("R 100"), 1.0f },
-        { "pan L 0.5", nolvtext::panFrom ("L 0.5"), -0.5f },
+        { "percent 50", nolvparams::percentFrom ("50"), 0.5f },
+        { "percent 50%", nolvparams::percentFrom ("50%"), 0.5f },
+        { "percent 0.5", nolvparams::percentFrom ("0.5"), 0.5f },
+        { "percent 1", nolvparams::percentFrom ("1"), 1.0f },
+        { "percent 1%", nolvparams::percentFrom ("1%"), 0.01f },
+        { "percent abc", nolvparams::percentFrom ("abc"), 0.0f },
+        { "percent -50", nolvparams::percentFrom ("-50"), -0.5f },
+        { "percent +30", nolvparams::percentFrom ("+30"), 0.3f },
+        { "cents 20", nolvparams::centsFrom ("20 ct"), 0.2f },
+        { "hz 2.5k", nolvparams::hzFrom ("2.5k"), 2500.0f },
+        { "hz 2.5 KHZ", nolvparams::hzFrom ("2.5 KHZ"), 2500.0f },
+        { "hz 440 Hz", nolvparams::hzFrom ("440 Hz"), 440.0f },
+        { "seconds 250", nolvparams::secondsFrom ("250"), 0.25f },
+        { "seconds 2", nolvparams::secondsFrom ("2"), 2.0f },
+        { "seconds 2.5", nolvparams::secondsFrom ("2.5"), 2.5f },
+        { "seconds 3 s", nolvparams::secondsFrom ("3 s"), 3.0f },
+        { "seconds 12ms", nolvparams::secondsFrom ("12ms"), 0.012f },
+        { "seconds 1.5 S", nolvparams::secondsFrom ("1.5 S"), 1.5f },
+        { "pan L 30", nolvparams::panFrom ("L 30"), -0.3f },
+        { "pan l30", nolvparams::panFrom ("l30"), -0.3f },
+        { "pan -30", nolvparams::panFrom ("-30"), -0.3f },
+        { "pan center", nolvparams::panFrom ("center"), 0.0f },
+        { "pan 0.25", nolvparams::panFrom ("0.25"), 0.25f },
+        { "pan R 100", nolvparams::panFrom ("R 100"), 1.0f },
+        { "pan L 0.5", nolvparams::panFrom ("L 0.5"), -0.5f },
     };
 
     for (const auto& c : cases)
         EXPECT_NEAR (c.got, c.expected, 1.0e-6f) << c.what;
 
-    EXPECT_EQ (nolvtext::integer ("+2 oct"), 2);
-    EXPECT_EQ (nolvtext::integer ("-2.5"), -3);   // halves away from zero
-    EXPECT_EQ (nolvtext::integer ("2.5"), 3);
-    EXPECT_EQ (nolvtext::integer ("oct"), 0);
-    EXPECT_DOUBLE_EQ (nolvtext::number ("x-1.5e2y"), -150.0);
-    EXPECT_DOUBLE_EQ (nolvtext::number ("  .5"), 0.5);
-    EXPECT_DOUBLE_EQ (nolvtext::number ("abc"), 0.0);
+    EXPECT_EQ (nolvparams::integer ("+2 oct"), 2);
+    EXPECT_EQ (nolvparams::integer ("-2.5"), -3);   // halves away from zero
+    EXPECT_EQ (nolvparams::integer ("2.5"), 3);
+    EXPECT_EQ (nolvparams::integer ("oct"), 0);
+    EXPECT_DOUBLE_EQ (nolvparams::number ("x-1.5e2y"), -150.0);
+    EXPECT_DOUBLE_EQ (nolvparams::number ("  .5"), 0.5);
+    EXPECT_DOUBLE_EQ (nolvparams::number ("abc"), 0.0);
 }
 
 // Text that reads as NaN or infinity must never reach a parameter as a non-finite value: it
@@ -244,50 +244,50 @@ TEST (ValueText, NonFiniteTextCountsAsNoNumber)
     for (auto* t : kNonFiniteTexts)
     {
         SCOPED_TRACE (t);
-        EXPECT_EQ (nolvtext::number (t), 0.0);
-        EXPECT_EQ (nolvtext::integer (t), 0);
-        EXPECT_EQ (nolvtext::percentFrom (t), 0.0f);
-        EXPECT_EQ (nolvtext::centsFrom (t), 0.0f);
-        EXPECT_EQ (nolvtext::hzFrom (t), 0.0f);
-        EXPECT_EQ (nolvtext::secondsFrom (t), 0.0f);
-        EXPECT_EQ (nolvtext::panFrom (t), 0.0f);
+        EXPECT_EQ (nolvparams::number (t), 0.0);
+        EXPECT_EQ (nolvparams::integer (t), 0);
+        EXPECT_EQ (nolvparams::percentFrom (t), 0.0f);
+        EXPECT_EQ (nolvparams::centsFrom (t), 0.0f);
+        EXPECT_EQ (nolvparams::hzFrom (t), 0.0f);
+        EXPECT_EQ (nolvparams::secondsFrom (t), 0.0f);
+        EXPECT_EQ (nolvparams::panFrom (t), 0.0f);
     }
 
     for (auto* t : { "-nan", "-inf", "1e999", "-1e999", "1e999k", "-nan ms", "x 1e999", "x 1e4294967297 ms" })
-        EXPECT_TRUE (nolvtext::readsAsNonFinite (t)) << t;
+        EXPECT_TRUE (nolvparams::readsAsNonFinite (t)) << t;
 
     for (auto* t : kUnderflowTexts)
     {
         SCOPED_TRACE (t);
-        EXPECT_FALSE (nolvtext::readsAsNonFinite (t));
-        EXPECT_EQ (nolvtext::number (t), 0.0);
-        EXPECT_EQ (nolvtext::hzFrom (t), nolvtext::hzFrom ("0"));
-        EXPECT_EQ (nolvtext::secondsFrom (t), nolvtext::secondsFrom ("0"));
+        EXPECT_FALSE (nolvparams::readsAsNonFinite (t));
+        EXPECT_EQ (nolvparams::number (t), 0.0);
+        EXPECT_EQ (nolvparams::hzFrom (t), nolvparams::hzFrom ("0"));
+        EXPECT_EQ (nolvparams::secondsFrom (t), nolvparams::secondsFrom ("0"));
     }
 
     // Words with no number in them are plain non-numbers already.
-    EXPECT_FALSE (nolvtext::readsAsNonFinite ("nan"));
-    EXPECT_FALSE (nolvtext::readsAsNonFinite ("1e300"));
-    EXPECT_FALSE (nolvtext::readsAsNonFinite ("banana"));
-    EXPECT_TRUE (std::isfinite (nolvtext::percentFrom ("1e300")));
-    EXPECT_EQ (nolvtext::hzFrom ("1e300k"), std::numeric_limits<float>::max());
-    EXPECT_EQ (nolvtext::hzFrom ("-1e300"), -std::numeric_limits<float>::max());
-    EXPECT_EQ (nolvtext::integer ("1e300"), std::numeric_limits<int>::max());
-    EXPECT_EQ (nolvtext::integer ("-1e300"), std::numeric_limits<int>::min());
-    EXPECT_EQ (nolvtext::leadingInt ("99999999999"), std::numeric_limits<int>::max());
-    EXPECT_EQ (nolvtext::leadingInt ("-99999999999"), std::numeric_limits<int>::min());
-    EXPECT_EQ (nolvtext::leadingInt ("  42abc"), 42);
-    EXPECT_EQ (nolvtext::leadingInt ("0.9"), 0);
-    EXPECT_EQ (nolvtext::leadingInt ("abc"), 0);
+    EXPECT_FALSE (nolvparams::readsAsNonFinite ("nan"));
+    EXPECT_FALSE (nolvparams::readsAsNonFinite ("1e300"));
+    EXPECT_FALSE (nolvparams::readsAsNonFinite ("banana"));
+    EXPECT_TRUE (std::isfinite (nolvparams::percentFrom ("1e300")));
+    EXPECT_EQ (nolvparams::hzFrom ("1e300k"), std::numeric_limits<float>::max());
+    EXPECT_EQ (nolvparams::hzFrom ("-1e300"), -std::numeric_limits<float>::max());
+    EXPECT_EQ (nolvparams::integer ("1e300"), std::numeric_limits<int>::max());
+    EXPECT_EQ (nolvparams::integer ("-1e300"), std::numeric_limits<int>::min());
+    EXPECT_EQ (nolvparams::leadingInt ("99999999999"), std::numeric_limits<int>::max());
+    EXPECT_EQ (nolvparams::leadingInt ("-99999999999"), std::numeric_limits<int>::min());
+    EXPECT_EQ (nolvparams::leadingInt ("  42abc"), 42);
+    EXPECT_EQ (nolvparams::leadingInt ("0.9"), 0);
+    EXPECT_EQ (nolvparams::leadingInt ("abc"), 0);
 }
 
 //==================================================================================================
 // Parameter classes
 TEST (ParamClasses, NamesFallBackToTheShortNameAndAreCutToTheLimit)
 {
-    NolvSwitchParameter subReset ({ "subPhaseReset", 0 }, "Sub Phase Reset", true, "SubReset");
-    NolvFloatParam sub ({ "sub", 0 }, "Sub", {}, { 0.0f, 1.0f }, 0.4f, {});
-    NolvIntParam mode ({ "eqMode3", 0 }, "EQ Mode 3", "EQ3 Mode", 0, 5, 0, {});
+    nolvparams::NolvSwitchParameter subReset ({ "subPhaseReset", 0 }, "Sub Phase Reset", true, "SubReset");
+    nolvparams::NolvFloatParam sub ({ "sub", 0 }, "Sub", {}, { 0.0f, 1.0f }, 0.4f, {});
+    nolvparams::NolvIntParam mode ({ "eqMode3", 0 }, "EQ Mode 3", "EQ3 Mode", 0, 5, 0, {});
 
     struct Case { const juce::RangedAudioParameter* p; int limit; const char* expected; };
     const Case cases[] = {
@@ -303,7 +303,7 @@ TEST (ParamClasses, NamesFallBackToTheShortNameAndAreCutToTheLimit)
 
 TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
 {
-    NolvSwitchParameter sw ({ "delayOn", 0 }, "Delay On", true);
+    nolvparams::NolvSwitchParameter sw ({ "delayOn", 0 }, "Delay On", true);
     EXPECT_EQ (sw.getValue(), 1.0f);
     EXPECT_EQ (sw.getDefaultValue(), 1.0f);
 
@@ -325,7 +325,7 @@ TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
     EXPECT_EQ (sw.getNormalisableRange().interval, 1.0f);
     EXPECT_EQ (sw.getLabel(), juce::String());
 
-    NolvSwitchParameter off ({ "arpOn", 0 }, "Arp On", false, {}, {}, {}, false);
+    nolvparams::NolvSwitchParameter off ({ "arpOn", 0 }, "Arp On", false, {}, {}, {}, false);
     EXPECT_EQ (off.getValue(), 0.0f);
     EXPECT_EQ (off.getDefaultValue(), 0.0f);
     EXPECT_FALSE (off.isAutomatable());
@@ -333,15 +333,15 @@ TEST (ParamClasses, SwitchStoresOnlyZeroOrOne)
 
 TEST (ParamClasses, SwitchTextsBothWays)
 {
-    NolvSwitchParameter lp ({ "filterLP", 0 }, "Low Pass", true, {}, "LPF", "HPF");
-    NolvSwitchParameter plain ({ "subOn", 0 }, "Sub On", true);
+    nolvparams::NolvSwitchParameter lp ({ "filterLP", 0 }, "Low Pass", true, {}, "LPF", "HPF");
+    nolvparams::NolvSwitchParameter plain ({ "subOn", 0 }, "Sub On", true);
 
     EXPECT_EQ (lp.getText (1.0f, 1), "LPF");   // the length argument is ignored
     EXPECT_EQ (lp.getText (0.0f, 100), "HPF");
     EXPECT_EQ (plain.getText (0.5f, 0), "On");
     EXPECT_EQ (plain.getText (0.49f, 0), "Off");
 
-    struct Case { const NolvSwitchParameter* p; const char* text; float value; };
+    struct Case { const nolvparams::NolvSwitchParameter* p; const char* text; float value; };
     const Case cases[] = {
         { &lp, "hpf", 0.0f }, { &lp, "  lpf  ", 1.0f }, { &lp, "Yes", 1.0f }, { &lp, "off", 0.0f },
         { &plain, "TRUE", 1.0f }, { &plain, "on", 1.0f }, { &plain, " No ", 0.0f }, { &plain, "false", 0.0f },
@@ -554,7 +554,7 @@ TEST_F (ParamLayout, ParametersOfNamedValuesListThem)
         {
             const auto text = ranged->getText (ranged->convertTo0to1 (v), 1024);
             texts.add (text);
-            names = names || nolvtext::number (text) != (double) v;
+            names = names || nolvparams::number (text) != (double) v;
         }
         SCOPED_TRACE (p->getName (100));
         if (names)

@@ -95,7 +95,7 @@ TEST (FilesFromOutside, ASettingsFileThatIsAFifoDoesNotHoldUpTheFirstEditor)
     ASSERT_TRUE (fifotest::makeFifo (path));
     FifoWatch watch ({ path });
 
-    UpdateChecker checker;
+    nolvupdate::UpdateChecker checker;
     auto tuning = updatetest::testTuning();
     int threadStarts = 0;
     tuning.startThread = [&] (std::function<void()>) { ++threadStarts; return false; };   // no network

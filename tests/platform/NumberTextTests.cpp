@@ -12,7 +12,7 @@
 
 namespace
 {
-using Kind = nolvnumber::Reading::Kind;
+using Kind = nolvplatform::NumberReading::Kind;
 
 const char* kindName (Kind k)
 {
@@ -79,7 +79,7 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
         SCOPED_TRACE (c.text);
         const juce::String text (c.text);
         auto p = text.getCharPointer();
-        const auto r = nolvnumber::readLeading (p);
+        const auto r = nolvplatform::readLeadingNumber (p);
         EXPECT_EQ (kindName (r.kind), kindName (c.kind));
         EXPECT_EQ (r.value, c.value == kAsStrtod ? std::strtod (c.text, nullptr) : c.value);
         EXPECT_EQ (std::signbit (r.value), c.text[0] == '-' && c.kind == Kind::number);
@@ -97,11 +97,11 @@ TEST (NumberText, ReadsWhatTheFrameworkReadsAndRefusesWhatOverflowsIt)
     }
 
     double whole = 0.0;
-    EXPECT_TRUE (nolvnumber::readWhole (" 12.5 ", whole));
+    EXPECT_TRUE (nolvplatform::readWholeNumber (" 12.5 ", whole));
     EXPECT_EQ (whole, 12.5);
     for (auto* partial : { "12.5x", "", "nan", "1e999", "x1" })
-        EXPECT_FALSE (nolvnumber::readWhole (partial, whole)) << partial;
-    EXPECT_TRUE (nolvnumber::readWhole ("1e-999", whole));
+        EXPECT_FALSE (nolvplatform::readWholeNumber (partial, whole)) << partial;
+    EXPECT_TRUE (nolvplatform::readWholeNumber ("1e-999", whole));
     EXPECT_EQ (whole, 0.0);
 }
 
@@ -113,11 +113,11 @@ TEST (NumberText, IntegersSaturateInsteadOfOverflowing)
         { "-2147483648", INT_MIN }, { "-2147483649", INT_MIN }, { "-4294967296", INT_MIN },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (nolvnumber::readInt (juce::String (c.text)), c.value) << c.text;
+        EXPECT_EQ (nolvplatform::readInt (juce::String (c.text)), c.value) << c.text;
 
     // Values our own code put into a tree are taken as they are.
-    EXPECT_EQ (nolvnumber::readInt (juce::var (5)), 5);
-    EXPECT_EQ (nolvnumber::read (juce::var (2.5)).value, 2.5);
-    EXPECT_EQ (kindName (nolvnumber::read (juce::var (std::nan (""))).kind), kindName (Kind::outOfRange));
-    EXPECT_EQ (kindName (nolvnumber::read (juce::var()).kind), kindName (Kind::none));
+    EXPECT_EQ (nolvplatform::readInt (juce::var (5)), 5);
+    EXPECT_EQ (nolvplatform::readNumber (juce::var (2.5)).value, 2.5);
+    EXPECT_EQ (kindName (nolvplatform::readNumber (juce::var (std::nan (""))).kind), kindName (Kind::outOfRange));
+    EXPECT_EQ (kindName (nolvplatform::readNumber (juce::var()).kind), kindName (Kind::none));
 }

@@ -12,7 +12,7 @@ namespace
 {
 bool parses (const std::string& text)
 {
-    return nolvuserpresets::parseXmlText (text.data(), text.size()) != nullptr;
+    return nolvpresets::parseXmlText (text.data(), text.size()) != nullptr;
 }
 
 std::string repeat (const std::string& s, int n)
@@ -92,32 +92,32 @@ TEST (SafeXml, RefusesWhatTheParserCannotTakeSafely)
 
     // A zero byte ends the text, as it does for every JUCE string.
     const std::string withZero = std::string ("<R v=\"1\"/>") + '\0' + "garbage";
-    auto xml = nolvuserpresets::parseXmlText (withZero.data(), withZero.size());
+    auto xml = nolvpresets::parseXmlText (withZero.data(), withZero.size());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("v"), 1);
 }
 
 TEST (SafeXml, LimitsSitFarAboveRealStatesAndHoldExactly)
 {
-    const std::string bigValue (nolvxml::kMaxValueBytes, 'x');
+    const std::string bigValue (nolvplatform::kMaxValueBytes, 'x');
     const struct { const char* what; std::string text; bool accepted; } cases[] = {
-        { "attributes per element at the limit", "<R" + attributes (nolvxml::kMaxAttributesPerElement) + "/>", true },
-        { "one attribute more", "<R" + attributes (nolvxml::kMaxAttributesPerElement + 1) + "/>", false },
+        { "attributes per element at the limit", "<R" + attributes (nolvplatform::kMaxAttributesPerElement) + "/>", true },
+        { "one attribute more", "<R" + attributes (nolvplatform::kMaxAttributesPerElement + 1) + "/>", false },
         { "a thousand attributes (cubic before)", "<R" + attributes (1000) + "/>", false },
-        { "elements at the limit", "<R>" + repeat ("<P/>", nolvxml::kMaxElements - 1) + "</R>", true },
-        { "one element more", "<R>" + repeat ("<P/>", nolvxml::kMaxElements) + "</R>", false },
-        { "total attributes past the limit", "<R>" + repeat ("<P" + attributes (5) + "/>", nolvxml::kMaxAttributes / 5 + 1) + "</R>", false },
+        { "elements at the limit", "<R>" + repeat ("<P/>", nolvplatform::kMaxElements - 1) + "</R>", true },
+        { "one element more", "<R>" + repeat ("<P/>", nolvplatform::kMaxElements) + "</R>", false },
+        { "total attributes past the limit", "<R>" + repeat ("<P" + attributes (5) + "/>", nolvplatform::kMaxAttributes / 5 + 1) + "</R>", false },
         { "value at the limit", "<R v=\"" + bigValue + "\"/>", true },
         { "value one byte longer", "<R v=\"" + bigValue + "x\"/>", false },
         { "text one byte longer", "<R>" + bigValue + "x</R>", false },
-        { "levels at the limit", repeat ("<a>", nolvxml::kMaxDepth) + repeat ("</a>", nolvxml::kMaxDepth), true },
-        { "one level more", repeat ("<a>", nolvxml::kMaxDepth + 1) + repeat ("</a>", nolvxml::kMaxDepth + 1), false },
+        { "levels at the limit", repeat ("<a>", nolvplatform::kMaxDepth) + repeat ("</a>", nolvplatform::kMaxDepth), true },
+        { "one level more", repeat ("<a>", nolvplatform::kMaxDepth + 1) + repeat ("</a>", nolvplatform::kMaxDepth + 1), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parses (c.text), c.accepted) << c.what;
 
     // Over the size limit nothing is looked at.
-    const std::string huge = "<R>" + std::string (nolvxml::kMaxDocumentBytes, ' ') + "</R>";
+    const std::string huge = "<R>" + std::string (nolvplatform::kMaxDocumentBytes, ' ') + "</R>";
     EXPECT_FALSE (parses (huge));
 }
 
@@ -150,9 +150,9 @@ TEST (SafeXml, LargeHostileDocumentsAreReadInLinearTime)
         Cost half, full;
         for (auto* c : { &half, &full })
         {
-            const size_t size = (c == &half ? nolvxml::kMaxDocumentBytes / 2 : nolvxml::kMaxDocumentBytes) - 64;
+            const size_t size = (c == &half ? nolvplatform::kMaxDocumentBytes / 2 : nolvplatform::kMaxDocumentBytes) - 64;
             c->document = f.head + repeat (f.unit, (int) ((size - f.head.size() - f.tail.size()) / f.unit.size())) + f.tail;
-            c->steps = nolvxml::acceptanceSteps (c->document.data(), c->document.size());
+            c->steps = nolvplatform::acceptanceSteps (c->document.data(), c->document.size());
 #if NOLV_COUNTS_ALLOCATIONS
             c->parseBytes = nolvtest::bytesAllocatedDuring ([c] { c->accepted = parses (c->document); });
 #else

@@ -47,7 +47,7 @@ TEST (ThreadStartFailure, TheLifetimeLockGoesOnWithoutTheMessageLockAndWithoutWa
     {
         try
         {
-            LifetimeLock lock (LifetimeLock::takenNow);
+            nolvprocessor::LifetimeLock lock (nolvprocessor::LifetimeLock::takenNow);
             held = juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager();
         }
         catch (...)

@@ -15,10 +15,10 @@
 
 namespace
 {
-using nolvfactory::kFactoryParamOrder;
-using nolvfactory::kFactoryPresets;
-using nolvfactory::kNumFactoryParams;
-using nolvfactory::kNumFactoryPresets;
+using nolvpresets::kFactoryParamOrder;
+using nolvpresets::kFactoryPresets;
+using nolvpresets::kNumFactoryParams;
+using nolvpresets::kNumFactoryPresets;
 
 // The values the named presets use for each parameter: a set of values, or the lowest and highest
 // value (both of which some preset uses).
@@ -267,7 +267,7 @@ const std::set<juce::String> kNotInBank { "oscMix",   "arpOn",    "arpPattern", 
                                           "filterBassComp", "eqLow", "eqMid",       "eqHigh",   "eqMidFreq",
                                           "clipOn",   "haloPitch", "lfoSync",       "lfoDiv" };
 
-int indexOfName (const std::vector<Preset>& presets, const juce::String& name)
+int indexOfName (const std::vector<nolvpresets::Preset>& presets, const juce::String& name)
 {
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i].name == name)
@@ -296,7 +296,7 @@ public:
 class PresetLoading : public ::testing::Test
 {
 protected:
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
 
     juce::RangedAudioParameter& param (const juce::String& id)
     {
@@ -352,7 +352,7 @@ TEST (PresetBank, NamesCategoriesAndOrder)
             expected.emplace_back (n, c.category);
     ASSERT_EQ ((int) expected.size(), kNumFactoryPresets);
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     ASSERT_EQ ((int) bank.size(), 106);
 
     std::set<juce::String> seen;
@@ -382,7 +382,7 @@ TEST (PresetBank, NamesCategoriesAndOrder)
 
 TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     std::set<juce::String> layoutIds;
     for (auto* p : proc.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -399,7 +399,7 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
     }
     EXPECT_EQ (orderIds.size() + kNotInBank.size(), layoutIds.size());
 
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     for (size_t i = 1; i < bank.size(); ++i)
     {
         const auto& p = bank[i];
@@ -411,8 +411,8 @@ TEST (PresetBank, EveryNamedPresetListsTheSameParametersInOrder)
 
 TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
 {
-    NolvBassSynthAudioProcessor proc;
-    const auto bank = nolvfactory::makeFactoryPresets();
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
+    const auto bank = nolvpresets::makeFactoryPresets();
 
     for (int k = 0; k < kNumFactoryParams; ++k)
     {
@@ -454,7 +454,7 @@ TEST (PresetBank, ValuesStayInTheirRangeAndTheBanksSpan)
 
 TEST (PresetBank, SharedValuesGivenRowsAndTrims)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
 
     const std::map<juce::String, float> shared { { "coarse1", 0 }, { "detune1", 0 }, { "subOct", -1 },
                                                  { "compOn", 1 },  { "output", 1 },  { "pan", 0 },
@@ -496,7 +496,7 @@ TEST (PresetBank, SharedValuesGivenRowsAndTrims)
 
 TEST (PresetBank, NoTwoPresetsAreTheSame)
 {
-    const auto bank = nolvfactory::makeFactoryPresets();
+    const auto bank = nolvpresets::makeFactoryPresets();
     for (size_t a = 1; a < bank.size(); ++a)
         for (size_t b = a + 1; b < bank.size(); ++b)
         {
@@ -519,8 +519,8 @@ TEST_F (PresetLoading, TheFactoryBankIsTheProgramListAndTheUserFilesFollowIt)
     // and are no programs.
     statetest::ScratchDataFolder scratch;
     statetest::saveUserPresets ({ "Mine" });
-    const auto bank = nolvfactory::makeFactoryPresets();
-    NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
+    const auto bank = nolvpresets::makeFactoryPresets();
+    nolvprocessor::NolvBassSynthAudioProcessor small ({ bank[0], bank[79] });
     EXPECT_EQ (ProcessorProbe::factoryCount (small), 2);
     EXPECT_EQ (small.getNumPrograms(), 2);
     EXPECT_EQ (small.getProgramName (1), "Hyperdrive Pop");
@@ -541,7 +541,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
     EXPECT_FLOAT_EQ (plain ("level2"), 0.5f);
 
     // Base values where the record has them (the levels split by the mix), defaults elsewhere.
-    const Preset base;
+    const nolvpresets::Preset base;
     std::set<juce::String> baseIds;
     for (const auto& [typedId, v] : base.baseValues)
     {
@@ -552,7 +552,7 @@ TEST_F (PresetLoading, InitLoadsBaseValuesAndDefaults)
             EXPECT_TRUE (near (plain (id), v)) << id << " " << plain (id) << " vs " << v;
         }
     }
-    EXPECT_EQ ((int) baseIds.size(), Preset::numBaseValues);
+    EXPECT_EQ ((int) baseIds.size(), nolvpresets::Preset::numBaseValues);
 
     for (auto* p : proc.getParameters())
         if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -635,12 +635,12 @@ TEST_F (PresetLoading, RecordRules)
     // Levels not both at full pass through; the later of two overrides wins; values beyond a
     // range stop at its end.
     using P = nolvparams::ParamId;
-    Preset p;
+    nolvpresets::Preset p;
     p.name = "Custom";
     p.setBase<P::level1> (0.8f);
     p.trim = 0.5f;
     p.overrides = { { P::cutoff, 500.0f }, { P::cutoff, 650.0f }, { P::resonance, 99.0f }, { P::delayFb, -4.0f } };
-    NolvBassSynthAudioProcessor custom ({ nolvfactory::makeFactoryPresets().front(), p });
+    nolvprocessor::NolvBassSynthAudioProcessor custom ({ nolvpresets::makeFactoryPresets().front(), p });
 
     NotificationCounter counter;
     custom.addListener (&counter);
@@ -658,7 +658,7 @@ TEST_F (PresetLoading, RecordRules)
 
 // An index slipping out of the selection unnoticed (compared, passed on or used as a list index as
 // if it were an int) is what index() is there to make visible.
-static_assert (! std::is_convertible_v<PresetSelection, int>, "the selection converts to int only through index()");
+static_assert (! std::is_convertible_v<nolvpresets::PresetSelection, int>, "the selection converts to int only through index()");
 
 TEST_F (PresetLoading, SelectionAndHostPrograms)
 {

@@ -234,7 +234,7 @@ TEST (UserPresetSave, TheFileKeepsTheTrimThatIsPlaying)
 //==============================================================================
 TEST (UserPresetNames, FileNamesAreCleanedAndBounded)
 {
-    using nolvuserpresets::fileNameFor;
+    using nolvpresets::fileNameFor;
     const struct { const char* name; const char* expected; } cases[] = {
         { "  Deep Sub ", "Deep Sub.nolvpreset" },
         { "a/b\\c:d", "abcd.nolvpreset" },
@@ -521,7 +521,7 @@ TEST (UserPresetFuzz, DamagedFilesAreListedAndSelectedSafely)
             out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
             ASSERT_TRUE (out.good());
         }
-        (void) nolvuserpresets::listPresets (scratch.presetFolder());
+        (void) nolvpresets::listPresets (scratch.presetFolder());
         ASSERT_TRUE (file.moveFileTo (listed));
         p.selectPreset (idx);
         expectSane (p, n);

@@ -52,7 +52,7 @@ TEST (ClipSessionThreads, ASoundReplacedDuringADragEndsItAndWhatReplacedItStands
         auto& doc = p.clipDocument();
         doc.applyClipPattern (2);
 
-        ClipDocument::EditSession drag (doc);
+        nolvclip::ClipDocument::EditSession drag (doc);
         drag.set (movedBy (drag.clipAtStart(), 24));
         if (c.onHostThread)
             std::thread ([&] { c.replace (p); }).join();

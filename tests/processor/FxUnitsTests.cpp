@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "processor/PluginProcessor.h"
 #include "processor/dsp/FxChain.h"
 #include "tests/EngineAccess.h"
@@ -45,7 +45,7 @@ Moved recordsMoved (const nolvdsp::FxSettings& a, const nolvdsp::FxSettings& b)
 TEST (FxUnitDescriptions, EachControlMovesItsOwnUnitInTheChainAndNoOther)
 {
     constexpr int kBlock = 64;
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     proc.prepareToPlay (48000.0, kBlock);
     auto& chain = NolvEngineAccess::fx (nolvtest::engine (proc));
     juce::AudioBuffer<float> buffer (2, kBlock);

@@ -3,8 +3,8 @@
 // start, or four times Ardour's bar number).
 #include <gtest/gtest.h>
 
-#include "processor/HostBarBeat.h"
-#include "processor/HostBarStart.h"
+#include "processor/host/HostBarBeat.h"
+#include "processor/host/HostBarStart.h"
 
 #include <cmath>
 #include <limits>
@@ -180,7 +180,7 @@ TEST (HostBarStart, ABarStartIsKeptAndFourTimesArdoursBarNumberBecomesItsBarsSta
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        HostBarStart reader;
+        nolvhost::HostBarStart reader;
         int wrong = 0;
         for (int block = 0; block * c.blockLength < 3 * c.barLength * kSamplesPerQuarter; ++block)
         {
@@ -200,7 +200,7 @@ TEST (HostBarStart, AHostsBarStartsAcrossAMetreChangeAreKept)
 {
     // Two bars of 4/4, then 7/4 from quarter 8: bar starts 0, 4, 8, 15, 22. The value 8 fits as
     // four times bar 2 of a song in 7/4 throughout, the way Ardour's would, and must still stand.
-    HostBarStart reader;
+    nolvhost::HostBarStart reader;
     const double starts[] = { 0.0, 4.0, 8.0, 15.0, 22.0, 29.0 };
     for (double ppq = 0.0; ppq < 29.0; ppq += 0.125)
     {
@@ -231,7 +231,7 @@ TEST (HostBarStart, ArdoursBarLinesAreCarriedAcrossAMetreChangeAndJumpsWithinIt)
             const double n = std::floor ((q - 8.0) / later);
             return Bar { 2.0 + n, 8.0 + n * later, later };
         };
-        HostBarStart reader;
+        nolvhost::HostBarStart reader;
         const auto play = [&] (double from, double to)
         {
             int wrong = 0;

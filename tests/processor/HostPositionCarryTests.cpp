@@ -3,8 +3,8 @@
 // rendered against a host that reports every block.
 #include <gtest/gtest.h>
 
-#include "processor/HostMetre.h"
-#include "processor/HostPositionCarry.h"
+#include "processor/host/HostMetre.h"
+#include "processor/host/HostPositionCarry.h"
 #include "tests/TestSupport.h"
 
 #include <cmath>
@@ -57,7 +57,7 @@ TEST (HostPositionCarry, MovesTheLastReportOnByEachRunUntilTheNext)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        HostPositionCarry carry;
+        nolvhost::HostPositionCarry carry;
         auto pos = carry.positionForRun (c.first, c.runLength, 48000.0, c.fallbackBpm);
         ASSERT_TRUE (pos.hasValue());
         EXPECT_EQ (pos->getPpqPosition(), c.first.getPpqPosition()) << "the reporting run sees the report as sent";
@@ -82,7 +82,7 @@ TEST (HostPositionCarry, MovesTheLastReportOnByEachRunUntilTheNext)
 
 TEST (HostPositionCarry, ANewReportReplacesTheCarriedOneAndResetForgetsIt)
 {
-    HostPositionCarry carry;
+    nolvhost::HostPositionCarry carry;
     EXPECT_FALSE (carry.positionForRun ({}, 64, 48000.0, 120.0).hasValue()) << "no report yet: no position";
 
     carry.positionForRun (report (true, 0.0, 120.0, 0.0), 512, 48000.0, 120.0);
@@ -128,7 +128,7 @@ TEST (HostPositionCarry, WildReportsStayFiniteAndLeaveTheBarCountAlone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        HostPositionCarry carry;
+        nolvhost::HostPositionCarry carry;
         auto first = report (true, c.ppq, c.bpm, c.barStart);
         first.setTimeInSamples (c.frame);
         first.setBarCount (c.bars);

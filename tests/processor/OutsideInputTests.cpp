@@ -222,7 +222,7 @@ TEST (OutsideInput, TheSharedListingFollowsChangesToTheFolder)
     auto names = [&]
     {
         juce::StringArray out;
-        for (const auto& e : nolvuserpresets::listPresets (folder))
+        for (const auto& e : nolvpresets::listPresets (folder))
             out.add (e.name);
         return out.joinIntoString ("|");
     };

@@ -218,7 +218,7 @@ TEST (PresetLocks, AHostRestoreDuringADeletionKeepsWhatItMadeSound)
             files.read = [&] (const std::string& path)
             {
                 host();
-                return r.seam == Seam::readingNext ? nolvuserpresets::readXmlFile (path) : nullptr;
+                return r.seam == Seam::readingNext ? nolvpresets::readXmlFile (path) : nullptr;
             };
 
         juce::String gone;
@@ -278,7 +278,7 @@ TEST (PresetLocks, AHostIsAnsweredWhileAUserPresetIsRead)
                 answer.set_value();
             });
             inTime = answered.wait_for (kCap) == std::future_status::ready;
-            return nolvuserpresets::readXmlFile (path);
+            return nolvpresets::readXmlFile (path);
         };
 
         if (deleting)
@@ -313,10 +313,10 @@ TEST (PresetLocks, AListingIsNotHeldUpByAnotherInstancesSlowFile)
 
     std::promise<void> reading, release;
     auto releaseSeen = release.get_future();
-    std::vector<nolvuserpresets::ListedFile> slowList;
+    std::vector<nolvpresets::ListedFile> slowList;
     std::thread slow ([&]
     {
-        slowList = nolvuserpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
+        slowList = nolvpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
         {
             reading.set_value();
             releaseSeen.wait_for (3 * kCap);   // let go only once the other listing was judged
@@ -325,7 +325,7 @@ TEST (PresetLocks, AListingIsNotHeldUpByAnotherInstancesSlowFile)
     });
     reading.get_future().wait();
 
-    auto quick = std::async (std::launch::async, [&] { return nolvuserpresets::listPresets (quickFolder); });
+    auto quick = std::async (std::launch::async, [&] { return nolvpresets::listPresets (quickFolder); });
     const bool inTime = quick.wait_for (kCap) == std::future_status::ready;
     release.set_value();
     slow.join();
@@ -339,7 +339,7 @@ TEST (PresetLocks, AListingIsNotHeldUpByAnotherInstancesSlowFile)
 
     // Unchanged since: the remembered name, without reading the file again.
     bool readAgain = false;
-    const auto again = nolvuserpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
+    const auto again = nolvpresets::listPresets (slowFolder, [&] (const std::string&, const juce::String&)
     {
         readAgain = true;
         return juce::String ("Read Again");

@@ -23,7 +23,7 @@ TEST (ProcessorRobustness, UnpreparedOrBadRateRendersSilence)
     for (const double badRate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::infinity() })
     {
-        NolvBassSynthAudioProcessor proc;
+        nolvprocessor::NolvBassSynthAudioProcessor proc;
         proc.prepareToPlay (badRate, 512);
         juce::AudioBuffer<float> buffer (2, 512);
         for (int ch = 0; ch < 2; ++ch)
@@ -35,7 +35,7 @@ TEST (ProcessorRobustness, UnpreparedOrBadRateRendersSilence)
     }
 
     // Never prepared at all.
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     proc.processBlock (buffer, midi);

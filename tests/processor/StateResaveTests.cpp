@@ -174,7 +174,7 @@ TEST (StateResave, AKeptClipTextGivesWayOnceTheClipChanges)
 
     // A note drawn: the new clip is saved. Undone: the clip is again the one read, and so is the text.
     {
-        ClipDocument::EditSession gesture (p.clipDocument());   // one edit gesture, as the clip page makes it
+        nolvclip::ClipDocument::EditSession gesture (p.clipDocument());   // one edit gesture, as the clip page makes it
         gesture.drawNote (96, 24, 40);
         gesture.end();
     }

@@ -580,7 +580,7 @@ TEST (StateThreads, ALearnedValueIsInAStateWrittenWhileThePollIsTellingIt)
 // binds the parameter to one of them and writes both back).
 TEST (StateReading, BlobsThatWouldLoadOneValueAndSaveAnotherAreRefused)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     auto* decay = proc.apvts().getParameter ("ampDecCrv");
     ASSERT_NE (decay, nullptr);
     const float before = decay->getValue();

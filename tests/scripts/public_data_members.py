@@ -17,17 +17,17 @@ import sys
 
 # Classes with functions whose public fields are meant: plain records, with the reason.
 RECORDS = {
-    "EngineShared": "the hand-over record between the render thread and the others: atomics and lock-free queues, with helpers to read them",
-    "EqBandShown": "one EQ band's coefficients as the render thread hands them to the graph",
+    "nolvprocessor::EngineShared": "the hand-over record between the render thread and the others: atomics and lock-free queues, with helpers to read them",
+    "nolvprocessor::EqBandShown": "one EQ band's coefficients as the render thread hands them to the graph",
     "nolvhost::WholeMetre": "a time signature in whole numbers, with its conversion",
-    "BlockParams": "one block's parameter values, read by index",
+    "nolvprocessor::BlockParams": "one block's parameter values, read by index",
     "nolvclip::Clip": "the clip's notes and length, a value copied whole between threads",
     "nolvdsp::Length": "a sample count with its checks",
     "nolvdsp::SquareSum": "a running sum of squares, split in parts",
     "nolvdsp::StereoBlock": "a view of two channel pointers and a length",
     "nolvdsp::Memo": "a cached value with the key it was worked out for",
     "nolvdsp::ProcessSpec": "sample rate and block size given to prepare",
-    "FilterView": "what the filter stage hands the later stages for a sample",
+    "nolvengine::FilterView": "what the filter stage hands the later stages for a sample",
     "nolvui::clip::ClipPanelView::Geom": "the clip panel's geometry for one paint or hit test, worked out whole",
     "nolvui::displays::AdsrViewer::Geometry": "the envelope display's geometry for one paint",
     "nolvui::editor::ControlTable::ControlRow": "one row of the editor's control table",

@@ -120,7 +120,7 @@ TEST (RenderTool, FloatOutputAndStateRoundTrip)
     EXPECT_EQ (reader->lengthInSamples, 24000);
 
     // The saved state carries the parameter set on the command line.
-    NolvBassSynthAudioProcessor p;
+    nolvprocessor::NolvBassSynthAudioProcessor p;
     juce::MemoryBlock state;
     ASSERT_TRUE (stateFile.getFile().loadFileAsData (state));
     p.setStateInformation (state.getData(), (int) state.getSize());

@@ -43,7 +43,7 @@ struct Bench
     ~Bench() { checker.removeChangeListener (&counter); }
 
     ScratchSettings settings;
-    UpdateChecker checker;
+    nolvupdate::UpdateChecker checker;
     ChangeCounter counter;
     int threadStarts = 0;
 };
@@ -73,7 +73,7 @@ TEST (UpdateBootstrap, StartsACheckOnlyWhenTheLastOneIsADayOldMissingOrBad)
         SCOPED_TRACE (r.what);
         Bench b;
         if (r.stamp)
-            b.settings.write ({ { UpdateChecker::kKeyLastCheck, *r.stamp } });
+            b.settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, *r.stamp } });
 
         bool done = false;
         b.checker.bootstrap (done, true);
@@ -81,7 +81,7 @@ TEST (UpdateBootstrap, StartsACheckOnlyWhenTheLastOneIsADayOldMissingOrBad)
         EXPECT_TRUE (done);
         EXPECT_EQ (b.threadStarts, r.starts ? 1 : 0);
         // A started check stamps the file with its start; otherwise the file stays as it was.
-        const auto stamp = b.settings.read().getValue (UpdateChecker::kKeyLastCheck);
+        const auto stamp = b.settings.read().getValue (nolvupdate::UpdateChecker::kKeyLastCheck);
         EXPECT_EQ (stamp, r.starts ? juce::String (kNow) : r.stamp.value_or (juce::String()));
         // Either way every editor hears about it (the restored result, or the failed start).
         EXPECT_TRUE (updatetest::pumpUntil ([&] { return b.counter.changes > 0; }));
@@ -90,7 +90,7 @@ TEST (UpdateBootstrap, StartsACheckOnlyWhenTheLastOneIsADayOldMissingOrBad)
 
 TEST (UpdateBootstrap, RestoresOnlyACachedResultThatPassesTheRules)
 {
-    const juce::String site = UpdateChecker::kSiteUrlPrefix;
+    const juce::String site = nolvupdate::UpdateChecker::kSiteUrlPrefix;
     struct Row { const char* what; juce::String latest, url, notes; bool available; };
     const Row rows[] = {
         { "valid", "1.2.0", site + "/download", "  Faster\n\tfilter  ", true },
@@ -104,10 +104,10 @@ TEST (UpdateBootstrap, RestoresOnlyACachedResultThatPassesTheRules)
     {
         SCOPED_TRACE (r.what);
         Bench b;
-        b.settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (kNow - 1000) },
-                            { UpdateChecker::kKeyLatest, r.latest },
-                            { UpdateChecker::kKeyUrl, r.url },
-                            { UpdateChecker::kKeyNotes, r.notes } });
+        b.settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, juce::String (kNow - 1000) },
+                            { nolvupdate::UpdateChecker::kKeyLatest, r.latest },
+                            { nolvupdate::UpdateChecker::kKeyUrl, r.url },
+                            { nolvupdate::UpdateChecker::kKeyNotes, r.notes } });
         const auto before = b.settings.file().loadFileAsString();
 
         bool done = false;
@@ -119,7 +119,7 @@ TEST (UpdateBootstrap, RestoresOnlyACachedResultThatPassesTheRules)
         const auto& info = b.checker.getInfo();
         EXPECT_EQ (info.latest, r.available ? r.latest : juce::String());
         EXPECT_EQ (info.url, r.available ? r.url : juce::String());
-        EXPECT_EQ (info.notes, r.available ? UpdateChecker::cleanNotes (r.notes) : juce::String());
+        EXPECT_EQ (info.notes, r.available ? nolvupdate::UpdateChecker::cleanNotes (r.notes) : juce::String());
         EXPECT_EQ (b.settings.file().loadFileAsString(), before);   // read, never written
     }
 }
@@ -127,7 +127,7 @@ TEST (UpdateBootstrap, RestoresOnlyACachedResultThatPassesTheRules)
 TEST (UpdateBootstrap, RunsOncePerShowingEditorAndNotDuringAFetch)
 {
     Bench b (true);   // threads "start" and never end: a fetch stays under way
-    b.settings.write ({ { UpdateChecker::kKeyLastCheck, "0" } });
+    b.settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, "0" } });
 
     bool hidden = false;
     b.checker.bootstrap (hidden, false);
@@ -198,7 +198,7 @@ TEST (UpdateBootstrap, AnUnwritableSettingsFileStillChecksOnceADay)
         // Every instance closed and a new one opened, later the same day and a day later.
         for (const auto& [later, starts] : { std::pair (kDay - 1, 0), std::pair (kDay, 1) })
         {
-            UpdateChecker again;
+            nolvupdate::UpdateChecker again;
             auto t = updatetest::testTuning();
             t.clock = [later = later] { return kNow + later; };
             int againStarts = 0;
@@ -228,8 +228,8 @@ TEST (UpdateWaiters, AThreadThatCannotStartTellsTheWaitersBeforeStartReturns)
         if (r.noThreadToBeHad)
             refused.emplace();
         Bench b (false, r.noThreadToBeHad);
-        b.settings.write ({ { UpdateChecker::kKeyLatest, "1.2.0" },
-                            { UpdateChecker::kKeyUrl, juce::String (UpdateChecker::kSiteUrlPrefix) + "/d" } });
+        b.settings.write ({ { nolvupdate::UpdateChecker::kKeyLatest, "1.2.0" },
+                            { nolvupdate::UpdateChecker::kKeyUrl, juce::String (nolvupdate::UpdateChecker::kSiteUrlPrefix) + "/d" } });
 
         std::vector<juce::String> calls;
         b.checker.addWaiter ([&] (bool ok) { calls.push_back (juce::String ("first ") + (ok ? "true" : "false")); });
@@ -240,8 +240,8 @@ TEST (UpdateWaiters, AThreadThatCannotStartTellsTheWaitersBeforeStartReturns)
         EXPECT_FALSE (b.checker.isAvailable());
         // A failed check still counts as one, and leaves no cached result.
         const auto s = b.settings.read();
-        EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (kNow));
-        for (auto* key : { UpdateChecker::kKeyLatest, UpdateChecker::kKeyUrl, UpdateChecker::kKeyNotes })
+        EXPECT_EQ (s.getValue (nolvupdate::UpdateChecker::kKeyLastCheck), juce::String (kNow));
+        for (auto* key : { nolvupdate::UpdateChecker::kKeyLatest, nolvupdate::UpdateChecker::kKeyUrl, nolvupdate::UpdateChecker::kKeyNotes })
             EXPECT_FALSE (s.containsKey (key)) << key;
         EXPECT_TRUE (updatetest::pumpUntil ([&] { return b.counter.changes == 1; }));
     }
@@ -280,13 +280,13 @@ TEST (UpdateSettings, KeepsThePropertiesLayoutAndSurvivesBadFiles)
 
     // Ours, read back and by JUCE's properties class (the layout it reads), keys by exact case.
     {
-        UpdateSettingsFile s (file);
+        nolvupdate::UpdateSettingsFile s (file);
         s.setValue ("updateLatest", "1.2.0");
         s.setValue ("UpdateLatest", "other");
         s.setValue ("updateNotes", "a <b> & \"c\"");
         ASSERT_TRUE (s.save());
     }
-    UpdateSettingsFile back (file);
+    nolvupdate::UpdateSettingsFile back (file);
     EXPECT_EQ (back.getValue ("updateLatest"), "1.2.0");
     EXPECT_EQ (back.getValue ("UpdateLatest"), "other");
     EXPECT_EQ (back.getValue ("updateNotes"), "a <b> & \"c\"");
@@ -301,7 +301,7 @@ TEST (UpdateSettings, KeepsThePropertiesLayoutAndSurvivesBadFiles)
         theirs.setValue ("updateUrl", "https://tolm.example/d");
         ASSERT_TRUE (theirs.save());
     }
-    EXPECT_EQ (UpdateSettingsFile (file).getValue ("updateUrl"), "https://tolm.example/d");
+    EXPECT_EQ (nolvupdate::UpdateSettingsFile (file).getValue ("updateUrl"), "https://tolm.example/d");
 
     // Damaged, foreign or not UTF-8: reads as empty; the next save replaces it.
     for (const char* bad : { "<PROPERTIES><VALUE name=\"updateLatest\" val=\"1.2.0\">", "not xml at all",
@@ -309,11 +309,11 @@ TEST (UpdateSettings, KeepsThePropertiesLayoutAndSurvivesBadFiles)
                              "<PROPERTIES><VALUE name=\"updateLatest\" val=\"\xc0\xaf\"/></PROPERTIES>" })
     {
         ASSERT_TRUE (file.replaceWithData (bad, std::strlen (bad)));
-        UpdateSettingsFile s (file);
+        nolvupdate::UpdateSettingsFile s (file);
         EXPECT_FALSE (s.containsKey ("updateLatest")) << bad;
         s.setValue ("updateLastCheck", "5");
         ASSERT_TRUE (s.save());
-        EXPECT_EQ (UpdateSettingsFile (file).getValue ("updateLastCheck"), "5");
+        EXPECT_EQ (nolvupdate::UpdateSettingsFile (file).getValue ("updateLastCheck"), "5");
     }
 }
 

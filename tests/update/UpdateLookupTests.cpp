@@ -59,9 +59,9 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
     {
         SCOPED_TRACE (r.what);
         ScratchSettings settings;   // the shipped site prefix: a name to look up
-        auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+        auto plugin = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
         ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);
-        UpdateChecker::Tuning tuning;   // the shipped times
+        nolvupdate::UpdateChecker::Tuning tuning;   // the shipped times
         tuning.environment = updatetest::environmentOf ({ { "https_proxy", r.httpsProxy } });
         plugin->updateChecker().setTuning (tuning);
         bool called = false;
@@ -118,7 +118,7 @@ TEST_F (UpdateLookup, ClosingTheLastInstanceNeverWaitsForTheLookup)
         ASSERT_TRUE (updatetest::pumpUntil ([] { return ! NameLookup::isLookupOut(); }));
         updatetest::pumpFor (100);   // anything posted would find no checker
         EXPECT_FALSE (called);
-        EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
+        EXPECT_FALSE (settings.read().containsKey (nolvupdate::UpdateChecker::kKeyLatest));
         EXPECT_EQ (hosts(), std::vector<std::string> { r.lookedUp });
         closeGate();
     }
@@ -144,11 +144,11 @@ TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
         VersionServer server ("ok");
         ASSERT_TRUE (server.running());
         const auto port = juce::String (juce::URL (server.prefix()).getPort());
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
 
         std::optional<bool> first;
         {
-            UpdateChecker checker;
+            nolvupdate::UpdateChecker checker;
             checker.setTuning (updatetest::testTuning (300));
             checker.checkNow ([&] (bool ok) { first = ok; });
             // The time-out's timer cannot fire before the message loop runs again: the lookup is out first.
@@ -161,7 +161,7 @@ TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
         EXPECT_EQ (first, std::optional<bool> (false));
         EXPECT_TRUE (NameLookup::isLookupOut());
 
-        UpdateChecker same;
+        nolvupdate::UpdateChecker same;
         auto lateTuning = updatetest::testTuning();
         lateTuning.startThread = [late = r.secondThreadLateMs] (std::function<void()> body)
         {
@@ -175,8 +175,8 @@ TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
         std::optional<bool> second;
         same.checkNow ([&] (bool ok) { second = ok; });
 
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://other.example"));
-        UpdateChecker other;
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("https://other.example"));
+        nolvupdate::UpdateChecker other;
         other.setTuning (updatetest::testTuning());
         std::optional<bool> third;
         other.checkNow ([&] (bool ok) { third = ok; });
@@ -186,7 +186,7 @@ TEST_F (UpdateLookup, ATimeOutDoesNotWaitAndOneLookupAtMostIsOut)
         EXPECT_EQ (calls(), 1);
 
         // The reply's link is judged against the site as it is when the reply arrives.
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("http://localhost:" + port));
         ASSERT_TRUE (updatetest::pumpUntil ([] { return NameLookup::callersJoined() == 1; }))
             << "the second check never joined the lookup out";
         openGate ({ "127.0.0.1" });
@@ -222,9 +222,9 @@ TEST_F (UpdateLookup, TheRequestGoesToTheAddressesFoundAndNowhereElse)
         VersionServer server ("ok");
         ASSERT_TRUE (server.running());
         const auto port = juce::String (juce::URL (server.prefix()).getPort());
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ((r.byName ? "http://localhost:" : "http://127.0.0.1:") + port));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ((r.byName ? "http://localhost:" : "http://127.0.0.1:") + port));
 
-        UpdateChecker checker;
+        nolvupdate::UpdateChecker checker;
         checker.setTuning (updatetest::testTuning());
         std::optional<bool> answer;
         checker.checkNow ([&] (bool ok) { answer = ok; });

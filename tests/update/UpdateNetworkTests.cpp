@@ -27,11 +27,11 @@ struct Site
     explicit Site (const juce::String& mode, int fetchTimeoutMs = 20000) : server (mode)
     {
         EXPECT_TRUE (server.running()) << "the test server did not start (python3 missing?)";
-        EXPECT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
-        settings.write ({ { UpdateChecker::kKeyLastCheck, "1" },
-                          { UpdateChecker::kKeyLatest, "9.9.9" },
-                          { UpdateChecker::kKeyUrl, server.prefix() + "/old" },
-                          { UpdateChecker::kKeyNotes, "old notes" } });
+        EXPECT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
+        settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, "1" },
+                          { nolvupdate::UpdateChecker::kKeyLatest, "9.9.9" },
+                          { nolvupdate::UpdateChecker::kKeyUrl, server.prefix() + "/old" },
+                          { nolvupdate::UpdateChecker::kKeyNotes, "old notes" } });
         checker.setTuning (updatetest::testTuning (fetchTimeoutMs));
     }
 
@@ -46,7 +46,7 @@ struct Site
 
     ScratchSettings settings;
     VersionServer server;
-    UpdateChecker checker;
+    nolvupdate::UpdateChecker checker;
 };
 
 void expectTheRequestOfACheck (const updatetest::Request& r, int port)
@@ -98,10 +98,10 @@ TEST_P (UpdateReply, GivesItsOutcome)
 
     // The result replaces the cached one, or a failure removes it; the stamp is the start's.
     const auto s = site.settings.read();
-    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLatest), r.latest);
-    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyUrl), r.valid);
-    EXPECT_EQ (s.containsKey (UpdateChecker::kKeyNotes), r.valid);
-    EXPECT_EQ (s.getValue (UpdateChecker::kKeyLastCheck), juce::String (site.checker.getLastCheck()));
+    EXPECT_EQ (s.getValue (nolvupdate::UpdateChecker::kKeyLatest), r.latest);
+    EXPECT_EQ (s.containsKey (nolvupdate::UpdateChecker::kKeyUrl), r.valid);
+    EXPECT_EQ (s.containsKey (nolvupdate::UpdateChecker::kKeyNotes), r.valid);
+    EXPECT_EQ (s.getValue (nolvupdate::UpdateChecker::kKeyLastCheck), juce::String (site.checker.getLastCheck()));
     EXPECT_GT (site.checker.getLastCheck(), 1);
 
     // One request per check, redirects not followed.
@@ -204,9 +204,9 @@ TEST (UpdateNetwork, ASiteThatIsDownFailsTheCheck)
     ScratchSettings settings;
     const RefusingPort down;
     ASSERT_GT (down.port, 0);
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://127.0.0.1:" + juce::String (down.port)));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("http://127.0.0.1:" + juce::String (down.port)));
 
-    UpdateChecker checker;
+    nolvupdate::UpdateChecker checker;
     checker.setTuning (updatetest::testTuning());
     std::optional<bool> answer;
     checker.checkNow ([&] (bool ok) { answer = ok; });
@@ -219,8 +219,8 @@ TEST (UpdateNetwork, AnHttpsPeerWithAnUntrustedCertificateFailsTheCheck)
     ScratchSettings settings;
     VersionServer server ("ok", true);   // a self-signed certificate for 127.0.0.1
     ASSERT_TRUE (server.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
-    UpdateChecker checker;
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    nolvupdate::UpdateChecker checker;
     checker.setTuning (updatetest::testTuning());
     std::optional<bool> answer;
     checker.checkNow ([&] (bool ok) { answer = ok; });
@@ -253,7 +253,7 @@ TEST_P (UpdateTimeOut, CancelsTheFetchAndFailsTheCheck)
     EXPECT_EQ (answer, std::optional<bool> (false));
     EXPECT_FALSE (site.checker.isAvailable());
     EXPECT_FALSE (site.checker.isFetching());
-    EXPECT_FALSE (site.settings.read().containsKey (UpdateChecker::kKeyLatest));
+    EXPECT_FALSE (site.settings.read().containsKey (nolvupdate::UpdateChecker::kKeyLatest));
     EXPECT_EQ (site.server.requests().size(), 1u);
 }
 
@@ -285,11 +285,11 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
     ScratchSettings settings;
     VersionServer server ("hang");
     ASSERT_TRUE (server.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
 
-    auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto plugin = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
     ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);   // the only instance
-    UpdateChecker::Tuning tuning;   // the shipped times, no proxy whatever the machine names
+    nolvupdate::UpdateChecker::Tuning tuning;   // the shipped times, no proxy whatever the machine names
     tuning.environment = updatetest::environmentOf ({});
     plugin->updateChecker().setTuning (tuning);
     bool called = false;
@@ -312,10 +312,10 @@ TEST (UpdateNetwork, ClosingTheLastInstanceDuringAFetchEndsTheFetchAndCallsNoWai
 
     updatetest::pumpFor (200);   // anything the thread posted finds no checker
     EXPECT_FALSE (called);
-    EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
+    EXPECT_FALSE (settings.read().containsKey (nolvupdate::UpdateChecker::kKeyLatest));
 
     // The next instance gets a new, idle checker.
-    juce::SharedResourcePointer<UpdateChecker> fresh;
+    juce::SharedResourcePointer<nolvupdate::UpdateChecker> fresh;
     EXPECT_FALSE (fresh->isFetching());
     EXPECT_FALSE (fresh->isAvailable());
 }
@@ -329,9 +329,9 @@ TEST (UpdateNetwork, AnUnwritableSettingsFileKeepsTheResultForTheProcess)
     ASSERT_TRUE (settings.file().getParentDirectory().replaceWithText ("x"));
     VersionServer server ("ok");
     ASSERT_TRUE (server.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
     {
-        UpdateChecker checker;
+        nolvupdate::UpdateChecker checker;
         checker.setTuning (updatetest::testTuning());
         bool editor = false;
         checker.bootstrap (editor, true);
@@ -339,7 +339,7 @@ TEST (UpdateNetwork, AnUnwritableSettingsFileKeepsTheResultForTheProcess)
         EXPECT_TRUE (checker.knowsNewerVersion());
     }
 
-    UpdateChecker again;
+    nolvupdate::UpdateChecker again;
     again.setTuning (updatetest::testTuning());
     bool editor = false;
     again.bootstrap (editor, true);
@@ -359,9 +359,9 @@ TEST (UpdateNetwork, ClosingDuringAStalledTlsHandshakeDoesNotWaitForTheNetwork)
     ScratchSettings settings;
     VersionServer server ("stall");   // plain TCP, silent
     ASSERT_TRUE (server.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("https://127.0.0.1:" + juce::String (juce::URL (server.prefix()).getPort())));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("https://127.0.0.1:" + juce::String (juce::URL (server.prefix()).getPort())));
 
-    auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto plugin = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;
     plugin->updateChecker().setTuning (tuning);
@@ -401,12 +401,12 @@ TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)
     ScratchSettings settings;
     VersionServer server ("ok");
     ASSERT_TRUE (server.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix (server.prefix()));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix (server.prefix()));
 
     auto posted = std::make_shared<std::atomic<bool>> (false);
     bool called = false;
     {
-        UpdateChecker checker;
+        nolvupdate::UpdateChecker checker;
         auto tuning = updatetest::testTuning();
         tuning.resultPosted = [posted] { *posted = true; };
         checker.setTuning (tuning);
@@ -422,5 +422,5 @@ TEST (UpdateNetwork, AResultQueuedForADestroyedCheckerIsIgnored)
     juce::MessageManager::callAsync ([&] { drained = true; });
     ASSERT_TRUE (updatetest::pumpUntil ([&] { return drained; }));
     EXPECT_FALSE (called);
-    EXPECT_FALSE (settings.read().containsKey (UpdateChecker::kKeyLatest));
+    EXPECT_FALSE (settings.read().containsKey (nolvupdate::UpdateChecker::kKeyLatest));
 }

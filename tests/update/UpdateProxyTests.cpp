@@ -211,9 +211,9 @@ TEST_F (UpdateProxy, TheCheckGoesWhereTheEnvironmentSendsIt)
         ConnectProxy proxy (r.proxyMode);
         ASSERT_TRUE (site.running() && proxy.running());
         const auto siteHost = juce::String (r.httpsSite ? "127.0.0.1:" : "localhost:") + juce::String (site.getPort());
-        ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ((r.httpsSite ? "https://" : "http://") + siteHost));
+        ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ((r.httpsSite ? "https://" : "http://") + siteHost));
 
-        UpdateChecker checker;
+        nolvupdate::UpdateChecker checker;
         auto tuning = updatetest::testTuning();
         tuning.environment = updatetest::environmentOf (withPort (r.vars, proxy.getPort()));
         checker.setTuning (tuning);
@@ -250,9 +250,9 @@ TEST_F (UpdateProxy, ClosingWhileTheProxyNeverAnswersDoesNotWait)
     ScratchSettings settings;
     ConnectProxy proxy ("hang");
     ASSERT_TRUE (proxy.running());
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://localhost:9"));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("http://localhost:9"));
 
-    auto plugin = std::make_unique<NolvBassSynthAudioProcessor>();
+    auto plugin = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
     ASSERT_EQ (ProcessorProbe::updates (*plugin).getReferenceCount(), 1);
     auto tuning = updatetest::testTuning (120000);
     tuning.connectTimeoutMs = 30000;

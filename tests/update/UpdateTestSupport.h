@@ -188,24 +188,24 @@ public:
 
     ~ScratchSettings()
     {
-        UpdateChecker::setSiteUrlPrefix (UpdateChecker::kSiteUrlPrefix);
+        nolvupdate::UpdateChecker::setSiteUrlPrefix (nolvupdate::UpdateChecker::kSiteUrlPrefix);
         nolvplatform::setApplicationDataDirectoryOverride (previous);
         folder.deleteRecursively();
     }
 
-    juce::File file() const { return UpdateSettingsFile::defaultFile(); }
+    juce::File file() const { return nolvupdate::UpdateSettingsFile::defaultFile(); }
 
     // Writes the settings file with these keys, as an earlier session would have left it.
     void write (std::initializer_list<std::pair<const char*, juce::String>> values) const
     {
-        UpdateSettingsFile s (file());
+        nolvupdate::UpdateSettingsFile s (file());
         file().getParentDirectory().createDirectory();
         for (const auto& [key, value] : values)
             s.setValue (key, value);
         ASSERT_TRUE (s.save());
     }
 
-    UpdateSettingsFile read() const { return UpdateSettingsFile (file()); }
+    nolvupdate::UpdateSettingsFile read() const { return nolvupdate::UpdateSettingsFile (file()); }
 
 private:
     juce::File previous, folder;
@@ -217,7 +217,7 @@ private:
 class CheckedJustNow
 {
 public:
-    CheckedJustNow() { settings.write ({ { UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) } }); }
+    CheckedJustNow() { settings.write ({ { nolvupdate::UpdateChecker::kKeyLastCheck, juce::String (juce::Time::currentTimeMillis() - 1000) } }); }
 
 private:
     ScratchSettings settings;
@@ -236,9 +236,9 @@ inline std::function<std::string (const char*)> environmentOf (std::map<std::str
 // Times short enough for a test, and no proxy whatever the machine's environment names. The fetch
 // time-out is long for checks that should end on their own, so a slow machine never turns an
 // answer into a time-out.
-inline UpdateChecker::Tuning testTuning (int fetchTimeoutMs = 20000)
+inline nolvupdate::UpdateChecker::Tuning testTuning (int fetchTimeoutMs = 20000)
 {
-    UpdateChecker::Tuning t;
+    nolvupdate::UpdateChecker::Tuning t;
     t.fetchTimeoutMs = fetchTimeoutMs;
     t.environment = environmentOf ({});
     return t;

@@ -12,7 +12,7 @@ juce::String repeat (const char* s, int n) { return juce::String::repeatedString
 
 struct PrefixReset
 {
-    ~PrefixReset() { UpdateChecker::setSiteUrlPrefix (UpdateChecker::kSiteUrlPrefix); }
+    ~PrefixReset() { nolvupdate::UpdateChecker::setSiteUrlPrefix (nolvupdate::UpdateChecker::kSiteUrlPrefix); }
 };
 } // namespace
 
@@ -20,30 +20,30 @@ TEST (UpdateConstants, HoldTheValuesTheCheckIsBuiltOn)
 {
     struct Row { const char* name; int64_t value, expected; };
     const Row rows[] = {
-        { "fetch time-out ms", UpdateChecker::kFetchTimeoutMs, 8000 },
-        { "connection time-out ms", UpdateChecker::kConnectTimeoutMs, 5000 },
-        { "redirects followed", UpdateChecker::kRedirectsFollowed, 0 },
-        { "accepted status", UpdateChecker::kAcceptedStatus, 200 },
-        { "largest announced length", UpdateChecker::kMaxAnnouncedBytes, 16384 },
-        { "largest body", UpdateChecker::kMaxBodyBytes, 16384 },
-        { "read chunk", UpdateChecker::kReadChunkBytes, 4096 },
-        { "re-check period ms", UpdateChecker::kRecheckPeriodMs, 86400000 },
-        { "longest version", UpdateChecker::kMaxVersionLength, 64 },
-        { "longest link", UpdateChecker::kMaxLinkLength, 512 },
-        { "longest notes", UpdateChecker::kMaxNotesLength, 280 },
-        { "largest reply", UpdateChecker::kMaxReplyBytes, 16384 },
-        { "deepest reply", UpdateChecker::kMaxReplyDepth, 8 },
+        { "fetch time-out ms", nolvupdate::UpdateChecker::kFetchTimeoutMs, 8000 },
+        { "connection time-out ms", nolvupdate::UpdateChecker::kConnectTimeoutMs, 5000 },
+        { "redirects followed", nolvupdate::UpdateChecker::kRedirectsFollowed, 0 },
+        { "accepted status", nolvupdate::UpdateChecker::kAcceptedStatus, 200 },
+        { "largest announced length", nolvupdate::UpdateChecker::kMaxAnnouncedBytes, 16384 },
+        { "largest body", nolvupdate::UpdateChecker::kMaxBodyBytes, 16384 },
+        { "read chunk", nolvupdate::UpdateChecker::kReadChunkBytes, 4096 },
+        { "re-check period ms", nolvupdate::UpdateChecker::kRecheckPeriodMs, 86400000 },
+        { "longest version", nolvupdate::UpdateChecker::kMaxVersionLength, 64 },
+        { "longest link", nolvupdate::UpdateChecker::kMaxLinkLength, 512 },
+        { "longest notes", nolvupdate::UpdateChecker::kMaxNotesLength, 280 },
+        { "largest reply", nolvupdate::UpdateChecker::kMaxReplyBytes, 16384 },
+        { "deepest reply", nolvupdate::UpdateChecker::kMaxReplyDepth, 8 },
     };
     for (const auto& r : rows)
         EXPECT_EQ (r.value, r.expected) << r.name;
 
     // A default tuning is the real one.
-    const UpdateChecker::Tuning t;
+    const nolvupdate::UpdateChecker::Tuning t;
     EXPECT_EQ (t.fetchTimeoutMs, 8000);
     EXPECT_EQ (t.connectTimeoutMs, 5000);
 
-    EXPECT_STREQ (kProductVersion, JucePlugin_VersionString);
-    EXPECT_EQ (UpdateChecker::versionFileUrl(), "https://tolm.example/version.json");
+    EXPECT_STREQ (nolvupdate::kProductVersion, JucePlugin_VersionString);
+    EXPECT_EQ (nolvupdate::UpdateChecker::versionFileUrl(), "https://tolm.example/version.json");
 }
 
 TEST (UpdateRules, SplitKeepsEveryPieceBetweenFullStops)
@@ -57,7 +57,7 @@ TEST (UpdateRules, SplitKeepsEveryPieceBetweenFullStops)
         { ".", { "", "" } },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateChecker::split (r.text), r.parts) << r.text;
+        EXPECT_EQ (nolvupdate::UpdateChecker::split (r.text), r.parts) << r.text;
 }
 
 TEST (UpdateRules, ParseSemVerTakesOnlySemanticVersions)
@@ -96,7 +96,7 @@ TEST (UpdateRules, ParseSemVerTakesOnlySemanticVersions)
     };
     for (const auto& r : rows)
     {
-        const auto v = UpdateChecker::parseSemVer (r.text);
+        const auto v = nolvupdate::UpdateChecker::parseSemVer (r.text);
         EXPECT_EQ (v.has_value(), r.parses) << r.text;
         if (v && r.parses)
         {
@@ -104,7 +104,7 @@ TEST (UpdateRules, ParseSemVerTakesOnlySemanticVersions)
         }
     }
 
-    const auto v = UpdateChecker::parseSemVer ("10.20.30-rc.1+b");
+    const auto v = nolvupdate::UpdateChecker::parseSemVer ("10.20.30-rc.1+b");
     ASSERT_TRUE (v.has_value());
     EXPECT_EQ (v->major, "10");
     EXPECT_EQ (v->minor, "20");
@@ -120,7 +120,7 @@ TEST (UpdateRules, CompareVersionsOrdersAsSemanticVersioningSays)
     const int n = (int) std::size (chain);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            EXPECT_EQ (UpdateChecker::compareVersions (chain[i], chain[j]), i < j ? -1 : (i > j ? 1 : 0))
+            EXPECT_EQ (nolvupdate::UpdateChecker::compareVersions (chain[i], chain[j]), i < j ? -1 : (i > j ? 1 : 0))
                 << chain[i] << " vs " << chain[j];
 
     struct Row { const char* a; const char* b; std::optional<int> result; };
@@ -135,7 +135,7 @@ TEST (UpdateRules, CompareVersionsOrdersAsSemanticVersioningSays)
         { "x", "x", std::nullopt },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateChecker::compareVersions (r.a, r.b), r.result) << r.a << " vs " << r.b;
+        EXPECT_EQ (nolvupdate::UpdateChecker::compareVersions (r.a, r.b), r.result) << r.a << " vs " << r.b;
 }
 
 TEST (UpdateRules, IsAllowedUrlTakesOnlyTheSitesOwnPrintableLinks)
@@ -169,7 +169,7 @@ TEST (UpdateRules, IsAllowedUrlTakesOnlyTheSitesOwnPrintableLinks)
         { "https://elsewhere.example/download", false },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateChecker::isAllowedUrl (r.url), r.allowed) << r.url;
+        EXPECT_EQ (nolvupdate::UpdateChecker::isAllowedUrl (r.url), r.allowed) << r.url;
 }
 
 TEST (UpdateRules, TheSitePrefixSettingTakesHttpsOrThisMachineOnly)
@@ -198,17 +198,17 @@ TEST (UpdateRules, TheSitePrefixSettingTakesHttpsOrThisMachineOnly)
     };
     for (const auto& r : rows)
     {
-        UpdateChecker::setSiteUrlPrefix ("https://start.example");
-        EXPECT_EQ (UpdateChecker::setSiteUrlPrefix (r.prefix), r.accepted) << r.prefix;
-        EXPECT_EQ (UpdateChecker::siteUrlPrefix(), r.accepted ? juce::String (r.prefix) : "https://start.example") << r.prefix;
+        nolvupdate::UpdateChecker::setSiteUrlPrefix ("https://start.example");
+        EXPECT_EQ (nolvupdate::UpdateChecker::setSiteUrlPrefix (r.prefix), r.accepted) << r.prefix;
+        EXPECT_EQ (nolvupdate::UpdateChecker::siteUrlPrefix(), r.accepted ? juce::String (r.prefix) : "https://start.example") << r.prefix;
     }
 
     // The link rule follows the setting.
-    ASSERT_TRUE (UpdateChecker::setSiteUrlPrefix ("http://127.0.0.1:8080"));
-    EXPECT_EQ (UpdateChecker::versionFileUrl(), "http://127.0.0.1:8080/version.json");
-    EXPECT_TRUE (UpdateChecker::isAllowedUrl ("http://127.0.0.1:8080/download"));
-    EXPECT_FALSE (UpdateChecker::isAllowedUrl ("http://127.0.0.1:80800/download"));
-    EXPECT_FALSE (UpdateChecker::isAllowedUrl ("https://tolm.example/download"));
+    ASSERT_TRUE (nolvupdate::UpdateChecker::setSiteUrlPrefix ("http://127.0.0.1:8080"));
+    EXPECT_EQ (nolvupdate::UpdateChecker::versionFileUrl(), "http://127.0.0.1:8080/version.json");
+    EXPECT_TRUE (nolvupdate::UpdateChecker::isAllowedUrl ("http://127.0.0.1:8080/download"));
+    EXPECT_FALSE (nolvupdate::UpdateChecker::isAllowedUrl ("http://127.0.0.1:80800/download"));
+    EXPECT_FALSE (nolvupdate::UpdateChecker::isAllowedUrl ("https://tolm.example/download"));
 }
 
 TEST (UpdateRules, CleanNotesMakesOneLineOfShowableText)
@@ -236,10 +236,10 @@ TEST (UpdateRules, CleanNotesMakesOneLineOfShowableText)
     };
     for (const auto& r : rows)
     {
-        const auto cleaned = UpdateChecker::cleanNotes (r.in);
+        const auto cleaned = nolvupdate::UpdateChecker::cleanNotes (r.in);
         EXPECT_EQ (cleaned, r.out) << r.in;
         EXPECT_LE (cleaned.length(), 280);
-        EXPECT_EQ (UpdateChecker::cleanNotes (cleaned), cleaned) << "cleaning twice changed " << r.in;
+        EXPECT_EQ (nolvupdate::UpdateChecker::cleanNotes (cleaned), cleaned) << "cleaning twice changed " << r.in;
     }
 }
 
@@ -291,14 +291,14 @@ TEST (UpdateRules, ReplyValidationTakesOneWellShapedObject)
         { "an exponent beyond an int", "{" + fields + ",\"extra\":3e-4294967295}", false },
     };
     for (const auto& r : rows)
-        EXPECT_EQ (UpdateChecker::validateReply (r.body).has_value(), r.valid) << r.what;
+        EXPECT_EQ (nolvupdate::UpdateChecker::validateReply (r.body).has_value(), r.valid) << r.what;
 
-    const auto info = UpdateChecker::validateReply (good);
+    const auto info = nolvupdate::UpdateChecker::validateReply (good);
     ASSERT_TRUE (info.has_value());
     EXPECT_EQ (info->latest, "1.2.0");
     EXPECT_EQ (info->url, "https://tolm.example/download");
     EXPECT_EQ (info->notes, "New presets");
-    EXPECT_EQ (UpdateChecker::validateReply ("{" + fields + "}")->notes, "");
+    EXPECT_EQ (nolvupdate::UpdateChecker::validateReply ("{" + fields + "}")->notes, "");
 }
 
 TEST (UpdateRules, MalformedUtf8BecomesReplacementCharactersAndTheReplyIsKept)
@@ -336,11 +336,11 @@ TEST (UpdateRules, MalformedUtf8BecomesReplacementCharactersAndTheReplyIsKept)
     };
     for (const auto& r : rows)
     {
-        const auto text = UpdateChecker::textOfBody (r.bytes.data(), r.bytes.size());
+        const auto text = nolvupdate::UpdateChecker::textOfBody (r.bytes.data(), r.bytes.size());
         EXPECT_EQ (text.has_value(), r.text) << r.what;
         if (! text)
             continue;
-        const auto info = UpdateChecker::validateReply (*text);
+        const auto info = nolvupdate::UpdateChecker::validateReply (*text);
         EXPECT_EQ (info.has_value(), r.valid) << r.what;
         if (info && r.valid)
         {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace artkit
+namespace nolvart
 {
 float hash01 (int x, int y, uint32_t seed) noexcept
 {
@@ -108,4 +108,4 @@ juce::Font Faces::font (juce::Typeface::Ptr face, float height, float kerning) c
     f.setExtraKerningFactor (kerning);
     return f;
 }
-} // namespace artkit
+} // namespace nolvart

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace artkit
+namespace nolvart
 {
 // A repeatable pseudo-random value in 0..1 for integer coordinates and a seed.
 float hash01 (int x, int y, uint32_t seed) noexcept;
@@ -33,4 +33,4 @@ struct Faces
     bool load (const juce::File& resourcesDir);
     juce::Font font (juce::Typeface::Ptr face, float height, float kerning = 0.0f) const;
 };
-} // namespace artkit
+} // namespace nolvart

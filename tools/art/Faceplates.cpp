@@ -1,6 +1,6 @@
 // The effect units' faceplates and the distortion unit's two knob pictures.
 //
-// Each plate is drawn from its unit's description (processor/FxUnits.h), the same the editor lays
+// Each plate is drawn from its unit's description (processor/fx/FxUnits.h), the same the editor lays
 // the page out from: the usable plate (inner rectangle) is inset from the picture by its plate
 // fractions, the unit's display sits centred in the band between the plate's top and
 // displayBottom, and the knobs fill the area from knobsTop down. Those areas are left plain; the
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art
+namespace nolvart
 {
 namespace
 {
@@ -45,8 +45,8 @@ void rustSpots (juce::Image& image, juce::Rectangle<int> area, uint32_t seed)
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto n = artkit::valueNoise ((float) x * 0.012f, (float) y * 0.012f, seed) * 0.7f
-                         + artkit::valueNoise ((float) x * 0.05f, (float) y * 0.05f, seed + 3) * 0.3f;
+            const auto n = valueNoise ((float) x * 0.012f, (float) y * 0.012f, seed) * 0.7f
+                         + valueNoise ((float) x * 0.05f, (float) y * 0.05f, seed + 3) * 0.3f;
             const auto k = juce::jlimit (0.0f, 1.0f, (n - 0.56f) * 2.2f);
             if (k > 0.0f)
                 data.setPixelColour (x, y, data.getPixelColour (x, y).interpolatedWith (rust, 0.45f * k));
@@ -90,7 +90,7 @@ float pictureScale (const PlateSpec& s)
 }
 } // namespace
 
-Pair faceplate (int unit, const artkit::Faces& faces)
+Pair faceplate (int unit, const Faces& faces)
 {
     const auto s = plateOf (nolvfx::descriptionOf (unit));
     const auto W = (float) s.width, H = (float) s.height;
@@ -112,7 +112,7 @@ Pair faceplate (int unit, const artkit::Faces& faces)
         juce::Graphics g (out.colour);
         g.fillAll (juce::Colour (0xff101010));
     }
-    artkit::brushedFill (out.colour, plate.getSmallestIntegerContainer(), metal, s.streak, s.grain,
+    brushedFill (out.colour, plate.getSmallestIntegerContainer(), metal, s.streak, s.grain,
                          (uint32_t) (101 + unit));
     if (s.rust)
         rustSpots (out.colour, plate.getSmallestIntegerContainer(), 77);
@@ -161,7 +161,7 @@ Pair faceplate (int unit, const artkit::Faces& faces)
         { plate.getX() + 0.5f * (inner.getX() - plate.getX()) + sr * 0.2f, plate.getBottom() - 2.4f * sr },
         { plate.getRight() - 0.5f * (plate.getRight() - inner.getRight()) - sr * 0.2f, plate.getBottom() - 2.4f * sr } };
     for (int i = 0; i < 4; ++i)
-        artkit::screw (g, corners[i], sr, angles[(i + unit) % 4], screwMetal);
+        screw (g, corners[i], sr, angles[(i + unit) % 4], screwMetal);
 
     // Title and effect type in the band left of the display, ending a clear gap before the
     // recess the editor draws around the display (every word of the title and the type line
@@ -260,7 +260,7 @@ Pair foundryKnob (const nolvfx::FxKnobPictures& knobs, bool main)
 
     Pair out;
     out.colour = juce::Image (juce::Image::RGB, n, n, true);
-    artkit::brushedFill (out.colour, out.colour.getBounds(), juce::Colour (main ? 0xff6a5648 : 0xff5e5852),
+    brushedFill (out.colour, out.colour.getBounds(), juce::Colour (main ? 0xff6a5648 : 0xff5e5852),
                          0.05f, 0.05f, main ? 11u : 12u);
     juce::Graphics g (out.colour);
 
@@ -309,4 +309,4 @@ Pair foundryKnob (const nolvfx::FxKnobPictures& knobs, bool main)
     m.fillPath (notch);
     return out;
 }
-} // namespace art
+} // namespace nolvart

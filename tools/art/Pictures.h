@@ -1,10 +1,10 @@
 #pragma once
 // The editor's pictures, drawn procedurally at their exact pixel sizes. Each colour picture that
 // needs transparency comes with a grey mask of the same size (grey level = alpha, opaque PNG).
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "tools/art/ArtKit.h"
 
-namespace art
+namespace nolvart
 {
 struct Pair
 {
@@ -13,12 +13,12 @@ struct Pair
 };
 
 // An effect unit's faceplate, drawn from its description.
-Pair faceplate (int unit, const artkit::Faces& faces);
+Pair faceplate (int unit, const Faces& faces);
 // The distortion unit's knob art, the face at the description's scale: the gear-shaped large knob
 // and the hexagonal small one.
 Pair foundryKnob (const nolvfx::FxKnobPictures& knobs, bool main);
 
 juce::Image panelBackground();                         // 3312 x 2480, RGB
-juce::Image rearPanel (const artkit::Faces& faces);    // 1620 x 1200, RGB
-juce::Image logo (const artkit::Faces& faces);         // 1500 x 1080, white with the shape in alpha
-} // namespace art
+juce::Image rearPanel (const Faces& faces);    // 1620 x 1200, RGB
+juce::Image logo (const Faces& faces);         // 1500 x 1080, white with the shape in alpha
+} // namespace nolvart

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-namespace art
+namespace nolvart
 {
 juce::Image panelBackground()
 {
     // Dark oxblood lacquer over brushed metal: faint streaks, a warm lift in the middle and
     // darker edges, so the panel's own drawing stands out on it.
     juce::Image img (juce::Image::RGB, 3312, 2480, true);
-    artkit::brushedFill (img, img.getBounds(), juce::Colour (0xff2e0f0a), 0.14f, 0.03f, 5);
+    brushedFill (img, img.getBounds(), juce::Colour (0xff2e0f0a), 0.14f, 0.03f, 5);
     {
         juce::Graphics g (img);
         juce::ColourGradient lift (juce::Colour (0xff5a1c12).withAlpha (0.35f), 1656.0f, 1100.0f,
@@ -18,7 +18,7 @@ juce::Image panelBackground()
         g.setGradientFill (lift);
         g.fillAll();
     }
-    artkit::vignette (img, 0.55f);
+    vignette (img, 0.55f);
     return img;
 }
 
@@ -26,7 +26,7 @@ namespace
 {
 // Printed legends in light paint on the dark panel, the size and look of the about panel's
 // own socket labels once the picture is scaled to the panel.
-void label (juce::Graphics& g, const artkit::Faces& faces, const juce::String& text,
+void label (juce::Graphics& g, const Faces& faces, const juce::String& text,
             juce::Rectangle<float> area, float height)
 {
     g.setFont (faces.font (faces.medium, height, 0.2f));
@@ -53,7 +53,7 @@ void jackSocket (juce::Graphics& g, juce::Point<float> c, float r)
 }
 } // namespace
 
-juce::Image rearPanel (const artkit::Faces& faces)
+juce::Image rearPanel (const Faces& faces)
 {
     // Dark painted steel. The about panel scales this picture to cover its 1080 x 904 area (a
     // factor of 904 / 1200, about 70 px cut from each side) and writes "L OUT", "R OUT" and
@@ -61,7 +61,7 @@ juce::Image rearPanel (const artkit::Faces& faces)
     // picture that is x = 1033, 1177 and 1384 at y = 903 to 934, so the sockets sit right under
     // those places. The middle stays bare for the rating plate the panel draws there.
     juce::Image img (juce::Image::RGB, 1620, 1200, true);
-    artkit::brushedFill (img, img.getBounds(), juce::Colour (0xff2b2c30), 0.10f, 0.035f, 21);
+    brushedFill (img, img.getBounds(), juce::Colour (0xff2b2c30), 0.10f, 0.035f, 21);
     juce::Graphics g (img);
 
     // Folded edge and corner screws.
@@ -71,7 +71,7 @@ juce::Image rearPanel (const artkit::Faces& faces)
     g.drawRect (img.getBounds().toFloat().reduced (11.0f), 2.0f);
     // Screws far enough down that the about panel's close key (top right) leaves them clear.
     for (auto p : { juce::Point<float> (118, 84), { 1502, 84 }, { 118, 1116 }, { 1502, 1116 } })
-        artkit::screw (g, p, 17.0f, 0.6f, juce::Colour (0xff8c9096));
+        screw (g, p, 17.0f, 0.6f, juce::Colour (0xff8c9096));
 
     // Vent slots along the top.
     for (int i = 0; i < 26; ++i)
@@ -158,7 +158,7 @@ juce::Image rearPanel (const artkit::Faces& faces)
     return img;
 }
 
-juce::Image logo (const artkit::Faces& faces)
+juce::Image logo (const Faces& faces)
 {
     // White artwork whose shape is all in the alpha channel: a ring holding a saw wave, and the
     // maker's name beneath.
@@ -179,4 +179,4 @@ juce::Image logo (const artkit::Faces& faces)
     g.drawText ("TOLM", juce::Rectangle<float> (0, 760, 1500, 260), juce::Justification::centred, false);
     return img;
 }
-} // namespace art
+} // namespace nolvart

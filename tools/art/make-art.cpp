@@ -47,7 +47,7 @@ int main (int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1])));
-    artkit::Faces faces;
+    nolvart::Faces faces;
     if (! faces.load (dir))
     {
         std::fprintf (stderr, "make-art: the font files were not found under %s\n", dir.getFullPathName().toRawUTF8());
@@ -86,27 +86,27 @@ int main (int argc, char** argv)
         ok = ok && written;
     };
 
-    const auto logo = art::logo (faces), rear = art::rearPanel (faces), panel = art::panelBackground();
+    const auto logo = nolvart::logo (faces), rear = nolvart::rearPanel (faces), panel = nolvart::panelBackground();
     put (logo, "logo.png", false);
     put (rear, "rear_panel.jpg", true);
     put (panel, "panel_bg.jpg", true);
     preview (logo, {}, "logo");
     preview (rear, {}, "rear_panel");
     preview (panel, {}, "panel_bg");
-    const auto putPair = [&] (const art::Pair& pair, const juce::String& base)
+    const auto putPair = [&] (const nolvart::Pair& pair, const juce::String& base)
     {
         put (pair.colour, (base + ".jpg").toRawUTF8(), true);
         put (pair.mask, (base + "_a.png").toRawUTF8(), false);
         preview (pair.colour, pair.mask, base);
     };
     for (const auto& unit : nolvfx::kFxUnits)
-        putPair (art::faceplate (unit.number, faces), juce::String ("fxp_") + unit.pictures);
+        putPair (nolvart::faceplate (unit.number, faces), juce::String ("fxp_") + unit.pictures);
     // The distortion's knobs are the only ones drawn from pictures; a unit that has others needs
     // its own drawing here.
     for (const auto& unit : nolvfx::kFxUnits)
         if (unit.knobPictures != nullptr)
             for (const bool main : { true, false })
-                putPair (art::foundryKnob (*unit.knobPictures, main),
+                putPair (nolvart::foundryKnob (*unit.knobPictures, main),
                          juce::String ("fxk_") + unit.pictures + (main ? "_main" : "_small"));
     return ok ? 0 : 1;
 }

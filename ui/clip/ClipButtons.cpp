@@ -21,7 +21,7 @@ void setButtonEnabled (juce::Button& button, bool enabled)
 }
 } // namespace
 
-ClipButtons::ClipButtons (juce::AudioProcessorValueTreeState& state, const EngineShared& sharedIn, ClipDocument& doc)
+ClipButtons::ClipButtons (juce::AudioProcessorValueTreeState& state, const nolvprocessor::EngineShared& sharedIn, nolvclip::ClipDocument& doc)
     : apvts (state), shared (sharedIn), document (doc)
 {
 }

@@ -21,7 +21,7 @@ namespace nolvui::clip
 class ClipButtons
 {
 public:
-    ClipButtons (juce::AudioProcessorValueTreeState&, const EngineShared&, ClipDocument&);
+    ClipButtons (juce::AudioProcessorValueTreeState&, const nolvprocessor::EngineShared&, nolvclip::ClipDocument&);
 
     // What the buttons do (set by the editor before the first click).
     std::function<void()> onPlay, onClose, onBrowse;
@@ -48,8 +48,8 @@ private:
     friend struct ::EditorProbe;
 
     juce::AudioProcessorValueTreeState& apvts;
-    const EngineShared& shared;
-    ClipDocument& document;
+    const nolvprocessor::EngineShared& shared;
+    nolvclip::ClipDocument& document;
 
     juce::TextButton onButton { "ON" }, playButton { "PLAY" }, prevButton { "<" }, nextButton { ">" }, closeButton { "CLOSE" },
         undoButton { "UNDO" }, redoButton { "REDO" };

@@ -54,7 +54,7 @@ juce::String clipNoteName (int note)
     return juce::String (kSharpNames[pc]) + juce::String (note / 12 - 1);
 }
 
-ClipPanel::ClipPanel (ClipDocument& d, EngineShared& s)
+ClipPanel::ClipPanel (nolvclip::ClipDocument& d, nolvprocessor::EngineShared& s)
     : document (d), shared (s)
 {
     setWantsKeyboardFocus (true);

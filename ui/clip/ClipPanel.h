@@ -36,7 +36,7 @@ class ClipPanel : public juce::Component,
 public:
     using Geom = ClipPanelView::Geom;
 
-    ClipPanel (ClipDocument&, EngineShared&);
+    ClipPanel (nolvclip::ClipDocument&, nolvprocessor::EngineShared&);
     ~ClipPanel() override;
 
     //== Toolbar and poll ===========================================================================
@@ -105,8 +105,8 @@ private:
         juce::Array<juce::TextButton*> all();
     };
 
-    ClipDocument& document;   // the working clip, its history and view settings
-    EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
+    nolvclip::ClipDocument& document;   // the working clip, its history and view settings
+    nolvprocessor::EngineShared& shared;     // the play position shown, the trigger keys set, the audition notes queued
     ClipPanelCommands::Selection selection;   // keyed by note start; the commands and the gestures change it
     ClipPanelView view { document, *this };
     ClipPanelCommands commands { document, view, selection, *this };

@@ -27,7 +27,7 @@ juce::String gridLabel (int snap, bool triplet)
 }
 } // namespace
 
-ClipPanelCommands::ClipPanelCommands (ClipDocument& d, const ClipPanelView& v, Selection& s, juce::Component& p)
+ClipPanelCommands::ClipPanelCommands (nolvclip::ClipDocument& d, const ClipPanelView& v, Selection& s, juce::Component& p)
     : document (d), view (v), selection (s), panel (p)
 {
 }

@@ -22,7 +22,7 @@ public:
     using Selection = std::bitset<nolvclip::kMaxTicks>;   // keyed by note start
 
     // panel: repainted after a change.
-    ClipPanelCommands (ClipDocument&, const ClipPanelView&, Selection&, juce::Component& panel);
+    ClipPanelCommands (nolvclip::ClipDocument&, const ClipPanelView&, Selection&, juce::Component& panel);
 
     // Runs one ClipCommand; tick is used only by PasteHere (pass -1 otherwise). False when the
     // command could not act (nothing changed then). The panel refuses commands while a mouse
@@ -51,7 +51,7 @@ private:
         int nextTick = 0;             // where the next Paste puts the clipboard
     };
 
-    ClipDocument& document;
+    nolvclip::ClipDocument& document;
     const ClipPanelView& view;
     Selection& selection;
     juce::Component& panel;

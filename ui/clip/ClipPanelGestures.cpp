@@ -45,7 +45,7 @@ int overviewGrab (float x, const ClipPanelView::Geom& g)
 } // namespace
 
 //==============================================================================
-ClipPanelGestures::ClipPanelGestures (ClipDocument& d, EngineShared& s, ClipPanelView& v, ClipPanelCommands& c, Selection& sel,
+ClipPanelGestures::ClipPanelGestures (nolvclip::ClipDocument& d, nolvprocessor::EngineShared& s, ClipPanelView& v, ClipPanelCommands& c, Selection& sel,
                             juce::Component& p)
     : document (d), shared (s), view (v), commands (c), selection (sel), panel (p)
 {
@@ -63,16 +63,16 @@ void ClipPanelGestures::audition (int note)
     if (note == drag.auditionNote)
         return;
     if (drag.auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+        nolvprocessor::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
     drag.auditionNote = -1;
-    if (nolvnotes::queueNote (shared.uiNoteFifo, note, 114, true, true))
+    if (nolvprocessor::queueNote (shared.uiNoteFifo, note, 114, true, true))
         drag.auditionNote = note;
 }
 
 void ClipPanelGestures::releaseAudition()
 {
     if (drag.auditionNote >= 0)
-        nolvnotes::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
+        nolvprocessor::queueNote (shared.uiNoteFifo, drag.auditionNote, 0, false, false);
     drag.auditionNote = -1;
 }
 

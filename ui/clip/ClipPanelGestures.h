@@ -45,7 +45,7 @@ public:
     using Selection = ClipPanelCommands::Selection;
 
     // panel: repainted as gestures go.
-    ClipPanelGestures (ClipDocument&, EngineShared&, ClipPanelView&, ClipPanelCommands&, Selection&, juce::Component& panel);
+    ClipPanelGestures (nolvclip::ClipDocument&, nolvprocessor::EngineShared&, ClipPanelView&, ClipPanelCommands&, Selection&, juce::Component& panel);
 
     // A press with the pop-up button ends any gesture and starts none (the panel shows its menu).
     void mouseDown (const juce::MouseEvent&);
@@ -100,13 +100,13 @@ private:
 
     using Geom = ClipPanelView::Geom;
 
-    ClipDocument& document;   // the working clip and its history
-    EngineShared& shared;     // the audition notes queued
+    nolvclip::ClipDocument& document;   // the working clip and its history
+    nolvprocessor::EngineShared& shared;     // the audition notes queued
     ClipPanelView& view;
     ClipPanelCommands& commands;
     Selection& selection;
     juce::Component& panel;
-    std::optional<ClipDocument::EditSession> editSession;   // the gesture's undo step, while one is open
+    std::optional<nolvclip::ClipDocument::EditSession> editSession;   // the gesture's undo step, while one is open
     Gesture drag;
 
     void gridMouseDown (const juce::MouseEvent&);

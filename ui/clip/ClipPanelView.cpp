@@ -19,7 +19,7 @@ constexpr int kRowLadder[] = { 8, 11, 14, 18, 23, 30, 36, 48, 64 };
 float roundPx (double v) { return (float) std::round (v); }   // halves away from zero
 } // namespace
 
-ClipPanelView::ClipPanelView (const ClipDocument& d, juce::Component& p)
+ClipPanelView::ClipPanelView (const nolvclip::ClipDocument& d, juce::Component& p)
     : document (d), panel (p)
 {
     view.shownBars = document.clipBars();

@@ -46,7 +46,7 @@ public:
     };
 
     // panel: the component the view lays out (its size) and repaints.
-    ClipPanelView (const ClipDocument&, juce::Component& panel);
+    ClipPanelView (const nolvclip::ClipDocument&, juce::Component& panel);
 
     // Told when the view changed (the toolbar shows what zoom is left), before the panel's repaint.
     std::function<void()> onChange;
@@ -119,7 +119,7 @@ private:
         bool laneVisible() const noexcept { return laneShown[fullPage ? 1 : 0]; }
     };
 
-    const ClipDocument& document;
+    const nolvclip::ClipDocument& document;
     juce::Component& panel;
     View view;
 };

@@ -133,7 +133,7 @@ const juce::String& AdsrViewer::hintText()
 }
 
 //==============================================================================
-AdsrViewer::AdsrViewer (const EngineShared& s, juce::AudioProcessorValueTreeState& state, const StateGeneration& g,
+AdsrViewer::AdsrViewer (const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state, const nolvprocessor::StateGeneration& g,
                         bool filterEnv)
     : shared (s), apvts (state), generation (g), filterEnvelope (filterEnv)
 {

@@ -23,7 +23,7 @@ class AdsrViewer : public juce::Component,
                    public juce::Timer
 {
 public:
-    AdsrViewer (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const StateGeneration& generation,
+    AdsrViewer (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, const nolvprocessor::StateGeneration& generation,
                 bool filterEnvelope);
     ~AdsrViewer() override;
 
@@ -67,9 +67,9 @@ public:
 private:
     friend struct ::AdsrViewerProbe;   // tests read the copied settings, the drag and the glass
 
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
-    const StateGeneration& generation;             // whole-sound replacements (a host's restore)
+    const nolvprocessor::StateGeneration& generation;             // whole-sound replacements (a host's restore)
     const bool filterEnvelope;
     CrtFace crt;
 

@@ -54,7 +54,7 @@ const juce::Font& bandNumberFont()
 }
 } // namespace
 
-Eq8Display::Eq8Display (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
+Eq8Display::Eq8Display (const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     crt.setGlow (1.0f);
 }
@@ -170,8 +170,8 @@ void Eq8Display::timerCallback()
     // The ring is read oldest first, starting at the write position, so the window holds 2048
     // consecutive samples. Read in array order it would hold a splice where the newest sample
     // meets the oldest, and that jump paints a broadband floor under every sound.
-    constexpr int mask = EngineShared::kScopeSize - 1;
-    static_assert (EngineShared::kScopeSize == kFftSize, "the analyser takes the whole ring");
+    constexpr int mask = nolvprocessor::EngineShared::kScopeSize - 1;
+    static_assert (nolvprocessor::EngineShared::kScopeSize == kFftSize, "the analyser takes the whole ring");
     const auto& ring = shared.scopeRing;
     const int w = shared.scopeWrite.load (std::memory_order_acquire);   // before the samples it publishes
     for (int i = 0; i < kFftSize; ++i)

@@ -39,7 +39,7 @@ public:
     static constexpr float kNodeRadius = 10.0f;
     static constexpr float kHitRadius = 14.0f;        // a press strictly closer than this picks a node
 
-    Eq8Display (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
+    Eq8Display (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~Eq8Display() override;
 
     //== Editing (Eq8DisplayEditing.cpp) ======================================================
@@ -110,7 +110,7 @@ private:
     friend struct ::Eq8DisplayProbe;   // tests read the analyser's levels and the drag
 
     CrtFace crt;
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     juce::dsp::FFT fft { kFftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) kFftSize, juce::dsp::WindowingFunction<float>::hann, true };

@@ -21,7 +21,7 @@ juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jli
 juce::Colour blend (float p) { return kHaloCrimson.interpolatedWith (kHaloAmber, juce::jlimit (0.0f, 1.0f, p)); }
 } // namespace
 
-HaloDisplay::HaloDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
+HaloDisplay::HaloDisplay (const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state) : shared (s), apvts (state)
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);

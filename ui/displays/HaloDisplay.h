@@ -19,7 +19,7 @@ class HaloDisplay : public juce::Component,
                     public juce::Timer
 {
 public:
-    HaloDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
+    HaloDisplay (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~HaloDisplay() override;
 
     void paint (juce::Graphics&) override;
@@ -39,7 +39,7 @@ private:
     float param (nolvparams::ParamId) const;
 
     juce::Rectangle<float> insetArea;
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     float noteFreq = 55.0f;             // Hz, the fundamental of the pictured partials
     double animTime = 0.0;              // seconds of animation

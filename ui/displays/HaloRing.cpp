@@ -13,7 +13,7 @@ const juce::Colour kAmber { 0xffe0a040 };
 juce::Colour withAlpha (juce::Colour c, float a) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, a)); }
 } // namespace
 
-HaloRing::HaloRing (juce::Slider& amountKnob, const EngineShared& s, juce::AudioProcessorValueTreeState& state)
+HaloRing::HaloRing (juce::Slider& amountKnob, const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state)
     : knob (&amountKnob), shared (s), apvts (state)
 {
     setInterceptsMouseClicks (false, false);

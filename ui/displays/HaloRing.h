@@ -17,7 +17,7 @@ class HaloRing : public juce::Component,
                  public juce::Timer
 {
 public:
-    HaloRing (juce::Slider& amountKnob, const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
+    HaloRing (juce::Slider& amountKnob, const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts);
     ~HaloRing() override;
 
     void paint (juce::Graphics&) override;
@@ -40,7 +40,7 @@ private:
     friend struct ::HaloRingProbe;   // tests watch what each tick took
 
     juce::Component::SafePointer<juce::Slider> knob;   // the AMOUNT knob; nothing is drawn once it is gone
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     // What the last repaint was for: knob proportion, resonator level, switch (-1 before the first).
     float lastAmount = -1.0f;

@@ -14,7 +14,7 @@ const juce::Colour kTrace { 0xffac4137 };
 constexpr float kGain = 2.2f;   // a sample of 1 / 2.2 reaches the trace's limit
 } // namespace
 
-ScopeDisplay::ScopeDisplay (const EngineShared& s) : shared (s)
+ScopeDisplay::ScopeDisplay (const nolvprocessor::EngineShared& s) : shared (s)
 {
     crt.setGlow (1.0f);
     startTimer (33);
@@ -28,7 +28,7 @@ ScopeDisplay::~ScopeDisplay()
 
 void ScopeDisplay::timerCallback()
 {
-    constexpr int mask = EngineShared::kScopeSize - 1;
+    constexpr int mask = nolvprocessor::EngineShared::kScopeSize - 1;
     const auto& ring = shared.scopeRing;
     const int w = shared.scopeWrite.load (std::memory_order_acquire);   // before the samples it publishes
     View next;

@@ -22,7 +22,7 @@ public:
     static constexpr int kTriggerSearch = 224;   // the last index a rising crossing may sit at
     using View = std::array<float, kViewSize>;
 
-    explicit ScopeDisplay (const EngineShared& shared);
+    explicit ScopeDisplay (const nolvprocessor::EngineShared& shared);
     ~ScopeDisplay() override;
 
     void paint (juce::Graphics&) override;
@@ -38,7 +38,7 @@ private:
     friend struct ::ScopeDisplayProbe;   // tests read the copied samples
 
     CrtFace crt;
-    const EngineShared& shared;   // the scope ring the render thread writes
+    const nolvprocessor::EngineShared& shared;   // the scope ring the render thread writes
     View view {};   // oldest first; view[899] the newest
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeDisplay)

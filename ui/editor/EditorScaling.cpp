@@ -8,7 +8,7 @@
 
 namespace nolvui::editor
 {
-EditorScaling::EditorScaling (juce::AudioProcessorEditor& e, NolvBassSynthAudioProcessor::UiSettings& s)
+EditorScaling::EditorScaling (juce::AudioProcessorEditor& e, nolvprocessor::NolvBassSynthAudioProcessor::UiSettings& s)
     : editor (e), settings (s)
 {
 }

@@ -12,7 +12,7 @@ namespace nolvui::editor
 class EditorScaling
 {
 public:
-    EditorScaling (juce::AudioProcessorEditor& editor, NolvBassSynthAudioProcessor::UiSettings&);
+    EditorScaling (juce::AudioProcessorEditor& editor, nolvprocessor::NolvBassSynthAudioProcessor::UiSettings&);
 
     float uiScale() const noexcept { return scaling.uiScale; }   // the UI scale applied
 
@@ -26,7 +26,7 @@ public:
 
 private:
     juce::AudioProcessorEditor& editor;
-    NolvBassSynthAudioProcessor::UiSettings& settings;
+    nolvprocessor::NolvBassSynthAudioProcessor::UiSettings& settings;
 
     struct Scales
     {

@@ -9,7 +9,7 @@ namespace
 uint64_t bitOf (int note) { return uint64_t { 1 } << (note & 63); }
 } // namespace
 
-KeyMirror::KeyMirror (NolvBassSynthAudioProcessor& p) : processor (p)
+KeyMirror::KeyMirror (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p)
 {
     processor.keyboardState().addListener (this);
 }

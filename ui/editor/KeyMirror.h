@@ -13,14 +13,14 @@
 #include <array>
 #include <cstdint>
 
-class NolvBassSynthAudioProcessor;
+namespace nolvprocessor { class NolvBassSynthAudioProcessor; }
 
 namespace nolvui::editor
 {
 class KeyMirror : private juce::MidiKeyboardState::Listener
 {
 public:
-    explicit KeyMirror (NolvBassSynthAudioProcessor&);
+    explicit KeyMirror (nolvprocessor::NolvBassSynthAudioProcessor&);
     ~KeyMirror() override;
 
     // Copies the MIDI notes that came or went since the last call into the keyboard state, in
@@ -34,7 +34,7 @@ private:
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     std::array<uint64_t, 2> screenNotes { { 0, 0 } };   // notes the user holds on screen
 
     JUCE_DECLARE_NON_COPYABLE (KeyMirror)

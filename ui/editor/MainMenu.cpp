@@ -24,7 +24,7 @@ const char* linkPathFor (int itemId)
 }
 } // namespace
 
-MainMenu::MainMenu (NolvBassSynthAudioProcessor& p, juce::Component& e, header::HeaderButtons& h, panels::AboutPanel& a, EditorScaling& s,
+MainMenu::MainMenu (nolvprocessor::NolvBassSynthAudioProcessor& p, juce::Component& e, header::HeaderButtons& h, panels::AboutPanel& a, EditorScaling& s,
                     PresetDialogs& d, panels::UpdateBadge& b, panels::UpdateNote& n)
     : processorRef (p), editor (e), header (h), aboutPanel (a), scaling (s), presetDialogs (d), updateBadge (b),
       updateNote (n)
@@ -84,7 +84,7 @@ void MainMenu::applyMainMenuChoice (int itemId)
     {
         // Through the process-wide link hook, which starts the desktop's opener without a shell.
         if (panels::openInBrowser)
-            panels::openInBrowser (UpdateChecker::siteUrlPrefix() + path);
+            panels::openInBrowser (nolvupdate::UpdateChecker::siteUrlPrefix() + path);
         return;
     }
 
@@ -128,7 +128,7 @@ void MainMenu::checkForUpdatesNow()
         updateBadge.refresh();
         const auto& checker = processorRef.updateChecker();
         const auto& latest = checker.getInfo().latest;
-        const bool newer = checker.isAvailable() && UpdateChecker::compareVersions (latest, kProductVersion).value_or (0) > 0;
+        const bool newer = checker.isAvailable() && nolvupdate::UpdateChecker::compareVersions (latest, nolvupdate::kProductVersion).value_or (0) > 0;
         const auto text = newer ? "Version " + latest + " available"
                                 : juce::String (juce::CharPointer_UTF8 ("You\xe2\x80\x99re up to date"));
         updateNote.show (text, updateBadge.getBounds());

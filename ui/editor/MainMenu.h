@@ -38,7 +38,7 @@ public:
 
     // editor: the window the menu answers to (its answer checks it is still there). The maker's
     // pages open through the process-wide link hook (nolvui::openInBrowser).
-    MainMenu (NolvBassSynthAudioProcessor&, juce::Component& editor, header::HeaderButtons&, panels::AboutPanel&, EditorScaling&,
+    MainMenu (nolvprocessor::NolvBassSynthAudioProcessor&, juce::Component& editor, header::HeaderButtons&, panels::AboutPanel&, EditorScaling&,
               PresetDialogs&, panels::UpdateBadge&, panels::UpdateNote&);
 
     void showMainMenu();
@@ -47,7 +47,7 @@ public:
     void checkForUpdatesNow();
 
 private:
-    NolvBassSynthAudioProcessor& processorRef;
+    nolvprocessor::NolvBassSynthAudioProcessor& processorRef;
     juce::Component& editor;
     header::HeaderButtons& header;
     panels::AboutPanel& aboutPanel;

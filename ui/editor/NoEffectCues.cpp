@@ -66,7 +66,7 @@ constexpr NoEffectCues::CueRow NoEffectCues::kCueTable[NoEffectCues::kNumCues] =
 #undef NOLV_REVERB
 #undef NOLV_COMP
 
-NoEffectCues::NoEffectCues (juce::AudioProcessorValueTreeState& a, const EngineShared& s,
+NoEffectCues::NoEffectCues (juce::AudioProcessorValueTreeState& a, const nolvprocessor::EngineShared& s,
                             std::function<nolvui::ControlRef (ParamId)> lookup,
                             const std::vector<std::unique_ptr<EnumTag>>& tags, keys::ModSection& m, fx::FxPageControls& fx)
     : apvts (a), shared (s), controlFor (std::move (lookup)), panelTags (tags), mod (m), fxControls (fx)

@@ -49,7 +49,7 @@ public:
 
     // controlFor: the knob and caption of a parameter (the editor's lookup); panelTags: the value
     // tags under the main panel's list knobs, of which the LFO's dim with it.
-    NoEffectCues (juce::AudioProcessorValueTreeState&, const EngineShared&,
+    NoEffectCues (juce::AudioProcessorValueTreeState&, const nolvprocessor::EngineShared&,
                   std::function<nolvui::ControlRef (ParamId)> controlFor,
                   const std::vector<std::unique_ptr<EnumTag>>& panelTags, keys::ModSection&, fx::FxPageControls&);
 
@@ -60,7 +60,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& apvts;
-    const EngineShared& shared;
+    const nolvprocessor::EngineShared& shared;
     std::function<nolvui::ControlRef (ParamId)> controlFor;
     const std::vector<std::unique_ptr<EnumTag>>& panelTags;
     keys::ModSection& mod;

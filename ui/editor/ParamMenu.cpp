@@ -25,7 +25,7 @@ struct LearnState
     bool waitingHere = false;
 };
 
-LearnState learnStateOf (const MidiLearn& learn, const juce::String& paramID)
+LearnState learnStateOf (const nolvprocessor::MidiLearn& learn, const juce::String& paramID)
 {
     LearnState s;
     s.learnIndex = learn.learnIndexOf (paramID);
@@ -55,7 +55,7 @@ juce::String boundText (float v)
 
 } // namespace
 
-ParamMenu::ParamMenu (MidiLearn& l, juce::AudioProcessorValueTreeState& a, juce::Component& e)
+ParamMenu::ParamMenu (nolvprocessor::MidiLearn& l, juce::AudioProcessorValueTreeState& a, juce::Component& e)
     : learn (l), apvts (a), editor (e)
 {
 }
@@ -167,7 +167,7 @@ bool ParamMenu::setTypedValue (const juce::String& paramID, const juce::String& 
     // that does not begin with one ("abc", blanks, "Hz 440") sets nothing; nor do "nan", "inf" and
     // numbers too large for a double ("1e999"): they would pass every comparison below, or stand
     // for another number. One too small for a double ("1e-999") is 0, clamped like any other.
-    const auto reading = nolvnumber::read (typed);
+    const auto reading = nolvplatform::readNumber (typed);
     if (! reading.isNumber())
         return false;
     const double v = reading.value;

@@ -20,7 +20,7 @@ public:
     };
 
     // editor: the window the menu and the dialog answer to (their answers check it is still there).
-    ParamMenu (MidiLearn&, juce::AudioProcessorValueTreeState&, juce::Component& editor);
+    ParamMenu (nolvprocessor::MidiLearn&, juce::AudioProcessorValueTreeState&, juce::Component& editor);
 
     // A popup click on a knob or fader that names its parameter opens its menu.
     void mouseDown (const juce::MouseEvent&) override;
@@ -35,7 +35,7 @@ public:
     static juce::String valuePromptMessage (const juce::String& parameterName, const juce::NormalisableRange<float>&);
 
 private:
-    MidiLearn& learn;
+    nolvprocessor::MidiLearn& learn;
     juce::AudioProcessorValueTreeState& apvts;
     juce::Component& editor;
 };

@@ -8,7 +8,7 @@ namespace nolvui::editor
 using Editor = NolvBassSynthAudioProcessorEditor;
 using P = nolvparams::ParamId;
 
-Editor::NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor& p)
+Editor::NolvBassSynthAudioProcessorEditor (nolvprocessor::NolvBassSynthAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processorRef (p)
 {
     setLookAndFeel (&lnf);

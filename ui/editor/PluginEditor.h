@@ -87,7 +87,7 @@ public:
 
     using ParamId = nolvparams::ParamId;
 
-    explicit NolvBassSynthAudioProcessorEditor (NolvBassSynthAudioProcessor&);
+    explicit NolvBassSynthAudioProcessorEditor (nolvprocessor::NolvBassSynthAudioProcessor&);
     ~NolvBassSynthAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -159,7 +159,7 @@ private:
 
     //== Members in construction order =========================================================
     std::vector<std::pair<juce::Slider*, std::function<juce::String (double)>>> valueFormatters;
-    NolvBassSynthAudioProcessor& processorRef;
+    nolvprocessor::NolvBassSynthAudioProcessor& processorRef;
     // What the editor paints under its children; its backdrop is drawn on a worker thread while
     // the rest of the editor is built (PanelPainter.h).
     PanelPainter painter { (float) kCanvasWidth,

@@ -6,7 +6,7 @@ namespace nolvui::editor
 {
 namespace
 {
-class NolvBassSynthPlugin final : public NolvBassSynthAudioProcessor
+class NolvBassSynthPlugin final : public nolvprocessor::NolvBassSynthAudioProcessor
 {
 public:
     bool hasEditor() const override { return true; }

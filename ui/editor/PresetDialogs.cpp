@@ -21,7 +21,7 @@ void showNotice (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
-PresetDialogs::PresetDialogs (NolvBassSynthAudioProcessor& p, header::HeaderButtons& h, panels::PresetBrowser& b, header::AbComparison& a,
+PresetDialogs::PresetDialogs (nolvprocessor::NolvBassSynthAudioProcessor& p, header::HeaderButtons& h, panels::PresetBrowser& b, header::AbComparison& a,
                               juce::Component& e)
     : processorRef (p), header (h), presetBrowser (b), ab (a), editor (e)
 {
@@ -90,9 +90,9 @@ void PresetDialogs::deleteCurrentPreset()
 {
     juce::String name;
     const auto outcome = processorRef.deleteCurrentUserPreset (name);
-    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::noUserPreset)
+    if (outcome == nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::noUserPreset)
         return;
-    if (outcome == NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
+    if (outcome == nolvprocessor::NolvBassSynthAudioProcessor::PresetDeletion::fileStays)
         showNotice ("Preset Not Deleted", "The file of \"" + name + "\" could not be deleted, so the preset stays.");
     header.showPreset();
     editor.repaint();

@@ -17,7 +17,7 @@ class PresetDialogs
 {
 public:
     // editor: the window the dialogs answer to, repainted after a change.
-    PresetDialogs (NolvBassSynthAudioProcessor&, header::HeaderButtons&, panels::PresetBrowser&, header::AbComparison&, juce::Component& editor);
+    PresetDialogs (nolvprocessor::NolvBassSynthAudioProcessor&, header::HeaderButtons&, panels::PresetBrowser&, header::AbComparison&, juce::Component& editor);
 
     void savePresetPrompt();
     void saveAnswered (const juce::String& typedName);   // the save dialog's "Save"
@@ -26,7 +26,7 @@ public:
     bool pastePatch();   // false when the clipboard holds no patch (nothing changed)
 
 private:
-    NolvBassSynthAudioProcessor& processorRef;
+    nolvprocessor::NolvBassSynthAudioProcessor& processorRef;
     header::HeaderButtons& header;
     panels::PresetBrowser& presetBrowser;
     header::AbComparison& ab;

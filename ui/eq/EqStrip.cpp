@@ -37,7 +37,7 @@ constexpr int kButtonX = 820, kButtonY = 666, kButtonPitch = 27, kButtonW = 23, 
 constexpr int kLampCell = 23, kLampGap = 4;
 } // namespace
 
-EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const StateGeneration& stateGeneration, int& band, displays::Eq8Display& g)
+EqStrip::EqStrip (juce::AudioProcessorValueTreeState& state, const nolvprocessor::StateGeneration& stateGeneration, int& band, displays::Eq8Display& g)
     : apvts (state), generation (stateGeneration), keptBand (band), graph (g)
 {
     // Clicks between the controls reach the editor below.
@@ -171,7 +171,7 @@ void EqStrip::selectEqBand (int band)
 void EqStrip::applyTypedValue (P ofBand0, const juce::String& text)
 {
     // "1e999" or "-inf" is no value: it would otherwise read as 0 and throw the band to its minimum.
-    if (nolvtext::readsAsNonFinite (text))
+    if (nolvparams::readsAsNonFinite (text))
         return;
     auto* param = nolvui::eqBandParameterOf (apvts, ofBand0, selectedEqBand);
     if (param == nullptr)

@@ -37,7 +37,7 @@ public:
 
     // keptBand: the band the instance keeps between editors (-1 none chosen yet).
     // generation: the processor's count of whole-sound replacements (its knobs' drags end at one).
-    EqStrip (juce::AudioProcessorValueTreeState&, const StateGeneration& generation, int& keptBand, displays::Eq8Display& graph);
+    EqStrip (juce::AudioProcessorValueTreeState&, const nolvprocessor::StateGeneration& generation, int& keptBand, displays::Eq8Display& graph);
     ~EqStrip() override;
 
     // Where the strip sits on the editor's 1080 x 904 canvas; its children are laid out for it.
@@ -78,7 +78,7 @@ private:
     int initialBand() const;
 
     juce::AudioProcessorValueTreeState& apvts;
-    const StateGeneration& generation;
+    const nolvprocessor::StateGeneration& generation;
     int& keptBand;
     displays::Eq8Display& graph;
     int selectedEqBand = 0;

@@ -8,7 +8,7 @@
 #include <array>
 #include <mutex>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 
 namespace nolvui::fx
 {

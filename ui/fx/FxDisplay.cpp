@@ -33,7 +33,7 @@ juce::uint32 bitsOf (float v)
 }
 } // namespace
 
-FxDisplay::FxDisplay (const EngineShared& s, juce::AudioProcessorValueTreeState& state, int unitIndex)
+FxDisplay::FxDisplay (const nolvprocessor::EngineShared& s, juce::AudioProcessorValueTreeState& state, int unitIndex)
     : shared (s), apvts (state), unit (unitIndex)
 {
     setOpaque (false);

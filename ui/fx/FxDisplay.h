@@ -16,7 +16,7 @@ namespace nolvui::fx
 class FxDisplay : public juce::Component, private juce::Timer
 {
 public:
-    FxDisplay (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, int unit);  // a unit number
+    FxDisplay (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts, int unit);  // a unit number
     ~FxDisplay() override;
 
     // One poll step: meters, held values, the parameter hash, and a repaint when needed.
@@ -45,7 +45,7 @@ private:
     void paintDistortion (juce::Graphics&, juce::Rectangle<float> box);
     void paintCompressor (juce::Graphics&, juce::Rectangle<float> box);
 
-    const EngineShared& shared;                    // what the render thread publishes
+    const nolvprocessor::EngineShared& shared;                    // what the render thread publishes
     juce::AudioProcessorValueTreeState& apvts;     // the parameters it shows (and sets)
     int unit;                   // a unit number
     CrtFace crt;

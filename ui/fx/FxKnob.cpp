@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "ui/toolkit/PropertyNames.h"
 
 namespace nolvui::fx

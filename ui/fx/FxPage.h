@@ -2,7 +2,7 @@
 // The FX page's rules for the effect controls the editor window owns: which knobs each unit has
 // (in the order of its faceplate's control row), how each unit's captions are lettered, and where
 // a unit's knobs, captions, lamp, display and switches go on its faceplate, and the chain rows on
-// the panel's left. What they are for each unit is its description (processor/FxUnits.h). The
+// the panel's left. What they are for each unit is its description (processor/fx/FxUnits.h). The
 // editor builds, binds and shows the controls; these functions only place and letter them, from
 // the faceplate geometry of FxPanel. Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "params/ParamIds.h"
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "ui/fx/FxPanel.h"
 #include "ui/fx/FxSlot.h"
 #include "ui/fx/FxKnob.h"

@@ -16,7 +16,7 @@ using P = nolvparams::ParamId;
 
 // Every unit's screen, built unit by unit.
 template <size_t... U>
-std::array<FxDisplay, sizeof...(U)> displaysOf (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
+std::array<FxDisplay, sizeof...(U)> displaysOf (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
                                                 std::index_sequence<U...>)
 {
     return { { FxDisplay (shared, apvts, (int) U)... } };
@@ -42,7 +42,7 @@ int knobIndexOf (nolvparams::ParamId param) noexcept
 }
 } // namespace
 
-FxPageControls::FxPageControls (const EngineShared& sharedIn, juce::AudioProcessorValueTreeState& apvtsIn,
+FxPageControls::FxPageControls (const nolvprocessor::EngineShared& sharedIn, juce::AudioProcessorValueTreeState& apvtsIn,
                                 std::function<void (int, int)> swap)
     : shared (sharedIn),
       apvts (apvtsIn),

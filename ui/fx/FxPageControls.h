@@ -14,7 +14,7 @@
 
 #include "params/ParamIds.h"
 #include "processor/EngineShared.h"
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "ui/fx/FxPanel.h"
 #include "ui/fx/FxSlot.h"
 #include "ui/fx/FxDisplay.h"
@@ -35,7 +35,7 @@ public:
     static constexpr int kNumKnobs = nolvfx::kNumFxKnobs;
 
     // swapUnits: swaps two chain positions of the processor's effect order (one whole-word store).
-    FxPageControls (const EngineShared&, juce::AudioProcessorValueTreeState&, std::function<void (int from, int to)> swapUnits);
+    FxPageControls (const nolvprocessor::EngineShared&, juce::AudioProcessorValueTreeState&, std::function<void (int from, int to)> swapUnits);
 
     // The knob and caption of one of the page's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;
@@ -73,7 +73,7 @@ private:
 
     void swapChain (int from, int to);
 
-    const EngineShared& shared;
+    const nolvprocessor::EngineShared& shared;
     juce::AudioProcessorValueTreeState& apvts;
     std::function<void (int, int)> swapUnits;
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "processor/FxOrder.h"
+#include "processor/fx/FxOrder.h"
 #include "ui/fx/FaceShadows.h"
 
 namespace nolvui

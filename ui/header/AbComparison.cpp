@@ -2,7 +2,7 @@
 
 namespace nolvui::header
 {
-AbComparison::AbComparison (NolvBassSynthAudioProcessor& p) : processor (p) {}
+AbComparison::AbComparison (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void AbComparison::setUp (juce::Component& editor)
 {

@@ -20,7 +20,7 @@ namespace nolvui::header
 class AbComparison
 {
 public:
-    explicit AbComparison (NolvBassSynthAudioProcessor&);
+    explicit AbComparison (nolvprocessor::NolvBassSynthAudioProcessor&);
 
     // After a recall changed the live sound (set by the editor: the preset name, a repaint).
     std::function<void()> onRecalled;
@@ -39,7 +39,7 @@ public:
 private:
     friend struct ::EditorProbe;
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     juce::TextButton buttonA { "A" }, buttonB { "B" }, copyButton { "COPY" };
     juce::ValueTree slotA, slotB;
     bool activeIsA = true;

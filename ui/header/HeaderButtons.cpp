@@ -6,7 +6,7 @@
 
 namespace nolvui::header
 {
-HeaderButtons::HeaderButtons (NolvBassSynthAudioProcessor& p) : processor (p) {}
+HeaderButtons::HeaderButtons (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p) {}
 
 void HeaderButtons::setUp (juce::Component& editor)
 {

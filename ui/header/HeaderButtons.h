@@ -17,7 +17,7 @@ namespace nolvui::header
 class HeaderButtons
 {
 public:
-    explicit HeaderButtons (NolvBassSynthAudioProcessor&);
+    explicit HeaderButtons (nolvprocessor::NolvBassSynthAudioProcessor&);
 
     // What the preset window and MENU do (set by the editor before the first click).
     std::function<void()> onBrowse, onMenu;
@@ -44,7 +44,7 @@ public:
 private:
     friend struct ::EditorProbe;
 
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     PresetWindow presetName;
     juce::TextButton menuButton { "MENU" };

@@ -14,8 +14,8 @@ constexpr P kFaderParams[] = { P::attack, P::decay, P::sustain, P::release, P::v
                                P::fAttack, P::fDecay, P::fSustain, P::fRelease };
 } // namespace
 
-EnvelopeSection::EnvelopeSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
-                                  const StateGeneration& generation)
+EnvelopeSection::EnvelopeSection (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& apvts,
+                                  const nolvprocessor::StateGeneration& generation)
     : ampView (shared, apvts, generation, false), filterView (shared, apvts, generation, true)
 {
 }

@@ -20,7 +20,7 @@ namespace nolvui::keys
 class EnvelopeSection
 {
 public:
-    EnvelopeSection (const EngineShared&, juce::AudioProcessorValueTreeState&, const StateGeneration&);
+    EnvelopeSection (const nolvprocessor::EngineShared&, juce::AudioProcessorValueTreeState&, const nolvprocessor::StateGeneration&);
 
     // The fader and caption of one of the section's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;

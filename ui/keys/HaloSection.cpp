@@ -8,7 +8,7 @@ namespace nolvui::keys
 {
 using P = nolvparams::ParamId;
 
-HaloSection::HaloSection (const EngineShared& shared, juce::AudioProcessorValueTreeState& state)
+HaloSection::HaloSection (const nolvprocessor::EngineShared& shared, juce::AudioProcessorValueTreeState& state)
     : apvts (state), ring (amountKnob, shared, state), screen (shared, state)
 {
 }

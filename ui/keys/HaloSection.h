@@ -23,7 +23,7 @@ namespace nolvui::keys
 class HaloSection
 {
 public:
-    HaloSection (const EngineShared&, juce::AudioProcessorValueTreeState&);
+    HaloSection (const nolvprocessor::EngineShared&, juce::AudioProcessorValueTreeState&);
 
     // The knob and caption of one of the section's parameters; nulls for any other parameter.
     nolvui::ControlRef control (nolvparams::ParamId) noexcept;

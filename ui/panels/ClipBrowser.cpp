@@ -5,7 +5,7 @@
 
 namespace nolvui::panels
 {
-ClipBrowser::ClipBrowser (ClipDocument& d) : document (d)
+ClipBrowser::ClipBrowser (nolvclip::ClipDocument& d) : document (d)
 {
     styleTitle (title, "BASSLINES");
     addAndMakeVisible (title);

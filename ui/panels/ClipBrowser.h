@@ -21,13 +21,13 @@ namespace nolvui::panels
 class ClipBrowser : public ListBrowser
 {
 public:
-    explicit ClipBrowser (ClipDocument&);
+    explicit ClipBrowser (nolvclip::ClipDocument&);
 
     // Called after a row click has loaded a bassline.
     std::function<void()> onPicked;
 
 private:
-    ClipDocument& document;   // the clip the basslines load into
+    nolvclip::ClipDocument& document;   // the clip the basslines load into
     juce::ListBox list { "clipBrowser", this };
     juce::TextButton closeButton;
     juce::Label title;

@@ -10,13 +10,13 @@ namespace
 const juce::String kAll { "All" }, kUser { "User" };
 
 // A factory entry named INIT after the first is a placeholder: never listed, no category.
-bool isSpareInit (const NolvBassSynthAudioProcessor::PresetEntry& p, int index)
+bool isSpareInit (const nolvprocessor::NolvBassSynthAudioProcessor::PresetEntry& p, int index)
 {
     return ! p.isUser && index > 0 && p.name == "INIT";
 }
 } // namespace
 
-PresetBrowser::PresetBrowser (NolvBassSynthAudioProcessor& p) : processor (p)
+PresetBrowser::PresetBrowser (nolvprocessor::NolvBassSynthAudioProcessor& p) : processor (p)
 {
     styleTitle (title, "PRESETS");
     addAndMakeVisible (title);
@@ -115,7 +115,7 @@ void PresetBrowser::selectCategory (const juce::String& name)
     applyFilter();
 }
 
-bool PresetBrowser::passes (const NolvBassSynthAudioProcessor::PresetEntry& p, int index, const juce::String& query) const
+bool PresetBrowser::passes (const nolvprocessor::NolvBassSynthAudioProcessor::PresetEntry& p, int index, const juce::String& query) const
 {
     if (isSpareInit (p, index))
         return false;

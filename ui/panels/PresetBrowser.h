@@ -25,14 +25,14 @@ namespace nolvui::panels
 class PresetBrowser : public ListBrowser
 {
 public:
-    explicit PresetBrowser (NolvBassSynthAudioProcessor&);
+    explicit PresetBrowser (nolvprocessor::NolvBassSynthAudioProcessor&);
     ~PresetBrowser() override;
 
     // Called after a row click has loaded a preset (not when the preset could not be read).
     std::function<void()> onLoaded;
 
 private:
-    NolvBassSynthAudioProcessor& processor;
+    nolvprocessor::NolvBassSynthAudioProcessor& processor;
     NolvScrollBarLookAndFeel scrollLook;   // outlives the list's scroll bar, which uses it
     juce::ListBox list { "presetBrowser", this };
     juce::OwnedArray<juce::TextButton> categoryButtons;
@@ -82,7 +82,7 @@ public:
     juce::Label& getTitle() noexcept { return title; }
 
 private:
-    bool passes (const NolvBassSynthAudioProcessor::PresetEntry&, int index, const juce::String& query) const;
+    bool passes (const nolvprocessor::NolvBassSynthAudioProcessor::PresetEntry&, int index, const juce::String& query) const;
     void clearSearch();
     // Loads the preset of a row; true when it loaded.
     bool loadRow (int row) override;

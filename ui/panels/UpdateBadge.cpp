@@ -3,7 +3,7 @@
 
 namespace nolvui::panels
 {
-UpdateBadge::UpdateBadge (UpdateChecker& c)
+UpdateBadge::UpdateBadge (nolvupdate::UpdateChecker& c)
     : juce::TextButton ("UPDATE"), checker (c)
 {
     getProperties().set ("panelButton", true);
@@ -14,9 +14,9 @@ UpdateBadge::UpdateBadge (UpdateChecker& c)
     setVisible (false);
 }
 
-std::optional<juce::String> UpdateBadge::tooltipFor (bool available, const UpdateChecker::Info& info)
+std::optional<juce::String> UpdateBadge::tooltipFor (bool available, const nolvupdate::UpdateChecker::Info& info)
 {
-    if (! available || UpdateChecker::compareVersions (info.latest, kProductVersion).value_or (0) <= 0)
+    if (! available || nolvupdate::UpdateChecker::compareVersions (info.latest, nolvupdate::kProductVersion).value_or (0) <= 0)
         return std::nullopt;
     auto tip = "Version " + info.latest + " available";
     if (info.notes.isNotEmpty())
@@ -34,7 +34,7 @@ void UpdateBadge::refresh()
 void UpdateBadge::openLink()
 {
     const auto& info = checker.getInfo();
-    if (checker.knowsNewerVersion() && UpdateChecker::isAllowedUrl (info.url) && openInBrowser)
+    if (checker.knowsNewerVersion() && nolvupdate::UpdateChecker::isAllowedUrl (info.url) && openInBrowser)
         openInBrowser (info.url);
 }
 } // namespace nolvui::panels

@@ -15,7 +15,7 @@ class UpdateBadge : public juce::TextButton
 {
 public:
     // The checker outlives the badge: the processor holds it, and the processor outlives its editor.
-    explicit UpdateBadge (UpdateChecker&);
+    explicit UpdateBadge (nolvupdate::UpdateChecker&);
 
     // Where the editor's layout puts it: right under the MENU button (558, 34, 60 by 22).
     static constexpr int kX = 558, kY = 60, kWidth = 60, kHeight = 16;
@@ -27,14 +27,14 @@ public:
     // The visibility rule: the tooltip when the badge shows ("Version <latest> available", and
     // "\n" and the notes when there are any), nothing when it hides (no valid result, a version
     // not newer than this build, or one that does not parse).
-    static std::optional<juce::String> tooltipFor (bool available, const UpdateChecker::Info&);
+    static std::optional<juce::String> tooltipFor (bool available, const nolvupdate::UpdateChecker::Info&);
 
     // The click: opens the link only if, now, the result is valid, newer and the link allowed,
     // so a badge left showing after the result changed opens nothing it should not.
     void openLink();
 
 private:
-    UpdateChecker& checker;
+    nolvupdate::UpdateChecker& checker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateBadge)
 };

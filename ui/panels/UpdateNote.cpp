@@ -11,7 +11,7 @@ UpdateNote::~UpdateNote()
     stopTimer();
 }
 
-juce::String UpdateNote::textFor (const UpdateChecker& checker)
+juce::String UpdateNote::textFor (const nolvupdate::UpdateChecker& checker)
 {
     if (checker.knowsNewerVersion())
         return "Version " + checker.getInfo().latest + " available";

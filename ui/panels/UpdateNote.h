@@ -30,7 +30,7 @@ public:
                                            juce::Rectangle<int> badgeBounds, int editorWidth, int editorHeight);
 
     // What a successful manual check says, from the checker's result.
-    static juce::String textFor (const UpdateChecker&);
+    static juce::String textFor (const nolvupdate::UpdateChecker&);
 
     const juce::String& getText() const noexcept { return text; }
     bool isCountingDown() const { return isTimerRunning(); }

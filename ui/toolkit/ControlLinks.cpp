@@ -66,7 +66,7 @@ void ParamLink::setAsCompleteGesture (float plainValue)
 }
 
 //==============================================================================
-SliderLink::SliderLink (juce::RangedAudioParameter& param, juce::Slider& s, const StateGeneration& g)
+SliderLink::SliderLink (juce::RangedAudioParameter& param, juce::Slider& s, const nolvprocessor::StateGeneration& g)
     : slider (s),
       generation (g),
       link (param, [this] (float plain)
@@ -166,7 +166,7 @@ void ButtonLink::buttonClicked (juce::Button*)
 
 //==============================================================================
 std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState& state, const juce::String& paramId, juce::Slider& slider,
-                                        const StateGeneration& generation)
+                                        const nolvprocessor::StateGeneration& generation)
 {
     if (auto* param = state.getParameter (paramId))
         return std::make_unique<SliderLink> (*param, slider, generation);

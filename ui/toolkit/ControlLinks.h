@@ -55,7 +55,7 @@ private:
 class SliderLink final : private juce::Slider::Listener
 {
 public:
-    SliderLink (juce::RangedAudioParameter&, juce::Slider&, const StateGeneration&);
+    SliderLink (juce::RangedAudioParameter&, juce::Slider&, const nolvprocessor::StateGeneration&);
     ~SliderLink() override;
     void showChangesFromOtherThreads() { link.showIfChangedElsewhere(); }
 
@@ -65,7 +65,7 @@ private:
     void sliderDragEnded (juce::Slider*) override;
 
     juce::Slider& slider;
-    const StateGeneration& generation;
+    const nolvprocessor::StateGeneration& generation;
     bool showing = false;        // true while the link itself moves the slider
     bool dragging = false;       // between the slider's drag start and end
     bool overtaken = false;      // the drag met a replaced sound and wrote nothing since
@@ -90,6 +90,6 @@ private:
 
 // The links for a parameter of the state by its ID; null (and an assertion) when there is none.
 std::unique_ptr<SliderLink> linkSlider (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Slider&,
-                                        const StateGeneration&);
+                                        const nolvprocessor::StateGeneration&);
 std::unique_ptr<ButtonLink> linkButton (juce::AudioProcessorValueTreeState&, const juce::String& paramId, juce::Button&);
 } // namespace nolvui

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 
 struct FxArtProbe;
 

@@ -1,6 +1,6 @@
 #include "ui/toolkit/NolvLookAndFeel.h"
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 #include "ui/toolkit/ButtonPainters.h"
 #include "ui/toolkit/Fonts.h"
 #include "ui/toolkit/Palette.h"

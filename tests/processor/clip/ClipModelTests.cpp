@@ -591,12 +591,12 @@ TEST (ClipCodec, OlderLegacyLayoutsAndLongTexts)
 class ClipEditing : public ::testing::Test
 {
 protected:
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
 
     // One edit gesture that draws a note, as the clip editor's pencil does.
     void drawGesture (int tick, int length, int pitch)
     {
-        ClipDocument::EditSession gesture (proc.clipDocument());
+        nolvclip::ClipDocument::EditSession gesture (proc.clipDocument());
         proc.clipDocument().clipDrawNote (tick, length, pitch);
         gesture.end();
     }
@@ -739,7 +739,7 @@ TEST_F (ClipEditing, AGestureThatChangesNothingRecordsNothing)
     proc.clipDocument().applyClipPattern (5);
     const auto undoBefore = ClipDocumentProbe::undo (proc.clipDocument()).size();
 
-    ClipDocument::EditSession gesture (proc.clipDocument());
+    nolvclip::ClipDocument::EditSession gesture (proc.clipDocument());
     proc.clipDocument().clipDrawNote (500, 24, 40);   // outside the clip: no change
     gesture.end();
 

@@ -51,7 +51,7 @@ long long gateSamples (int lengthTicks)
 class ClipPlayback : public ::testing::Test
 {
 protected:
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     FakePlayHead head;
     juce::AudioBuffer<float> buffer { 2, 8192 };
     long long samplePos = 0;     // samples rendered so far

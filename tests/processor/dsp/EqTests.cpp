@@ -44,12 +44,12 @@ std::array<double, 5> cookbookBell (double f, double gainDb, double q, double sr
 // An EQ prepared at sr with every band set once (off unless listed), so later updates ramp.
 struct EqFixture
 {
-    EQ8 eq;
+    Eq8 eq;
     explicit EqFixture (double sr)
     {
         eq.prepare (sr);
-        for (int b = 0; b < EQ8::kNumBands; ++b)
-            eq.updateBand (b, 1000.0f, 0.0f, 0.7f, EQ8::bell, false);
+        for (int b = 0; b < Eq8::kNumBands; ++b)
+            eq.updateBand (b, 1000.0f, 0.0f, 0.7f, Eq8::bell, false);
     }
 
     // Renders a sine of frequency f and amplitude 1 for n samples; returns the left output.
@@ -79,7 +79,7 @@ TEST (EqDesign, BellAtOneKilohertzMatchesCookbookAndPeaksAtSixDecibels)
 {
     constexpr double sr = 48000.0;
     BiquadFilter f;
-    EQ8::applyMode (f, EQ8::bell, 1000.0f, 6.0f, 1.0f, (float) sr);
+    Eq8::applyMode (f, Eq8::bell, 1000.0f, 6.0f, 1.0f, (float) sr);
 
     const auto expected = cookbookBell (1000.0, 6.0, 1.0, sr);
     const auto got = coefs (f);
@@ -94,7 +94,7 @@ TEST (EqDesign, BellAtOneKilohertzMatchesCookbookAndPeaksAtSixDecibels)
     // And a rendered 1 kHz tone really comes out 6 dB louder once the band has settled.
     EqFixture fx (sr);
     fx.eq.prepare (sr);
-    fx.eq.updateBand (0, 1000.0f, 6.0f, 1.0f, EQ8::bell, true);
+    fx.eq.updateBand (0, 1000.0f, 6.0f, 1.0f, Eq8::bell, true);
     const auto out = fx.sine (1000.0, 9600, sr);
     EXPECT_NEAR (20.0 * std::log10 (peakOf (out, 4800, 9600)), 6.0, 0.05);
 }
@@ -110,13 +110,13 @@ TEST (EqDesign, DesignFrequencyAndQAreHeldToTheirLimits)
     };
     for (const auto& c : cases)
     {
-        EQ8 eq;
+        Eq8 eq;
         eq.prepare (c.sr);
         EXPECT_FLOAT_EQ (eq.designFreq (c.freq), c.expected) << c.sr << " Hz rate, " << c.freq << " Hz";
     }
-    EXPECT_FLOAT_EQ (EQ8::designQ (0.01f), 0.1f);
-    EXPECT_FLOAT_EQ (EQ8::designQ (40.0f), 18.0f);
-    EXPECT_FLOAT_EQ (EQ8::designQ (2.0f), 2.0f);
+    EXPECT_FLOAT_EQ (Eq8::designQ (0.01f), 0.1f);
+    EXPECT_FLOAT_EQ (Eq8::designQ (40.0f), 18.0f);
+    EXPECT_FLOAT_EQ (Eq8::designQ (2.0f), 2.0f);
 }
 
 TEST (EqDesign, ShelvesIgnoreQAndFiltersIgnoreGain)
@@ -124,17 +124,17 @@ TEST (EqDesign, ShelvesIgnoreQAndFiltersIgnoreGain)
     constexpr float sr = 48000.0f;
     struct Case { int mode; float gainA, qA, gainB, qB; };
     const Case cases[] = {
-        { EQ8::lowShelf, 9.0f, 0.3f, 9.0f, 12.0f },
-        { EQ8::highShelf, -9.0f, 0.3f, -9.0f, 12.0f },
-        { EQ8::lowPass, -24.0f, 2.0f, 24.0f, 2.0f },
-        { EQ8::highPass, -24.0f, 2.0f, 24.0f, 2.0f },
-        { EQ8::notch, -24.0f, 2.0f, 24.0f, 2.0f },
+        { Eq8::lowShelf, 9.0f, 0.3f, 9.0f, 12.0f },
+        { Eq8::highShelf, -9.0f, 0.3f, -9.0f, 12.0f },
+        { Eq8::lowPass, -24.0f, 2.0f, 24.0f, 2.0f },
+        { Eq8::highPass, -24.0f, 2.0f, 24.0f, 2.0f },
+        { Eq8::notch, -24.0f, 2.0f, 24.0f, 2.0f },
     };
     for (const auto& c : cases)
     {
         BiquadFilter a, b;
-        EQ8::applyMode (a, c.mode, 800.0f, c.gainA, c.qA, sr);
-        EQ8::applyMode (b, c.mode, 800.0f, c.gainB, c.qB, sr);
+        Eq8::applyMode (a, c.mode, 800.0f, c.gainA, c.qA, sr);
+        Eq8::applyMode (b, c.mode, 800.0f, c.gainB, c.qB, sr);
         const auto ca = coefs (a), cb = coefs (b);
         for (size_t i = 0; i < 5; ++i)
             EXPECT_FLOAT_EQ ((float) ca[i], (float) cb[i]) << "mode " << c.mode << " coefficient " << i;
@@ -142,13 +142,13 @@ TEST (EqDesign, ShelvesIgnoreQAndFiltersIgnoreGain)
 
     // The shelves do what their names say: +9 dB below the corner, flat far above it.
     BiquadFilter ls;
-    EQ8::applyMode (ls, EQ8::lowShelf, 800.0f, 9.0f, 1.0f, sr);
+    Eq8::applyMode (ls, Eq8::lowShelf, 800.0f, 9.0f, 1.0f, sr);
     EXPECT_NEAR (responseDb (coefs (ls), 20.0, sr), 9.0, 0.1);
     EXPECT_NEAR (responseDb (coefs (ls), 15000.0, sr), 0.0, 0.1);
 
     // A mode outside 0..5 leaves the filter alone.
     BiquadFilter untouched;
-    EQ8::applyMode (untouched, 6, 800.0f, 9.0f, 1.0f, sr);
+    Eq8::applyMode (untouched, 6, 800.0f, 9.0f, 1.0f, sr);
     EXPECT_EQ (untouched.coefficients().b0, 1.0f);
     EXPECT_EQ (untouched.coefficients().a1, 0.0f);
 }
@@ -156,10 +156,10 @@ TEST (EqDesign, ShelvesIgnoreQAndFiltersIgnoreGain)
 TEST (EqRender, AllBandsOffIsBitExactPassthrough)
 {
     constexpr double sr = 48000.0;
-    EQ8 eq;
+    Eq8 eq;
     eq.prepare (sr);
     const int modes[] = { 4, 0, 1, 2, 3, 5, 0, 3 };
-    for (int b = 0; b < EQ8::kNumBands; ++b)
+    for (int b = 0; b < Eq8::kNumBands; ++b)
         eq.updateBand (b, 100.0f * (b + 1), 18.0f, 4.0f, modes[b], false);
 
     std::mt19937 rng (7);
@@ -167,7 +167,7 @@ TEST (EqRender, AllBandsOffIsBitExactPassthrough)
     for (int block = 0; block < 4; ++block)
     {
         // Parameters keep moving while off: the filters run, the output must not change.
-        for (int b = 0; b < EQ8::kNumBands; ++b)
+        for (int b = 0; b < Eq8::kNumBands; ++b)
             eq.updateBand (b, 150.0f * (b + 1) + 100.0f * block, -12.0f, 1.0f, (modes[b] + block) % 6, false);
         for (int i = 0; i < 512; ++i)
         {
@@ -185,11 +185,11 @@ TEST (EqRender, SwitchingABandOnFadesItInLinearlyOver15Milliseconds)
     constexpr double sr = 48000.0;
     EqFixture fx (sr);
     // Off but settled at +12 dB: a 1 kHz tone passes at unity.
-    fx.eq.updateBand (0, 1000.0f, 12.0f, 1.0f, EQ8::bell, false);
+    fx.eq.updateBand (0, 1000.0f, 12.0f, 1.0f, Eq8::bell, false);
     auto out = fx.sine (1000.0, 4800, sr);
     EXPECT_NEAR (peakOf (out, 2400, 4800), 1.0f, 1.0e-4f);
 
-    fx.eq.updateBand (0, 1000.0f, 12.0f, 1.0f, EQ8::bell, true);
+    fx.eq.updateBand (0, 1000.0f, 12.0f, 1.0f, Eq8::bell, true);
     out = fx.sine (1000.0, 1440, sr, 4800);   // 30 ms
 
     const float full = (float) std::pow (10.0, 12.0 / 20.0);
@@ -208,38 +208,38 @@ TEST (EqRender, ModeChangeCrossfadesWithOnePendingMode)
     constexpr double sr = 48000.0;
     const int fade = (int) (0.05 * sr);   // 2400 samples
     EqFixture fx (sr);
-    const auto& band = EQ8Probe { fx.eq }.band (0);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::bell, true);
+    const auto& band = Eq8Probe { fx.eq }.band (0);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::bell, true);
     fx.sine (1000.0, 100, sr);
 
     // bell -> notch starts a crossfade at once.
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::notch, true);
-    EXPECT_EQ (band.mode, EQ8::notch);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::notch, true);
+    EXPECT_EQ (band.mode, Eq8::notch);
     EXPECT_FLOAT_EQ (band.xfade, 0.0f);
 
     // A further change to high-pass waits behind it...
     fx.sine (1000.0, fade / 2, sr);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::highPass, true);
-    EXPECT_EQ (band.mode, EQ8::notch);
-    EXPECT_EQ (band.pendingMode, EQ8::highPass);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::highPass, true);
+    EXPECT_EQ (band.mode, Eq8::notch);
+    EXPECT_EQ (band.pendingMode, Eq8::highPass);
 
     // ...and starts as soon as the first fade ends, without waiting for the next update.
     fx.sine (1000.0, fade - fade / 2, sr);
-    EXPECT_EQ (band.mode, EQ8::highPass);
+    EXPECT_EQ (band.mode, Eq8::highPass);
     EXPECT_EQ (band.pendingMode, -1);
     EXPECT_LT (band.xfade, 0.01f);
     fx.sine (1000.0, fade + 10, sr);
     EXPECT_FLOAT_EQ (band.xfade, 1.0f);
 
     // Going back to the current mode during a fade cancels the wait.
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::notch, true);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::notch, true);
     fx.sine (1000.0, 100, sr);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::lowPass, true);
-    EXPECT_EQ (band.pendingMode, EQ8::lowPass);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, EQ8::notch, true);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::lowPass, true);
+    EXPECT_EQ (band.pendingMode, Eq8::lowPass);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 1.0f, Eq8::notch, true);
     EXPECT_EQ (band.pendingMode, -1);
     fx.sine (1000.0, fade + 10, sr);
-    EXPECT_EQ (band.mode, EQ8::notch);
+    EXPECT_EQ (band.mode, Eq8::notch);
     EXPECT_FLOAT_EQ (band.xfade, 1.0f);
 }
 
@@ -249,9 +249,9 @@ TEST (EqRender, ModeCrossfadeIsSmoothAndEqualPower)
     // 50 ms along the cosine of the crossfade, with no step on the way.
     constexpr double sr = 48000.0;
     EqFixture fx (sr);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 0.5f, EQ8::bell, true);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 0.5f, Eq8::bell, true);
     auto before = fx.sine (1000.0, 4800, sr);
-    fx.eq.updateBand (0, 1000.0f, 0.0f, 0.5f, EQ8::notch, true);
+    fx.eq.updateBand (0, 1000.0f, 0.0f, 0.5f, Eq8::notch, true);
     auto during = fx.sine (1000.0, 4800, sr, 4800);
 
     const int fade = 2400;
@@ -271,19 +271,19 @@ TEST (EqRender, FirstUpdateAfterPrepareTakesSettingsAtOnce)
 {
     constexpr double sr = 48000.0;
     EqFixture fx (sr);
-    fx.eq.updateBand (2, 200.0f, -6.0f, 2.0f, EQ8::bell, true);
+    fx.eq.updateBand (2, 200.0f, -6.0f, 2.0f, Eq8::bell, true);
     fx.sine (200.0, 100, sr);
 
     fx.eq.prepare (sr);
-    fx.eq.updateBand (2, 3000.0f, 9.0f, 1.0f, EQ8::highShelf, true);
-    const auto& band = EQ8Probe { fx.eq }.band (2);
-    EXPECT_EQ (band.mode, EQ8::highShelf);
+    fx.eq.updateBand (2, 3000.0f, 9.0f, 1.0f, Eq8::highShelf, true);
+    const auto& band = Eq8Probe { fx.eq }.band (2);
+    EXPECT_EQ (band.mode, Eq8::highShelf);
     EXPECT_FLOAT_EQ (band.xfade, 1.0f);
     EXPECT_FALSE (band.freq.isSmoothing());
     EXPECT_FLOAT_EQ (band.onAmount.getCurrentValue(), 1.0f);
 
     BiquadFilter expected;
-    EQ8::applyMode (expected, EQ8::highShelf, 3000.0f, 9.0f, 1.0f, (float) sr);
+    Eq8::applyMode (expected, Eq8::highShelf, 3000.0f, 9.0f, 1.0f, (float) sr);
     EXPECT_EQ (band.left.coefficients().b0, expected.coefficients().b0);
     EXPECT_EQ (band.left.coefficients().a2, expected.coefficients().a2);
 }
@@ -291,7 +291,7 @@ TEST (EqRender, FirstUpdateAfterPrepareTakesSettingsAtOnce)
 TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)
 {
     constexpr double sr = 44100.0;
-    EQ8 eq;
+    Eq8 eq;
     eq.prepare (sr);
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -300,7 +300,7 @@ TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)
     float peak = 0.0f;
     for (int block = 0; block < 120; ++block)
     {
-        for (int b = 0; b < EQ8::kNumBands; ++b)
+        for (int b = 0; b < Eq8::kNumBands; ++b)
         {
             // Frequencies jump across the whole range, Q to its ends, gain to +-24 dB.
             const float f = unit (rng) < 0.5f ? 20.0f + 40.0f * unit (rng) : 15000.0f + 5000.0f * unit (rng);
@@ -319,8 +319,8 @@ TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)
     EXPECT_TRUE (std::isfinite (peak));
 
     // Stable: with the input gone and the settings resting, the output dies away.
-    for (int b = 0; b < EQ8::kNumBands; ++b)
-        eq.updateBand (b, 1000.0f, 24.0f, 18.0f, EQ8::bell, true);
+    for (int b = 0; b < Eq8::kNumBands; ++b)
+        eq.updateBand (b, 1000.0f, 24.0f, 18.0f, Eq8::bell, true);
     float tail = 0.0f;
     for (int i = 0; i < (int) sr; ++i)
     {
@@ -334,7 +334,7 @@ TEST (EqRender, ExtremeAndJumpingSettingsStayFiniteAndDecay)
 
 TEST (EqProcessor, PublishesEachBandsCoefficientsOncePerBlock)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     // Before any block the graph sees flat bands.
     for (const auto& b : proc.shared().eqBands)
     {

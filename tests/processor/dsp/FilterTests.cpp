@@ -56,7 +56,7 @@ float ceilingAt48k() { return (float) std::min (0.42 * kSr, 20000.0); }
 // Processor harness: a host that prepares at 48 kHz and renders blocks with MIDI.
 struct Host
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     juce::AudioBuffer<float> buffer;
 
     void set (const char* id, float plainValue)

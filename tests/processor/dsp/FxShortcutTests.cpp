@@ -358,7 +358,7 @@ TEST (FxShortcut, AllSameLooksAtEverySample)
     }
 }
 
-// What each unit says of its next block (FxUnit.h) holds for that block; the chain holds a unit's
+// What each unit says of its next block (FxUnitFace.h) holds for that block; the chain holds a unit's
 // input instead of running it on the strength of it. Switched off and resting, every sample
 // comes back as it was, whatever it is; resting fully dry, every plain sample does (the delay,
 // chorus and distortion) or every sample (the compressor). Fading, or mixed in, a unit says it

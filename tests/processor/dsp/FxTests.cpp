@@ -146,10 +146,10 @@ struct ShapedUnit
 template <int... k>
 std::vector<bool> shapedUnitsPass (std::integer_sequence<int, k...>)
 {
-    return { isFxUnit<ShapedUnit<k>>... };
+    return { showsFxUnitFace<ShapedUnit<k>>... };
 }
 
-void setParam (NolvBassSynthAudioProcessor& proc, const char* id, float plainValue)
+void setParam (nolvprocessor::NolvBassSynthAudioProcessor& proc, const char* id, float plainValue)
 {
     auto* param = proc.apvts().getParameter (id);
     ASSERT_NE (param, nullptr) << id;
@@ -191,11 +191,11 @@ TEST (FxOrder, SwapFollowsTheReorderRule)
 
 TEST (FxOrder, FreshInstanceAndStateLoadKeepTheOrder)
 {
-    NolvBassSynthAudioProcessor source;
+    nolvprocessor::NolvBassSynthAudioProcessor source;
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     EXPECT_EQ (proc.shared().fxOrder.load(), 0x4688);
 
     proc.shared().fxOrder.store (swapFxOrder (proc.shared().fxOrder.load(), 0, 4));
@@ -203,7 +203,7 @@ TEST (FxOrder, FreshInstanceAndStateLoadKeepTheOrder)
     proc.prepareToPlay (kRate, 512);
     EXPECT_EQ (proc.shared().fxOrder.load(), 0x068C);
 
-    NolvBassSynthAudioProcessor another;
+    nolvprocessor::NolvBassSynthAudioProcessor another;
     EXPECT_EQ (another.shared().fxOrder.load(), 0x4688);
 }
 
@@ -740,7 +740,7 @@ TEST (FxCutFilters, EngageFadeAndBassMono)
 // prepareToPlay starts the effect smoothers at their new targets.
 TEST (FxProcessor, DelayMeterAndFirstBlockSnap)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     proc.prepareToPlay (kRate, 256);
     setParam (proc, "delaySync", 1.0f);
     setParam (proc, "delayDiv", 8.0f); // 1/4 at the default 120 BPM

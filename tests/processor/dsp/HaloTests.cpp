@@ -430,7 +430,7 @@ TEST (HaloProcessor, PostFilterFollowsTheLadderModeAtTwiceTheCutoff)
 {
     nolvtest::Host host (48000.0, 256);
     auto& p = host.p();
-    FilterView filter;   // what the voice filter shows the halo at a sample
+    nolvengine::FilterView filter;   // what the voice filter shows the halo at a sample
     filter.finalCutoff = 500.0f;   // post filter at 1 kHz
 
     // Steady-state gain of the post filter for a sine at f (left channel).

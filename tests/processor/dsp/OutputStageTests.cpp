@@ -18,7 +18,7 @@ constexpr double kTwoPi = 6.283185307179586;
 
 struct OutHost
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
 
     void set (const char* id, float plainValue)
     {

@@ -121,17 +121,17 @@ std::vector<Case> cases()
         }),
         { "EQ bands, one of them crossfading its mode", [] (std::shared_ptr<void>& keep)
           {
-              auto eq = std::make_shared<EQ8>();
+              auto eq = std::make_shared<Eq8>();
               keep = eq;
               eq->prepare (ProcessSpec (kRate, kBlock));
-              for (int b = 0; b < EQ8::kNumBands; ++b)
-                  eq->updateBand (b, 80.0f * (float) (b + 1), 9.0f, 3.0f, EQ8::bell, true);
+              for (int b = 0; b < Eq8::kNumBands; ++b)
+                  eq->updateBand (b, 80.0f * (float) (b + 1), 9.0f, 3.0f, Eq8::bell, true);
               auto blocks = std::make_shared<int> (0);
               return Driven { [eq, blocks] (float* l, float* r, int n)
                               {
                                   // A mode change a few blocks in: the old pair runs on a while.
                                   if (++*blocks == 4)
-                                      eq->updateBand (2, 240.0f, 9.0f, 3.0f, EQ8::lowShelf, true);
+                                      eq->updateBand (2, 240.0f, 9.0f, 3.0f, Eq8::lowShelf, true);
                                   for (int i = 0; i < n; ++i)
                                       eq->process (l[i], r[i]);
                               },

@@ -31,7 +31,7 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 }
 
 // The scope's write position, and with wholeRing every value of its ring, bit for bit.
-bool sameScope (NolvBassSynthAudioProcessor& a, NolvBassSynthAudioProcessor& b, bool wholeRing)
+bool sameScope (nolvprocessor::NolvBassSynthAudioProcessor& a, nolvprocessor::NolvBassSynthAudioProcessor& b, bool wholeRing)
 {
     const auto& x = a.shared();
     const auto& y = b.shared();

@@ -26,7 +26,7 @@ constexpr double kRate = 48000.0;
 int sec (double s) { return (int) std::lround (s * kRate); }
 
 // Every stage after the voice, by name, with whether its signal state is all +0.
-std::vector<std::pair<const char*, std::function<bool()>>> stagesOf (RenderEngine& e)
+std::vector<std::pair<const char*, std::function<bool()>>> stagesOf (nolvengine::RenderEngine& e)
 {
     auto& fx = NolvEngineAccess::fx (e);
     const auto unit = [&fx] (auto* tag)

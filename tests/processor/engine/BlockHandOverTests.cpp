@@ -207,7 +207,7 @@ TEST (BlockHandOver, RestingEqKeepsItsPlanAndPublishedGraphUntilSomethingMoves)
     for (size_t b = 0; b < 8; ++b)
     {
         const auto c = shared.eqBands[b].load();
-        const auto held = nolvdsp::EQ8Probe { NolvEngineAccess::eq (engine) }.band (b).left.coefficients();
+        const auto held = nolvdsp::Eq8Probe { NolvEngineAccess::eq (engine) }.band (b).left.coefficients();
         EXPECT_EQ (c[0], held.b0) << "band " << b;
         EXPECT_EQ (c[3], held.a1) << "band " << b;
     }

@@ -13,7 +13,7 @@ namespace
 {
 using nolvtest::Host;
 
-int learnableIndex (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
+int learnableIndex (nolvprocessor::NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
 bool blockIsFinite (const juce::AudioBuffer<float>& b)
 {
@@ -26,7 +26,7 @@ bool blockIsFinite (const juce::AudioBuffer<float>& b)
 
 // Everything the editor's displays read from the render thread, read once; false on a value no
 // display could show.
-bool readEverythingShown (NolvBassSynthAudioProcessor& p)
+bool readEverythingShown (nolvprocessor::NolvBassSynthAudioProcessor& p)
 {
     bool ok = true;
     auto finite = [&] (float v) { ok = ok && std::isfinite (v); };
@@ -216,10 +216,10 @@ TEST (Concurrency, UiNotesFromTheEditorReachTheRenderThread)
 TEST (Concurrency, AProcessorBuiltOnAHostThreadWhileTheMessageThreadRunsTimers)
 {
     std::atomic<bool> done { false };
-    std::unique_ptr<NolvBassSynthAudioProcessor> built;
+    std::unique_ptr<nolvprocessor::NolvBassSynthAudioProcessor> built;
     std::thread host ([&]
     {
-        built = std::make_unique<NolvBassSynthAudioProcessor>();
+        built = std::make_unique<nolvprocessor::NolvBassSynthAudioProcessor>();
         done = true;
     });
 

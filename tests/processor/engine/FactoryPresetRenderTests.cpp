@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P (AllPresets, FactoryPresetRender, ::testing::Range (0, 
 // VST3 and LV2 bundles are checked against it; regenerate with NOLV_UPDATE_GOLDEN=1.
 TEST (FactoryPresetGolden, BankNamesMatchTheGoldenList)
 {
-    NolvBassSynthAudioProcessor proc;
+    nolvprocessor::NolvBassSynthAudioProcessor proc;
     juce::StringArray names;
     for (int i = 0; i < proc.getNumPrograms(); ++i)
         names.add (proc.getProgramName (i));

@@ -11,9 +11,9 @@ using nolvtest::Host;
 
 namespace
 {
-int learnIndexOf (NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
+int learnIndexOf (nolvprocessor::NolvBassSynthAudioProcessor& p, const juce::String& id) { return p.midiLearn().learnIndexOf (id); }
 
-uint64_t keyBits (NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
+uint64_t keyBits (nolvprocessor::NolvBassSynthAudioProcessor& p, int word) { return p.shared().midiKeyBits[(size_t) word].load(); }
 
 // Renders one block with the given events at its start.
 // A block with these events, then what the message thread's poll does between blocks: a learned
@@ -286,7 +286,7 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         const auto now = juce::Time::getMillisecondCounter();
         for (const auto& q : c.queued)
         {
-            nolvnotes::UiNoteEvent e;
+            nolvprocessor::UiNoteEvent e;
             e.msCounter = now - q.ageMs;
             e.note = (int16_t) q.note;
             e.velocity = q.on ? 100 : 0;
@@ -307,7 +307,7 @@ TEST (UiNoteQueue, AfterAStallOnlyKeysStillHeldSound)
         EXPECT_EQ (voice.voiceNote(), c.sounding);
 
         // The held key's release ends it, however late it comes.
-        nolvnotes::UiNoteEvent off;
+        nolvprocessor::UiNoteEvent off;
         off.msCounter = now - 5000;
         off.note = (int16_t) c.sounding;
         off.audition = c.sounding == 45 ? 1 : 0;

@@ -53,14 +53,14 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
     for (const auto mask : onMasks)
     {
         SCOPED_TRACE (testing::Message() << "bands on: 0x" << std::hex << (int) mask);
-        auto configure = [mask] (EQ8& eq)
+        auto configure = [mask] (Eq8& eq)
         {
             eq.prepare (48000.0);
-            for (int b = 0; b < EQ8::kNumBands; ++b)
+            for (int b = 0; b < Eq8::kNumBands; ++b)
                 eq.updateBand (b, 60.0f * std::pow (2.2f, (float) b), b == 3 ? 15.0f : -4.0f + (float) b,
                                0.5f + 0.4f * (float) b, b % 6, (mask >> b) & 1);
         };
-        EQ8 block, single;
+        Eq8 block, single;
         configure (block);
         configure (single);
         ASSERT_TRUE (block.resting());
@@ -82,17 +82,17 @@ TEST (RenderShortcut, RestingEqBlockMatchesSampleBySample)
             ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i << ": " << bl[i] << " " << sl[i];
             ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
         }
-        for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+        for (size_t b = 0; b < (size_t) Eq8::kNumBands; ++b)
         {
-            const auto& p = EQ8Probe { block }.band (b);
-            const auto& q = EQ8Probe { single }.band (b);
+            const auto& p = Eq8Probe { block }.band (b);
+            const auto& q = Eq8Probe { single }.band (b);
             EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
             EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
         }
     }
 
     // A band whose gain moves ramps: that block is not resting and takes the per-sample path.
-    EQ8 eq;
+    Eq8 eq;
     eq.prepare (48000.0);
     eq.updateBand (1, 200.0f, 0.0f, 0.7f, 0, true);
     ASSERT_TRUE (eq.resting());
@@ -117,13 +117,13 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
         inL[i] = inR[i] = 0.0f;
     inL[37000] = std::numeric_limits<float>::quiet_NaN();
 
-    EQ8 block, fresh;
-    auto settings = [] (EQ8& eq, int at)
+    Eq8 block, fresh;
+    auto settings = [] (Eq8& eq, int at)
     {
         if (at == 0)
         {
             eq.prepare (48000.0);
-            for (int b = 0; b < EQ8::kNumBands; ++b)
+            for (int b = 0; b < Eq8::kNumBands; ++b)
                 eq.updateBand (b, 80.0f * std::pow (2.0f, (float) b), b == 1 ? 6.0f : 0.0f, 0.8f, 0, b != 4);
         }
         if (at == 4000)
@@ -135,12 +135,12 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
         if (at == 40000)
         {
             eq.prepare (48000.0);
-            for (int b = 0; b < EQ8::kNumBands; ++b)
+            for (int b = 0; b < Eq8::kNumBands; ++b)
                 eq.updateBand (b, 80.0f * std::pow (2.0f, (float) b), b == 2 ? -4.0f : 0.0f, 0.8f, 0, true);
         }
     };
     std::vector<float> bl (inL), br (inR), sl (inL), sr (inR);
-    auto run = [] (EQ8& eq, std::vector<float>& l, std::vector<float>& r, int start, int n)
+    auto run = [] (Eq8& eq, std::vector<float>& l, std::vector<float>& r, int start, int n)
     {
         if (eq.resting())
             eq.processBlock (l.data() + start, r.data() + start, n);
@@ -168,10 +168,10 @@ TEST (RenderShortcut, EqPlanKeptAcrossBlocksMatchesOneMadeEveryBlock)
         ASSERT_TRUE (sameBits (bl[i], sl[i])) << "left " << i << ": " << bl[i] << " " << sl[i];
         ASSERT_TRUE (sameBits (br[i], sr[i])) << "right " << i;
     }
-    for (size_t b = 0; b < (size_t) EQ8::kNumBands; ++b)
+    for (size_t b = 0; b < (size_t) Eq8::kNumBands; ++b)
     {
-        const auto& p = EQ8Probe { block }.band (b);
-        const auto& q = EQ8Probe { fresh }.band (b);
+        const auto& p = Eq8Probe { block }.band (b);
+        const auto& q = Eq8Probe { fresh }.band (b);
         EXPECT_TRUE (sameStates (p.left, q.left)) << "band " << b;
         EXPECT_TRUE (sameStates (p.right, q.right)) << "band " << b;
     }

@@ -252,7 +252,7 @@ struct ControlCase
     float accentTarget;
 };
 
-void expectSameSample (const VoiceSample& a, const VoiceSample& b, int i)
+void expectSameSample (const nolvengine::VoiceSample& a, const nolvengine::VoiceSample& b, int i)
 {
     const float fa[] = { a.lfoDepthNow, a.lfoSmoothed, a.lfoFilterMult, a.modWheelCutoffScale, a.filterEnvLevel,
                          a.filterEnvAmtNow, a.filterEnvVelScale, a.accentAmount, a.voiceBaseFreq, a.lfoAmpMult, a.lfoPanOffset };
@@ -287,7 +287,7 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
         h.render (h.blockSize * 4, m);
 
         // Two copies of the voice, set up alike.
-        auto a = std::make_unique<Voice> (nolvtest::voiceOf (h.p()));
+        auto a = std::make_unique<nolvengine::Voice> (nolvtest::voiceOf (h.p()));
         VoiceProbe pa { *a };
         VoiceProbe::SetUp set { *a };
         a->setModWheel (c.modWheel);
@@ -313,20 +313,20 @@ TEST (VoicePathShortcut, ControlSegmentMatchesRenderControlSampleBySample)
             set.subFade().start (c.subWave, h.sampleRate);
         set.bendRatio() = c.bend;
         set.accentTarget() = c.accentTarget;
-        for (int i = 0; i < RenderSegmentMax; ++i)
+        for (int i = 0; i < nolvengine::RenderSegmentMax; ++i)
         {
             set.filterEnvLevels()[i] = 0.5f + 0.005f * (float) i;
             set.lfo().sines()[i] = std::sin (0.1f * (float) i);
         }
         set.lfo().sinesReady() = c.lfoSines;
-        auto b = std::make_unique<Voice> (*a);
+        auto b = std::make_unique<nolvengine::Voice> (*a);
         VoiceProbe pb { *b };
         ASSERT_TRUE (b->controlSegmentApplies());
 
-        const BlockTransport transport;
+        const nolvprocessor::BlockTransport transport;
         for (int n : { 64, 17, 64, 1, 64 })
         {
-            VoiceSample va[RenderSegmentMax], vb[RenderSegmentMax];
+            nolvengine::VoiceSample va[nolvengine::RenderSegmentMax], vb[nolvengine::RenderSegmentMax];
             for (int i = 0; i < n; ++i)
                 a->renderControl (transport, va[i], i);
             b->renderControlSegment (vb, n);
@@ -390,7 +390,7 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
         nolvtest::noteOn (m, 0, 40, 100);
         h.render (h.blockSize * 2, m);
 
-        auto a = std::make_unique<HaloStage> (nolvtest::haloOf (h.p()));
+        auto a = std::make_unique<nolvengine::HaloStage> (nolvtest::haloOf (h.p()));
         HaloProbe pa { *a };
         HaloProbe::SetUp set { *a };
         ASSERT_TRUE (pa.nowResting());
@@ -405,13 +405,13 @@ TEST (VoicePathShortcut, SilentHaloSegmentMatchesTheHaloSampleBySample)
         set.followCoef() = 0.05f;
         set.followReady() = false;
         set.active() = c.active;
-        auto b = std::make_unique<HaloStage> (*a);
+        auto b = std::make_unique<nolvengine::HaloStage> (*a);
         HaloProbe pb { *b };
 
         for (int n : { 64, 17, 64 })
         {
-            VoiceSample v[RenderSegmentMax];
-            FilterView views[RenderSegmentMax];
+            nolvengine::VoiceSample v[nolvengine::RenderSegmentMax];
+            nolvengine::FilterView views[nolvengine::RenderSegmentMax];
             for (int i = 0; i < n; ++i)
             {
                 v[i].voiceBaseFreq = 55.0f + (float) i;

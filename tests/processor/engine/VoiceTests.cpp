@@ -504,11 +504,11 @@ TEST (VoiceLfo, TempoSyncTakesTheBlockRecordNotLaterValues)
         h.set ("lfoSync", c.syncInRecord);
         h.set ("lfoDiv", c.divInRecord);
         h.render (h.blockSize);
-        const auto record = BlockParams::of (NolvEngineAccess::params (h.p()));
+        const auto record = nolvprocessor::BlockParams::of (NolvEngineAccess::params (h.p()));
         h.set ("lfoSync", c.syncLater);
         h.set ("lfoDiv", c.divLater);
 
-        BlockTransport transport;
+        nolvprocessor::BlockTransport transport;
         transport.numSamples = h.blockSize;
         nolvtest::voiceOf (h.p()).lfoTempoSync (record, transport);
         const auto& lfo = nolvtest::voiceProbeOf (h.p()).lfo();

@@ -4,7 +4,7 @@
 #include <array>
 #include <atomic>
 
-#include "processor/FxUnits.h"
+#include "processor/fx/FxUnits.h"
 
 namespace nolvfx
 {

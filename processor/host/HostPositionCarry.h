@@ -12,6 +12,8 @@
 // between reports.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace nolvhost
+{
 class HostPositionCarry
 {
 public:
@@ -31,3 +33,4 @@ private:
 
     juce::Optional<PositionInfo> held;   // the position at the start of the next run
 };
+} // namespace nolvhost

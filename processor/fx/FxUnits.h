@@ -125,7 +125,7 @@ struct FxUnitDescription
 };
 
 // The rows and the table, written with short names kept to this namespace.
-namespace fxunits_table
+namespace detail
 {
 using P = nolvparams::ParamId;
 using K = FxColumnKind;
@@ -191,10 +191,10 @@ inline constexpr FxUnitDescription kFxUnits[] = {
       { 0xfff6f4ef, false, 0.06f, 0.16f, 0.0f }, { -72, 24, 43, -8 }, 4, nullptr, false,
       { 1240, 854, 0xff1c1c1e, 0xffff4a46, 0.18f, 0.03f, false } },
 };
-} // namespace fxunits_table
+} // namespace detail
 
 // The descriptions, a unit's at its number.
-using fxunits_table::kFxUnits;
+using detail::kFxUnits;
 
 // How many units there are: every array of units is sized by it.
 inline constexpr int kNumFxUnits = (int) std::size (kFxUnits);
@@ -248,7 +248,7 @@ constexpr int unitWithControl (nolvparams::ParamId param) noexcept
     return -1;
 }
 
-namespace fxunits_detail
+namespace detail
 {
 constexpr bool wellFormed() noexcept
 {
@@ -277,9 +277,9 @@ constexpr bool wellFormed() noexcept
     }
     return true;
 }
-} // namespace fxunits_detail
+} // namespace detail
 
-static_assert (fxunits_detail::wellFormed(),
+static_assert (detail::wellFormed(),
                "each row of kFxUnits sits at its unit's number, has one large knob, its groups in order "
                "and captioned, and controls of its own");
 } // namespace nolvfx

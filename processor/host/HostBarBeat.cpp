@@ -1,4 +1,4 @@
-#include "processor/HostBarBeat.h"
+#include "processor/host/HostBarBeat.h"
 
 #include <cmath>
 

@@ -1,8 +1,10 @@
-#include "processor/HostPositionCarry.h"
+#include "processor/host/HostPositionCarry.h"
 
 #include <cmath>
 #include <limits>
 
+namespace nolvhost
+{
 juce::Optional<HostPositionCarry::PositionInfo>
 HostPositionCarry::positionForRun (const juce::Optional<PositionInfo>& report, int numSamples,
                                    double sampleRate, double fallbackBpm) noexcept
@@ -59,3 +61,4 @@ void HostPositionCarry::advance (int numSamples, double sampleRate, double fallb
                                  : juce::nullopt);
     }
 }
+} // namespace nolvhost

@@ -3,7 +3,7 @@
 // and benchmarks drive a unit the same way. A unit is a class with
 //
 //   static constexpr nolvfx::FxUnit kNumber   its field in the order word, its meter row and its
-//                                              description (processor/FxUnits.h)
+//                                              description (processor/fx/FxUnits.h)
 //   struct Settings                            one block's values, floats only (the chain and the
 //                                              engine compare them byte for byte)
 //   prepare (const ProcessSpec&, const Settings&)   sizes and clears its lines (may allocate)
@@ -53,7 +53,7 @@ enum class FxPassing : uint8_t
     leavesPlainAsIs,
 };
 
-namespace fxunit_detail
+namespace detail
 {
 template <typename U, typename = void>
 struct Meets : std::false_type
@@ -94,10 +94,10 @@ struct Meets<U, std::void_t<decltype (U::kNumber),
                          && noexcept (std::declval<U&>().forgetKeptValues())>
 {
 };
-} // namespace fxunit_detail
+} // namespace detail
 
 // Whether U shows the face above, noexcept where it says so (checked for every unit of the chain
 // when it is compiled).
 template <typename U>
-constexpr bool isFxUnit = fxunit_detail::Meets<U>::value;
+constexpr bool showsFxUnitFace = detail::Meets<U>::value;
 } // namespace nolvdsp

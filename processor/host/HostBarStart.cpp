@@ -1,7 +1,9 @@
-#include "processor/HostBarStart.h"
+#include "processor/host/HostBarStart.h"
 
 #include <cmath>
 
+namespace nolvhost
+{
 namespace
 {
 // Hosts round positions (Ardour to 1/1920 of a quarter): a bar line this close counts as met.
@@ -48,3 +50,4 @@ double HostBarStart::barStart (double ppq, double reported, double barLength) no
     last = { whole, barIndex, start, barLength };
     return start;
 }
+} // namespace nolvhost

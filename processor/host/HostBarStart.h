@@ -1,4 +1,7 @@
 #pragma once
+
+namespace nolvhost
+{
 // The last bar line at or before the play position, from the bar start a host reports (render
 // thread: the processor reads each block's position through one of these). No allocation.
 //
@@ -40,3 +43,4 @@ private:
         double index = 0.0, start = 0.0, length = 4.0;
     } last;
 };
+} // namespace nolvhost
