@@ -119,12 +119,12 @@ void NoEffectCues::show()
         const bool off = isOff (row.cue);
         const juce::String text = syncOn && row.syncText != nullptr ? row.syncText : row.text;
 
-        auto& props = knob->getProperties();
-        const auto* shown = props.getVarPointer (props::noEffect);
+        auto& properties = knob->getProperties();
+        const auto* shown = properties.getVarPointer (props::noEffect);
         if (shown != nullptr && (bool) *shown == off && (! off || knob->getTooltip() == text))
             continue;
 
-        props.set (props::noEffect, off);
+        properties.set (props::noEffect, off);
         if (row.dimCaption)
         {
             caption->setColour (juce::Label::textColourId, off ? kPanelCaptionDim : kPanelCaptionInk);

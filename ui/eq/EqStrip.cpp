@@ -249,10 +249,10 @@ void EqStrip::updateEqStripCues()
         const auto& cue = cues[i];
         const auto wanted = cue.inert ? cue.tip : bandName + " " + cap.getText();
 
-        auto& props = knob.getProperties();
-        if (! props.contains (props::noEffect) || (bool) props[props::noEffect] != cue.inert)
+        auto& knobProperties = knob.getProperties();
+        if (! knobProperties.contains (props::noEffect) || (bool) knobProperties[props::noEffect] != cue.inert)
         {
-            props.set (props::noEffect, cue.inert);
+            knobProperties.set (props::noEffect, cue.inert);
             cap.setColour (juce::Label::textColourId, cue.inert ? kPanelCaptionDim : kPanelCaptionInk);
             knob.repaint();
             cap.repaint();

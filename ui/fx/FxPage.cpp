@@ -74,11 +74,11 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
         const auto pad = placed.pad;
         knob->setBounds (r.getX() - pad, r.getY() - pad, juce::jmax (0, r.getWidth() + 2 * pad),
                          juce::jmax (0, r.getHeight() + 2 * pad));
-        auto& props = knob->getProperties();
-        props.set (props::fxArt, 2 * u + (placed.main ? 0 : 1));
-        props.set (props::fxPad, pad);
-        props.set (props::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
-        props.set (props::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
+        auto& properties = knob->getProperties();
+        properties.set (props::fxArt, 2 * u + (placed.main ? 0 : 1));
+        properties.set (props::fxPad, pad);
+        properties.set (props::fxFace, pictures ? (double) r.getWidth() : (double) placed.size);
+        properties.set (props::fxAxisTop, pictures ? (double) pad + (double) r.getWidth() / 2.0
                                               : (double) placed.axisOffset + (double) (R.getY() - (float) r.getY()));
 
         if (auto* caption = parts.captions[j])
@@ -102,12 +102,12 @@ void layOutUnit (juce::Rectangle<float> face, int unit, const UnitParts& parts)
         if (button == nullptr)
             continue;
         button->setBounds (rounded (area));
-        auto& props = button->getProperties();
-        props.set (props::fxCaptionH, (double) P.captionHeight);
-        props.set (props::fxCaptionBoxH, (double) P.captionBoxHeight);
-        props.set (props::fxLampD, (double) P.lampDiameter);
+        auto& properties = button->getProperties();
+        properties.set (props::fxCaptionH, (double) P.captionHeight);
+        properties.set (props::fxCaptionBoxH, (double) P.captionBoxHeight);
+        properties.set (props::fxLampD, (double) P.lampDiameter);
         // The lamp's axis in the button's own coordinates.
-        props.set (props::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
+        properties.set (props::fxLampAxisY, (double) P.lampAxisY - (double) button->getY());
     }
 }
 
