@@ -135,7 +135,7 @@ TEST (EditorBinding, EveryToggleFollowsItsParameterAndAClickSetsIt)
         click (*button);
         EXPECT_LT (param->getValue(), 0.5f);
     }
-    EXPECT_EQ (EditorProbe::fxLamp (e, 3).getTooltip(), "CATHEDRAL on/off");
+    EXPECT_EQ (EditorProbe::fxLamp (e, nolvfx::kFxReverb).getTooltip(), "CATHEDRAL on/off");
 }
 
 TEST (EditorBinding, DoubleClickOrAltClickReturnsEveryControlToItsDefault)
@@ -257,7 +257,7 @@ TEST (EditorBinding, EveryParameterThatAPageOrACueNamesHasItsRowInTheControlTabl
     for (const auto p : { P::clipOn, P::haloOn, P::delaySync, P::lfoSync, P::eqFreq0, P::eqOn7 })
         EXPECT_EQ (nolvui::editor::ControlTable::controlRowOf (p), nullptr) << nolvparams::idOf (p);
 
-    for (int unit = 0; unit < 5; ++unit)
+    for (int unit = 0; unit < nolvfx::kNumFxUnits; ++unit)
         for (const auto p : nolvui::fx::knobsOf (unit))
             EXPECT_NE (nolvui::editor::ControlTable::controlRowOf (p), nullptr) << "unit " << unit << " " << nolvparams::idOf (p);
     for (const auto& cue : nolvui::editor::NoEffectCues::kCueTable)
@@ -285,7 +285,7 @@ TEST (EditorBinding, ControlsShowValuesMovedOnAnotherThreadAtTheNextPoll)
     auto* cutoff = editortest::sliderFor (e, "cutoff");
     auto* pan = editortest::sliderFor (e, "pan");
     auto* sub = editortest::buttonWithText (e, "SUB");
-    auto* delayLamp = &EditorProbe::fxLamp (e, 0);
+    auto* delayLamp = &EditorProbe::fxLamp (e, nolvfx::kFxDelay);
     ASSERT_NE (cutoff, nullptr);
     ASSERT_NE (pan, nullptr);
     ASSERT_NE (sub, nullptr);

@@ -83,13 +83,13 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     const auto& props = time.getProperties();
     EXPECT_EQ ((int) props[nolvui::props::fxArt], 0);
     EXPECT_EQ ((int) props[nolvui::props::fxPad], 12);
-    const auto P = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, 0), 0);
+    const auto P = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxDelay), nolvfx::kFxDelay);
     EXPECT_DOUBLE_EQ ((double) props[nolvui::props::fxFace], (double) P.placed[0].size);
     EXPECT_NEAR ((double) props[nolvui::props::fxAxisTop], 12.0 + 0.6 * P.placed[0].size + (488.42 - 488.0), 0.01);
     EXPECT_EQ ((int) knob (e, "delayDiv").getProperties()[nolvui::props::fxArt], 1);
 
     // Every knob of every unit at its placement, in the unit's row order.
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         const auto place = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, u), u);
         const auto& knobs = nolvui::fx::knobsOf (u);
@@ -104,7 +104,7 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     }
 
     // The distortion's picture knobs: face = rounded box width, axis = margin + half of it.
-    const auto D = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, 2), 2);
+    const auto D = nolvui::fx::FxPanel::place (nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxDistortion), nolvfx::kFxDistortion);
     auto& drive = knob (e, "distDrive");
     const auto w = juce::roundToInt (D.placed[0].box.getWidth());
     EXPECT_EQ ((double) drive.getProperties()[nolvui::props::fxFace], (double) w);
@@ -112,10 +112,10 @@ TEST (EditorFxPage, EachUnitSitsOnItsFaceplateAt1080By904)
     EXPECT_EQ ((int) drive.getProperties()[nolvui::props::fxArt], 4);
 
     // Displays, lamps and the delay's two switch lamps.
-    EXPECT_EQ (EditorProbe::fxDisplay (e, 0).getBounds(), juce::Rectangle<int> (439, 256, 415, 124));
-    EXPECT_EQ (EditorProbe::fxDisplay (e, 2).getBounds(), juce::Rectangle<int> (455, 165, 384, 115));
-    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getBounds(), nolvui::fx::FxPanel::lampSquare (nolvui::fx::FxPanel::faceRect (1080, 904, 0), 0).toNearestInt());
-    EXPECT_EQ (EditorProbe::fxLamp (e, 0).getWidth(), 82);
+    EXPECT_EQ (EditorProbe::fxDisplay (e, nolvfx::kFxDelay).getBounds(), juce::Rectangle<int> (439, 256, 415, 124));
+    EXPECT_EQ (EditorProbe::fxDisplay (e, nolvfx::kFxDistortion).getBounds(), juce::Rectangle<int> (455, 165, 384, 115));
+    EXPECT_EQ (EditorProbe::fxLamp (e, nolvfx::kFxDelay).getBounds(), nolvui::fx::FxPanel::lampSquare (nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxDelay), nolvfx::kFxDelay).toNearestInt());
+    EXPECT_EQ (EditorProbe::fxLamp (e, nolvfx::kFxDelay).getWidth(), 82);
     auto& sync = EditorProbe::fxSwitch (e, true);
     EXPECT_EQ (sync.getBounds(), P.switchArea1.toNearestInt());
     EXPECT_EQ (EditorProbe::fxSwitch (e, false).getBounds(), P.switchArea2.toNearestInt());
@@ -172,7 +172,7 @@ TEST (EditorFxPage, EffectKnobsTakePressesOnTheirFacesOnlyAndShowNoBubble)
 
     // The power lamp switches the unit.
     ASSERT_GT (plugin->apvts().getRawParameterValue ("reverbOn")->load(), 0.5f);
-    m.click (centreOf (EditorProbe::fxLamp (e, 3), e));
+    m.click (centreOf (EditorProbe::fxLamp (e, nolvfx::kFxReverb), e));
     EXPECT_LT (plugin->apvts().getRawParameterValue ("reverbOn")->load(), 0.5f);
 }
 
@@ -191,13 +191,13 @@ TEST (EditorFxPage, RowsFollowTheUnitSwitchesAndAClickShowsAUnit)
 
     auto m = screen.mouse();
     m.click (centreOf (EditorProbe::fxSlot (e, 3), e));
-    EXPECT_EQ (EditorProbe::shownFxUnit (e), 3);
-    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 3);
+    EXPECT_EQ (EditorProbe::shownFxUnit (e), nolvfx::kFxReverb);
+    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), nolvfx::kFxReverb);
     EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 3)));
     EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (e, 0)));
     EXPECT_TRUE (knob (e, "reverbDamp").isVisible());
     EXPECT_FALSE (knob (e, "delayTime").isVisible());
-    EXPECT_TRUE (EditorProbe::fxDisplay (e, 3).isVisible());
+    EXPECT_TRUE (EditorProbe::fxDisplay (e, nolvfx::kFxReverb).isVisible());
     EXPECT_FALSE (EditorProbe::fxSwitch (e, true).isVisible());
 }
 
@@ -248,8 +248,8 @@ TEST (EditorFxPage, DroppingARowSwapsTheUnitsAndTheNextBlockSoundsIt)
         dragRow (*editor, 2, 3);   // distortion onto reverb
 
         // Reverb, then distortion: the rows and the processor's order both say so.
-        const int expected[] = { 0, 1, 3, 2, 4 };
-        for (int k = 0; k < 5; ++k)
+        const int expected[nolvfx::kNumFxUnits] = { 0, 1, 3, 2, 4 };
+        for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
         {
             EXPECT_EQ (nolvfx::unitAtPosition (swapped.p().shared().fxOrder.load(), k), expected[k]);
             EXPECT_EQ (EditorProbe::fxSlot (*editor, k).unit(), expected[k]);
@@ -277,8 +277,8 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
         OpenEditor editor (*plugin);
         dragRow (*editor, 0, 3);
         // Delay onto reverb: reverb, chorus, distortion, delay, compressor.
-        EXPECT_EQ (EditorProbe::fxSlot (*editor, 0).unit(), 3);
-        EXPECT_EQ (EditorProbe::fxSlot (*editor, 3).unit(), 0);
+        EXPECT_EQ (EditorProbe::fxSlot (*editor, 0).unit(), nolvfx::kFxReverb);
+        EXPECT_EQ (EditorProbe::fxSlot (*editor, 3).unit(), nolvfx::kFxDelay);
         // A drop on the row itself, or a position outside the chain, changes nothing.
         for (const auto& [from, to] : { std::pair { 2, 2 }, std::pair { -1, 3 }, std::pair { 1, 5 } })
             EditorProbe::fxSlot (*editor, 0).onReorder (from, to);
@@ -286,10 +286,10 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
     }
     {
         OpenEditor reopened (*plugin);   // the editor closed and opened again
-        const int expected[] = { 3, 1, 2, 0, 4 };
-        for (int k = 0; k < 5; ++k)
+        const int expected[nolvfx::kNumFxUnits] = { 3, 1, 2, 0, 4 };
+        for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
             EXPECT_EQ (EditorProbe::fxSlot (*reopened, k).unit(), expected[k]) << k;
-        EXPECT_EQ (EditorProbe::shownFxUnit (*reopened), 0);   // the shown unit lives with the editor
+        EXPECT_EQ (EditorProbe::shownFxUnit (*reopened), nolvfx::kFxDelay);   // the shown unit lives with the editor
         EXPECT_FALSE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 0)));
         EXPECT_TRUE (FxSlotProbe::selected (EditorProbe::fxSlot (*reopened, 3)));
     }
@@ -300,6 +300,6 @@ TEST (EditorFxPage, TheOrderOutlivesTheEditorButNotTheInstance)
     auto fresh = editortest::makePlugin();
     fresh->setStateInformation (state.getData(), (int) state.getSize());
     OpenEditor another (*fresh);
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
         EXPECT_EQ (EditorProbe::fxSlot (*another, k).unit(), k);
 }

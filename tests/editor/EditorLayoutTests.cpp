@@ -152,7 +152,7 @@ TEST (EditorLayout, EveryRectangleOfTheCanvasAt1080By904)
     EXPECT_FLOAT_EQ (EditorProbe::keyboard (e).getKeyWidth(), 24.0f);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellWidthNow(), 23);
     EXPECT_EQ (EditorProbe::eqBandLamps (e).cellGapNow(), 4);
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
         EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), k);
     // The beat division shares the LFO RATE caption; its own caption is never placed.
     EXPECT_TRUE (editortest::captionFor (e, "lfoDiv")->getBounds().isEmpty());
@@ -193,13 +193,13 @@ TEST (EditorLayout, ChainRowsFollowTheEffectOrderAndMarkTheShownUnit)
 
     // Chorus and compressor swapped behind the editor's back: the next layout pass shows it.
     plugin->swapFxOrder (1, 4);
-    EditorProbe::fxPage (e).showUnit (4);
+    EditorProbe::fxPage (e).showUnit (nolvfx::kFxCompressor);
     e.resized();
-    const int chain[] = { 0, 4, 2, 3, 1 };
-    for (int k = 0; k < 5; ++k)
+    const int chain[nolvfx::kNumFxUnits] = { 0, 4, 2, 3, 1 };
+    for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
     {
         EXPECT_EQ (EditorProbe::fxSlot (e, k).unit(), chain[k]) << k;
         EXPECT_EQ (FxSlotProbe::selected (EditorProbe::fxSlot (e, k)), k == 1) << k;
     }
-    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), 4);
+    EXPECT_EQ (FxPanelProbe::shownUnit (EditorProbe::fxPanel (e)), nolvfx::kFxCompressor);
 }

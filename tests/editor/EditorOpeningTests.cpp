@@ -124,8 +124,8 @@ TEST (EditorOpening, BuildingTheEditorDecodesNoPictureOnTheMessageThreadOnAnyPag
 TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirstPaint)
 {
     auto plugin = editortest::makePlugin();
-    bool faceplates[5];
-    for (int u = 0; u < 5; ++u)
+    bool faceplates[nolvfx::kNumFxUnits];
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         faceplates[u] = nolvui::FxArt::get().faceplate().isDecoded (u);
 
     // The plate is 1032 x 756 and the 3312 x 2480 photograph covers it: scaled by 1032 / 3312 it
@@ -139,7 +139,7 @@ TEST (EditorOpening, ThePhotographIsDecodedOnceAtTheSizeItIsDrawnAheadOfTheFirst
     EXPECT_EQ (first.countSince(), 1);
     EXPECT_EQ (first.onMessageThreadSince(), 0);
     EXPECT_EQ (first.pixelsSince(), 1032 * 773);
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         EXPECT_EQ (nolvui::FxArt::get().faceplate().isDecoded (u), faceplates[u]) << "the KEYS page shows no faceplate";
 
     // Later paints blit the backdrop; at twice the pixel density the paint renders it again, at
@@ -206,25 +206,25 @@ TEST (EditorOpening, AnEffectUnitsPicturesAreDecodedWhenTheFxPageFirstShowsIt)
     OpenEditor editor (*plugin);
     auto& e = *editor;
     auto& art = nolvui::FxArt::get();
-    bool before[5], knobsBefore[2] = { art.knobMain().isDecoded (2), art.knobSmall().isDecoded (2) };
-    for (int u = 0; u < 5; ++u)
+    bool before[nolvfx::kNumFxUnits], knobsBefore[2] = { art.knobMain().isDecoded (nolvfx::kFxDistortion), art.knobSmall().isDecoded (nolvfx::kFxDistortion) };
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         before[u] = art.faceplate().isDecoded (u);
 
     e.selectTab (1);
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         SCOPED_TRACE (u);
         EditorProbe::fxSlot (e, u).onSelect (u);
         editortest::snapshot (e);
-        for (int v = 0; v < 5; ++v)
+        for (int v = 0; v < nolvfx::kNumFxUnits; ++v)
             EXPECT_EQ (art.faceplate().isDecoded (v), before[v] || v <= u) << "unit " << v;
         // Only the distortion unit has bitmap knobs, decoded when its knobs are first painted.
-        EXPECT_EQ (art.knobMain().isDecoded (2), knobsBefore[0] || u >= 2);
-        EXPECT_EQ (art.knobSmall().isDecoded (2), knobsBefore[1] || u >= 2);
+        EXPECT_EQ (art.knobMain().isDecoded (nolvfx::kFxDistortion), knobsBefore[0] || u >= nolvfx::kFxDistortion);
+        EXPECT_EQ (art.knobSmall().isDecoded (nolvfx::kFxDistortion), knobsBefore[1] || u >= nolvfx::kFxDistortion);
         EXPECT_TRUE (art.faceplate()[u].isValid());
     }
-    for (int u = 0; u < 5; ++u)
-        EXPECT_FALSE (art.knobMain().isDecoded (u) && u != 2) << u;
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
+        EXPECT_FALSE (art.knobMain().isDecoded (u) && u != nolvfx::kFxDistortion) << u;
 }
 
 TEST (EditorOpening, TheAboutPanelTakesItsPicturesWhileShownAndLetsThemGoWhenClosed)

@@ -22,7 +22,7 @@ PageView viewOf (Editor& e)
 }
 
 // The effect controls a unit owns, by parameter.
-const std::vector<const char*> kUnitIds[5] = {
+const std::vector<const char*> kUnitIds[nolvfx::kNumFxUnits] = {
     { "delayTime", "delayDiv", "delayFb", "delayLowCut", "delayHighCut", "delayBassMono", "delayMix" },
     { "chorusRate", "chorusDepth", "chorusFb", "chorusBassMono", "chorusMix" },
     { "distDrive", "distTone", "distOut", "distMix" },
@@ -138,19 +138,19 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
             EXPECT_EQ (editortest::sliderFor (e, id)->getParentComponent(), &EditorProbe::fxPanel (e)) << id;
             EXPECT_EQ (editortest::captionFor (e, id)->getParentComponent(), &EditorProbe::fxPanel (e)) << id;
         }
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         EXPECT_EQ (EditorProbe::fxLamp (e, u).getParentComponent(), &EditorProbe::fxPanel (e));
         EXPECT_EQ (EditorProbe::fxSlot (e, u).getParentComponent(), &EditorProbe::fxPanel (e));
         EXPECT_EQ (EditorProbe::fxDisplay (e, u).getParentComponent(), &EditorProbe::fxPanel (e));
     }
 
-    for (int shown = 0; shown < 5; ++shown)
+    for (int shown = 0; shown < nolvfx::kNumFxUnits; ++shown)
     {
         SCOPED_TRACE (shown);
         EditorProbe::fxPage (e).showUnit (shown);
         e.selectTab (1);
-        for (int u = 0; u < 5; ++u)
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         {
             for (const auto* id : kUnitIds[u])
             {
@@ -161,8 +161,8 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
             EXPECT_EQ (EditorProbe::fxDisplay (e, u).isVisible(), u == shown);
             EXPECT_TRUE (EditorProbe::fxSlot (e, u).isVisible());
         }
-        EXPECT_EQ (editortest::buttonWithText (e, "PP")->isVisible(), shown == 0);
-        EXPECT_EQ (editortest::buttonWithText (e, "SYNC")->isVisible(), shown == 0);
+        EXPECT_EQ (editortest::buttonWithText (e, "PP")->isVisible(), shown == nolvfx::kFxDelay);
+        EXPECT_EQ (editortest::buttonWithText (e, "SYNC")->isVisible(), shown == nolvfx::kFxDelay);
         EXPECT_EQ (EditorProbe::fxPanel (e).getBounds(), e.getLocalBounds());
         // In front of everything but the always-on-top tooltip window.
         const auto& children = e.getChildren();
@@ -174,7 +174,7 @@ TEST (EditorPages, TheFxPageShowsOnlyTheShownUnitsControls)
     for (const auto& ids : kUnitIds)
         for (const auto* id : ids)
             EXPECT_FALSE (editortest::sliderFor (e, id)->isVisible()) << id;
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         EXPECT_FALSE (EditorProbe::fxSlot (e, u).isVisible() || EditorProbe::fxLamp (e, u).isVisible());
     EXPECT_FALSE (editortest::buttonWithText (e, "PP")->isVisible());
 }

@@ -32,16 +32,16 @@ void startWithNoArt()
 
 struct ArtState
 {
-    bool faceplates[5] {};
+    bool faceplates[nolvfx::kNumFxUnits] {};
     bool knobs = false;
 
     static ArtState now()
     {
         auto& art = nolvui::FxArt::get();
         ArtState s;
-        for (int u = 0; u < 5; ++u)
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
             s.faceplates[u] = art.faceplate().isDecoded (u);
-        s.knobs = art.knobMain().isDecoded (2) || art.knobSmall().isDecoded (2);
+        s.knobs = art.knobMain().isDecoded (nolvfx::kFxDistortion) || art.knobSmall().isDecoded (nolvfx::kFxDistortion);
         return s;
     }
     int faceplateCount() const { return (int) std::count (std::begin (faceplates), std::end (faceplates), true); }
@@ -89,7 +89,7 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
     e.setVisible (true);
     // Settled on the KEYS page: the unit the FX tab would show is decoded, and only that one,
     // so an editor that never shows the FX page holds one faceplate.
-    ASSERT_TRUE (pumpUntil ([] { return nolvui::FxArt::get().faceplate().isDecoded (0); }));
+    ASSERT_TRUE (pumpUntil ([] { return nolvui::FxArt::get().faceplate().isDecoded (nolvfx::kFxDelay); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * nolvui::fx::FxPanel::kSettleMs);
     panel.waitForWorkAhead();
     EXPECT_EQ (ArtState::now().faceplateCount(), 1);
@@ -103,7 +103,7 @@ TEST (FxArtAhead, OnScreenTheShownUnitIsReadyOnceSettledAndEveryUnitOnceThePageS
     EXPECT_EQ (tab.waitsSince(), 0);
     EXPECT_EQ (panel.shadowBuilds(), 0);
 
-    ASSERT_TRUE (pumpUntil ([] { return ArtState::now().faceplateCount() == 5 && ArtState::now().knobs; }));
+    ASSERT_TRUE (pumpUntil ([] { return ArtState::now().faceplateCount() == nolvfx::kNumFxUnits && ArtState::now().knobs; }));
     panel.waitForWorkAhead();
     const MessageThreadWork clicks;
     for (int u : { 1, 2, 3, 4, 0, 2 })
@@ -132,17 +132,17 @@ TEST (FxArtAhead, APanelPaintedWithTheArtDecodedAheadIsPixelForPixelOnePaintedWi
         }
         const MessageThreadWork work;
         std::vector<juce::Image> shots;
-        for (int u = 0; u < 5; ++u)
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         {
             panel.showUnit (u);
             shots.push_back (panel.createComponentSnapshot (panel.getLocalBounds(), false, 1.0f));
         }
         EXPECT_EQ (work.decodesSince() == 0, ahead);
-        EXPECT_EQ (panel.shadowBuilds(), ahead ? 0 : 5);
+        EXPECT_EQ (panel.shadowBuilds(), ahead ? 0 : nolvfx::kNumFxUnits);
         return shots;
     };
     const auto plain = paintEveryUnit (false), ahead = paintEveryUnit (true);
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         EXPECT_EQ (differingPixels (plain[(size_t) u], ahead[(size_t) u]), 0) << u;
 }
 
@@ -161,9 +161,9 @@ TEST (FxArtAhead, AShadowKeptAsAlphaIsTheBuiltShadowAndOnlyForItsSize)
         shadows.keep (c.unit, c.w, c.h, built);
         EXPECT_EQ (differingPixels (shadows.find (c.unit, c.w, c.h), built), 0);
         EXPECT_FALSE (shadows.find (c.unit, c.w + 1, c.h).isValid()) << "another size";
-        EXPECT_FALSE (shadows.find ((c.unit + 1) % 5, c.w, c.h).isValid()) << "another unit";
+        EXPECT_FALSE (shadows.find ((c.unit + 1) % nolvfx::kNumFxUnits, c.w, c.h).isValid()) << "another unit";
     }
-    EXPECT_FALSE (shadows.find (5, 821, 548).isValid());
+    EXPECT_FALSE (shadows.find (nolvfx::kNumFxUnits, 821, 548).isValid());
     EXPECT_FALSE (shadows.find (-1, 821, 548).isValid());
 }
 
@@ -175,27 +175,27 @@ TEST (FxArtAhead, APictureIsDecodedOnceByWhicheverThreadClaimsIt)
     {
         nolvui::UnitPictures pictures (faceplateNames);
         const auto before = nolvui::decodeCount();
-        std::vector<bool> byWorker (5);
+        std::vector<bool> byWorker (nolvfx::kNumFxUnits);
         std::thread worker ([&] {
-            for (int u = 0; u < 5; ++u)
+            for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
                 byWorker[(size_t) u] = pictures.decodeAhead (u);
         });
         std::vector<juce::Image> seen;
-        for (int u = 4; u >= 0; --u)
+        for (int u = nolvfx::kNumFxUnits - 1; u >= 0; --u)
             seen.push_back (pictures[u]);
         worker.join();
-        EXPECT_EQ (nolvui::decodeCount() - before, 10);
-        for (int u = 0; u < 5; ++u)
+        EXPECT_EQ (nolvui::decodeCount() - before, 2 * nolvfx::kNumFxUnits);
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         {
             EXPECT_TRUE (pictures.isDecoded (u));
-            EXPECT_TRUE (seen[(size_t) (4 - u)] == pictures.held (u)) << "the very picture, unit " << u;
+            EXPECT_TRUE (seen[(size_t) (nolvfx::kNumFxUnits - 1 - u)] == pictures.held (u)) << "the very picture, unit " << u;
             EXPECT_FALSE (pictures.decodeAhead (u)) << "held already";
         }
     }
-    // Asked for outside 0..4: nothing, and nothing decoded.
+    // Asked for outside the unit numbers: nothing, and nothing decoded.
     nolvui::UnitPictures pictures (faceplateNames);
     const auto before = nolvui::decodeCount();
-    EXPECT_FALSE (pictures.decodeAhead (5));
+    EXPECT_FALSE (pictures.decodeAhead (nolvfx::kNumFxUnits));
     EXPECT_FALSE (pictures[-1].isValid());
     EXPECT_FALSE (pictures.held (7).isValid());
     EXPECT_EQ (nolvui::decodeCount(), before);
@@ -212,11 +212,11 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
         EditorProbe::fxPanel (*e).prepareEveryUnitAhead();
         EditorProbe::fxPanel (*e).waitForWorkAhead();
     }
-    EXPECT_EQ (ArtState::now().faceplateCount(), 5);
+    EXPECT_EQ (ArtState::now().faceplateCount(), nolvfx::kNumFxUnits);
     EXPECT_TRUE (ArtState::now().knobs);
 
     first.reset();
-    EXPECT_EQ (ArtState::now().faceplateCount(), 5) << "the other editor still shows them";
+    EXPECT_EQ (ArtState::now().faceplateCount(), nolvfx::kNumFxUnits) << "the other editor still shows them";
     (*second)->selectTab (1);
     const MessageThreadWork work;
     editortest::snapshot (**second);
@@ -231,10 +231,10 @@ TEST (FxArtAhead, AClosedEditorKeepsNoEffectArtWhileAnOpenOneKeepsItsOwn)
     auto again = editortest::makePlugin();
     OpenEditor reopened (*again);
     reopened->selectTab (1);
-    EditorProbe::fxSlot (*reopened, 2).onSelect (2);
+    EditorProbe::fxSlot (*reopened, 2).onSelect (nolvfx::kFxDistortion);
     editortest::snapshot (*reopened);
-    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (2));
-    EXPECT_EQ (nolvui::FxArt::get().faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (nolvfx::kFxDistortion));
+    EXPECT_EQ (nolvui::FxArt::get().faceplate()[nolvfx::kFxDistortion].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
 }
 
 TEST (FxArtAhead, ClosingTheEditorWhileItsWorkerDecodesStopsAndJoinsIt)
@@ -271,10 +271,10 @@ TEST (FxArtAhead, WithNoThreadToBeHadAUnitsArtIsDecodedWhenItShows)
     EXPECT_EQ (ArtState::now().faceplateCount(), 0) << "nothing is decoded ahead";
 
     editor->selectTab (1);
-    EditorProbe::fxSlot (*editor, 2).onSelect (2);
+    EditorProbe::fxSlot (*editor, 2).onSelect (nolvfx::kFxDistortion);
     editortest::snapshot (*editor);
-    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (2));
-    EXPECT_TRUE (nolvui::FxArt::get().knobMain().isDecoded (2));
+    EXPECT_TRUE (nolvui::FxArt::get().faceplate().isDecoded (nolvfx::kFxDistortion));
+    EXPECT_TRUE (nolvui::FxArt::get().knobMain().isDecoded (nolvfx::kFxDistortion));
 }
 
 TEST (FxArtAhead, ShowingAUnitAgainBuildsNoShadowAgain)
@@ -318,7 +318,7 @@ TEST (FxArtAhead, TheFxPageMadeVisibleSetsEveryUnitGoingOnceTheCallThatShowedItI
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         auto& panel = EditorProbe::fxPanel (*editor);
         panel.waitForWorkAhead();
-        EXPECT_EQ (ArtState::now().faceplateCount(), c.ahead ? 5 : 0);
+        EXPECT_EQ (ArtState::now().faceplateCount(), c.ahead ? nolvfx::kNumFxUnits : 0);
         EXPECT_EQ (ArtState::now().knobs, c.ahead);
 
         // The page then paints with nothing decoded or waited for on the message thread.

@@ -37,27 +37,27 @@ R above (R area, R mark) { return { area.getX(), area.getY(), area.getWidth(), m
 TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
 {
     auto& art = nolvui::FxArt::get();
-    ASSERT_EQ (art.faceplate()[0].getWidth(), 1240);
-    ASSERT_EQ (art.faceplate()[0].getHeight(), 827);
-    ASSERT_EQ (art.faceplate()[2].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
-    ASSERT_EQ (art.faceplate()[4].getBounds(), juce::Rectangle<int> (0, 0, 1240, 854));
+    ASSERT_EQ (art.faceplate()[nolvfx::kFxDelay].getWidth(), 1240);
+    ASSERT_EQ (art.faceplate()[nolvfx::kFxDelay].getHeight(), 827);
+    ASSERT_EQ (art.faceplate()[nolvfx::kFxDistortion].getBounds(), juce::Rectangle<int> (0, 0, 1184, 1240));
+    ASSERT_EQ (art.faceplate()[nolvfx::kFxCompressor].getBounds(), juce::Rectangle<int> (0, 0, 1240, 854));
 
     // Delay: face, display, on/off square, knob area and the mark it meets.
-    const auto delay = nolvui::fx::FxPanel::faceRect (1080, 904, 0);
+    const auto delay = nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxDelay);
     expectNear (delay, { 236, 195.72f, 821, 547.55f });
-    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (delay, 0), R (439, 256, 415, 124));
-    EXPECT_NEAR (nolvui::fx::FxPanel::lampSquare (delay, 0).getWidth(), 82.13f, 0.01f);
-    const auto area = nolvui::fx::FxPanel::knobArea (delay, 0);
+    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (delay, nolvfx::kFxDelay), R (439, 256, 415, 124));
+    EXPECT_NEAR (nolvui::fx::FxPanel::lampSquare (delay, nolvfx::kFxDelay).getWidth(), 82.13f, 0.01f);
+    const auto area = nolvui::fx::FxPanel::knobArea (delay, nolvfx::kFxDelay);
     expectNear (area, { 296.92f, 488.42f, 699.16f, 196.88f });
-    const auto mark = grownMark (delay, 0);
+    const auto mark = grownMark (delay, nolvfx::kFxDelay);
     expectNear (mark, { 961.09f, 665.38f, 53.30f, 30.56f });
     EXPECT_TRUE (mark.intersects (area));
 
     // Cut at the mark's left K = 45.01, cut at its top K = 47.38, which wins.
-    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (area, mark), 0).knobSize, 45.01f, 0.01f);
-    const auto top = nolvui::fx::FxPanel::placeIn (above (area, mark), 0);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (area, mark), nolvfx::kFxDelay).knobSize, 45.01f, 0.01f);
+    const auto top = nolvui::fx::FxPanel::placeIn (above (area, mark), nolvfx::kFxDelay);
     EXPECT_NEAR (top.knobSize, 47.38f, 0.01f);
-    const auto P = nolvui::fx::FxPanel::place (delay, 0);
+    const auto P = nolvui::fx::FxPanel::place (delay, nolvfx::kFxDelay);
     EXPECT_EQ (P.knobSize, top.knobSize);
     // The row and its group captions fit above the mark.
     EXPECT_LE (P.groups.front().area.getBottom(), mark.getY() + 0.01f);
@@ -73,12 +73,12 @@ TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
         EXPECT_EQ (P.placed[i].pad, 11) << "small knob " << i;
 
     // Distortion: the whole-area layout stands and is centred vertically (moved down by 40).
-    const auto dist = nolvui::fx::FxPanel::faceRect (1080, 904, 2);
+    const auto dist = nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxDistortion);
     expectNear (dist, { 255.49f, 60, 782.01f, 819 });
-    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (dist, 2), R (455, 165, 384, 115));
-    const auto distArea = nolvui::fx::FxPanel::knobArea (dist, 2);
-    const auto whole = nolvui::fx::FxPanel::placeIn (distArea, 2);
-    const auto D = nolvui::fx::FxPanel::place (dist, 2);
+    EXPECT_EQ (nolvui::fx::FxPanel::displayRect (dist, nolvfx::kFxDistortion), R (455, 165, 384, 115));
+    const auto distArea = nolvui::fx::FxPanel::knobArea (dist, nolvfx::kFxDistortion);
+    const auto whole = nolvui::fx::FxPanel::placeIn (distArea, nolvfx::kFxDistortion);
+    const auto D = nolvui::fx::FxPanel::place (dist, nolvfx::kFxDistortion);
     EXPECT_NEAR (D.knobSize, 87.86f, 0.01f);
     EXPECT_EQ (D.knobSize, whole.knobSize);
     expectNear (D.placed[0].box, { 396.71f, 579.56f, 131.79f, 131.79f });
@@ -89,26 +89,26 @@ TEST (FxFaceplateLayout, WorkedExampleAt1080By904)
     EXPECT_NEAR (distArea.getBottom() - bottom, 40.0f, 1.0f);
 
     // Compressor: the layout cut at the mark's left wins (71.75 against 55.72).
-    const auto comp = nolvui::fx::FxPanel::faceRect (1080, 904, 4);
-    const auto compArea = nolvui::fx::FxPanel::knobArea (comp, 4);
-    const auto compMark = grownMark (comp, 4);
-    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (compArea, compMark), 4).knobSize, 71.75f, 0.01f);
-    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (above (compArea, compMark), 4).knobSize, 55.72f, 0.01f);
-    EXPECT_NEAR (nolvui::fx::FxPanel::place (comp, 4).knobSize, 71.75f, 0.01f);
+    const auto comp = nolvui::fx::FxPanel::faceRect (1080, 904, nolvfx::kFxCompressor);
+    const auto compArea = nolvui::fx::FxPanel::knobArea (comp, nolvfx::kFxCompressor);
+    const auto compMark = grownMark (comp, nolvfx::kFxCompressor);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (leftOf (compArea, compMark), nolvfx::kFxCompressor).knobSize, 71.75f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::FxPanel::placeIn (above (compArea, compMark), nolvfx::kFxCompressor).knobSize, 55.72f, 0.01f);
+    EXPECT_NEAR (nolvui::fx::FxPanel::place (comp, nolvfx::kFxCompressor).knobSize, 71.75f, 0.01f);
 }
 
 TEST (FxFaceplateLayout, NameTablesAndFallBacks)
 {
     // The record is the unit's description's; units are clamped.
-    EXPECT_EQ (&nolvui::fx::faceOf (2), &nolvfx::kFxUnits[2].plate);
-    EXPECT_EQ (&nolvui::fx::faceOf (-3), &nolvui::fx::faceOf (0));
+    EXPECT_EQ (&nolvui::fx::faceOf (nolvfx::kFxDistortion), &nolvfx::kFxUnits[nolvfx::kFxDistortion].plate);
+    EXPECT_EQ (&nolvui::fx::faceOf (-3), &nolvui::fx::faceOf (nolvfx::kFxDelay));
     EXPECT_EQ (&nolvui::fx::faceOf (9), &nolvui::fx::faceOf (nolvfx::kNumFxUnits - 1));
 
-    EXPECT_STREQ (nolvui::fx::FxPanel::unitTitle (1), "DRIFT");
-    EXPECT_STREQ (nolvui::fx::FxPanel::effectType (4), "COMPRESSOR");
-    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (0, 2), "STEREO");
-    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (2, 9), "");   // group clamped to 3
-    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (3, 9), "OUT");
+    EXPECT_STREQ (nolvui::fx::FxPanel::unitTitle (nolvfx::kFxChorus), "DRIFT");
+    EXPECT_STREQ (nolvui::fx::FxPanel::effectType (nolvfx::kFxCompressor), "COMPRESSOR");
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (nolvfx::kFxDelay, 2), "STEREO");
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (nolvfx::kFxDistortion, 9), "");   // group clamped to 3
+    EXPECT_STREQ (nolvui::fx::FxPanel::groupName (nolvfx::kFxReverb, 9), "OUT");
 
     // Group fonts: the chorus and reverb engrave in the serif face; kerning by unit, any unit
     // above 3 taking 0.16 and a negative one the delay's 0.22.
@@ -127,7 +127,7 @@ TEST (FxFaceplateLayout, NameTablesAndFallBacks)
 
 TEST (FxFaceplateLayout, DisplayRectIsWholeOrEmpty)
 {
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         const auto d = nolvui::fx::FxPanel::displayRect (nolvui::fx::FxPanel::faceRect (1080, 904, u), u);
         EXPECT_FALSE (d.isEmpty()) << u;
@@ -142,9 +142,9 @@ TEST (FxFaceplateLayout, DisplayRectIsWholeOrEmpty)
 
 TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
 {
-    const size_t knobs[] = { 7, 5, 4, 7, 6 };
+    const size_t knobs[nolvfx::kNumFxUnits] = { 7, 5, 4, 7, 6 };
     for (const auto size : { juce::Point<float> (1080, 904), juce::Point<float> (860, 700), juce::Point<float> (1400, 1100) })
-        for (int u = 0; u < 5; ++u)
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         {
             const auto face = nolvui::fx::FxPanel::faceRect (size.x, size.y, u);
             const auto P = nolvui::fx::FxPanel::place (face, u);
@@ -158,9 +158,9 @@ TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
                 EXPECT_GT (k.label.getY(), k.box.getBottom());
             }
             // Only the delay has switch columns (SYNC, PING-PONG) and a lamp diameter of its own.
-            EXPECT_EQ (! P.switchArea1.isEmpty(), u == 0);
-            EXPECT_EQ (! P.switchArea2.isEmpty(), u == 0);
-            if (u != 0)
+            EXPECT_EQ (! P.switchArea1.isEmpty(), u == nolvfx::kFxDelay);
+            EXPECT_EQ (! P.switchArea2.isEmpty(), u == nolvfx::kFxDelay);
+            if (u != nolvfx::kFxDelay)
                 EXPECT_EQ (P.lampDiameter, 52.0f);
             else
                 EXPECT_LT (P.lampDiameter, 52.0f);
@@ -186,12 +186,12 @@ TEST (FxFaceplateLayout, EveryUnitsRowKeepsItsRules)
 TEST (FxFaceplateLayout, DistortionIsCentredOthersStartAtTheTop)
 {
     const R area (100, 100, 800, 400);
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         const auto P = nolvui::fx::FxPanel::placeIn (area, u);
         const auto& main = *std::find_if (P.placed.begin(), P.placed.end(), [] (const auto& k) { return k.main; });
         const auto leftover = area.getBottom() - P.groups.front().area.getBottom();
-        if (u == 2)
+        if (u == nolvfx::kFxDistortion)
             EXPECT_FLOAT_EQ (main.box.getY() - area.getY(), std::floor ((leftover + main.box.getY() - area.getY()) / 2));
         else
             EXPECT_NEAR (main.box.getY() + main.axisOffset - (float) main.pad, area.getY() + 0.6f * main.size, 0.01f) << u;
@@ -203,7 +203,7 @@ TEST (FxFaceplateLayout, AnAreaTooShortGivesTheSixtiethTry)
     // 30 px leave the distortion's row no height at all: every try overruns, K shrinks 59 times
     // and the last layout is returned, running past the area's bottom.
     const R area (0, 0, 1000, 30);
-    const auto P = nolvui::fx::FxPanel::placeIn (area, 2);
+    const auto P = nolvui::fx::FxPanel::placeIn (area, nolvfx::kFxDistortion);
     // Captions at the clamped height 17: box 23, group caption 17, so the knob height is -13.
     const auto first = 0.74f * (30.0f - 23.0f - 3.0f - 17.0f);
     EXPECT_NEAR (P.knobSize, first * std::pow (0.97f, 59.0f), 1.0e-4f);

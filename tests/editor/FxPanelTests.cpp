@@ -54,7 +54,7 @@ TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
     paint (panel);
     paint (panel);
     EXPECT_EQ (panel.shadowBuilds(), 1);
-    panel.showUnit (2);
+    panel.showUnit (nolvfx::kFxDistortion);
     paint (panel);
     EXPECT_EQ (panel.shadowBuilds(), 2);
     panel.setBounds (0, 0, 1000, 850);
@@ -62,15 +62,15 @@ TEST (FxPanelPaint, ShadowIsBuiltOncePerUnitAndSize)
     paint (panel);
     EXPECT_EQ (panel.shadowBuilds(), 3);
 
-    // A unit above 4 is the compressor, ink included.
-    panel.showUnit (4);
-    const auto four = paint (panel);
+    // A unit above the last is the last, ink included.
+    panel.showUnit (nolvfx::kNumFxUnits - 1);
+    const auto last = paint (panel);
     panel.showUnit (7);
     const auto seven = paint (panel);
     bool same = true;
-    for (int y = 0; y < four.getHeight() && same; y += 3)
-        for (int x = 0; x < four.getWidth() && same; x += 3)
-            same = four.getPixelAt (x, y) == seven.getPixelAt (x, y);
+    for (int y = 0; y < last.getHeight() && same; y += 3)
+        for (int x = 0; x < last.getWidth() && same; x += 3)
+            same = last.getPixelAt (x, y) == seven.getPixelAt (x, y);
     EXPECT_TRUE (same);
 }
 
@@ -102,8 +102,8 @@ TEST (FxPanelPaint, EveryTitleClearsTheDisplayRecessAtScaleOneAndTwo)
     // the lettering must end a visible gap before it. Looked for in the painted page by the
     // plate's ink (the colour the group captions share).
     constexpr float kClearance = 10.0f;   // canvas pixels between the last letter and the recess
-    const juce::uint32 inks[5] = { 0xffeee3cb, 0xff17171a, 0xfff1e4c8, 0xfff4ead4, 0xfff6f4ef };
-    for (int u = 0; u < 5; ++u)
+    const juce::uint32 inks[nolvfx::kNumFxUnits] = { 0xffeee3cb, 0xff17171a, 0xfff1e4c8, 0xfff4ead4, 0xfff6f4ef };
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         nolvui::fx::FxPanel panel;
         panel.setBounds (0, 0, 1080, 904);

@@ -40,18 +40,17 @@ TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
     editortest::snapshot (e);
     pause (2000);   // settled on screen
 
-    static const char* const names[] = { "delay", "chorus", "distortion", "reverb", "compressor" };
-    double first[5] {}, later[5] {}, plain[5] {};
-    int decodes[5] {}, waits[5] {};
+    double first[nolvfx::kNumFxUnits] {}, later[nolvfx::kNumFxUnits] {}, plain[nolvfx::kNumFxUnits] {};
+    int decodes[nolvfx::kNumFxUnits] {}, waits[nolvfx::kNumFxUnits] {};
     // The FX tab shows the delay: its first showing is the tab's click.
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         if (u > 0)
             pause (300);
         const auto d0 = nolvui::decodesOnMessageThread();
         const auto w0 = nolvui::UnitPictures::messageThreadWaits();
         first[u] = msOf ([&] {
-            if (u == 0)
+            if (u == nolvfx::kFxDelay)
                 e.selectTab (1);
             else
                 EditorProbe::fxSlot (e, u).onSelect (u);
@@ -60,15 +59,15 @@ TEST (FxShowingTimes, DISABLED_FirstAndLaterShowingsOfEachUnit)
         decodes[u] = nolvui::decodesOnMessageThread() - d0;
         waits[u] = nolvui::UnitPictures::messageThreadWaits() - w0;
     }
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         pause (300);
         later[u] = msOf ([&] { EditorProbe::fxSlot (e, u).onSelect (u); editortest::snapshot (e); });
         plain[u] = msOf ([&] { editortest::snapshot (e); });
     }
     std::printf ("unit         first ms  later ms  unchanged repaint ms  first: decodes, waits on the message thread\n");
-    for (int u = 0; u < 5; ++u)
-        std::printf ("%-12s %8.1f  %8.1f  %8.1f  %d %d\n", names[u], first[u], later[u], plain[u], decodes[u], waits[u]);
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
+        std::printf ("%-12s %8.1f  %8.1f  %8.1f  %d %d\n", nolvfx::descriptionOf (u).kind, first[u], later[u], plain[u], decodes[u], waits[u]);
     e.removeFromDesktop();
 }
 
@@ -96,7 +95,7 @@ TEST (FxShowingTimes, DISABLED_LiveHeapAsTheEditorSettlesShowsEveryUnitAndCloses
         pause (3000);
         settled = heapMB();
         e.selectTab (1);
-        for (int u = 0; u < 5; ++u)
+        for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         {
             pause (500);
             EditorProbe::fxSlot (e, u).onSelect (u);

@@ -22,17 +22,17 @@ juce::Image paint (juce::Component& c)
     return img;
 }
 
-// Five rows stacked as on the page, in a window that is the drag container (as the editor is).
+// A row per unit stacked as on the page, in a window that is the drag container (as the editor is).
 struct ChainWindow final : juce::Component, juce::DragAndDropContainer
 {
     ChainWindow()
     {
-        setBounds (0, 0, 240, 5 * 120);
-        for (int k = 0; k < 5; ++k)
+        setBounds (0, 0, 240, nolvfx::kNumFxUnits * 120);
+        for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
         {
             auto& s = rows[(size_t) k];
             s.setChainPosition (k);
-            s.setUnit (4 - k, false);  // positions and units differ, so a test can tell them apart
+            s.setUnit (nolvfx::kNumFxUnits - 1 - k, false);  // positions and units differ, so a test can tell them apart
             s.setBounds (16, 5 + 120 * k, 200, 110);
             s.onSelect = [this] (int unit) { selected.push_back (unit); };
             s.onReorder = [this] (int from, int to) { reorders.push_back ({ from, to }); };
@@ -50,7 +50,7 @@ struct ChainWindow final : juce::Component, juce::DragAndDropContainer
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    std::array<nolvui::fx::FxSlot, 5> rows;
+    std::array<nolvui::fx::FxSlot, nolvfx::kNumFxUnits> rows;
     std::vector<int> selected;
     std::vector<std::pair<int, int>> reorders;
 };
@@ -90,7 +90,7 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
     // (28, 0, 121, 57).
     nolvui::fx::FxSlot row;
     row.setBounds (0, 0, 200, 110);
-    row.setUnit (3, false);
+    row.setUnit (nolvfx::kFxReverb, false);
 
     row.showUnitOn (false);
     const auto off = paint (row);
@@ -100,7 +100,7 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
     EXPECT_EQ (on.getPixelAt (140, 55), off.getPixelAt (140, 55));   // left of the lamp and its glow
 
     // Selected: a white title inside its box only, the accent bar on the left edge.
-    row.setUnit (3, true);
+    row.setUnit (nolvfx::kFxReverb, true);
     const auto sel = paint (row);
     int white = 0;
     for (int y = 0; y < 110; ++y)
@@ -119,7 +119,7 @@ TEST (FxChainRow, PaintsItsPartsWhereTheRowSizeSaysAndSnapshot)
     EXPECT_LT (on.getPixelAt (3, 55).getRed(), 80);
 
     // Another row dragged over: the bright drop outline along the edge.
-    row.setUnit (3, false);
+    row.setUnit (nolvfx::kFxReverb, false);
     nolvui::fx::FxSlot other;
     dragEntersFrom (row, other);
     ASSERT_TRUE (FxSlotProbe::dragOver (row));
@@ -158,7 +158,7 @@ TEST (FxChainRow, ClickSelectsTheRowsUnitAndSmallMovesStartNoDrag)
     m.send (p, true);
     m.send (p, false);
     ASSERT_EQ (w.selected.size(), 1u);
-    EXPECT_EQ (w.selected[0], 3);  // the unit of position 1, not the position
+    EXPECT_EQ (w.selected[0], nolvfx::kNumFxUnits - 2);  // the unit of position 1, not the position
 
     // 4.4 px rounds to 4: no drag; 4.6 px rounds to 5: a drag starts.
     m.send (p, true);

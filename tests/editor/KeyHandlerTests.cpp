@@ -162,18 +162,18 @@ TEST (KeyHandlers, ChainRowsShowAUnitAndSwapPositionsInTheOrderWord)
         SCOPED_TRACE (juce::String (c.from) + " onto " + juce::String (c.to));
         MenuProbe::fxSlot (e, 0).onReorder (c.from, c.to);
         EXPECT_EQ (p.shared().fxOrder.load(), c.word);
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < nolvfx::kNumFxUnits; ++k)
             EXPECT_EQ (MenuProbe::fxSlot (e, k).unit(), nolvfx::unitAtPosition (c.word, k));
     }
 
-    // Showing a unit: limited to 0..4; its controls show only while the FX page is open.
+    // Showing a unit: limited to the unit numbers; its controls show only while the FX page is open.
     e.selectTab (Editor::fxPage);
     MenuProbe::fxSlot (e, 2).onSelect (9);
-    EXPECT_EQ (MenuProbe::shownFxUnit (e), 4);
-    EXPECT_EQ (FxPanelProbe::shownUnit (MenuProbe::fxPanel (e)), 4);
+    EXPECT_EQ (MenuProbe::shownFxUnit (e), nolvfx::kNumFxUnits - 1);
+    EXPECT_EQ (FxPanelProbe::shownUnit (MenuProbe::fxPanel (e)), nolvfx::kNumFxUnits - 1);
     EXPECT_TRUE (editortest::sliderFor (e, "compThr")->isVisible());
     EXPECT_FALSE (editortest::sliderFor (e, "delayTime")->isVisible());
-    MenuProbe::fxSlot (e, 2).onSelect (0);
+    MenuProbe::fxSlot (e, 2).onSelect (nolvfx::kFxDelay);
     EXPECT_TRUE (editortest::sliderFor (e, "delayTime")->isVisible());
     EXPECT_FALSE (editortest::sliderFor (e, "compThr")->isVisible());
 }

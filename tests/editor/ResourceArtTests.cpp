@@ -148,17 +148,17 @@ TEST (Art, LoadArtRefusesUnknownOrUndecodableResourcesAndMasksTheFaceplates)
     EXPECT_EQ (plate.getPixelAt (620, 427).getAlpha(), 255);           // the middle of the plate
 
     auto& art = nolvui::FxArt::get();
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
     {
         EXPECT_TRUE (art.faceplate()[u].isValid()) << u;
-        EXPECT_EQ (art.knobMain()[u].isValid(), u == 2) << u;
-        EXPECT_EQ (art.knobSmall()[u].isValid(), u == 2) << u;
+        EXPECT_EQ (art.knobMain()[u].isValid(), u == nolvfx::kFxDistortion) << u;
+        EXPECT_EQ (art.knobSmall()[u].isValid(), u == nolvfx::kFxDistortion) << u;
     }
-    EXPECT_EQ (art.faceplate()[1].getWidth(), 1052);
-    EXPECT_EQ (art.knobMain()[2].getWidth(), 512);
+    EXPECT_EQ (art.faceplate()[nolvfx::kFxChorus].getWidth(), 1052);
+    EXPECT_EQ (art.knobMain()[nolvfx::kFxDistortion].getWidth(), 512);
     // The knob art is transparent in its corners and opaque at its axis.
-    EXPECT_EQ (art.knobSmall()[2].getPixelAt (2, 2).getAlpha(), 0);
-    EXPECT_EQ (art.knobSmall()[2].getPixelAt (256, 256).getAlpha(), 255);
+    EXPECT_EQ (art.knobSmall()[nolvfx::kFxDistortion].getPixelAt (2, 2).getAlpha(), 0);
+    EXPECT_EQ (art.knobSmall()[nolvfx::kFxDistortion].getPixelAt (256, 256).getAlpha(), 255);
 }
 
 TEST (Art, KnobInfoAndUnitNames)
@@ -175,13 +175,13 @@ TEST (Art, KnobInfoAndUnitNames)
         EXPECT_EQ (info.vector, c.vector) << c.unit << c.main;
     }
     EXPECT_EQ (nolvui::FxArt::unitName (-3), "echo_chamber");
-    EXPECT_EQ (nolvui::FxArt::unitName (2), "foundry");
+    EXPECT_EQ (nolvui::FxArt::unitName (nolvfx::kFxDistortion), "foundry");
     EXPECT_EQ (nolvui::FxArt::unitName (9), "anvil");
 }
 
 namespace
 {
-nolvui::FxArt::FrameKey keyOf (int step, int size = 512) { return { 2, true, size, -2.4f, 2.4f, step }; }
+nolvui::FxArt::FrameKey keyOf (int step, int size = 512) { return { nolvfx::kFxDistortion, true, size, -2.4f, 2.4f, step }; }
 } // namespace
 
 TEST (Art, FrameCacheKeepsTwentyFourMebibytesAndDropsTheLeastRecentlyUsed)

@@ -39,7 +39,7 @@ TEST (SliderLook, DistortionKnobFramesAreKeyedByPhysicalSizeAndQuantisedPosition
 {
     nolvui::NolvLookAndFeel lnf;
     auto& art = nolvui::FxArt::get();
-    ASSERT_TRUE (art.knobMain()[2].isValid());
+    ASSERT_TRUE (art.knobMain()[nolvfx::kFxDistortion].isValid());
     struct Case { int width; float scale, pos; bool main; int size, step; };
     const Case cases[] = {
         { 478, 1.0f, 0.5f, true, 512, 64 },    // art 600 px: capped at 512; 63.5 rounds to 64

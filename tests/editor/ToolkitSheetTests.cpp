@@ -59,11 +59,11 @@ TEST (ToolkitSheet, PicturesLampsKeysLabelsFontsAndScreens)
     // Pictures.
     auto& art = nolvui::FxArt::get();
     float x = 20;
-    for (int u = 0; u < 5; ++u)
+    for (int u = 0; u < nolvfx::kNumFxUnits; ++u)
         x += picture (g, art.faceplate()[u], nolvui::FxArt::unitName (u), x, 10, 200) + 18;
     x = 20;
-    x += picture (g, art.knobMain()[2], "knobMain[2]", x, 250, 170) + 18;
-    x += picture (g, art.knobSmall()[2], "knobSmall[2]", x, 250, 170) + 18;
+    x += picture (g, art.knobMain()[nolvfx::kFxDistortion], "knobMain[2]", x, 250, 170) + 18;
+    x += picture (g, art.knobSmall()[nolvfx::kFxDistortion], "knobSmall[2]", x, 250, 170) + 18;
     x += picture (g, resource (BinaryData::panel_bg_jpg, BinaryData::panel_bg_jpgSize), "panel_bg", x, 250, 170) + 18;
     x += picture (g, resource (BinaryData::rear_panel_jpg, BinaryData::rear_panel_jpgSize), "rear_panel", x, 250, 170) + 18;
     picture (g, resource (BinaryData::logo_png, BinaryData::logo_pngSize), "logo", x, 250, 170);

@@ -185,7 +185,7 @@ TEST (FxOrder, SwapFollowsTheReorderRule)
         EXPECT_EQ (swapFxOrder (c.word, c.from, c.to), c.expected)
             << std::hex << c.word << " " << std::dec << c.from << "<->" << c.to;
 
-    for (int p = 0; p < 5; ++p)
+    for (int p = 0; p < kNumFxUnits; ++p)
         EXPECT_EQ (unitAtPosition (kDefaultFxOrder, p), p);
 }
 
@@ -796,8 +796,8 @@ TEST (FxChainOrder, DenseMinuteThroughAllUnitsStaysFinite)
 
         if (k % 7 == 0)
         {
-            order = swapFxOrder (order, rng.nextInt (5), rng.nextInt (5));
-            fx.setOn (rng.nextInt (5), rng.nextBool() ? 1.0f : 0.0f);
+            order = swapFxOrder (order, rng.nextInt (kNumFxUnits), rng.nextInt (kNumFxUnits));
+            fx.setOn (rng.nextInt (kNumFxUnits), rng.nextBool() ? 1.0f : 0.0f);
 
             auto& d = fx.settings.delay;
             d.feedback = 0.95f * rng.nextFloat();

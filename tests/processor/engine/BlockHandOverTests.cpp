@@ -385,7 +385,7 @@ TEST (BlockHandOver, SwitchedOffUnitsAreFedInRunsAndSoundAsIfFedEveryBlock)
         renderSplit (h, 1024, [] (int, int) {}, [] (int) { return 1; });
         const auto before = fx.unitRuns();
         renderSplit (h, 2048, [] (int, int) {}, [] (int) { return 1; });
-        const unsigned held = 5u - c.unitsRunEveryBlock;
+        const unsigned held = (unsigned) nolvfx::kNumFxUnits - c.unitsRunEveryBlock;
         EXPECT_LE (fx.unitRuns() - before, c.unitsRunEveryBlock * 2048u + held * (2048u / 64u));
         EXPECT_GE (fx.unitRuns() - before, c.unitsRunEveryBlock * 2048u + held * 2u);
     }
